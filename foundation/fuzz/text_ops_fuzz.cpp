@@ -1,0 +1,79 @@
+// Drives TextString through a byte-coded series of edits and checks each
+// result against a std::string model of the same text.
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <string>
+
+#include "foundation/TextString.h"
+
+namespace {
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+std::string Piece(const uint8_t*& p, const uint8_t* end) {
+  size_t n = p < end ? (*p++ % 24) : 0;
+  std::string s;
+  while (n-- && p < end) {
+    char c = static_cast<char>(*p++);
+    s.push_back(c ? c : 'z');
+  }
+  return s;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const uint8_t* p = data;
+  const uint8_t* end = data + size;
+  TextString text;
+  TextString shared;
+  std::string model;
+  while (p < end) {
+    uint8_t op = *p++ % 10;
+    switch (op) {
+      case 0: {
+        std::string s = Piece(p, end);
+        size_t room = TextString::kMaxLength - model.size();
+        Check(text.AppendText(s.c_str()) == (s.size() > room ? kStatusTextCut : kStatusOk));
+        model += s.substr(0, room);
+        break;
+      }
+      case 1: { std::string s = Piece(p, end); Check(text.AssignText(s.c_str()) == 0); model = s; break; }
+      case 2: {
+        uint16_t at = p < end ? *p++ : 0;
+        std::string s = Piece(p, end);
+        size_t room = TextString::kMaxLength - model.size();
+        bool inside = at <= model.size();
+        Check(text.InsertText(s.c_str(), at, 0xFFFF) ==
+              (inside && s.size() > room ? kStatusTextCut : kStatusOk));
+        if (inside) model.insert(at, s.substr(0, room));
+        break;
+      }
+      case 3: {
+        uint16_t f = p < end ? *p++ : 0, l = p < end ? *p++ : 0;
+        StatusCode st = text.RemoveRange(f, l);
+        if (l < f) { Check(st == 5); break; }
+        Check(st == 0);
+        if (f < model.size()) model.erase(f, l - f + 1);
+        break;
+      }
+      case 4: text.ToUpper(); for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); break;
+      case 5: shared = text; break;
+      case 6: text.TrimRight(); while (!model.empty() && std::isspace(static_cast<unsigned char>(model.back()))) model.pop_back(); break;
+      case 7: { uint16_t t = p < end ? *p++ : 0; text.PadLeft(t, '*'); if (model.size() < t) model.insert(0, t - model.size(), '*'); break; }
+      case 8: { std::string s = Piece(p, end); TextString out; text.Replace(s.c_str(), "ab", out);
+                if (!s.empty()) { std::string m; size_t at = 0, hit;
+                  while ((hit = model.find(s, at)) != std::string::npos) { m += model.substr(at, hit - at) + "ab"; at = hit + s.size(); }
+                  m += model.substr(at); m.resize(std::min(m.size(), size_t{TextString::kMaxLength}));
+                  Check(m == out.Text()); } break; }
+      default: text.AppendBytes(text.Text(), text.Length()); model += model; break;
+    }
+    if (model.size() > TextString::kMaxLength) model.resize(TextString::kMaxLength);
+    Check(model == text.Text());
+    Check(text.Length() == model.size());
+  }
+  return 0;
+}
