@@ -21,7 +21,7 @@ const uint32_t kTags[kSecCount] = {Tag("COLL"), Tag("STRS"), Tag("VOLS"), Tag("S
                                    Tag("ITEM"), Tag("TEXT"), Tag("BLKS"), Tag("RUNS"),
                                    Tag("LINK"), Tag("ALIA"), Tag("TERM"), Tag("POST")};
 // Record sizes; 0 = a byte section.
-const uint32_t kRecord[kSecCount] = {32, 0, 20, 32, 72, 0, 24, 16, 16, 12, 20, 0};
+const uint32_t kRecord[kSecCount] = {32, 0, 20, 36, 72, 0, 24, 16, 16, 12, 20, 0};
 constexpr uint32_t kHeaderSize = 32;
 
 // ---- writing ----

@@ -35,7 +35,7 @@ struct PosList {
 struct Evaluator::Impl {
   const Collection& c;
   const std::vector<uint8_t>* scope;
-  const CancelFn& cancel;
+  CancelFn cancel;
   uint32_t work = 0;
   bool stopped = false;
 

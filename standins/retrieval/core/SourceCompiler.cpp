@@ -476,7 +476,8 @@ struct SourceCompiler::Impl {
         nextStyle.clear();
       }
       if (!Inline(body, file, lineNo, &p)) return false;
-      const bool joinable = p.kind == kBlockPara || p.kind == kBlockBullet;
+      // Header lines stand alone; body paragraphs and bullets take continuation lines.
+      const bool joinable = !head && (p.kind == kBlockPara || p.kind == kBlockBullet);
       auto& list = head ? it.head : it.body;
       list.push_back(std::move(p));
       open = joinable ? &list.back() : nullptr;
