@@ -306,21 +306,21 @@ long OrvaneSession::GetApplicationFileName(char* buffer) {
     link.companyName[0] = '\0';
     link.api.ZEL_GetSystemName(BridgeInstance(), link.companyName, sizeof link.companyName);
     link.companyName[sizeof link.companyName - 1] = '\0';
-    CopyText(buffer, kSize, link.companyName);
+    // A path cut short would name another file: give none instead.
+    if (!CopyText(buffer, kSize, link.companyName)) buffer[0] = '\0';
     return 1;
   }
   char settings[MAX_PATH];
   if (!OrvaneInstallFile("PLV.INI", settings, sizeof settings)) return 1;
-  char file[81], drive[81], folder[81];
+  char file[MAX_PATH], drive[MAX_PATH], folder[MAX_PATH];
   GetPrivateProfileStringA("PREFS", "DataFile", "", file, sizeof file, settings);
   GetPrivateProfileStringA("PREFS", "LastDataDrive", "", drive, sizeof drive, settings);
   GetPrivateProfileStringA("PREFS", "LastDataDirectory", "", folder, sizeof folder, settings);
   if (!file[0]) return 1;
-  CopyText(buffer, kSize, drive);
-  AppendText(buffer, kSize, folder);
+  bool fits = CopyText(buffer, kSize, drive) && AppendText(buffer, kSize, folder);
   size_t n = strlen(buffer);
-  if (n > 0 && buffer[n - 1] != '\\') AppendText(buffer, kSize, "\\");
-  AppendText(buffer, kSize, file);
+  if (fits && n > 0 && buffer[n - 1] != '\\') fits = AppendText(buffer, kSize, "\\");
+  if (!fits || !AppendText(buffer, kSize, file)) buffer[0] = '\0';
   return 1;
 }
 
