@@ -71,4 +71,16 @@ inline std::string ReadBytes(const std::string& path) {
 
 inline std::string Text(const TextString& s) { return std::string(s.Text()); }
 
+// Bytes as upper-case hexadecimal pairs separated by blanks.
+inline std::string Hex(const char* bytes, size_t n) {
+  std::string out;
+  char two[4];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(two, sizeof two, i ? " %02X" : "%02X", static_cast<unsigned char>(bytes[i]));
+    out += two;
+  }
+  return out;
+}
+inline std::string Hex(const std::string& bytes) { return Hex(bytes.data(), bytes.size()); }
+
 }  // namespace filetest
