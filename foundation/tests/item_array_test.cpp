@@ -7,21 +7,11 @@
 #include <vector>
 
 #include "foundation/Memory.h"
+#include "foundation/tests/value_items.h"
 
 namespace {
 
-void* Item(uintptr_t v) { return reinterpret_cast<void*>(v); }
-uintptr_t Value(const void* p) { return reinterpret_cast<uintptr_t>(p); }
-
-int16_t ByValue(const void* item, const void* key, uint32_t) {
-  uintptr_t a = Value(item), b = Value(key);
-  return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-// Orders by value / 10, so that 31 and 35 compare equal.
-int16_t ByTens(const void* item, const void* key, uint32_t) {
-  return ByValue(Item(Value(item) / 10), Item(Value(key) / 10), 0);
-}
+using namespace value_items;
 
 std::vector<uintptr_t> Values(const ItemArray& a) {
   std::vector<uintptr_t> v;

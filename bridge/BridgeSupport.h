@@ -1,0 +1,42 @@
+#pragma once
+// Small pieces every session uses: the library's instance handle, bounded text
+// copies and the owned record blocks.
+#include <windows.h>
+#include <cstddef>
+
+// The instance handle recorded when the library was loaded (the program's own
+// when the code is linked statically into a test).
+HINSTANCE BridgeInstance();
+void SetBridgeInstance(HINSTANCE instance);
+
+// Copies at most size - 1 characters of src and always terminates (size > 0).
+// A null src copies "". Returns 1 when all of src fitted.
+int CopyText(char* dst, size_t size, const char* src);
+// Appends src to the text in dst within size bytes; same result as CopyText.
+int AppendText(char* dst, size_t size, const char* src);
+
+// One block of movable, zero-filled, locked global memory holding count records.
+class RecordBlock {
+ public:
+  RecordBlock() = default;
+  ~RecordBlock() { Free(); }
+  RecordBlock(const RecordBlock&) = delete;
+  RecordBlock& operator=(const RecordBlock&) = delete;
+
+  // Frees the previous block. False (and no block) when count * size
+  // overflows or memory cannot be had. A count of 0 allocates one record.
+  bool Allocate(size_t count, size_t recordSize);
+  void Free();
+  bool IsValid() const { return data_ != nullptr; }
+  void* Data() const { return data_; }
+  size_t Count() const { return count_; }
+  template <class T>
+  T* As() const {
+    return static_cast<T*>(data_);
+  }
+
+ private:
+  HGLOBAL handle_ = nullptr;
+  void* data_ = nullptr;
+  size_t count_ = 0;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// Date and time values in the OFX date-time form:
+//   YYYYMMDD[HHMMSS[.XXX]][[offset:zone]]   or ...[.XXX]:zone
+// DateTime holds a full value, TimeOfDay a time of day in the same form
+// without the date. Milliseconds are three digits (5 ms is ".005"); a
+// fraction is read by its digit count (".5" is 500 ms).
+//
+// Parsing never refuses a text: the fields keep what was read and the
+// diagnostics log gets code 6 for a missing text (or no memory to read it)
+// and code 4 for a value out of range. Values are copied through their
+// binary form, which keeps five characters of the zone name.
+#include <cstdint>
+#include <ctime>
+
+#include "finmsg/core/TagString.h"
+
+class DateTimeValue {
+public:
+  // Binary form, version 3 (multi-byte numbers least significant first):
+  // 0-1 version, 2-3 year, 4 month, 5 day, 6 hour, 7 minute, 8 second,
+  // 9-10 millisecond, 11-12 GMT offset, 13-17 zone (five bytes, zero padded;
+  // the placeholder when empty). Byte 18 is not written.
+  static constexpr uint16_t kBinarySize = 19;
+  // Stands for an empty zone name in the binary form.
+  static constexpr const char* kZonePlaceholder = "-----";
+  // Tag text of the diagnostic for a missing date or time text.
+  static constexpr const char* kMissingText = "(no text)";
+
+  DateTimeValue() = default;
+  DateTimeValue(const DateTimeValue& other);
+  DateTimeValue& operator=(const DateTimeValue& other);
+  virtual ~DateTimeValue() = default;
+
+  virtual void Parse(const char* text) = 0;
+
+  void Clear();
+  // Writes version 3 into a 19-byte area; *size = 19, or 0 for a null area.
+  void ToBinary(uint8_t* area, uint16_t* size) const;
+  // Reads versions 1 to 3 from `size` bytes: 1; 0 and nothing changes for a
+  // null or short area or an unknown version.
+  uint16_t FromBinary(const uint8_t* area, uint16_t size);
+  // Local calendar time of t; millisecond and offset 0, the zone stays. 0 and
+  // nothing changes when the conversion fails.
+  uint16_t SetFromTime(std::time_t t);
+  uint16_t IsValidTime() const;
+
+  uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+  int16_t gmtOffset = 0;
+  TagString zone;
+
+protected:
+  void CopyFrom(const DateTimeValue& other);
+  // Reads the time part (HHMMSS.XXX[offset:zone] or HHMMSS.XXX:zone) from
+  // work, a writable copy; the fields it does not find stay as they are.
+  void ParseTimeFields(char* work);
+  // Appends HHMMSS, the milliseconds when not 0, the offset and zone: 1 or 0.
+  uint16_t AppendTimeText(TagString& out) const;
+};
+
+class DateTime : public DateTimeValue {
+public:
+  DateTime() = default;
+  DateTime(const DateTime& other) = default;
+  DateTime& operator=(const DateTime& other) = default;
+  void Assign(const DateTime& other) { CopyFrom(other); }
+
+  void Parse(const char* text) override;
+  // YYYYMMDD, then the time part only when a time field or the offset is
+  // not 0: 1, or 0 when the string gets no room.
+  uint16_t Text(TagString& out) const;
+  uint16_t IsValidDate() const;
+  // Days of the month (leap Februaries have 29); 0 for a month out of range.
+  uint16_t DaysInMonth() const;
+};
+
+class TimeOfDay : public DateTimeValue {
+public:
+  TimeOfDay() = default;
+  TimeOfDay(const TimeOfDay& other) = default;
+  TimeOfDay& operator=(const TimeOfDay& other) = default;
+  void Assign(const TimeOfDay& other) { CopyFrom(other); }
+
+  void Parse(const char* text) override;
+  // HHMMSS always, then as the date-time's time part.
+  uint16_t Text(TagString& out) const;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The one place where the library creates its objects. The current factory
+// is the library's default one (made on first use) or one installed by the
+// caller, whose create operations may return subclasses of the expected
+// classes. Every create operation returns a new object owned by the caller,
+// or null when memory runs out; nothing is reported and no state changes.
+// Users ask Instance() anew for every creation and keep no reference to it.
+//
+// This header holds the core-object operations; the container, document and
+// element-class operations join the interface with their classes.
+#include <cstdint>
+
+#include "finmsg/core/FmMemory.h"
+
+class Element;
+class TagString;
+class TextItem;
+struct HeaderPair;
+struct DiagnosticRecord;
+
+class ElementFactory : public FmObject {
+public:
+  ElementFactory() = default;
+  virtual ~ElementFactory() = default;
+  ElementFactory(const ElementFactory&) = delete;
+  ElementFactory& operator=(const ElementFactory&) = delete;
+
+  // The current factory; creates the library's default one when there is
+  // none. Null only when that creation fails.
+  static ElementFactory* Instance();
+  // Makes `factory` current and caller-owned (the library never destroys it);
+  // a current library-made factory is destroyed. Null is refused: 0.
+  static uint16_t Install(ElementFactory* factory);
+
+  // An empty TagString (allocated, length 0).
+  virtual TagString* CreateString();
+  // One 16-bit cell; its content is 0 until the caller stores a value.
+  virtual uint16_t* CreateShortValue();
+  // A bare Element of kind 371.
+  virtual Element* CreateElement();
+  // A HeaderPair with empty name and value.
+  virtual HeaderPair* CreateHeaderPair();
+  // An empty TextItem.
+  virtual TextItem* CreateTextItem();
+
+  // The element classes' name for CreateString.
+  TagString* CreateTagString() { return CreateString(); }
+  // A record with code 0, no element and empty texts; not replaceable.
+  DiagnosticRecord* CreateDiagnosticRecord();
+};
+
+// Frees a cell made by CreateShortValue.
+void FreeShortValue(uint16_t* cell);

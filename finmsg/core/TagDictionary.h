@@ -1,0 +1,65 @@
+#pragma once
+// Element ids and their tag names, and the characters of a text value that
+// are written as entities.
+//
+// The tag table holds 1,041 (id, name) pairs for ids 1 to 1041. From 375
+// upward the ids number OFX tag names in alphabetical order; 282 to 374 are
+// the library's private block, in which 371 means no element (it has no
+// name), 372 to 374 are the message documents and 747 is the message root.
+// Ids 1-374 and 659-665 carry names of the library's own that the OFX DTD
+// does not know (the "X." and "INTX." names).
+#include <cstdint>
+
+struct TagPair {
+  uint32_t id;
+  const char* name;  // null for 371
+};
+
+extern const TagPair kTagTable[];
+extern const uint16_t kTagTableCount;
+
+class TagDictionary {
+public:
+  // The process-wide dictionary over kTagTable, built on first use.
+  static const TagDictionary& Instance();
+
+  TagDictionary(const TagPair* pairs, uint16_t count);
+  virtual ~TagDictionary();
+  TagDictionary(const TagDictionary&) = delete;
+  TagDictionary& operator=(const TagDictionary&) = delete;
+
+  // The tag name of id; null for an id without a name or not in the table.
+  const char* NameOf(uint32_t id) const;
+  // The pair whose name is exactly the `length` bytes at name, found by a
+  // halving search of the index; null when there is none.
+  const TagPair* FindName(const char* name, uint32_t length) const;
+  uint16_t Count() const { return count_; }
+  // The index, ordered by name length, then by the name bytes; only pairs
+  // with a name are in it.
+  uint16_t IndexCount() const { return indexCount_; }
+  const TagPair* IndexAt(uint16_t position) const;
+
+private:
+  struct IndexEntry {
+    const TagPair* pair;
+    uint16_t length;
+  };
+  static int CompareIndex(const void* a, const void* b);
+
+  const TagPair* pairs_;
+  uint16_t count_;
+  IndexEntry* index_ = nullptr;
+  uint16_t indexCount_ = 0;
+};
+
+// The first character of text that must be written as an entity (one of the
+// four named characters, or a byte of 160 or more); null when there is none.
+const char* FindSpecialChar(const char* text);
+// The entity name of a character: for a byte of 160 or more its numeric form
+// ("#" and the decimal value, in one static buffer valid until the next such
+// call); else the named entity; null for a character that needs none.
+const char* EntityText(char ch);
+
+// Written around an entity name.
+constexpr const char* kEntityOpen = "&";
+constexpr const char* kEntityClose = ";";
