@@ -1,17 +1,15 @@
 #include "foundation/DirectoryList.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "foundation/FileSystem.h"
-#include "foundation/Memory.h"
 #include "foundation/SystemError.h"
 #include "foundation/TryStack.h"
 
 namespace {
-constexpr uint16_t kEntryRoomStep = 10;
+constexpr uint16_t kEntryRoom = 10;  // initial room and growth step
 
 int32_t ClampTime(int64_t time) {
   if (time > INT32_MAX) return INT32_MAX;
@@ -136,33 +134,21 @@ StatusCode DirectoryList::ModificationTime(int32_t* time) const {
   });
 }
 
-DirectoryEntry* DirectoryList::EntryAt(uint16_t index, StatusCode* status) const {
-  if (!entries_) {
-    if (status) *status = kStatusFileNotFound;
-    return nullptr;
-  }
-  if (status) *status = kStatusOk;
-  return index < count_ ? entries_[index] : nullptr;
+StatusCode DirectoryList::AttachIterator(ItemArrayIterator& iterator) {
+  if (!entries_) return kStatusFileNotFound;
+  iterator.Attach(entries_);
+  return kStatusOk;
+}
+
+DirectoryEntry* DirectoryList::EntryAt(uint16_t index) const {
+  return entries_ ? static_cast<DirectoryEntry*>(entries_->At(index)) : nullptr;
 }
 
 void DirectoryList::ClearEntries() {
-  for (uint16_t i = 0; i < count_; ++i) delete entries_[i];
-  MemFree(entries_);
+  if (!entries_) return;
+  entries_->DeleteAll();
+  delete entries_;
   entries_ = nullptr;
-  count_ = 0;
-  room_ = 0;
-}
-
-void DirectoryList::AddEntry(DirectoryEntry* entry) {
-  if (count_ == room_) {
-    if (room_ > 0xFFFF - kEntryRoomStep) TryStack::Raise(kStatusBadIndex);
-    uint16_t room = static_cast<uint16_t>(room_ + kEntryRoomStep);
-    void* grown = MemRealloc(entries_, room * sizeof(DirectoryEntry*));
-    if (!grown) TryStack::Raise(kStatusNoMemory);
-    entries_ = static_cast<DirectoryEntry**>(grown);
-    room_ = room;
-  }
-  entries_[count_++] = entry;
 }
 
 StatusCode DirectoryList::Scan(const char* pattern, bool foldersOnly) {
@@ -174,12 +160,10 @@ StatusCode DirectoryList::Scan(const char* pattern, bool foldersOnly) {
 void DirectoryList::ScanSteps(const char* pattern, bool foldersOnly) {
   TryStack::Raise(path_.MakeAbsolute());
   if (entries_) {
-    for (uint16_t i = 0; i < count_; ++i) delete entries_[i];
-    count_ = 0;
+    entries_->DeleteAll();
   } else {
-    entries_ = static_cast<DirectoryEntry**>(MemAlloc(kEntryRoomStep * sizeof(DirectoryEntry*)));
+    entries_ = new ItemArray(true, kEntryRoom, kEntryRoom, CompareDirectoryEntries);
     if (!entries_) TryStack::Raise(kStatusNoMemory);
-    room_ = kEntryRoomStep;
   }
 
   FilePath folder(path_);
@@ -212,13 +196,11 @@ void DirectoryList::ScanSteps(const char* pattern, bool foldersOnly) {
       FsStat stat;
       if (!FsStatPath(full, &stat)) TryStack::Raise(MapSystemError(kStatusFileNotFound));
       entry->SetModifiedTime(ClampTime(stat.modified));
-      AddEntry(entry.get());
+      TryStack::Raise(entries_->Append(entry.get()));
       entry.release();
     } while (FsFindNext(handle, &found));
   }
-  std::sort(entries_, entries_ + count_, [](const DirectoryEntry* a, const DirectoryEntry* b) {
-    return CompareDirectoryEntries(a, b, 0) < 0;
-  });
+  entries_->Sort();
 }
 
 StatusCode MakeFolder(const char* text) { return FolderCall(text, FsMakeFolder); }

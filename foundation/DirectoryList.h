@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "foundation/FilePath.h"
+#include "foundation/ItemArray.h"
 #include "foundation/RootObject.h"
 #include "foundation/TextString.h"
 
@@ -92,21 +93,22 @@ public:
   StatusCode Scan(const char* pattern, bool foldersOnly);
 
   // 0 before a scan.
-  uint16_t EntryCount() const { return count_; }
-  // The entry at index in sort order, null past the end; *status 117 before
-  // a scan.
-  DirectoryEntry* EntryAt(uint16_t index, StatusCode* status = nullptr) const;
-  bool Scanned() const { return entries_ != nullptr; }
+  uint16_t EntryCount() const { return entries_ ? entries_->Count() : 0; }
+  // Points the iterator at the entries (in sort order); 117 before a scan.
+  StatusCode AttachIterator(ItemArrayIterator& iterator);
+  // The entry at index in sort order, null past the end or before a scan.
+  DirectoryEntry* EntryAt(uint16_t index) const;
+  // The entries (object mode, sorted by CompareDirectoryEntries); null
+  // before a scan.
+  ItemArray* Entries() const { return entries_; }
+  // Deletes the entries and their array.
   void ClearEntries();
 
 private:
   void ScanSteps(const char* pattern, bool foldersOnly);
-  void AddEntry(DirectoryEntry* entry);
 
   FilePath path_;
-  DirectoryEntry** entries_ = nullptr;  // owned entries, sorted after a scan
-  uint16_t count_ = 0;
-  uint16_t room_ = 0;
+  ItemArray* entries_ = nullptr;
 };
 
 // _mkdir / _rmdir of a folder text made absolute (its last component a

@@ -7,6 +7,7 @@
 
 #include "document/value/IdNumbers.h"
 #include "document/value/ValueRecord.h"
+#include "foundation/JulianDate.h"
 
 namespace {
 
@@ -125,12 +126,6 @@ int ToInt(const std::string& s) {
   return n;
 }
 
-int MonthLength(int month, int year) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
-  return days[month - 1];
-}
-
 // A year as typed: two digits in the window, four as they are.
 bool ReadYear(const std::string& g, int& year) {
   if (g.size() != 2 && g.size() != 4) return false;
@@ -173,7 +168,7 @@ uint16_t ParseDate(const std::string& s, const ValueContext& context, ValueRecor
     year = context.taxYear;
   }
   if (year < 1900 || year > 2099 || month < 1 || month > 12 || day < 1 ||
-      day > MonthLength(month, year))
+      !IsValidDate(static_cast<uint16_t>(month), static_cast<uint16_t>(day), static_cast<uint16_t>(year)))
     return kWarnBadDate;
   out.SetUnits(DayNumberOfDate(year, month, day));
   return supplied ? kWarnAdjusted : kWarnNone;
@@ -267,22 +262,16 @@ int WindowYear(int year, int digits) {
 }
 
 int64_t DayNumberOfDate(int y, int m, int d) {
-  int64_t a = (m - 14) / 12;
-  return (1461 * (y + 4800 + a)) / 4 + (367 * (m - 2 - 12 * a)) / 12 -
-         (3 * ((y + 4900 + a) / 100)) / 4 + d - 32075;
+  return DayNumberFromDate(static_cast<uint16_t>(m), static_cast<uint16_t>(d), static_cast<uint16_t>(y));
 }
 
-void DateOfDayNumber(int64_t jd, int& year, int& month, int& day) {
-  int64_t l = jd + 68569;
-  int64_t n = (4 * l) / 146097;
-  l = l - (146097 * n + 3) / 4;
-  int64_t i = (4000 * (l + 1)) / 1461001;
-  l = l - (1461 * i) / 4 + 31;
-  int64_t j = (80 * l) / 2447;
-  day = static_cast<int>(l - (2447 * j) / 80);
-  l = j / 11;
-  month = static_cast<int>(j + 2 - 12 * l);
-  year = static_cast<int>(100 * (n - 49) + i + l);
+void DateOfDayNumber(int64_t dayNumber, int& year, int& month, int& day) {
+  JulianDate date(static_cast<uint32_t>(dayNumber));
+  uint16_t m = 0, d = 0, y = 0;
+  date.GetParts(&m, &d, &y);
+  year = y;
+  month = m;
+  day = d;
 }
 
 int MaskSlots(const char* mask) {

@@ -45,7 +45,7 @@ uint16_t ParseValueText(const char* text, const ValueContext& context, const Num
 StatusCode FormatValueText(const ValueRecord& value, uint16_t display, uint16_t widthChars,
                            const NumberStyle& style, TextString& out);
 
-// Day numbers of the dates fields hold (years 1900-2099, Gregorian).
+// Julian day numbers of the dates fields hold.
 int64_t DayNumberOfDate(int year, int month, int day);
 void DateOfDayNumber(int64_t dayNumber, int& year, int& month, int& day);
 // A two-digit year in the 1930-2029 window; other years unchanged.

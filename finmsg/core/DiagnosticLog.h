@@ -11,6 +11,11 @@
 //   4  a text that cannot be converted (the text, empty, 371, no element)
 //   6  a date or time text that is missing or could not be copied (the
 //      placeholder or the text, empty, 371, no element)
+//   8  markup the tag reader could not take: a tag without ">", text
+//      outside a leaf, an end tag without open element, an element left
+//      open at the end, nesting too deep, a header line without ":" (the
+//      text at that place, at most 64 characters, empty, the tag's id or
+//      371, the element being read)
 //
 // The records grow geometrically and can be read back and cleared. A record
 // refers to its element without owning it; destroying the element clears
@@ -27,6 +32,7 @@ constexpr uint32_t kDiagUnexpectedChild = 2;
 constexpr uint32_t kDiagUnexpectedLeaf = 3;
 constexpr uint32_t kDiagBadValue = 4;
 constexpr uint32_t kDiagMissingText = 6;
+constexpr uint32_t kDiagMarkup = 8;
 
 struct DiagnosticRecord : public FmObject {
   uint32_t code = 0;

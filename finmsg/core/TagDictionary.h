@@ -10,9 +10,18 @@
 // does not know (the "X." and "INTX." names).
 #include <cstdint>
 
+// What follows a start tag, as the OFX DTD declares it.
+enum TagContent : uint8_t {
+  kContentUnknown = 0,    // not in the DTD: the reader decides by what follows
+  kContentAggregate = 1,  // children, then an end tag
+  kContentLeaf = 2,       // a value without end tag
+  kContentText = 3,       // a text that runs over lines to its end tag
+};
+
 struct TagPair {
   uint32_t id;
   const char* name;  // null for 371
+  uint8_t content;   // a TagContent
 };
 
 extern const TagPair kTagTable[];

@@ -85,7 +85,7 @@ TEST(TagDictionary, IndexIsOrderedByLengthThenBytesAndFindsEveryName) {
 }
 
 TEST(TagDictionary, SmallTableIndexOrder) {
-  const TagPair pairs[] = {{1, "BB"}, {2, "A"}, {3, "AB"}, {4, "C"}, {5, "AAA"}};
+  const TagPair pairs[] = {{1, "BB", 0}, {2, "A", 0}, {3, "AB", 0}, {4, "C", 0}, {5, "AAA", 0}};
   TagDictionary d(pairs, 5);
   const char* expected[] = {"A", "C", "AB", "BB", "AAA"};
   for (uint16_t i = 0; i < 5; ++i) EXPECT_STREQ(d.IndexAt(i)->name, expected[i]) << i;

@@ -34,6 +34,30 @@ OWN_NAMES = {
 }
 
 
+# Content of a tag: 0 unknown, 1 aggregate, 2 leaf (no end tag), 3 text that
+# runs to its end tag.
+UNKNOWN, AGGREGATE, LEAF, TEXT_WITH_END = 0, 1, 2, 3
+# Leaves the DTD spells differently.
+DTD_SPELLING = {"CHKANDDEBIT": "CHKANDDEB", "CANCWND": "CANCELWND"}
+
+
+def dtd_contents(path):
+    """Element name -> content kind, from the declarations' tag omission."""
+    text = open(path, encoding="latin-1").read()
+    kinds = {}
+    pattern = r"<!ELEMENT\s+(\([^)]*\)|[A-Z0-9.]+)\s+-\s+([-oO])\s+(\S+)"
+    for m in re.finditer(pattern, text):
+        if m.group(2) in "oO":
+            kind = LEAF
+        elif m.group(3).startswith("%MSG"):
+            kind = TEXT_WITH_END
+        else:
+            kind = AGGREGATE
+        for name in re.findall(r"[A-Z][A-Z0-9.]*", m.group(1)):
+            kinds[name] = kind
+    return kinds
+
+
 def dtd_names(path):
     text = open(path, encoding="latin-1").read()
     names = set()
@@ -80,6 +104,7 @@ def main(argv):
     dtd_path, out_cpp, out_cited = argv[:3]
     texts = [open(p, encoding="utf-8").read() for p in argv[3:]]
     table, cited, errors = build(dtd_names(dtd_path), texts)
+    contents = dtd_contents(dtd_path)
     names = [n for n in table.values() if n]
     if len(names) != len(set(names)):
         errors.append("duplicate names")
@@ -93,7 +118,11 @@ def main(argv):
         f.write("const TagPair kTagTable[] = {\n")
         for i in range(1, LAST_ID + 1):
             n = table[i]
-            f.write("    {%d, %s},\n" % (i, '"%s"' % n if n else "nullptr"))
+            if i in OWN_NAMES:
+                kind = LEAF
+            else:
+                kind = contents.get(DTD_SPELLING.get(n, n), UNKNOWN) if n else UNKNOWN
+            f.write("    {%d, %s, %d},\n" % (i, '"%s"' % n if n else "nullptr", kind))
         f.write("};\n\n")
         f.write("const uint16_t kTagTableCount = sizeof(kTagTable) / sizeof(kTagTable[0]);\n")
     with open(out_cited, "w") as f:

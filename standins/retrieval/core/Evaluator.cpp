@@ -182,7 +182,7 @@ struct Evaluator::Impl {
         for (size_t i = 0; i < np; ++i) {
           Reader& r = rd[i];
           const Pos len = node.children[i]->tokens.size();
-          const Pos need = len + Pos(node.near);
+          const Pos need = len + Pos(node.distance);
           Pos minPos = maxPos >= need ? maxPos - need : 0;
           bool below = maxPos < need ? false : r.pos < minPos;
           if (below || r.pos > maxPos) {

@@ -15,7 +15,7 @@ struct Lex {
   Kind kind;
   std::string text;
   bool prefix = false;
-  int near = 10;
+  int distance = 10;
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
@@ -64,7 +64,7 @@ std::vector<Lex> Scan(const std::string& s, int32_t* warning) {
     if (w.size() > 5 && w.size() <= 7 && w.compare(0, 5, "NEAR/") == 0 &&
         std::all_of(w.begin() + 5, w.end(), [](char d) { return d >= '0' && d <= '9'; })) {
       Lex t{Lex::kNear, ""};
-      t.near = std::stoi(w.substr(5));
+      t.distance = std::stoi(w.substr(5));
       out.push_back(t);
       continue;
     }
@@ -234,7 +234,7 @@ class Parser {
   bool ParseNear(int depth, Seq* out) {
     if (!ParseUnit(depth, out)) return false;
     while (Peek().kind == Lex::kNear) {
-      int n = Peek().near;
+      int n = Peek().distance;
       ++at_;
       Seq v;
       if (!ParseUnit(depth, &v)) {
@@ -251,12 +251,12 @@ class Parser {
       bool rightWords = v.pos && v.excl.empty() && v.pos->kind == QueryNode::kPhrase;
       if (leftWords && rightWords && n <= 99) {
         if (out->pos->kind == QueryNode::kPhrase) {
-          NodePtr near = MakeNode(QueryNode::kNear);
-          near->near = n;
-          near->children.push_back(std::move(out->pos));
-          out->pos = std::move(near);
+          NodePtr nearNode = MakeNode(QueryNode::kNear);
+          nearNode->distance = n;
+          nearNode->children.push_back(std::move(out->pos));
+          out->pos = std::move(nearNode);
         } else {
-          out->pos->near = std::min(out->pos->near, n);
+          out->pos->distance = std::min(out->pos->distance, n);
         }
         out->pos->children.push_back(std::move(v.pos));
       } else {
@@ -337,7 +337,7 @@ std::string FormatQuery(const QueryNode& node) {
     case QueryNode::kNear:
       s = "NEAR(";
       for (size_t i = 0; i < node.children.size(); ++i) s += (i ? " " : "") + FormatQuery(*node.children[i]);
-      return s + ", " + std::to_string(node.near) + ")";
+      return s + ", " + std::to_string(node.distance) + ")";
     case QueryNode::kAnd: s = "AND("; break;
     case QueryNode::kOr: s = "OR("; break;
     case QueryNode::kNot: s = "NOT("; break;

@@ -28,7 +28,7 @@ struct QueryNode {
   enum Kind { kPhrase, kNear, kAnd, kOr, kNot };
   Kind kind = kPhrase;
   std::vector<QueryToken> tokens;                   // kPhrase
-  int near = 10;                                    // kNear: tokens allowed between
+  int distance = 10;                                    // kNear: tokens allowed between
   std::vector<std::unique_ptr<QueryNode>> children; // kNear: phrases; kNot: [left, right]
 };
 

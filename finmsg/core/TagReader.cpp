@@ -1,0 +1,327 @@
+#include "finmsg/core/TagReader.h"
+
+#include <cstring>
+
+#include "finmsg/core/DiagnosticLog.h"
+
+namespace {
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+bool IsNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-';
+}
+
+const char* Find(const char* p, const char* end, char c) {
+  const void* hit = p < end ? std::memchr(p, c, size_t(end - p)) : nullptr;
+  return hit ? static_cast<const char*>(hit) : end;
+}
+
+// The first occurrence of "</name>" in [p, end), or end.
+const char* FindEndTag(const char* p, const char* end, const char* name, uint32_t length) {
+  for (const char* q = Find(p, end, '<'); q < end; q = Find(q + 1, end, '<')) {
+    if (end - q >= 3 + ptrdiff_t(length) && q[1] == '/' && std::memcmp(q + 2, name, length) == 0 &&
+        q[2 + length] == '>')
+      return q;
+  }
+  return end;
+}
+}  // namespace
+
+TagReader::TagReader() : dictionary_(TagDictionary::Instance()) {}
+
+TagReader::~TagReader() {
+  while (depth_ > 0) Pop();
+}
+
+void TagReader::Problem(const char* at, const char* end, uint32_t id) {
+  problems_ = true;
+  char text[65];
+  size_t n = !at ? 0 : end ? (end > at ? size_t(end - at) : 0) : std::strlen(at);
+  if (n > 64) n = 64;
+  if (n) std::memcpy(text, at, n);
+  text[n] = 0;
+  DiagnosticLog::Instance().Add(kDiagMarkup, text, "", id, Current());
+}
+
+Element* TagReader::Current() const {
+  for (uint16_t i = depth_; i > 0; --i)
+    if (frames_[i - 1].element) return frames_[i - 1].element;
+  return nullptr;
+}
+
+uint16_t TagReader::Attach(Element* element) {
+  if (!element) return 0;
+  if (depth_ >= kMaxDepth) {
+    Problem("nesting too deep", nullptr, element->Kind());
+    return 0;
+  }
+  Frame& f = frames_[depth_++];
+  f.element = element;
+  f.id = element->Kind();
+  f.name.Set("");
+  element->SetParseHandler(this);
+  ++attaches_;
+  return 1;
+}
+
+void TagReader::CloseCurrent() {
+  if (depth_ > 0 && frames_[depth_ - 1].element) Pop();
+}
+
+void TagReader::Pop() {
+  Frame& f = frames_[--depth_];
+  if (f.element) f.element->SetParseHandler(nullptr);
+  f.element = nullptr;
+}
+
+void TagReader::PushSkip(uint32_t id, const char* name, uint32_t nameLength) {
+  if (depth_ >= kMaxDepth) {
+    Problem("nesting too deep", nullptr, id);
+    return;
+  }
+  Frame& f = frames_[depth_++];
+  f.element = nullptr;
+  f.id = id;
+  f.name.Set("");
+  char* buffer = f.name.GetBuffer(nameLength + 1);
+  if (buffer) {
+    std::memcpy(buffer, name, nameLength);
+    buffer[nameLength] = 0;
+    f.name.ReleaseBuffer();
+  }
+}
+
+void TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
+  char* out = value_.GetBuffer(n + 1);
+  if (!out) {
+    value_.Set("");
+    return;
+  }
+  uint32_t w = 0;
+  bool bad = false;
+  for (uint32_t i = 0; i < n;) {
+    char c = p[i];
+    if (c == 0) break;  // a value ends at a zero byte
+    if (c != '&') {
+      out[w++] = c;
+      ++i;
+      continue;
+    }
+    const char* semi = static_cast<const char*>(std::memchr(p + i, ';', n - i < 8 ? n - i : 8));
+    uint32_t len = semi ? uint32_t(semi - (p + i) - 1) : 0;
+    const char* name = p + i + 1;
+    int decoded = -1;
+    if (len == 2 && std::memcmp(name, "lt", 2) == 0) decoded = '<';
+    else if (len == 2 && std::memcmp(name, "gt", 2) == 0) decoded = '>';
+    else if (len == 3 && std::memcmp(name, "amp", 3) == 0) decoded = '&';
+    else if (len == 4 && std::memcmp(name, "quot", 4) == 0) decoded = '"';
+    else if (len >= 2 && name[0] == '#') {
+      int v = 0;
+      uint32_t k = 1;
+      for (; k < len && name[k] >= '0' && name[k] <= '9'; ++k) v = v * 10 + (name[k] - '0');
+      if (k == len && v >= 1 && v <= 255) decoded = v;
+    }
+    if (decoded < 0) {
+      bad = true;
+      out[w++] = c;
+      ++i;
+    } else {
+      out[w++] = char(decoded);
+      i += len + 2;
+    }
+  }
+  while (w > 0 && IsSpace(out[w - 1])) --w;
+  uint32_t start = 0;
+  while (trimLeading && start < w && IsSpace(out[start])) ++start;
+  if (start) std::memmove(out, out + start, w - start);
+  out[w - start] = 0;
+  value_.ReleaseBuffer();
+  if (bad) {
+    TagString raw;
+    char* r = raw.GetBuffer(n + 1);
+    if (r) {
+      std::memcpy(r, p, n);
+      r[n] = 0;
+      raw.ReleaseBuffer();
+    }
+    DiagnosticLog::Instance().Add(kDiagBadValue, raw.Text(), "", 371, nullptr);
+  }
+}
+
+uint32_t TagReader::ReadHeaderBlock(const char* data, uint32_t size, HeaderSink* sink) {
+  const char* p = data;
+  const char* end = data + size;
+  while (p < end && IsSpace(*p)) ++p;
+  while (p < end && *p != '<') {
+    const char* eol = Find(p, end, '\n');
+    const char* lineEnd = eol;
+    while (lineEnd > p && IsSpace(lineEnd[-1])) --lineEnd;
+    const char* next = eol < end ? eol + 1 : end;
+    if (lineEnd == p) {  // the blank line ends the block
+      p = next;
+      break;
+    }
+    const char* colon = Find(p, lineEnd, ':');
+    if (colon == lineEnd) {
+      TagString text;
+      size_t n = size_t(lineEnd - p) > 64 ? 64 : size_t(lineEnd - p);
+      char* t = text.GetBuffer(uint32_t(n) + 1);
+      if (t) {
+        std::memcpy(t, p, n);
+        t[n] = 0;
+        text.ReleaseBuffer();
+      }
+      DiagnosticLog::Instance().Add(kDiagMarkup, text.Text(), "", 371, nullptr);
+    } else if (sink) {
+      TagString name, value;
+      uint32_t nameLength = uint32_t(colon - p), valueLength = uint32_t(lineEnd - colon - 1);
+      char* n = name.GetBuffer(nameLength + 1);
+      char* v = value.GetBuffer(valueLength + 1);
+      if (n && v) {
+        std::memcpy(n, p, nameLength);
+        n[nameLength] = 0;
+        std::memcpy(v, colon + 1, valueLength);
+        v[valueLength] = 0;
+        name.ReleaseBuffer();
+        value.ReleaseBuffer();
+        sink->OnHeader(name, value);
+      }
+    }
+    p = next;
+  }
+  return uint32_t(p - data);
+}
+
+int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
+  problems_ = false;
+  while (depth_ > 0) Pop();
+  if (!top || !data) return 0;
+  Attach(top);
+  const char* p = data;
+  const char* end = data + size;
+  while (p < end) {
+    while (p < end && IsSpace(*p)) ++p;
+    if (p >= end) break;
+    if (*p != '<') {
+      const char* next = Find(p, end, '<');
+      Problem(p, next, 371);
+      p = next;
+      continue;
+    }
+    const char* close = Find(p, end, '>');
+    if (close == end) {
+      Problem(p, end, 371);
+      break;
+    }
+    bool isEnd = p + 1 < close && p[1] == '/';
+    const char* name = p + (isEnd ? 2 : 1);
+    const char* nameEnd = name;
+    while (nameEnd < close && IsNameChar(*nameEnd)) ++nameEnd;
+    if (nameEnd == name || (nameEnd != close && !IsSpace(*nameEnd))) {
+      Problem(p, close + 1, 371);
+      p = close + 1;
+      continue;
+    }
+    p = close + 1;
+    if (depth_ == 0) {
+      Problem(name - (isEnd ? 2 : 1), p, 371);
+      continue;
+    }
+    if (isEnd)
+      HandleEnd(name, uint32_t(nameEnd - name));
+    else
+      HandleStart(name, uint32_t(nameEnd - name), p, end);
+  }
+  while (depth_ > 1) {
+    Frame& f = frames_[depth_ - 1];
+    Problem(f.element ? dictionary_.NameOf(f.id) : f.name.Text(),
+            nullptr, f.id);
+    Pop();
+  }
+  if (depth_ == 1) Pop();
+  return problems_ ? 1 : 0;
+}
+
+void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& p, const char* end) {
+  const TagPair* pair = dictionary_.FindName(name, nameLength);
+  uint32_t id = pair ? pair->id : 371;
+  uint8_t content = pair ? pair->content : uint8_t(kContentUnknown);
+  TagString tagText;
+  char* t = tagText.GetBuffer(nameLength + 1);
+  if (t) {
+    std::memcpy(t, name, nameLength);
+    t[nameLength] = 0;
+    tagText.ReleaseBuffer();
+  }
+  Token token{id, tagText.Text() ? tagText.Text() : ""};
+
+  const char* valueEnd;
+  const char* next;
+  if (content == kContentText) {
+    valueEnd = FindEndTag(p, end, name, nameLength);
+    if (valueEnd == end) Problem(name - 1, name + nameLength, id);
+    next = valueEnd == end ? end : valueEnd + 3 + nameLength;
+  } else {
+    valueEnd = next = Find(p, end, '<');
+  }
+  const char* v = p;
+  const char* ve = valueEnd;
+  while (ve > v && IsSpace(ve[-1])) --ve;
+  if (content == kContentUnknown && ve > v) content = kContentLeaf;
+
+  bool skipping = frames_[depth_ - 1].element == nullptr;
+  if (content == kContentLeaf || content == kContentText) {
+    p = next;
+    if (skipping) return;
+    Decode(v, uint32_t(valueEnd - v), content != kContentText);
+    Element* current = Current();
+    if (current) current->OnLeaf(token, value_.Text() ? value_.Text() : "");
+    return;
+  }
+  while (v < ve && IsSpace(*v)) ++v;
+  if (ve > v) Problem(v, ve, id);
+  p = next;
+  if (skipping) {
+    PushSkip(id, name, nameLength);
+    return;
+  }
+  uint32_t before = attaches_;
+  Element* current = Current();
+  if (current) current->OnChildStart(token);
+  if (attaches_ == before) PushSkip(id, name, nameLength);
+}
+
+void TagReader::HandleEnd(const char* name, uint32_t nameLength) {
+  const TagPair* pair = dictionary_.FindName(name, nameLength);
+  uint32_t id = pair ? pair->id : 371;
+  auto matches = [&](const Frame& f) {
+    if (f.element) return id != 371 && f.element->Kind() == id;
+    return f.name.Length() == nameLength && std::memcmp(f.name.Text(), name, nameLength) == 0;
+  };
+  uint16_t at = depth_;
+  while (at > 0 && !matches(frames_[at - 1])) --at;
+  if (at == 0) {
+    // Leaves written with an end tag, as some senders do, are taken as they are.
+    if (!pair || pair->content != kContentLeaf) Problem(name - 2, name + nameLength + 1, id);
+    return;
+  }
+  // Elements above the matching one were left open.
+  while (depth_ > at) {
+    Frame& f = frames_[depth_ - 1];
+    if (f.element) Problem(dictionary_.NameOf(f.id), nullptr, f.id);
+    Pop();
+  }
+  Frame& f = frames_[depth_ - 1];
+  if (!f.element) {
+    Pop();
+    return;
+  }
+  Element* e = f.element;
+  char text[80];
+  uint32_t n = nameLength < 79 ? nameLength : 79;
+  std::memcpy(text, name, n);
+  text[n] = 0;
+  e->CloseIfKind(Token{id, text});
+  if (depth_ == at && frames_[depth_ - 1].element == e) Pop();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Reads OFX 1.0 tagged text (its SGML form) into element trees: the header
+// block of NAME:VALUE lines, then tags. It is the ParseHandler of the
+// elements it fills: it hands each start tag of an aggregate to the element
+// being read (Element::OnChildStart, which creates and attaches the child),
+// each leaf with its decoded value (Element::OnLeaf) and each end tag
+// (Element::CloseIfKind).
+//
+// What follows a start tag is decided by the tag dictionary: an aggregate,
+// a leaf (its value runs to the next "<", trailing white space dropped), or
+// a text that runs over lines to its own end tag (MSGBODY, EXTDPMTDSC). A
+// tag the dictionary does not know is a leaf when a value follows it.
+// Values are decoded: &lt; &gt; &amp; &quot; and &#N; (1 to 255); another
+// "&" is kept as it stands and the value is logged with code 4.
+//
+// Reading never stops at bad input: an aggregate that the element did not
+// attach is skipped with everything inside it up to its end tag (or the end
+// tag of an element still open); markup problems are logged with code 8.
+// Nesting is limited to kMaxDepth open elements.
+#include <cstdint>
+
+#include "finmsg/core/Element.h"
+#include "finmsg/core/TagDictionary.h"
+#include "finmsg/core/TagString.h"
+
+// Receives the lines of a header block.
+class HeaderSink {
+public:
+  virtual ~HeaderSink() = default;
+  virtual void OnHeader(const TagString& name, const TagString& value) = 0;
+};
+
+class TagReader : public ParseHandler {
+public:
+  static constexpr uint16_t kMaxDepth = 64;
+
+  TagReader();
+  ~TagReader() override;
+  TagReader(const TagReader&) = delete;
+  TagReader& operator=(const TagReader&) = delete;
+
+  // Reads the header block at the start of data: lines NAME:VALUE up to a
+  // blank line or the first "<". Each line goes to sink (may be null). The
+  // offset of what follows the block.
+  static uint32_t ReadHeaderBlock(const char* data, uint32_t size, HeaderSink* sink);
+
+  // Reads tags from data into top, the element being read first. Elements
+  // still open at the end are closed and logged. 0, or 1 when any markup
+  // problem was logged.
+  int32_t ReadBody(const char* data, uint32_t size, Element* top);
+
+  uint16_t Attach(Element* element) override;
+  void CloseCurrent() override;
+
+  uint16_t Depth() const { return depth_; }
+
+private:
+  struct Frame {
+    Element* element;  // null for a skipped aggregate
+    uint32_t id;
+    TagString name;
+  };
+
+  void HandleStart(const char* name, uint32_t nameLength, const char*& p, const char* end);
+  void HandleEnd(const char* name, uint32_t nameLength);
+  void PushSkip(uint32_t id, const char* name, uint32_t nameLength);
+  void Pop();
+  Element* Current() const;
+  void Problem(const char* at, const char* end, uint32_t id);
+  // Decodes n bytes of a value into value_, up to a zero byte, without
+  // trailing (and unless told otherwise leading) white space.
+  void Decode(const char* p, uint32_t n, bool trimLeading);
+
+  const TagDictionary& dictionary_;
+  Frame frames_[kMaxDepth];
+  uint16_t depth_ = 0;
+  uint32_t attaches_ = 0;
+  bool problems_ = false;
+  TagString value_;
+};
