@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/Sha256.h"
+#include "bench/codec/Sha256.h"
 #include "foundation/BlockCodec.h"
 
 namespace {

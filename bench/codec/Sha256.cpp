@@ -1,4 +1,4 @@
-#include "bench/Sha256.h"
+#include "bench/codec/Sha256.h"
 
 #include <cstdio>
 #include <cstring>
