@@ -34,15 +34,6 @@ const VeskSecurityItem* FindSecurity(const MerrowLists& l, int32_t id) {
   return nullptr;
 }
 
-// Text of an item field that may lack its terminator.
-template <size_t N>
-void FieldText(const char (&field)[N], char* out, size_t size) {
-  char text[N + 1];
-  memcpy(text, field, N);
-  text[N] = '\0';
-  CopyText(out, size, text);
-}
-
 void DateText(int32_t packed, char* out, size_t size) {
   uint32_t d = static_cast<uint32_t>(packed);
   snprintf(out, size, "%u/%u/%u", (d >> 8) & 0xFF, d & 0xFF, d >> 16);
@@ -85,7 +76,7 @@ int32_t MatchingPurchaseDate(const VeskTransactionItem& sale, const VeskTransact
 
 void FillDataRecord(const VeskTransactionItem& item, int32_t purchaseDate,
                     const MerrowLists& lists, DataRecord& record) {
-  FieldText(item.payee, record.name, sizeof record.name);
+  CopyField(record.name, sizeof record.name, item.payee, sizeof item.payee);
   for (size_t n = strlen(record.name);
        n > 0 && (record.name[n - 1] == ' ' || record.name[n - 1] == '\t' ||
                  record.name[n - 1] == '\r' || record.name[n - 1] == '\n');
@@ -111,7 +102,7 @@ void FillDataRecord(const VeskTransactionItem& item, int32_t purchaseDate,
   if (VeskAccountKind(item.accountId) == kVeskInvestmentAccount) {
     const VeskSecurityItem* security = FindSecurity(lists, item.securityId);
     char name[sizeof security->name + 1] = {};
-    if (security) FieldText(security->name, name, sizeof name);
+    if (security) CopyField(name, sizeof name, security->name, sizeof security->name);
     CopyText(record.name, sizeof record.name, name);
     if (security && (security->flags & kVeskSecurityNotTaxRelated))
       AppendText(record.name, sizeof record.name, " (non-tax)");

@@ -184,11 +184,8 @@ void* MerrowSession::GetAccountData() {
     const VeskAccountItem& item = items[i];
     PfAccountRecord& r = records[i];
     r.id = item.id;
-    char text[sizeof item.secondText + 1];
-    CopyText(text, sizeof item.name + 1, item.name);
-    CopyText(r.name, sizeof r.name, text);
-    CopyText(text, sizeof item.secondText + 1, item.secondText);
-    CopyText(r.secondText, sizeof r.secondText, text);
+    CopyField(r.name, sizeof r.name, item.name, sizeof item.name);
+    CopyField(r.secondText, sizeof r.secondText, item.secondText, sizeof item.secondText);
     r.flagged = (item.flags & kVeskAccountSkipped) ? 1 : 0;
     r.taxLine1 = item.taxLine1;
     r.taxLine2 = item.taxLine2;
@@ -216,9 +213,7 @@ void* MerrowSession::GetCategoryData() {
     r.flags = item.flags & 0x0F;
     r.key = item.key;
     r.taxLine = item.taxLine;
-    char name[sizeof item.name + 1];
-    CopyText(name, sizeof name, item.name);
-    CopyText(r.name, sizeof r.name, name);
+    CopyField(r.name, sizeof r.name, item.name, sizeof item.name);
   }
   categoryCount_ = n;
   return records;
@@ -242,9 +237,7 @@ void* MerrowSession::GetClassData() {
     ClassRecord& r = records[n++];
     r.id = item.id;
     r.value = item.value;
-    char name[sizeof item.name + 1];
-    CopyText(name, sizeof name, item.name);
-    CopyText(r.name, sizeof r.name, name);
+    CopyField(r.name, sizeof r.name, item.name, sizeof item.name);
   }
   classCount_ = static_cast<long>(n);
   return records;
