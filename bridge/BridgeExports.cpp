@@ -4,6 +4,7 @@
 
 #include "bridge/BridgeApi.h"
 #include "bridge/BridgeSupport.h"
+#include "bridge/MerrowSession.h"
 #include "bridge/OrvaneSession.h"
 #include "bridge/TaxSession.h"
 
@@ -20,6 +21,8 @@ void EndSession() {
 
 TaxSession* MakeSession(long kind) {
   switch (kind) {
+    case 0:
+      return new (std::nothrow) MerrowSession();
     case 1:
       return new (std::nothrow) OrvaneSession();
     default:

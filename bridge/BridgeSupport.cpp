@@ -38,6 +38,16 @@ int AppendText(char* dst, size_t size, const char* src) {
   return fitted;
 }
 
+int CopyField(char* dst, size_t size, const char* field, size_t fieldSize) {
+  if (!dst || size == 0) return 0;
+  size_t n = field ? strnlen(field, fieldSize) : 0;
+  int fitted = n < size;
+  if (n > size - 1) n = size - 1;
+  if (n) memcpy(dst, field, n);
+  dst[n] = '\0';
+  return fitted;
+}
+
 bool RecordBlock::Allocate(size_t count, size_t recordSize) {
   Free();
   size_t records = count ? count : 1;

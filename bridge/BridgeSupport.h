@@ -14,6 +14,9 @@ void SetBridgeInstance(HINSTANCE instance);
 int CopyText(char* dst, size_t size, const char* src);
 // Appends src to the text in dst within size bytes; same result as CopyText.
 int AppendText(char* dst, size_t size, const char* src);
+// Copies a text field of fieldSize bytes that may lack its terminator: never
+// reads past the field, always terminates dst. Same result as CopyText.
+int CopyField(char* dst, size_t size, const char* field, size_t fieldSize);
 
 // One block of movable, zero-filled, locked global memory holding count records.
 class RecordBlock {

@@ -212,16 +212,19 @@ void* OrvaneSession::GetApplicationData(long day1, long month1, long year1, long
   };
   if (!period || !balance) {
     freeSums();
-    return reinterpret_cast<void*>(ReportOrvaneError("Error: Allocating working storage."));
+    ReportOrvaneError("Error: Allocating working storage.");
+    return nullptr;
   }
   DWORD cash = GetCashOrAccrual() == 1 ? 0 : 1;
   if (!api.ZEL_SumTxByAccnt(inst, start, end, cash, n, period)) {
     freeSums();
-    return reinterpret_cast<void*>(ReportOrvaneError("Error: Assembling internal report 1."));
+    ReportOrvaneError("Error: Assembling internal report 1.");
+    return nullptr;
   }
   if (!api.ZEL_SumTxByAccnt(inst, base, end, cash, n, balance)) {
     freeSums();
-    return reinterpret_cast<void*>(ReportOrvaneError("Error: Assembling internal report 2."));
+    ReportOrvaneError("Error: Assembling internal report 2.");
+    return nullptr;
   }
   unsigned count = accountCount_;
   OrvaneAccountRecord* accounts = accounts_.As<OrvaneAccountRecord>();
@@ -237,12 +240,14 @@ void* OrvaneSession::GetApplicationData(long day1, long month1, long year1, long
       if (!SumEntryCents(period[account.ref], periodCents)) {
         freeSums();
         work_.Free();
-        return reinterpret_cast<void*>(ReportOrvaneError("Error: Assembling internal report 1."));
+        ReportOrvaneError("Error: Assembling internal report 1.");
+        return nullptr;
       }
       if (!SumEntryCents(balance[account.ref], balanceCents)) {
         freeSums();
         work_.Free();
-        return reinterpret_cast<void*>(ReportOrvaneError("Error: Assembling internal report 2."));
+        ReportOrvaneError("Error: Assembling internal report 2.");
+        return nullptr;
       }
     } else {
       WriteLogF(kLogTrace, "Refnum %u above the highest reference %lu: no sums",

@@ -89,5 +89,5 @@ public:
   BlockPool* Pool() const;
 
 private:
-  uint32_t poolWord_;  // written by BlockPool::Allocate, read through Pool()
+  [[maybe_unused]] uint32_t poolWord_;  // written by BlockPool::Allocate, read through Pool()
 };

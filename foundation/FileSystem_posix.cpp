@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,49 @@ uint32_t DosError(int err, const char* host) {
 
 void RecordErrno(const char* host) { Record(DosError(errno, host)); }
 
+// Names are found without regard to case, as under Wine: each component
+// that is missing as written takes the spelling of the one entry of its
+// folder that matches it case-insensitively. A component with no match (a
+// file about to be made) stays as written, and so does the rest.
+void MatchCase(char* host) {
+  struct stat st;
+  if (host[0] == 0 || lstat(host, &st) == 0) return;
+  char* component = host[0] == '/' ? host + 1 : host;
+  while (*component) {
+    char* slash = std::strchr(component, '/');
+    if (slash) *slash = 0;
+    if (*component && lstat(host, &st) != 0) {
+      bool found = false;
+      char* parentEnd = component > host ? component - 1 : nullptr;
+      const char* parent = ".";
+      if (parentEnd == host) {
+        parent = "/";
+      } else if (parentEnd) {
+        *parentEnd = 0;
+        parent = host;
+      }
+      if (DIR* dir = opendir(parent)) {
+        while (struct dirent* entry = readdir(dir)) {
+          if (strcasecmp(entry->d_name, component) == 0) {
+            std::memcpy(component, entry->d_name, std::strlen(component));
+            found = true;
+            break;
+          }
+        }
+        closedir(dir);
+      }
+      if (parentEnd && parentEnd != host) *parentEnd = '/';
+      if (!found) {
+        if (slash) *slash = '/';
+        return;
+      }
+    }
+    if (!slash) return;
+    *slash = '/';
+    component = slash + 1;
+  }
+}
+
 // A Windows-form path as a host path: Z: and the current drive map to the
 // host tree, separators become slashes. False (error 3) for another drive or
 // a path that does not fit.
@@ -92,6 +136,7 @@ bool ToHost(const char* path, char* out, size_t size) {
   }
   for (size_t i = 0; i < n; ++i) out[i] = IsSeparator(p[i]) ? '/' : p[i];
   out[n] = 0;
+  MatchCase(out);
   return true;
 }
 

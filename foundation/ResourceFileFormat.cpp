@@ -4,7 +4,6 @@ namespace resfile {
 
 namespace {
 constexpr uint8_t kFixed[10] = {0x58, 0x50, 0x52, 0x46, 0, 1, 16, 12, 10, 0};
-constexpr StatusCode kEndOfFile = 146;
 }  // namespace
 
 uint16_t Get16(const uint8_t* p, bool reversed) {
@@ -78,7 +77,7 @@ StatusCode CheckIndexRecord(const IndexRecord& record, Key previous, uint32_t en
   if (CompareKeys(record.key, previous) <= 0) return kStatusBadResourceFile;
   if (record.offset < DataStart(entryCount) || record.length < kItemHeadSize)
     return kStatusBadResourceFile;
-  if (static_cast<uint64_t>(record.offset) + record.length > fileSize) return kEndOfFile;
+  if (static_cast<uint64_t>(record.offset) + record.length > fileSize) return kStatusEndOfFile;
   return kStatusOk;
 }
 

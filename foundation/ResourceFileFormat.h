@@ -18,11 +18,13 @@
 #include <cstdint>
 
 #include "foundation/Status.h"
+#include "foundation/SystemError.h"
 
+// Further to SystemError.h (146 kStatusEndOfFile: the file ends inside the
+// header, the index or an item; 136 kStatusFileExists; 106 kStatusAlreadyOpen):
 enum : StatusCode {
   kStatusBadResourceFile = 120,   // header, index or item head inconsistent
   kStatusResourceFileBusy = 124,  // held for writing, in use, or a write on a reader
-  kStatusFileExists = 136,        // creating a file that exists
   kStatusHandleNotOpen = 145,     // operation on a handle that is not open
   kStatusItemNotFound = 149,      // the key is not in the index
 };

@@ -400,6 +400,19 @@ uint16_t StreamBase::ReadLine(char* buffer, uint16_t n) {
 
 void StreamBase::SkipLine() { ReadLine(nullptr, 0); }
 
+StreamBase& operator<<(StreamBase& stream, const FilePath& path) {
+  TextString text;
+  if (path.ToString(text) == kStatusOk) stream << text.Text();
+  return stream;
+}
+
+StreamBase& operator>>(StreamBase& stream, FilePath& path) {
+  char text[FilePath::kTextRoom + 1];
+  stream.ReadLine(text, sizeof text);
+  path.Parse(text);
+  return stream;
+}
+
 // File input.
 
 FileInputStream::FileInputStream(StatusCode* status, const char* path, uint32_t flags)

@@ -160,6 +160,11 @@ protected:
   char token_[kTokenRoom];
 };
 
+// A path's full text (FilePath::ToString) on a stream, and a path read back as
+// the rest of the line (at most 512 characters) parsed on top of the path.
+StreamBase& operator<<(StreamBase& stream, const FilePath& path);
+StreamBase& operator>>(StreamBase& stream, FilePath& path);
+
 // A readable stream over a file opened with type 1 (binary when the flags
 // hold kBinary); the buffer is filled at once.
 class FileInputStream : public StreamBase {

@@ -20,6 +20,13 @@
   X(void*, GetCategoryData, "_GetCategoryData@0", ())                             \
   X(void*, GetClassData, "_GetClassData@0", ())                                   \
   X(long, SetSCDNumForCategory, "_SetSCDNumForCategory@8", (long, long))          \
+  X(long, SetCategoryForTransaction, "_SetCategoryForTransaction@16",                \
+    (long, long, long, const char*))                                              \
+  X(long, SetClassForTransaction, "_SetClassForTransaction@16",                      \
+    (long, long, long, const char*))                                              \
+  X(long, AddCategory, "_AddCategory@12", (const char*, long, long))              \
+  X(long, AddClass, "_AddClass@8", (const char*, long))                           \
+  X(long, ZoomToItem, "_ZoomToItem@12", (long, long, const char*))                \
   X(long, ApplicationIsStillRunning, "_ApplicationIsStillRunning@0", ())          \
   X(long, VerifyTaxSession, "_VerifyTaxSession@0", ())                            \
   X(long, VerifyApplicationSession, "_VerifyApplicationSession@0", ())            \

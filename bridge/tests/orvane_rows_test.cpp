@@ -125,6 +125,11 @@ TEST(BoundedText, AlwaysTerminated) {
   EXPECT_STREQ(buffer, "abcde");
   EXPECT_EQ(CopyText(buffer, sizeof buffer, nullptr), 1);
   EXPECT_STREQ(buffer, "");
+  const char field[4] = {'w', 'x', 'y', 'z'};  // no terminator
+  EXPECT_EQ(CopyField(buffer, sizeof buffer, field, sizeof field), 1);
+  EXPECT_STREQ(buffer, "wxyz");
+  EXPECT_EQ(CopyField(buffer, 3, field, sizeof field), 0);
+  EXPECT_STREQ(buffer, "wx");
 }
 
 TEST(RecordBlocks, ZeroFilledAndSizeChecked) {

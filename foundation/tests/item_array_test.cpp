@@ -162,6 +162,17 @@ TEST(ItemArray, Sorts65535ItemsWithinTheSpanStack) {
   }
 }
 
+TEST(ItemArray, SortingAndSearchingAllocateNothing) {
+  ItemArray a(false, 0, 1, ByValue);
+  for (uintptr_t i = 0; i < 5000; ++i) ASSERT_EQ(a.Append(Item((i * 7919) % 5000)), kStatusOk);
+  AllocFailScope fail(0);
+  a.Sort();
+  for (uint16_t i = 0; i < a.Count(); ++i) ASSERT_EQ(Value(a.At(i)), i);
+  uint16_t index = 0;
+  EXPECT_TRUE(a.BinarySearch(Item(4321), &index, nullptr));
+  EXPECT_EQ(index, 4321);
+}
+
 TEST(ItemArray, BinarySearchGivesTheInsertionIndex) {
   ItemArray empty(false, 0, 1, ByValue);
   uint16_t index = 99;

@@ -85,6 +85,19 @@ TEST(LinkedList, RemovesAndReturnsNodesToThePool) {
   EXPECT_EQ(ListNodePool::InUse(), before) << "the destructor unlinks every node";
 }
 
+TEST(LinkedList, AddingAndRemovingNeedNoHeapWhileThePoolHasNodes) {
+  std::vector<ListNode*> warm;
+  for (int i = 0; i < 300; ++i) warm.push_back(ListNodePool::Allocate());
+  for (ListNode* n : warm) ListNodePool::Free(n);
+  LinkedList list(ByValue);
+  AllocFailScope fail(0);
+  for (uintptr_t i = 0; i < 300; ++i) ASSERT_EQ(list.Add(Item(300 - i)), kStatusOk) << i;
+  EXPECT_EQ(list.Sort(), kStatusNoMemory) << "the sort's range stack needs the heap";
+  EXPECT_FALSE(list.IsSorted());
+  EXPECT_EQ(list.Count(), 300);
+  while (list.Count()) list.RemoveFirst();
+}
+
 TEST(LinkedList, OutOfMemoryLeavesTheListUnchanged) {
   LinkedList list;
   // Use up the free nodes so that the next node needs a fresh chunk.

@@ -48,8 +48,8 @@ TEST(ResourceFileFormat, IndexRecordChecks) {
       {"offset in the index", {{1, 1}, 39, 10}, {0, 0}, 50, kStatusBadResourceFile},
       {"offset zero", {{1, 1}, 0, 10}, {0, 0}, 50, kStatusBadResourceFile},
       {"length below head", {{1, 1}, 40, 9}, {0, 0}, 50, kStatusBadResourceFile},
-      {"past the end", {{1, 1}, 40, 11}, {0, 0}, 50, 146},
-      {"offset plus length wraps", {{1, 1}, 0xFFFFFFF0u, 0x20}, {0, 0}, 50, 146},
+      {"past the end", {{1, 1}, 40, 11}, {0, 0}, 50, kStatusEndOfFile},
+      {"offset plus length wraps", {{1, 1}, 0xFFFFFFF0u, 0x20}, {0, 0}, 50, kStatusEndOfFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -312,4 +312,19 @@ TEST_F(StdioFileTest, ReplaceAtomically) {
   EXPECT_EQ(ReadBytes(target), "new contents");
 }
 
+TEST_F(StdioFileTest, NamesAreFoundWithoutRegardToCase) {
+  ASSERT_EQ(MakeFolder(In("MixedFolder").c_str()), kStatusOk);
+  WriteBytes(In("MixedFolder\\Data.Dat"), "found");
+  EXPECT_EQ(ReadBytes(In("MIXEDFOLDER\\DATA.DAT")), "found");
+  EXPECT_EQ(ReadBytes(In("mixedfolder\\data.dat")), "found");
+  WriteBytes(In("mixedFOLDER\\New.Dat"), "new");
+  StatusCode status = kStatusOk;
+  DirectoryList list(&status, In("MixedFolder").c_str());
+  ASSERT_EQ(list.Scan(nullptr, false), kStatusOk);
+  ASSERT_EQ(list.EntryCount(), 2);
+  char name[64];
+  EXPECT_STREQ(list.EntryAt(0)->FileName(name, sizeof name), "Data.Dat");
+  EXPECT_STREQ(list.EntryAt(1)->FileName(name, sizeof name), "New.Dat") << "a new name keeps its case";
+}
+
 }  // namespace

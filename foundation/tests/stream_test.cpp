@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FilePath.h"
 #include "foundation/Memory.h"
 #include "foundation/SystemError.h"
 #include "file_test_util.h"
@@ -401,6 +402,19 @@ TEST_F(StreamTest, OutputToAMissingFolderFails) {
   EXPECT_EQ(status, kStatusOpenFailed);
   EXPECT_EQ(out.GetError(), kStatusOpenFailed);
   EXPECT_EQ(out.Flush(), kStatusOpenFailed);
+}
+
+TEST(Stream, PathsAsText) {
+  char buffer[64];
+  StreamBase out(buffer, sizeof buffer, kTextOut);
+  StatusCode status = kStatusOk;
+  FilePath path(&status, "C:\\TAX\\F1120.DAT");
+  out << path << '\n';
+  ASSERT_EQ(std::string(buffer, out.Tell()), "C:\\TAX\\F1120.DAT\n");
+  StreamBase in(buffer, out.Tell(), kTextIn);
+  FilePath back;
+  in >> back;
+  EXPECT_TRUE(back.Equals(path));
 }
 
 }  // namespace

@@ -540,22 +540,21 @@ void Collection::PrefixRange(const std::string& prefix, uint32_t* first, uint32_
   *last = uint32_t(hi - d_.terms.begin());
 }
 
-void Collection::ReadPostings(uint32_t t, std::vector<Posting>* out) const {
+void Collection::ReadPostings(uint32_t t, std::vector<uint32_t>* items, std::vector<uint32_t>* offs,
+                              std::vector<uint64_t>* pos) const {
   const Term& term = d_.terms[t];
   In p(d_.post.data() + term.postOffset, term.postSize);
-  out->resize(term.df);
   uint32_t item = 0;
   for (uint32_t k = 0; k < term.df; ++k) {
-    Posting& x = (*out)[k];
     item += p.varint();
-    x.item = item;
+    items->push_back(item);
     uint32_t n0 = p.varint(), n1 = p.varint();
     uint32_t n[2] = {n0, n1};
     for (int part = 0; part < 2; ++part) {
-      x.pos[part].resize(n[part]);
-      uint32_t pos = 0;
-      for (uint32_t j = 0; j < n[part]; ++j) x.pos[part][j] = pos += p.varint();
+      uint32_t x = 0;
+      for (uint32_t j = 0; j < n[part]; ++j) pos->push_back(uint64_t(part) << 32 | (x += p.varint()));
     }
+    offs->push_back(uint32_t(pos->size()));
   }
 }
 

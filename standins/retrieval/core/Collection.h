@@ -147,8 +147,11 @@ class Collection {
   // Index of a folded term, -1 when absent; [first, last) of terms with a prefix.
   int32_t FindTerm(const std::string& term) const;
   void PrefixRange(const std::string& prefix, uint32_t* first, uint32_t* last) const;
-  // Decodes the postings of term t (validated at open, so it cannot fail).
-  void ReadPostings(uint32_t t, std::vector<Posting>* out) const;
+  // Appends the postings of term t (validated at open, so it cannot fail):
+  // per item its index, and into pos its positions as part << 32 | token,
+  // head before body; offs gets the end of each item's positions.
+  void ReadPostings(uint32_t t, std::vector<uint32_t>* items, std::vector<uint32_t>* offs,
+                    std::vector<uint64_t>* pos) const;
 
  private:
   CollectionData d_;

@@ -11,7 +11,6 @@ namespace {
 
 // A position: part in the high word, token index in the low word.
 using Pos = uint64_t;
-inline Pos MakePos(int part, uint32_t p) { return Pos(part) << 32 | p; }
 inline int PartOf(Pos p) { return int(p >> 32); }
 
 // Item -> positions, in item order (compressed rows).
@@ -77,35 +76,30 @@ struct Evaluator::Impl {
       first = i < 0 ? 0 : uint32_t(i);
       last = i < 0 ? 0 : first + 1;
     }
-    std::vector<Posting> posts;
     if (last - first == 1) {
-      c.ReadPostings(first, &posts);
-      std::vector<Pos> tmp;
-      for (const Posting& p : posts) {
-        tmp.clear();
-        for (int part = 0; part < 2; ++part)
-          for (uint32_t x : p.pos[part]) tmp.push_back(MakePos(part, x));
-        out.Add(p.item, tmp.data(), tmp.data() + tmp.size());
-      }
-      Tick(uint32_t(posts.size()));
+      c.ReadPostings(first, &out.items, &out.offs, &out.pos);
+      Tick(uint32_t(out.items.size()));
       return out;
     }
-    std::vector<std::pair<uint32_t, Pos>> all;
+    // Several terms: merged by item, positions sorted within each.
+    PosList all;
     for (uint32_t t2 = first; t2 < last && !stopped; ++t2) {
-      c.ReadPostings(t2, &posts);
-      for (const Posting& p : posts)
-        for (int part = 0; part < 2; ++part)
-          for (uint32_t x : p.pos[part]) all.push_back({p.item, MakePos(part, x)});
-      Tick(uint32_t(posts.size()));
+      size_t before = all.items.size();
+      c.ReadPostings(t2, &all.items, &all.offs, &all.pos);
+      Tick(uint32_t(all.items.size() - before));
     }
-    std::sort(all.begin(), all.end());
-    std::vector<Pos> tmp;
-    for (size_t i = 0; i < all.size();) {
-      size_t j = i;
-      tmp.clear();
-      while (j < all.size() && all[j].first == all[i].first) tmp.push_back(all[j++].second);
-      out.Add(all[i].first, tmp.data(), tmp.data() + tmp.size());
-      i = j;
+    std::vector<uint32_t> order(all.items.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return all.items[a] < all.items[b]; });
+    for (size_t i = 0; i < order.size();) {
+      const uint32_t item = all.items[order[i]];
+      const size_t from = out.pos.size();
+      for (; i < order.size() && all.items[order[i]] == item; ++i)
+        out.pos.insert(out.pos.end(), all.pos.begin() + all.offs[order[i]], all.pos.begin() + all.offs[order[i] + 1]);
+      std::sort(out.pos.begin() + from, out.pos.end());
+      out.items.push_back(item);
+      out.offs.push_back(uint32_t(out.pos.size()));
     }
     return out;
   }
@@ -149,31 +143,34 @@ struct Evaluator::Impl {
 
   bool InScope(uint32_t item) const { return !scope || (*scope)[item]; }
 
-  // The NEAR test of one item: trims each phrase's instances to those that
-  // take part in a match (a window of at most n tokens between phrases).
-  bool NearMatch(const QueryNode& node, std::vector<std::vector<Pos>>* lists) {
-    const size_t np = lists->size();
-    struct Reader {
-      const std::vector<Pos>* src;
-      size_t next;
-      Pos pos, ahead;
-    };
+  struct Reader {
+    const Pos* next;
+    const Pos* end;
+    Pos pos, ahead;
+  };
+  std::vector<Reader> readers;  // scratch of NearMatch
+
+  // The NEAR test of one item over each phrase's instances [b, e): fills out
+  // with the instances that take part in a match (at most n tokens between
+  // the phrases), scanning as FTS5 does.
+  bool NearMatch(const QueryNode& node, const std::vector<std::pair<const Pos*, const Pos*>>& src,
+                 std::vector<std::vector<Pos>>* out) {
+    const size_t np = src.size();
     const Pos kEof = ~Pos(0);
-    std::vector<std::vector<Pos>> src = *lists;
-    std::vector<Reader> rd(np);
+    std::vector<Reader>& rd = readers;
+    rd.resize(np);
     auto advance = [&](Reader& r) {
       r.pos = r.ahead;
-      r.ahead = r.next < r.src->size() ? (*r.src)[r.next++] : kEof;
+      r.ahead = r.next < r.end ? *r.next++ : kEof;
       return r.pos == kEof;
     };
+    out->resize(np);
     for (size_t i = 0; i < np; ++i) {
-      rd[i] = Reader{&src[i], 0, 0, 0};
-      rd[i].ahead = src[i].empty() ? kEof : src[i][rd[i].next++];
-      advance(rd[i]);
-      (*lists)[i].clear();
+      (*out)[i].clear();
+      rd[i] = Reader{src[i].first, src[i].second, 0, 0};
+      rd[i].ahead = rd[i].next < rd[i].end ? *rd[i].next++ : kEof;
+      if (advance(rd[i])) return false;
     }
-    for (size_t i = 0; i < np; ++i)
-      if (rd[i].pos == kEof) return false;
     for (;;) {
       Pos maxPos = rd[0].pos;
       bool match;
@@ -181,13 +178,12 @@ struct Evaluator::Impl {
         match = true;
         for (size_t i = 0; i < np; ++i) {
           Reader& r = rd[i];
-          const Pos len = node.children[i]->tokens.size();
-          const Pos need = len + Pos(node.distance);
-          Pos minPos = maxPos >= need ? maxPos - need : 0;
-          bool below = maxPos < need ? false : r.pos < minPos;
-          if (below || r.pos > maxPos) {
+          const Pos need = Pos(node.children[i]->tokens.size()) + Pos(node.distance);
+          const bool hasMin = maxPos >= need;
+          const Pos minPos = hasMin ? maxPos - need : 0;
+          if ((hasMin && r.pos < minPos) || r.pos > maxPos) {
             match = false;
-            while (maxPos >= need && r.pos < minPos) {
+            while (hasMin && r.pos < minPos) {
               if (advance(r)) goto done;
             }
             if (r.pos > maxPos) maxPos = r.pos;
@@ -195,7 +191,7 @@ struct Evaluator::Impl {
         }
       } while (!match);
       for (size_t i = 0; i < np; ++i) {
-        auto& o = (*lists)[i];
+        auto& o = (*out)[i];
         if (o.empty() || o.back() != rd[i].pos) o.push_back(rd[i].pos);
       }
       size_t adv = 0;
@@ -208,7 +204,7 @@ struct Evaluator::Impl {
       if (advance(rd[adv])) break;
     }
   done:
-    return !(*lists)[0].empty();
+    return !(*out)[0].empty();
   }
 
   // The items in scope matching node, sorted.
@@ -224,19 +220,23 @@ struct Evaluator::Impl {
         std::vector<const PosList*> lists;
         for (auto& ch : node.children) lists.push_back(&leafPos[leafIndex[ch.get()]]);
         auto& per = nearPos[&node];
-        for (uint32_t item : lists[0]->items) {
+        std::vector<std::pair<const Pos*, const Pos*>> src(lists.size());
+        std::vector<std::vector<Pos>> inst;
+        std::vector<size_t> at(lists.size(), 0);
+        for (size_t r0 = 0; r0 < lists[0]->items.size(); ++r0) {
+          const uint32_t item = lists[0]->items[r0];
           if (!InScope(item)) continue;
-          std::vector<std::vector<Pos>> inst;
           bool all = true;
-          for (const PosList* l : lists) {
-            int32_t r = l->Find(item);
-            if (r < 0) { all = false; break; }
-            inst.emplace_back(l->pos.begin() + l->offs[r], l->pos.begin() + l->offs[r + 1]);
+          for (size_t k = 0; k < lists.size() && all; ++k) {
+            const PosList& l = *lists[k];
+            while (at[k] < l.items.size() && l.items[at[k]] < item) ++at[k];
+            all = at[k] < l.items.size() && l.items[at[k]] == item;
+            if (all) src[k] = {l.pos.data() + l.offs[at[k]], l.pos.data() + l.offs[at[k] + 1]};
           }
           if (!all) continue;
-          if (NearMatch(node, &inst)) {
+          if (NearMatch(node, src, &inst)) {
             out.push_back(item);
-            per.emplace(item, std::move(inst));
+            per.emplace(item, inst);
           }
           if (!Tick(1)) break;
         }

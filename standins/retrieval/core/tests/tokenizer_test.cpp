@@ -31,3 +31,15 @@ TEST(Tokenizer, SpansCoverTokenBytes) {
 }
 
 }  // namespace
+
+#include "standins/retrieval/core/Crc32.h"
+
+namespace {
+TEST(Crc32, KnownValues) {
+  EXPECT_EQ(ret::Crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
+  EXPECT_EQ(ret::Crc32(nullptr, 0), 0u);
+  std::string big(1000, 'a');
+  uint32_t whole = ret::Crc32(reinterpret_cast<const uint8_t*>(big.data()), big.size());
+  EXPECT_EQ(whole, 0x9A38DA03u) << std::hex << whole;
+}
+}  // namespace
