@@ -26,15 +26,18 @@ const uint16_t kFreezeLimit[3] = {3000, 5000, 3000};
 class BitWriter {
 public:
   explicit BitWriter(uint8_t* out) : start_(out), p_(out) {}
-  // bits <= 24
+  // bits <= 24. Stores four bytes each time (the output area has room past
+  // the capacity) and keeps fewer than 8 bits pending.
   void Put(uint32_t value, uint32_t bits) {
     acc_ |= value << count_;
     count_ += bits;
-    while (count_ >= 8) {
-      *p_++ = static_cast<uint8_t>(acc_);
-      acc_ >>= 8;
-      count_ -= 8;
-    }
+    p_[0] = static_cast<uint8_t>(acc_);
+    p_[1] = static_cast<uint8_t>(acc_ >> 8);
+    p_[2] = static_cast<uint8_t>(acc_ >> 16);
+    p_[3] = static_cast<uint8_t>(acc_ >> 24);
+    p_ += count_ >> 3;
+    acc_ >>= count_ & ~7u;
+    count_ &= 7;
   }
   // The fixed code of v (v < 2^12): the Elias gamma code of v + 1.
   void PutGamma(uint32_t v) {
@@ -65,7 +68,19 @@ private:
 class BitReader {
 public:
   BitReader(const uint8_t* in, uint32_t length) : in_(in), length_(length) {}
+  // At least 25 bits pending afterwards. Bits above the count already hold
+  // the next input bits, so loading them again changes nothing.
   void Fill() {
+    if (count_ > 24) return;
+    if (next_ + 4 <= length_) {
+      const uint8_t* p = in_ + next_;
+      uint32_t w = p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+      acc_ |= w << count_;
+      uint32_t take = (32 - count_) >> 3;
+      next_ += take;
+      count_ += take * 8;
+      return;
+    }
     while (count_ <= 24) {
       uint32_t b = next_ < length_ ? in_[next_] : 0;
       acc_ |= b << count_;
@@ -99,6 +114,8 @@ public:
     }
     return (1u << l) + Get(l) - 1;
   }
+  // Input bytes not yet loaded.
+  uint32_t BytesLeft() const { return next_ < length_ ? length_ - next_ : 0; }
   // True once more bits were taken than the input holds.
   bool Overrun() const { return next_ > length_ && (next_ - length_) * 8 > count_; }
 
@@ -463,6 +480,22 @@ inline uint32_t Hash(const uint8_t* p) {
          kBuckets;
 }
 
+inline uint32_t Load32(const uint8_t* p) {
+  return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Equal bytes at a and b, at most `most`.
+inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t most) {
+  uint32_t len = 0;
+  while (len + 4 <= most) {
+    uint32_t x = Load32(a + len) ^ Load32(b + len);
+    if (x) return len + (static_cast<uint32_t>(__builtin_ctz(x)) >> 3);
+    len += 4;
+  }
+  while (len < most && a[len] == b[len]) ++len;
+  return len;
+}
+
 inline uint32_t PairIndex(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 2 ^ p[1]; }
 
 template <uint32_t kBuckets>
@@ -475,8 +508,10 @@ inline void Enter(const MatchTables& t, const uint8_t* in, uint32_t pos, uint32_
 
 // The match search and token loop; returns the coded length, a partly filled
 // last byte counting as whole.
+// Coder and tables come by value: local copies let their fields stay in
+// registers across the byte stores, which may alias anything.
 template <uint32_t kBuckets, bool kIndexInside, class Coder>
-uint32_t Encode(Coder& coder, const MatchTables& t, const uint8_t* in, uint32_t n,
+uint32_t Encode(Coder coder, const MatchTables t, const uint8_t* in, uint32_t n,
                 uint32_t capacity) {
   const uint32_t limit = n - 2;  // V: the last two bytes always go as literals
   const uint32_t S = t.perBucket;
@@ -495,8 +530,7 @@ uint32_t Encode(Coder& coder, const MatchTables& t, const uint8_t* in, uint32_t 
       uint32_t most = pos - cand;  // the match's source ends before here
       if (most > limit - pos) most = limit - pos;
       if (most > kMaxMatch) most = kMaxMatch;
-      uint32_t len = 0;
-      while (len < most && in[cand + len] == here[len]) ++len;
+      uint32_t len = MatchLength(in + cand, here, most);
       if (len > best) {
         best = len;
         bestPos = cand;
@@ -554,19 +588,76 @@ inline bool CopyMatch(uint8_t* out, uint32_t& produced, uint32_t capacity, uint3
   if (length > capacity - produced) length = capacity - produced;
   uint8_t* dst = out + produced;
   const uint8_t* src = dst - distance;
-  if (distance >= length) {
-    std::memcpy(dst, src, length);
-  } else {
-    for (uint32_t i = 0; i < length; ++i) dst[i] = src[i];
+  uint32_t i = 0;
+  if (distance >= 4) {
+    // Four bytes at a time never read a byte before it is written.
+    for (; i + 4 <= length; i += 4) std::memcpy(dst + i, src + i, 4);
   }
+  for (; i < length; ++i) dst[i] = src[i];
   produced += length;
   return true;
 }
 
 // Current format with 0 or 1 models: a flag bit, then a literal byte or a
 // length code, distance high byte (fixed code) and low byte.
-uint32_t DecodeFixed(BitReader& br, uint8_t* out, uint32_t capacity, Model* lengths) {
+uint32_t DecodeFixed(BitReader br, uint8_t* out, uint32_t capacity, Model* lengths) {
   uint32_t produced = 0;
+  if (!lengths) {
+    // Far from both ends a token (at most 71 bits) cannot run past the input,
+    // and a match may copy 8 bytes at a time past its own end.
+    const uint32_t kInputRoom = 10, kOutputRoom = 257 + 8;
+    while (br.BytesLeft() >= kInputRoom && capacity - produced >= kOutputRoom) {
+      // One fill holds a literal, or a flag and a length code of up to 23 bits.
+      br.Fill();
+      uint32_t bits = br.Peek();
+      if (!(bits & 1)) {
+        br.Drop(9);
+        out[produced++] = static_cast<uint8_t>(bits >> 1);
+        continue;
+      }
+      uint32_t sym;
+      uint32_t code = bits >> 1;
+      if (code & 0x7FF) {
+        uint32_t l = static_cast<uint32_t>(__builtin_ctz(code));
+        sym = (1u << l) - 1 + ((code >> (l + 1)) & ((1u << l) - 1));
+        br.Drop(2 * l + 2);
+      } else {
+        br.Drop(1);
+        sym = br.GetGamma();
+      }
+      if (sym >= kEndSymbol) {
+        return sym == kEndSymbol ? EndOfBlock(br, produced) : uint32_t{BlockCodec::kDamaged};
+      }
+      uint32_t length = sym + 2;
+      uint32_t distance;
+      if (length == 2) {
+        distance = br.Get(8);
+      } else {
+        // One fill holds a high-byte code of up to 15 bits and the low byte.
+        br.Fill();
+        code = br.Peek();
+        if (code & 0xFF) {
+          uint32_t l = static_cast<uint32_t>(__builtin_ctz(code));
+          uint32_t high = (1u << l) - 1 + ((code >> (l + 1)) & ((1u << l) - 1));
+          distance = high << 8 | ((code >> (2 * l + 1)) & 0xFF);
+          br.Drop(2 * l + 9);
+        } else {
+          uint32_t high = br.GetGamma();
+          if (high > 255) return BlockCodec::kDamaged;
+          distance = high << 8 | br.Get(8);
+        }
+      }
+      if (distance == 0 || distance > produced) return BlockCodec::kDamaged;
+      uint8_t* dst = out + produced;
+      const uint8_t* src = dst - distance;
+      if (distance >= 8) {
+        for (uint32_t i = 0; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
+      } else {
+        for (uint32_t i = 0; i < length; ++i) dst[i] = src[i];
+      }
+      produced += length;
+    }
+  }
   for (;;) {
     br.Fill();
     uint32_t bits = br.Peek();
@@ -607,7 +698,7 @@ uint32_t DecodeFixed(BitReader& br, uint8_t* out, uint32_t capacity, Model* leng
 }
 
 // Current format with 2 or 3 models.
-uint32_t DecodeAdaptive(BitReader& br, uint8_t* out, uint32_t capacity, Model* models,
+uint32_t DecodeAdaptive(BitReader br, uint8_t* out, uint32_t capacity, Model* models,
                         uint32_t count) {
   uint32_t produced = 0;
   for (;;) {
@@ -632,7 +723,7 @@ uint32_t DecodeAdaptive(BitReader& br, uint8_t* out, uint32_t capacity, Model* m
 
 // Older format, header value k = 0..3: a flag bit per token; model A holds
 // distance high bytes and the end marker, B lengths, C literals.
-uint32_t DecodeOld(BitReader& br, uint8_t* out, uint32_t capacity, uint8_t* work, uint32_t k) {
+uint32_t DecodeOld(BitReader br, uint8_t* out, uint32_t capacity, uint8_t* work, uint32_t k) {
   OldModel* a = new (work) OldModel;
   OldModel* b = new (work + sizeof(OldModel)) OldModel;
   OldModel* c = new (work + 2 * sizeof(OldModel)) OldModel;

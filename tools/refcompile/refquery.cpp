@@ -1,4 +1,4 @@
-// refquery COLLECTION.rcl < QUERIES
+// refquery COLLECTION.rcl [--hits] < QUERIES, or refquery --fold
 // Each input line: scope item index (-1 = none) TAB refine (1 = inside the
 // previous result) TAB mode TAB query. Each output line: message id TAB count
 // TAB "index:score" pairs in rank order; with --hits, a further TAB and the
@@ -11,11 +11,17 @@
 #include "standins/retrieval/core/Collection.h"
 #include "standins/retrieval/core/Evaluator.h"
 #include "standins/retrieval/core/Query.h"
+#include "standins/retrieval/core/Tokenizer.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: refquery COLLECTION.rcl [--hits] < queries\n");
     return 2;
+  }
+  if (std::string(argv[1]) == "--fold") {
+    // The fold table: one line per byte, 0 for a separator.
+    for (int b = 0; b < 256; ++b) std::printf("%d %d\n", b, int(ret::FoldByte(uint8_t(b))));
+    return 0;
   }
   bool hits = argc > 2 && std::string(argv[2]) == "--hits";
   ret::Collection c;

@@ -483,3 +483,100 @@ TEST_F(ViewTest, FontsByStyleName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A search made from inside the callback of another search works, and the
+// outer one still completes.
+LONG g_nestedCollection = 0;
+int g_nestedCalls = 0;
+LONG g_nestedCount = -1;
+LONG RETAPI NestedSearch(LONG op, LONG) {
+  if (op == 2 && ++g_nestedCalls == 1) {
+    LONG q, msg;
+    LONG inner = RetrievalEngine::RunQuery(g_nestedCollection, 1, "gamma", 0, 0, &q, &msg);
+    g_nestedCount = RetrievalEngine::GetResultCount(inner);
+    RetrievalEngine::ReleaseList(inner);
+  }
+  return 0;
+}
+
+TEST(EngineCancel, NestedSearchInsideTheCallback) {
+  std::map<std::string, std::string> src = {{"collection.txt", "@collection Big\n@volumes a.rtx\n"},
+                                            {"a.rtx", "@volume Big\n= Top {#top}\nalpha\n"}};
+  for (int i = 0; i < 9000; ++i) src["a.rtx"] += "== Item " + std::to_string(i) + "\nalpha gamma\n";
+  std::string path = WriteFixture("nested.rcl", rettest::CompileSources(src));
+  g_nestedCollection = RetrievalEngine::OpenCollection(path.c_str(), &NestedSearch, 0);
+  ASSERT_NE(g_nestedCollection, 0);
+  LONG q, msg;
+  LONG outer = RetrievalEngine::RunQuery(g_nestedCollection, 1, "alpha", 0, 0, &q, &msg);
+  EXPECT_EQ(RetrievalEngine::GetResultCount(outer), 9001);
+  EXPECT_EQ(g_nestedCount, 9000);
+  RetrievalEngine::ReleaseList(outer);
+  RetrievalEngine::CloseCollection(g_nestedCollection);
+}
+
+TEST_F(ViewTest, ViewValueZeroKeepsThePicture) {
+  GoTo("i1120.l3");
+  for (int i = 0; i < 400 * 300; ++i) bits_[i] = 0x00123456;
+  RetrievalEngine::SetViewValue(v_, 0);
+  PaintAll();
+  EXPECT_EQ(bits_[299 * 400 + 399] & 0xFFFFFF, 0x123456u);
+  RetrievalEngine::SetViewValue(v_, 1);
+  PaintAll();
+  EXPECT_EQ(bits_[299 * 400 + 399] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(ViewTest, JumpLinksAndTheFitsRule) {
+  GoTo("i1120");
+  RetLinkInfo li = {};
+  char text[256];
+  bool found = false;
+  for (int y = 0; y < 300 && !found; y += 2)
+    for (int x = 0; x < 400 && !found; x += 3) {
+      li = RetLinkInfo{};
+      li.cb = sizeof li;
+      li.bufferSize = 5;  // too small: length is reported, nothing copied
+      text[0] = 0;
+      li.text = text;
+      if (RetrievalEngine::HitTest(v_, x, y, nullptr, &li, nullptr) && li.kind == 1) {
+        found = true;
+        EXPECT_GT(li.length, 5u);
+        EXPECT_EQ(text[0], 0);
+        li.bufferSize = sizeof text;
+        ASSERT_EQ(RetrievalEngine::HitTest(v_, x, y, nullptr, &li, nullptr), 1);
+        EXPECT_EQ(strlen(text) + 1, li.length);
+        EXPECT_EQ(RetrievalEngine::FindItem(c_, li.targetId), li.targetId);
+        EXPECT_LT(li.rect.left, li.rect.right);
+      }
+    }
+  EXPECT_TRUE(found);
+  // Tab focus moves through the links and paints a focus rectangle.
+  EXPECT_EQ(RetrievalEngine::SetViewFlag(v_, 1), 1);
+}
+
+TEST_F(ViewTest, GoToHitScrollsAHitBelowIntoView) {
+  GoTo("i1120.l1a");
+  RECT small = {0, 0, 400, 60};
+  RetrievalEngine::SetRect(v_, &small);
+  LONG q, msg;
+  LONG list = RetrievalEngine::RunQuery(c_, 1, "worksheet", 0, 0, &q, &msg);
+  ASSERT_NE(list, 0);
+  HGLOBAL set = RetrievalEngine::GetHitSet(q, RetrievalEngine::GetItemIndex(v_));
+  ASSERT_EQ(RetrievalEngine::GetHitCount(set), 1);
+  WORD e = 0;
+  ASSERT_EQ(RetrievalEngine::ShowHits(v_, set, 1, &e), 1);
+  RECT r;
+  EXPECT_EQ(RetrievalEngine::GetHitRect(v_, 0, &r), 0);  // below the view
+  EXPECT_EQ(RetrievalEngine::GoToHit(v_, 0, &e), 1);
+  EXPECT_GT(RetrievalEngine::GetRangeB(v_), 0);
+  EXPECT_EQ(RetrievalEngine::GetHitRect(v_, 0, &r), 1);
+  EXPECT_EQ(RetrievalEngine::GoToHit(v_, 0, &e), 0);  // already there
+  EXPECT_EQ(e, ret::kErrHitNotMoved);
+  RetrievalEngine::SetViewOptionD(v_, 0);  // beyond the most hits marked
+  EXPECT_EQ(RetrievalEngine::GoToHit(v_, 0, &e), 0);
+  EXPECT_EQ(e, ret::kErrHitNotMoved);
+  RetrievalEngine::ReleaseList(list);
+}
+
+}  // namespace

@@ -183,6 +183,56 @@ def not_under_or(node, under_or=False):
     return not_under_or(node[1], inner) or not_under_or(node[2], inner)
 
 
+def check_fold(refquery):
+    """Our fold table against FTS5's tokenizer, byte by byte (cp1252)."""
+    out = subprocess.run([refquery, "--fold"], stdout=subprocess.PIPE, check=True).stdout.decode()
+    ours = {int(b): int(f) for b, f in (line.split() for line in out.splitlines())}
+    db = sqlite3.connect(":memory:")
+    db.execute("CREATE VIRTUAL TABLE t USING fts5(x, tokenize='unicode61 remove_diacritics 2')")
+    db.execute("CREATE VIRTUAL TABLE v USING fts5vocab(t, 'row')")
+    failures = 0
+    for b in range(256):
+        try:
+            c = bytes([b]).decode("cp1252")
+        except UnicodeDecodeError:
+            c = None
+        want = 0
+        if c is not None:
+            db.execute("DELETE FROM t")
+            db.execute("INSERT INTO t VALUES (?)", ("q" + c + "q",))
+            terms = [r[0] for r in db.execute("SELECT term FROM v")]
+            if len(terms) == 1 and len(terms[0]) == 3:
+                want = ord(terms[0][1])
+        got = ours[b]
+        got_text = bytes([got]).decode("cp1252", "replace") if got else None
+        want_text = chr(want) if want else None
+        # U+00B5 folds to U+03BC in FTS5, outside cp1252: we keep it, and FTS5
+        # folds the query text the same way, so matching agrees.
+        if b == 0xB5 and got == 0xB5 and want == 0x3BC:
+            continue
+        if got_text != want_text:
+            failures += 1
+            print("FAIL fold of byte 0x%02x: ours %r, FTS5 %r" % (b, got_text, want_text))
+    return failures
+
+
+def highlight_ranges(db, rowid, query):
+    """FTS5 highlight() of both columns as (part, start, length) ranges."""
+    out = []
+    row = db.execute("SELECT highlight(t, 0, char(1), char(2)), highlight(t, 1, char(1), char(2)) "
+                     "FROM t WHERE t MATCH ? AND rowid = ?", (query, rowid)).fetchone()
+    for part, text in enumerate(row or []):
+        at, start = 0, None
+        for ch in text:
+            if ch == "\x01":
+                start = at
+            elif ch == "\x02":
+                out.append((part, start, at - start))
+            else:
+                at += 1
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--refcompile", required=True)
@@ -211,7 +261,7 @@ def main():
         previous = node
 
     lines = "".join("%d\t%d\t1\t%s\n" % (scope, 1 if refine else 0, ours(node)) for node, scope, refine in cases)
-    out = subprocess.run([args.refquery, rcl], input=lines.encode("cp1252"), stdout=subprocess.PIPE, check=True)
+    out = subprocess.run([args.refquery, rcl, "--hits"], input=lines.encode("cp1252"), stdout=subprocess.PIPE, check=True)
     results = out.stdout.decode("cp1252").splitlines()
     assert len(results) == len(cases), "refquery gave %d lines for %d queries" % (len(results), len(cases))
 
@@ -221,8 +271,9 @@ def main():
     ends = {it["index"]: it["end"] for it in items}
     checked_xapian = 0
     ranked = 0
+    hit_checks = 0
     for (node, scope, refine), line in zip(cases, results):
-        msg, count, pairs = line.split("\t")
+        msg, count, pairs, hitText = line.split("\t")
         got = [(int(p.split(":")[0]), float(p.split(":")[1])) for p in pairs.split()] if pairs else []
         sql = "SELECT rowid - 1, -bm25(t, 4.0, 1.0) FROM t WHERE t MATCH ?"
         params = [fts(node)]
@@ -247,6 +298,12 @@ def main():
                 if abs(gs - ws) > 1e-9 * max(1.0, abs(ws)):
                     problem = "rank %d: ours item %d score %.12g, FTS5 item %d score %.12g" % (k, gi, gs, wi, ws)
                     break
+        if problem is None and got and not not_under_or(node):
+            ours_hits = [tuple(int(x) for x in h.split(":")) for h in hitText.split()]
+            want_hits = highlight_ranges(db, got[0][0] + 1, fts(node))
+            hit_checks += 1 if want_hits else 0
+            if ours_hits != want_hits:
+                problem = "hit ranges of item %d: ours %s, highlight() %s" % (got[0][0], ours_hits[:6], want_hits[:6])
         if problem is None and xo is not None and not refine and scope < 0:
             x = xo.matches(node)
             if x is not None:
@@ -258,8 +315,9 @@ def main():
             if failures <= 10:
                 print("FAIL %s\n  ours: %s\n  fts5: %s\n  scope %d refine %s" %
                       (problem, ours(node), fts(node), scope, refine))
-    print("%d queries, %d failures, %d ranked like bm25, %d also checked with Xapian" %
-          (len(cases), failures, ranked, checked_xapian))
+    failures += check_fold(args.refquery)
+    print("%d queries, %d failures, %d ranked like bm25, %d hit sets like highlight(), "
+          "%d also checked with Xapian" % (len(cases), failures, ranked, hit_checks, checked_xapian))
     return 1 if failures else 0
 
 
