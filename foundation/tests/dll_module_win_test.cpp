@@ -61,7 +61,7 @@ TEST_F(DllModuleTest, LoadsFromTheProgramFolderAndFindsProcedures) {
   EXPECT_EQ(answer(), 42);
   EXPECT_EQ(m.ProcAddress(Name("TdTwice")), m.ProcAddressByOrdinal(9));
   EXPECT_EQ(reinterpret_cast<FARPROC>(answer), m.ProcAddressByOrdinal(7));
-  auto twice = reinterpret_cast<TwiceProc>(m.ProcAddressByOrdinal(9));
+  auto twice = reinterpret_cast<TwiceProc>(reinterpret_cast<void*>(m.ProcAddressByOrdinal(9)));
   ASSERT_NE(twice, nullptr);
   EXPECT_EQ(twice(21), 42);
   EXPECT_EQ(m.ProcAddress("NoSuchProcedure"), nullptr);
