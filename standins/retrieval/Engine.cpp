@@ -534,13 +534,19 @@ LONG RETAPI RetShowHits(LONG view, HGLOBAL hitSet, LONG show, WORD* error) {
   }
   uint32_t item = 0;
   std::vector<ret::HitRange> hits;
-  if (!ReadHitSet(hitSet, &item, &hits)) {
+  const bool valid = ReadHitSet(hitSet, &item, &hits);
+  // The view keeps the block even when it refuses it, since the caller drops
+  // its reference either way (a second ShowHits, ClearHits or DestroyView
+  // frees or returns it).
+  if (hitSet && GlobalSize(hitSet) != 0) {
+    if (v.v->hits && v.v->hits != hitSet) GlobalFree(v.v->hits);
+    v.v->hits = hitSet;
+  }
+  if (!valid) {
+    v.view().ClearHits();
     SetError(error, ret::kErrBadArgument);
     return 0;
   }
-  // The view keeps the block (a second ShowHits or DestroyView frees it).
-  if (v.v->hits && v.v->hits != hitSet) GlobalFree(v.v->hits);
-  v.v->hits = hitSet;
   if (show) v.view().SetHits(item, std::move(hits));
   else v.view().ClearHits();
   Redraw(*v.v);
@@ -806,7 +812,7 @@ LONG RETAPI RetHitTest(LONG view, LONG x, LONG y, RetPointInfo* point, RetLinkIn
     point->offset = info.offset;
     point->part = info.part;
     point->itemIndex = v.view().item();
-    point->styleId = info.style;
+    point->styleId = info.style >= 0 ? info.style + 1 : -1;
   }
   if (info.link < 0) return 0;
   const ret::Link& l = v.v->c->col.data().links[size_t(info.link)];

@@ -336,6 +336,15 @@ TEST_F(ViewTest, HitsPaintYellowThenRed) {
   EXPECT_EQ(e, ret::kErrHitNotMoved);
   EXPECT_EQ(RetrievalEngine::GoToHit(v_, 999, &e), 0);
   EXPECT_EQ(e, ret::kErrNoSuchHit);
+  // A block that is not a hit set is refused but kept (the set it replaces is
+  // freed), and returned by ClearHits.
+  HGLOBAL junk = GlobalAlloc(GMEM_MOVEABLE, 8);
+  EXPECT_EQ(RetrievalEngine::ShowHits(v_, junk, 1, &e), 0);
+  EXPECT_EQ(e, ret::kErrBadArgument);
+  EXPECT_EQ(RetrievalEngine::ClearHits(v_), junk);
+  GlobalFree(junk);
+  set = RetrievalEngine::GetHitSet(q, RetrievalEngine::GetItemIndex(v_));
+  ASSERT_EQ(RetrievalEngine::ShowHits(v_, set, 1, &e), 1);
   HGLOBAL back = RetrievalEngine::ClearHits(v_);
   EXPECT_EQ(back, set);
   GlobalFree(back);
@@ -402,6 +411,10 @@ TEST_F(ViewTest, LinksSelectionAndClipboard) {
       EXPECT_EQ(pi.flags & 1, 1u);
       if (li.kind == 2 && !foundPopup) {
         foundPopup = true;
+        LONG fmt = RetrievalEngine::GetFormat(v_), popupStyle = -1;
+        LOGFONTA lf;
+        RetrievalEngine::GetFont(fmt, &popupStyle, "Popup", &lf, nullptr, 0, 0, 0, nullptr);
+        EXPECT_EQ(pi.styleId, popupStyle);
         EXPECT_STREQ(text, "gross receipts");
         EXPECT_EQ(li.length, 15u);
         EXPECT_EQ(DWORD(li.targetId), ret::ItemIdOfName("g.gross"));

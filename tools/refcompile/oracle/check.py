@@ -25,8 +25,30 @@ SEED = 20241120
 QUERIES = 2000
 
 
+def write_synthetic(work, count, rng):
+    """A generated collection of count items in three levels, seeded."""
+    syl = ["ta", "re", "mo", "ka", "li", "sun", "de", "pro", "vi", "ne", "ga", "tor"]
+    vocab = ["".join(rng.choice(syl) for _ in range(rng.randint(1, 3))) + str(k % 37) for k in range(4000)]
+    weights = [1.0 / (k + 1) for k in range(len(vocab))]
+    src = os.path.join(work, "synthetic")
+    os.makedirs(src, exist_ok=True)
+    with open(os.path.join(src, "collection.txt"), "w", encoding="utf-8") as f:
+        f.write("@collection Synthetic\n@volumes s.rtx\n")
+    with open(os.path.join(src, "s.rtx"), "w", encoding="utf-8") as f:
+        f.write("@volume Synthetic volume\n= Root {#root}\nroot text\n")
+        for i in range(count):
+            level = 2 if i % 50 == 0 else 3
+            words = rng.choices(vocab, weights, k=rng.randint(20, 80))
+            title = " ".join(rng.choices(vocab, weights, k=3))
+            f.write("%s Item %d %s {#s%d}\n> %s\n%s\n" % ("=" * level, i, title, i,
+                                                         " ".join(words[:5]), " ".join(words[5:])))
+    return os.path.join(src, "collection.txt")
+
+
 def load_items(args):
     os.makedirs(args.work, exist_ok=True)
+    if args.synthetic:
+        args.collection = write_synthetic(args.work, args.synthetic, random.Random(SEED + 1))
     rcl = os.path.join(args.work, "oracle.rcl")
     dump = os.path.join(args.work, "oracle.jsonl")
     subprocess.run([args.refcompile, args.collection, "-o", rcl, "--dump", dump], check=True)
@@ -112,6 +134,7 @@ class XapianOracle:
 
     def __init__(self, items):
         self.db = xapian.WritableDatabase("", xapian.DB_BACKEND_INMEMORY)
+        self.con = sqlite3.connect(":memory:")
         self.terms = set()
         for it in items:
             doc = xapian.Document()
@@ -122,12 +145,8 @@ class XapianOracle:
             self.db.replace_document(it["index"] + 1, doc)
         self.sorted_terms = sorted(self.terms)
 
-    @staticmethod
-    def tokens(text):
-        con = sqlite3.connect(":memory:")
-        return None if text is None else XapianOracle._tok(con, text)
-
-    _cache = {}
+    def tokens(self, text):
+        return XapianOracle._tok(self.con, text)
 
     @staticmethod
     def _tok(con, text):
@@ -237,8 +256,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--refcompile", required=True)
     ap.add_argument("--refquery", required=True)
-    ap.add_argument("--collection", required=True)
+    ap.add_argument("--collection")
     ap.add_argument("--work", required=True)
+    ap.add_argument("--synthetic", type=int, default=0, help="check a generated collection of N items")
+    ap.add_argument("--queries", type=int, default=QUERIES)
     args = ap.parse_args()
 
     rcl, items = load_items(args)
@@ -248,7 +269,7 @@ def main():
 
     cases = []
     previous = None
-    for _ in range(QUERIES):
+    for _ in range(args.queries):
         node = gen.tree(rng.randint(0, 3))
         scope, refine = -1, False
         r = rng.random()
