@@ -593,3 +593,34 @@ TEST_F(ViewTest, GoToHitScrollsAHitBelowIntoView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineScroll, LongItemsScrollInUnitsThatFitTheThumb) {
+  std::map<std::string, std::string> src = {{"collection.txt", "@collection Long\n@volumes a.rtx\n"},
+                                            {"a.rtx", "@volume Long\n= Top {#top}\n"}};
+  for (int i = 0; i < 3000; ++i) src["a.rtx"] += "Paragraph " + std::to_string(i) + "\n\n";
+  std::string path = WriteFixture("long.rcl", rettest::CompileSources(src));
+  LONG c = RetrievalEngine::OpenCollection(path.c_str(), nullptr, 0);
+  ASSERT_NE(c, 0);
+  HWND host = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  WORD e = 0;
+  LONG v = RetrievalEngine::CreateView(c, &e);
+  ASSERT_EQ(RetrievalEngine::OpenDocument(v, host, &e), 1);
+  LONG cx, cy, h, range;
+  RetrievalEngine::GetPairB(v, &cx, &cy);
+  ASSERT_GT(cy, 32767);
+  RetrievalEngine::GetPairA(v, &h, &range);
+  EXPECT_LE(range, 32767);
+  EXPECT_GT(range, 16000);
+  LONG delta, top, bottom;
+  EXPECT_EQ(RetrievalEngine::ScrollInRange(v, 7, 0, &delta, &top, &bottom, &e), range);
+  EXPECT_EQ(RetrievalEngine::GetRangeB(v), range);
+  EXPECT_LT(delta, -32767);  // the delta stays in pixels
+  EXPECT_EQ(RetrievalEngine::ScrollInRange(v, 4, range / 2, &delta, &top, &bottom, &e), range / 2);
+  RetrievalEngine::DestroyView(v);
+  DestroyWindow(host);
+  RetrievalEngine::CloseCollection(c);
+}
+
+}  // namespace
