@@ -11,12 +11,16 @@
 #include <cstdint>
 
 #include "finmsg/core/FmMemory.h"
+#include "finmsg/elements/ElementClassList.h"
 
 class Element;
 class TagString;
 class TextItem;
 struct HeaderPair;
 struct DiagnosticRecord;
+#define FINMSG_DECLARE_CLASS(Name) class Name;
+FINMSG_ELEMENT_CLASSES(FINMSG_DECLARE_CLASS)
+#undef FINMSG_DECLARE_CLASS
 
 class ElementFactory : public FmObject {
 public:
@@ -45,6 +49,11 @@ public:
 
   // The element classes' name for CreateString.
   TagString* CreateTagString() { return CreateString(); }
+  // The element classes, one operation each (defined with the classes).
+#define FINMSG_DECLARE_CREATE(Name) virtual Name* Create##Name();
+  FINMSG_ELEMENT_CLASSES(FINMSG_DECLARE_CREATE)
+#undef FINMSG_DECLARE_CREATE
+
   // A record with code 0, no element and empty texts; not replaceable.
   DiagnosticRecord* CreateDiagnosticRecord();
 };
