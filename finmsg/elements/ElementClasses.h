@@ -2423,9 +2423,42 @@ public:
 };
 
 // INVSTMTMSGSETV1
-class InvStmtMsgSetV1 : public Element {
+class InvStmtMsgSetV1 : public ProfMsgSetV1 {
 public:
   InvStmtMsgSetV1();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetTranDnld(uint16_t value);
+  uint16_t SetTranDnldFromText(const TagString& text);
+  const uint16_t& GetTranDnld() const { return tranDnld_; }
+  uint16_t SetOoDnld(uint16_t value);
+  uint16_t SetOoDnldFromText(const TagString& text);
+  const uint16_t& GetOoDnld() const { return ooDnld_; }
+  uint16_t SetPosDnld(uint16_t value);
+  uint16_t SetPosDnldFromText(const TagString& text);
+  const uint16_t& GetPosDnld() const { return posDnld_; }
+  uint16_t SetBalDnld(uint16_t value);
+  uint16_t SetBalDnldFromText(const TagString& text);
+  const uint16_t& GetBalDnld() const { return balDnld_; }
+  uint16_t SetCanEmail(uint16_t value);
+  uint16_t SetCanEmailFromText(const TagString& text);
+  const uint16_t& GetCanEmail() const { return canEmail_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  uint16_t tranDnld_ = 0;
+  uint16_t ooDnld_ = 0;
+  uint16_t posDnld_ = 0;
+  uint16_t balDnld_ = 0;
+  uint16_t canEmail_ = 0;
 };
 
 // BUYDEBT

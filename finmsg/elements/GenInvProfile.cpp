@@ -7,3 +7,130 @@
 InvStmtMsgSetV1::InvStmtMsgSetV1() {
   SetKind(691);
 }
+const uint32_t InvStmtMsgSetV1::kAllIds[] = {739, 991, 756, 825, 410, 450};
+const uint16_t InvStmtMsgSetV1::kAllCount = 6;
+const uint32_t InvStmtMsgSetV1::kRequiredIds[] = {739, 991, 756, 825, 410, 450};
+const uint16_t InvStmtMsgSetV1::kRequiredCount = 6;
+uint16_t InvStmtMsgSetV1::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InvStmtMsgSetV1::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t InvStmtMsgSetV1::SetTranDnld(uint16_t value) {
+  tranDnld_ = value;
+  return MarkPresent(991);
+}
+uint16_t InvStmtMsgSetV1::SetTranDnldFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetTranDnld(value);
+}
+uint16_t InvStmtMsgSetV1::SetOoDnld(uint16_t value) {
+  ooDnld_ = value;
+  return MarkPresent(756);
+}
+uint16_t InvStmtMsgSetV1::SetOoDnldFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetOoDnld(value);
+}
+uint16_t InvStmtMsgSetV1::SetPosDnld(uint16_t value) {
+  posDnld_ = value;
+  return MarkPresent(825);
+}
+uint16_t InvStmtMsgSetV1::SetPosDnldFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetPosDnld(value);
+}
+uint16_t InvStmtMsgSetV1::SetBalDnld(uint16_t value) {
+  balDnld_ = value;
+  return MarkPresent(410);
+}
+uint16_t InvStmtMsgSetV1::SetBalDnldFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetBalDnld(value);
+}
+uint16_t InvStmtMsgSetV1::SetCanEmail(uint16_t value) {
+  canEmail_ = value;
+  return MarkPresent(450);
+}
+uint16_t InvStmtMsgSetV1::SetCanEmailFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetCanEmail(value);
+}
+int32_t InvStmtMsgSetV1::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 991:  // TRANDNLD
+      stored = SetTranDnldFromText(text);
+      break;
+    case 756:  // OODNLD
+      stored = SetOoDnldFromText(text);
+      break;
+    case 825:  // POSDNLD
+      stored = SetPosDnldFromText(text);
+      break;
+    case 410:  // BALDNLD
+      stored = SetBalDnldFromText(text);
+      break;
+    case 450:  // CANEMAIL
+      stored = SetCanEmailFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t InvStmtMsgSetV1::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 739:  // MSGSETCORE
+      return OpenInto(*this, token, msgSetCore_, factory->CreateMsgSetCore());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t InvStmtMsgSetV1::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (msgSetCore_) {
+    result = msgSetCore_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(991)) {
+    result = writer.WriteLeafYesNo(991, tranDnld_);
+    if (result) return result;
+  }
+  if (IsPresent(756)) {
+    result = writer.WriteLeafYesNo(756, ooDnld_);
+    if (result) return result;
+  }
+  if (IsPresent(825)) {
+    result = writer.WriteLeafYesNo(825, posDnld_);
+    if (result) return result;
+  }
+  if (IsPresent(410)) {
+    result = writer.WriteLeafYesNo(410, balDnld_);
+    if (result) return result;
+  }
+  if (IsPresent(450)) {
+    result = writer.WriteLeafYesNo(450, canEmail_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InvStmtMsgSetV1::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InvStmtMsgSetV1::ChildAt(uint16_t index) const {
+  if (index == 0) return msgSetCore_;
+  (void)index;
+  return nullptr;
+}
