@@ -124,13 +124,13 @@ bool DirectoryList::Exists() const {
   return FsStatPath(full, &stat);
 }
 
-StatusCode DirectoryList::ModificationTime(int32_t* time) const {
+StatusCode DirectoryList::ModificationTime(TimeStamp* time) const {
   return TryStack::Guard([&] {
     char full[FilePath::kTextRoom + 1];
     path_.ToBuffer(full, sizeof full);
     FsStat stat;
     if (!FsStatPath(full, &stat)) TryStack::Raise(MapSystemError(kStatusFileNotFound));
-    *time = ClampTime(stat.modified);
+    time->Set(ClampTime(stat.modified));
   });
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/ItemArray.h"
 #include "foundation/RootObject.h"
 #include "foundation/TextString.h"
+#include "foundation/TimeStamp.h"
 
 class DirectoryEntry : public RootObject {
 public:
@@ -27,21 +28,22 @@ public:
   const TextString& NameText() const { return name_; }
   const TextString& ExtensionText() const { return extension_; }
   bool IsFolder() const { return folder_ != 0; }
-  // The C time value of the last change (TimeStamp's seconds).
-  int32_t ModifiedTime() const { return modified_; }
+  // The time of the last change.
+  const TimeStamp& Modified() const { return modified_; }
+  int32_t ModifiedTime() const { return modified_.Seconds(); }
   uint32_t Size() const { return size_; }
 
   // Splits a file name at its last dot (no dot: empty extension).
   StatusCode SetFileName(const char* fileName);
   void SetFolder(bool folder) { folder_ = folder ? 1 : 0; }
-  void SetModifiedTime(int32_t time) { modified_ = time; }
+  void SetModifiedTime(int32_t time) { modified_.Set(time); }
   void SetSize(uint32_t size) { size_ = size; }
 
 private:
   TextString name_;
   TextString extension_;
   uint16_t folder_ = 0;
-  int32_t modified_ = 0;
+  TimeStamp modified_{0};
   uint32_t size_ = 0;
 };
 
@@ -82,8 +84,8 @@ public:
 
   // The path names something (stat succeeds).
   bool Exists() const;
-  // The C time value of the folder's last change.
-  StatusCode ModificationTime(int32_t* time) const;
+  // The time of the folder's last change.
+  StatusCode ModificationTime(TimeStamp* time) const;
 
   // Lists the folder's files (foldersOnly false) or sub-folders (true) that
   // match pattern (null or empty: every name), replacing an earlier scan's

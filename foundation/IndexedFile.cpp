@@ -353,6 +353,8 @@ StatusCode IndexedFileWriter::MoveItem(IndexEntry* entry, uint32_t newOffset) {
 }
 
 StatusCode IndexedFileWriter::WriteItem(uint16_t type, uint16_t subId, MemoryBlock& block) {
+  // Readers refuse a first key of (0, 0).
+  if (type == 0 && subId == 0) return kStatusBadResourceFile;
   uint64_t length = static_cast<uint64_t>(block.Size()) + resfile::kItemHeadSize;
   IndexEntry* present = Find(type, subId);
   if (present) {

@@ -111,8 +111,12 @@ TEST_F(MerrowSessionTest, FailuresGiveZero) {
     bool opens;
   } cases[] = {
       {"wrong response", [](MerrowSessionTest& t) { t.Switch("WrongResponse", "1"); }, false},
-      {"connection missing",
-       [](MerrowSessionTest& t) { DeleteFileA((t.folder_ + "VESK32.DLL").c_str()); }, false},
+      {"connection only on the search path",
+       [](MerrowSessionTest& t) {
+         DeleteFileA((t.folder_ + "VESK32.DLL").c_str());
+         EXPECT_TRUE(CopyFileA(TD_VESK32_DLL, "VESK32.DLL", FALSE));  // the current folder
+       },
+       false},
       {"not installed", [](MerrowSessionTest&) { WriteProfileStringA("Merrow", "ProgramPath", nullptr); },
        false},
       {"data file missing", [](MerrowSessionTest& t) { DeleteFileA(t.data_.c_str()); }, true},
@@ -127,6 +131,7 @@ TEST_F(MerrowSessionTest, FailuresGiveZero) {
     EXPECT_EQ(bridge_.OpenApplicationSession(nullptr, nullptr), 0);
     EXPECT_EQ(bridge_.VerifyApplicationSession(), 0);
     EXPECT_EQ(bridge_.GetApplicationData(1, 1, 1997, 31, 12, 1997), nullptr);
+    DeleteFileA("VESK32.DLL");
   }
 }
 

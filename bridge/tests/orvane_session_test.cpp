@@ -161,9 +161,12 @@ const FailureCase kFailures[] = {
     {"installation path relative",
      [](OrvaneFixture&) { WriteProfileStringA("Brennick", "PranvelW", "ORVANE\\PLVW.EXE"); }, 4,
      true, "Unable to find ZEL32.DLL"},
-    {"interface library missing",
-     [](OrvaneFixture& f) { DeleteFileA((A(f).install_ + "ZEL32.DLL").c_str()); }, 4, true,
-     "Unable to find ZEL32.DLL"},
+    {"interface library only on the search path",
+     [](OrvaneFixture& f) {
+       DeleteFileA((A(f).install_ + "ZEL32.DLL").c_str());
+       EXPECT_TRUE(CopyFileA(TD_ZEL32_DLL, "ZEL32.DLL", FALSE));  // the current folder
+     },
+     4, true, "Unable to find ZEL32.DLL"},
     {"interface library not a library",
      [](OrvaneFixture& f) {
        bridge_test::WriteTextFile(A(f).install_ + "ZEL32.DLL", "not a library");
@@ -244,6 +247,7 @@ TEST_F(OrvaneSessionTest, EachFailureShowsItsBox) {
     EXPECT_EQ(boxes_.Boxes()[0].text, c.text);
     EXPECT_EQ(ProgramRuns(), programBefore) << "a program the link started is ended again";
     EXPECT_EQ(FindWindowA("PellmarkAgentWindow", "Pellmark"), nullptr);
+    DeleteFileA("ZEL32.DLL");
     if (std::string(c.name) == "agent window class taken")
       UnregisterClassA("PellmarkAgentWindow", GetModuleHandleA("acctbridge.dll"));
   }

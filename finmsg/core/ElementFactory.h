@@ -14,6 +14,16 @@
 #include "finmsg/elements/ElementClassList.h"
 
 class Element;
+class MessageDocument;
+class HeaderPresetDocument;
+class RequestRoot;
+class ResponseRoot;
+class MessageSetRequest;
+class MessageSetResponse;
+class TransactionRequest;
+class TransactionResponse;
+class SyncRequest;
+class SyncResponse;
 class TagString;
 class TextItem;
 struct HeaderPair;
@@ -46,6 +56,26 @@ public:
   virtual HeaderPair* CreateHeaderPair();
   // An empty TextItem.
   virtual TextItem* CreateTextItem();
+
+  // Documents (372, 373, 374), roots (747) and the generic containers
+  // (kind 371 until their holder sets it).
+  virtual MessageDocument* CreateMessageDocument();
+  virtual Element* CreateRequestDocument();
+  virtual Element* CreateResponseDocument();
+  virtual RequestRoot* CreateRequestRoot();
+  virtual ResponseRoot* CreateResponseRoot();
+  virtual MessageSetRequest* CreateMessageSetRequest();
+  virtual MessageSetResponse* CreateMessageSetResponse();
+  virtual SyncRequest* CreateSyncRequest();
+  virtual SyncResponse* CreateSyncResponse();
+  virtual TransactionRequest* CreateTransactionRequest();
+  virtual TransactionResponse* CreateTransactionResponse();
+
+  // The element class of an element id: the containers create their inner
+  // requests and responses, status, sign-on, security-list and account
+  // children through it. The element classes' factory answers it with their
+  // create operations; the core alone knows no element class (null).
+  virtual Element* CreateOfKind(uint32_t id);
 
   // The element classes' name for CreateString.
   TagString* CreateTagString() { return CreateString(); }

@@ -86,6 +86,7 @@ TEST_F(DirectoryListTest, EntriesCarrySizeTimeAndParts) {
     seen.push_back(Text(entry->NameText()) + "|" + Text(entry->ExtensionText()) + "|" +
                    std::to_string(entry->Size()));
     EXPECT_GT(entry->ModifiedTime(), 0);
+    EXPECT_GE(entry->Modified().Year(), 1970);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"a|.txt|1", "B|.TXT|4"}));
 }
@@ -113,8 +114,9 @@ TEST_F(DirectoryListTest, MissingFolder) {
   EXPECT_EQ(list.AttachIterator(iterator), kStatusFileNotFound) << "before a scan";
   EXPECT_EQ(list.Scan(nullptr, false), kStatusPathNotFound);
   EXPECT_EQ(list.Entries(), nullptr) << "a failed scan keeps no entries";
-  int32_t time = 0;
+  TimeStamp time(5);
   EXPECT_EQ(list.ModificationTime(&time), kStatusFileNotFound);
+  EXPECT_EQ(time.Seconds(), 5);
   EXPECT_EQ(TryStack::Depth(), 0);
 }
 
@@ -190,9 +192,9 @@ TEST_F(DirectoryListTest, FromAPathAndMoving) {
   EXPECT_EQ(Text(text), folder_ + "\\Z");
   EXPECT_EQ(Text(list.DriveOf()), "Z:");
   EXPECT_TRUE(list.Exists());
-  int32_t time = 0;
+  TimeStamp time;
   EXPECT_EQ(list.ModificationTime(&time), kStatusOk);
-  EXPECT_GT(time, 0);
+  EXPECT_GT(time.Seconds(), 0);
 }
 
 TEST_F(DirectoryListTest, MakeAndRemoveFolders) {

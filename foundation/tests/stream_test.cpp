@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/FilePath.h"
@@ -402,6 +404,50 @@ TEST_F(StreamTest, OutputToAMissingFolderFails) {
   EXPECT_EQ(status, kStatusOpenFailed);
   EXPECT_EQ(out.GetError(), kStatusOpenFailed);
   EXPECT_EQ(out.Flush(), kStatusOpenFailed);
+}
+
+// A stream whose device records each call, to show what reaches it.
+class RecordingStream : public StreamBase {
+public:
+  RecordingStream(StatusCode* status, uint32_t flags, std::vector<char> input = {})
+      : StreamBase(status, flags), input_(std::move(input)) {}
+  uint32_t DeviceRead(void* buffer, uint32_t count) override {
+    uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(input_.size() - at_));
+    std::memcpy(buffer, input_.data() + at_, n);
+    at_ += n;
+    calls.push_back(n);
+    return n;
+  }
+  StatusCode DeviceWrite(const void* buffer, uint32_t count) override {
+    const char* bytes = static_cast<const char*>(buffer);
+    written.insert(written.end(), bytes, bytes + count);
+    calls.push_back(count);
+    return kStatusOk;
+  }
+  std::vector<uint32_t> calls;
+  std::vector<char> written;
+
+private:
+  std::vector<char> input_;
+  size_t at_ = 0;
+};
+
+TEST(Stream, BigBlocksBypassTheBuffer) {
+  std::vector<char> block(65000, 'b');
+  StatusCode status = kStatusOk;
+  RecordingStream out(&status, kBinaryOut);
+  out << "0123456789";
+  out.WriteBlock(ByteBlock{65000, block.data()});
+  EXPECT_EQ(out.calls, (std::vector<uint32_t>{10, 65000})) << "one device call for the block";
+  EXPECT_EQ(std::string(out.written.begin(), out.written.begin() + 10), "0123456789");
+
+  std::vector<char> input(70000, 'i');
+  RecordingStream in(&status, kBinaryIn, input);
+  in.Refill();
+  ByteBlock wanted{65000, block.data()};
+  in.ReadBlock(wanted);
+  EXPECT_EQ(wanted.count, 65000u);
+  EXPECT_EQ(in.calls, (std::vector<uint32_t>{2048, 65000 - 2048}));
 }
 
 TEST(Stream, PathsAsText) {

@@ -1,8 +1,9 @@
-// refquery COLLECTION.rcl < QUERIES
+// refquery COLLECTION.rcl [--hits] < QUERIES, or refquery --fold
 // Each input line: scope item index (-1 = none) TAB refine (1 = inside the
 // previous result) TAB mode TAB query. Each output line: message id TAB count
-// TAB "index:score" pairs in rank order; with --hits, a further TAB and the
-// hit ranges of the first result as "part:start:length".
+// TAB "index:score" pairs in rank order TAB the canonical query tree; with
+// --hits, a further TAB and the hit ranges of the first result as
+// "part:start:length".
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -11,11 +12,17 @@
 #include "standins/retrieval/core/Collection.h"
 #include "standins/retrieval/core/Evaluator.h"
 #include "standins/retrieval/core/Query.h"
+#include "standins/retrieval/core/Tokenizer.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: refquery COLLECTION.rcl [--hits] < queries\n");
     return 2;
+  }
+  if (std::string(argv[1]) == "--fold") {
+    // The fold table: one line per byte, 0 for a separator.
+    for (int b = 0; b < 256; ++b) std::printf("%d %d\n", b, int(ret::FoldByte(uint8_t(b))));
+    return 0;
   }
   bool hits = argc > 2 && std::string(argv[2]) == "--hits";
   ret::Collection c;
@@ -48,6 +55,7 @@ int main(int argc, char** argv) {
     if (q.root) ev.Run(*q.root, scope.empty() ? nullptr : &scope, &result);
     std::printf("%d\t%zu\t", int(q.message), result.size());
     for (size_t i = 0; i < result.size(); ++i) std::printf("%s%u:%.17g", i ? " " : "", result[i].item, result[i].score);
+    std::printf("\t%s", q.root ? ret::FormatQuery(*q.root).c_str() : "");
     if (hits) {
       std::printf("\t");
       if (q.root && !result.empty()) {

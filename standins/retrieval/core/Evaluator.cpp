@@ -11,7 +11,6 @@ namespace {
 
 // A position: part in the high word, token index in the low word.
 using Pos = uint64_t;
-inline Pos MakePos(int part, uint32_t p) { return Pos(part) << 32 | p; }
 inline int PartOf(Pos p) { return int(p >> 32); }
 
 // Item -> positions, in item order (compressed rows).

@@ -336,6 +336,15 @@ TEST_F(ViewTest, HitsPaintYellowThenRed) {
   EXPECT_EQ(e, ret::kErrHitNotMoved);
   EXPECT_EQ(RetrievalEngine::GoToHit(v_, 999, &e), 0);
   EXPECT_EQ(e, ret::kErrNoSuchHit);
+  // A block that is not a hit set is refused but kept (the set it replaces is
+  // freed), and returned by ClearHits.
+  HGLOBAL junk = GlobalAlloc(GMEM_MOVEABLE, 8);
+  EXPECT_EQ(RetrievalEngine::ShowHits(v_, junk, 1, &e), 0);
+  EXPECT_EQ(e, ret::kErrBadArgument);
+  EXPECT_EQ(RetrievalEngine::ClearHits(v_), junk);
+  GlobalFree(junk);
+  set = RetrievalEngine::GetHitSet(q, RetrievalEngine::GetItemIndex(v_));
+  ASSERT_EQ(RetrievalEngine::ShowHits(v_, set, 1, &e), 1);
   HGLOBAL back = RetrievalEngine::ClearHits(v_);
   EXPECT_EQ(back, set);
   GlobalFree(back);
@@ -402,6 +411,10 @@ TEST_F(ViewTest, LinksSelectionAndClipboard) {
       EXPECT_EQ(pi.flags & 1, 1u);
       if (li.kind == 2 && !foundPopup) {
         foundPopup = true;
+        LONG fmt = RetrievalEngine::GetFormat(v_), popupStyle = -1;
+        LOGFONTA lf;
+        RetrievalEngine::GetFont(fmt, &popupStyle, "Popup", &lf, nullptr, 0, 0, 0, nullptr);
+        EXPECT_EQ(pi.styleId, popupStyle);
         EXPECT_STREQ(text, "gross receipts");
         EXPECT_EQ(li.length, 15u);
         EXPECT_EQ(DWORD(li.targetId), ret::ItemIdOfName("g.gross"));
@@ -480,6 +493,134 @@ TEST_F(ViewTest, FontsByStyleName) {
   id = -1;
   EXPECT_EQ(RetrievalEngine::GetFont(fmt, &id, "NoSuchStyle", &lf, rgb, 0, 0, 0, &e), 0);
   EXPECT_EQ(e, ret::kErrNoSuchItem);
+}
+
+}  // namespace
+
+namespace {
+
+// A search made from inside the callback of another search works, and the
+// outer one still completes.
+LONG g_nestedCollection = 0;
+int g_nestedCalls = 0;
+LONG g_nestedCount = -1;
+LONG RETAPI NestedSearch(LONG op, LONG) {
+  if (op == 2 && ++g_nestedCalls == 1) {
+    LONG q, msg;
+    LONG inner = RetrievalEngine::RunQuery(g_nestedCollection, 1, "gamma", 0, 0, &q, &msg);
+    g_nestedCount = RetrievalEngine::GetResultCount(inner);
+    RetrievalEngine::ReleaseList(inner);
+  }
+  return 0;
+}
+
+TEST(EngineCancel, NestedSearchInsideTheCallback) {
+  std::map<std::string, std::string> src = {{"collection.txt", "@collection Big\n@volumes a.rtx\n"},
+                                            {"a.rtx", "@volume Big\n= Top {#top}\nalpha\n"}};
+  for (int i = 0; i < 9000; ++i) src["a.rtx"] += "== Item " + std::to_string(i) + "\nalpha gamma\n";
+  std::string path = WriteFixture("nested.rcl", rettest::CompileSources(src));
+  g_nestedCollection = RetrievalEngine::OpenCollection(path.c_str(), &NestedSearch, 0);
+  ASSERT_NE(g_nestedCollection, 0);
+  LONG q, msg;
+  LONG outer = RetrievalEngine::RunQuery(g_nestedCollection, 1, "alpha", 0, 0, &q, &msg);
+  EXPECT_EQ(RetrievalEngine::GetResultCount(outer), 9001);
+  EXPECT_EQ(g_nestedCount, 9000);
+  RetrievalEngine::ReleaseList(outer);
+  RetrievalEngine::CloseCollection(g_nestedCollection);
+}
+
+TEST_F(ViewTest, ViewValueZeroKeepsThePicture) {
+  GoTo("i1120.l3");
+  for (int i = 0; i < 400 * 300; ++i) bits_[i] = 0x00123456;
+  RetrievalEngine::SetViewValue(v_, 0);
+  PaintAll();
+  EXPECT_EQ(bits_[299 * 400 + 399] & 0xFFFFFF, 0x123456u);
+  RetrievalEngine::SetViewValue(v_, 1);
+  PaintAll();
+  EXPECT_EQ(bits_[299 * 400 + 399] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(ViewTest, JumpLinksAndTheFitsRule) {
+  GoTo("i1120");
+  RetLinkInfo li = {};
+  char text[256];
+  bool found = false;
+  for (int y = 0; y < 300 && !found; y += 2)
+    for (int x = 0; x < 400 && !found; x += 3) {
+      li = RetLinkInfo{};
+      li.cb = sizeof li;
+      li.bufferSize = 5;  // too small: length is reported, nothing copied
+      text[0] = 0;
+      li.text = text;
+      if (RetrievalEngine::HitTest(v_, x, y, nullptr, &li, nullptr) && li.kind == 1) {
+        found = true;
+        EXPECT_GT(li.length, 5u);
+        EXPECT_EQ(text[0], 0);
+        li.bufferSize = sizeof text;
+        ASSERT_EQ(RetrievalEngine::HitTest(v_, x, y, nullptr, &li, nullptr), 1);
+        EXPECT_EQ(strlen(text) + 1, li.length);
+        EXPECT_EQ(RetrievalEngine::FindItem(c_, li.targetId), li.targetId);
+        EXPECT_LT(li.rect.left, li.rect.right);
+      }
+    }
+  EXPECT_TRUE(found);
+  // Tab focus moves through the links and paints a focus rectangle.
+  EXPECT_EQ(RetrievalEngine::SetViewFlag(v_, 1), 1);
+}
+
+TEST_F(ViewTest, GoToHitScrollsAHitBelowIntoView) {
+  GoTo("i1120.l1a");
+  RECT small = {0, 0, 400, 60};
+  RetrievalEngine::SetRect(v_, &small);
+  LONG q, msg;
+  LONG list = RetrievalEngine::RunQuery(c_, 1, "worksheet", 0, 0, &q, &msg);
+  ASSERT_NE(list, 0);
+  HGLOBAL set = RetrievalEngine::GetHitSet(q, RetrievalEngine::GetItemIndex(v_));
+  ASSERT_EQ(RetrievalEngine::GetHitCount(set), 1);
+  WORD e = 0;
+  ASSERT_EQ(RetrievalEngine::ShowHits(v_, set, 1, &e), 1);
+  RECT r;
+  EXPECT_EQ(RetrievalEngine::GetHitRect(v_, 0, &r), 0);  // below the view
+  EXPECT_EQ(RetrievalEngine::GoToHit(v_, 0, &e), 1);
+  EXPECT_GT(RetrievalEngine::GetRangeB(v_), 0);
+  EXPECT_EQ(RetrievalEngine::GetHitRect(v_, 0, &r), 1);
+  EXPECT_EQ(RetrievalEngine::GoToHit(v_, 0, &e), 0);  // already there
+  EXPECT_EQ(e, ret::kErrHitNotMoved);
+  RetrievalEngine::SetViewOptionD(v_, 0);  // beyond the most hits marked
+  EXPECT_EQ(RetrievalEngine::GoToHit(v_, 0, &e), 0);
+  EXPECT_EQ(e, ret::kErrHitNotMoved);
+  RetrievalEngine::ReleaseList(list);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineScroll, LongItemsScrollInUnitsThatFitTheThumb) {
+  std::map<std::string, std::string> src = {{"collection.txt", "@collection Long\n@volumes a.rtx\n"},
+                                            {"a.rtx", "@volume Long\n= Top {#top}\n"}};
+  for (int i = 0; i < 3000; ++i) src["a.rtx"] += "Paragraph " + std::to_string(i) + "\n\n";
+  std::string path = WriteFixture("long.rcl", rettest::CompileSources(src));
+  LONG c = RetrievalEngine::OpenCollection(path.c_str(), nullptr, 0);
+  ASSERT_NE(c, 0);
+  HWND host = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  WORD e = 0;
+  LONG v = RetrievalEngine::CreateView(c, &e);
+  ASSERT_EQ(RetrievalEngine::OpenDocument(v, host, &e), 1);
+  LONG cx, cy, h, range;
+  RetrievalEngine::GetPairB(v, &cx, &cy);
+  ASSERT_GT(cy, 32767);
+  RetrievalEngine::GetPairA(v, &h, &range);
+  EXPECT_LE(range, 32767);
+  EXPECT_GT(range, 16000);
+  LONG delta, top, bottom;
+  EXPECT_EQ(RetrievalEngine::ScrollInRange(v, 7, 0, &delta, &top, &bottom, &e), range);
+  EXPECT_EQ(RetrievalEngine::GetRangeB(v), range);
+  EXPECT_LT(delta, -32767);  // the delta stays in pixels
+  EXPECT_EQ(RetrievalEngine::ScrollInRange(v, 4, range / 2, &delta, &top, &bottom, &e), range / 2);
+  RetrievalEngine::DestroyView(v);
+  DestroyWindow(host);
+  RetrievalEngine::CloseCollection(c);
 }
 
 }  // namespace
