@@ -111,7 +111,3 @@ private:
   uint32_t kind_ = kNoElement;
   bool logged_ = false;
 };
-
-// The base of the request and response bodies that transaction wrappers
-// carry, and of the wrappers themselves; it adds nothing to Element.
-class TransactionElement : public Element {};

@@ -73,8 +73,8 @@ public:
 
   // The element class of an element id: the containers create their inner
   // requests and responses, status, sign-on, security-list and account
-  // children through it. The element classes' factory answers it with their
-  // create operations; the core alone knows no element class (null).
+  // children through it. Defined with the element classes: the create
+  // operation of the class of that id (null for an id without one).
   virtual Element* CreateOfKind(uint32_t id);
 
   // The element classes' name for CreateString.

@@ -109,7 +109,7 @@ public:
 };
 
 // STATUS
-class Status : public Element {
+class Status : public StatusBase {
 public:
   Status();
   uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
@@ -122,7 +122,7 @@ public:
   const int32_t& GetCode() const { return code_; }
   uint16_t SetSeverity(uint32_t value);
   uint16_t SetSeverityFromText(const TagString& text);
-  const uint32_t& GetSeverity() const { return severity_; }
+  const uint32_t& GetSeverity() const { return severity; }
   uint16_t SetMessage(const TagString& value);
   uint16_t SetMessage(const char* value) { return SetMessage(TagString(value)); }
   const TagString& GetMessage() const { return message_; }
@@ -133,7 +133,6 @@ public:
 
 protected:
   int32_t code_ = 0;
-  uint32_t severity_ = 0;
   TagString message_;
 };
 

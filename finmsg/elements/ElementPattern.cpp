@@ -17,7 +17,10 @@ uint16_t KindIn(uint32_t kind, std::initializer_list<uint32_t> kinds) {
 
 int32_t OpenInto(Element& parent, const Token& token, Element*& slot, Element* made) {
   if (!made) return 0;
-  if (slot && slot != made) delete slot;
+  if (slot && slot != made) {
+    if (slot->Kind() != token.id) parent.ClearPresent(slot->Kind());
+    delete slot;
+  }
   slot = made;
   made->SetKind(token.id);
   parent.Handler()->Attach(made);

@@ -4,7 +4,8 @@
 // table names (value filters, validity rules).
 //
 // Reading: a child aggregate the class takes is made through the factory,
-// stored (a single child replaces and deletes the one before it; a repeated
+// stored (a single child replaces and deletes the one before it, whose id is
+// no longer marked unless the new child has the same; a repeated
 // one is appended up to its list's bound), given the token's id as its kind,
 // attached to the reader and marked present; a child the factory does not
 // make is not marked. A child or leaf the class does not take is logged
@@ -26,6 +27,7 @@
 #include "finmsg/core/PointerArrays.h"
 #include "finmsg/core/TagString.h"
 #include "finmsg/core/TagWriter.h"
+#include "finmsg/core/TransactionWrappers.h"
 
 struct TextItemArrayTraits {
   static TextItem* Create() {
@@ -45,7 +47,8 @@ uint16_t HandOutIds(const uint32_t* list, uint16_t listCount, const uint32_t** i
                     uint16_t* count);
 uint16_t KindIn(uint32_t kind, std::initializer_list<uint32_t> kinds);
 
-// A single child arriving for `slot`: 0 (also when made is null).
+// A single child arriving for `slot`: 0 (also when made is null). A child it
+// replaces is deleted and its id cleared unless the new one has the same id.
 int32_t OpenInto(Element& parent, const Token& token, Element*& slot, Element* made);
 // A repeated child: 0; refused (bound reached, or not stored): the child is
 // deleted and failCode answered; with failCode 7 a failed attach is also 7.
@@ -64,10 +67,6 @@ int32_t WritePaddedLeaf(TagWriter& writer, uint32_t id, uint16_t value, uint16_t
 
 // Status codes beyond -99999..999999 are kept as 2000.
 int32_t ClampStatusCode(int32_t code);
-
-// The element classes of the tables, by kind: the factory's object for the
-// class whose own kind that is (837: a ProfMsgSetV1); null for another kind.
-Element* CreateElementOfKind(uint32_t kind);
 
 class SvcChg;
 // A service addition names exactly one account to add, a deletion exactly

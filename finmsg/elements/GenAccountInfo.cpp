@@ -24,7 +24,10 @@ uint16_t BankAcctInfo::RequiredChildIds(const uint32_t** ids, uint16_t* count) c
 BankAcctFrom* BankAcctInfo::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
 uint16_t BankAcctInfo::SetBankAcctFrom(Element* child) {
   if (!child || !KindIn(child->Kind(), {415})) return 0;
-  if (bankAcctFrom_ != child) delete bankAcctFrom_;
+  if (bankAcctFrom_ && bankAcctFrom_ != child) {
+    if (bankAcctFrom_->Kind() != child->Kind()) ClearPresent(bankAcctFrom_->Kind());
+    delete bankAcctFrom_;
+  }
   bankAcctFrom_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -155,7 +158,10 @@ uint16_t InvAcctInfo::RequiredChildIds(const uint32_t** ids, uint16_t* count) co
 InvAcctFrom* InvAcctInfo::GetInvAcctFrom() const { return static_cast<InvAcctFrom*>(invAcctFrom_); }
 uint16_t InvAcctInfo::SetInvAcctFrom(Element* child) {
   if (!child || !KindIn(child->Kind(), {666})) return 0;
-  if (invAcctFrom_ != child) delete invAcctFrom_;
+  if (invAcctFrom_ && invAcctFrom_ != child) {
+    if (invAcctFrom_->Kind() != child->Kind()) ClearPresent(invAcctFrom_->Kind());
+    delete invAcctFrom_;
+  }
   invAcctFrom_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -521,7 +527,10 @@ uint16_t SvcChg::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 Element* SvcChg::GetAcctFrom() const { return static_cast<Element*>(acctFrom_); }
 uint16_t SvcChg::SetAcctFrom(Element* child) {
   if (!child || !KindIn(child->Kind(), {415, 461, 666})) return 0;
-  if (acctFrom_ != child) delete acctFrom_;
+  if (acctFrom_ && acctFrom_ != child) {
+    if (acctFrom_->Kind() != child->Kind()) ClearPresent(acctFrom_->Kind());
+    delete acctFrom_;
+  }
   acctFrom_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -529,7 +538,10 @@ uint16_t SvcChg::SetAcctFrom(Element* child) {
 Element* SvcChg::GetAcctTo() const { return static_cast<Element*>(acctTo_); }
 uint16_t SvcChg::SetAcctTo(Element* child) {
   if (!child || !KindIn(child->Kind(), {417, 463, 668})) return 0;
-  if (acctTo_ != child) delete acctTo_;
+  if (acctTo_ && acctTo_ != child) {
+    if (acctTo_->Kind() != child->Kind()) ClearPresent(acctTo_->Kind());
+    delete acctTo_;
+  }
   acctTo_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -607,7 +619,10 @@ uint16_t AcctRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 SvcChg* AcctRq::GetService() const { return static_cast<SvcChg*>(service_); }
 uint16_t AcctRq::SetService(Element* child) {
   if (!child || !KindIn(child->Kind(), {972, 973, 974})) return 0;
-  if (service_ != child) delete service_;
+  if (service_ && service_ != child) {
+    if (service_->Kind() != child->Kind()) ClearPresent(service_->Kind());
+    delete service_;
+  }
   service_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -698,7 +713,10 @@ uint16_t AcctRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 SvcChg* AcctRs::GetService() const { return static_cast<SvcChg*>(service_); }
 uint16_t AcctRs::SetService(Element* child) {
   if (!child || !KindIn(child->Kind(), {972, 973, 974})) return 0;
-  if (service_ != child) delete service_;
+  if (service_ && service_ != child) {
+    if (service_->Kind() != child->Kind()) ClearPresent(service_->Kind());
+    delete service_;
+  }
   service_ = child;
   MarkPresent(child->Kind());
   return 1;

@@ -122,7 +122,10 @@ uint16_t Bal::SetDtAsOfFromText(const TagString& text) {
 Currency* Bal::GetCurrency() const { return static_cast<Currency*>(currency_); }
 uint16_t Bal::SetCurrency(Element* child) {
   if (!child || !KindIn(child->Kind(), {520})) return 0;
-  if (currency_ != child) delete currency_;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
   currency_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -307,7 +310,7 @@ uint16_t Status::SetCodeFromText(const TagString& text) {
 }
 uint16_t Status::SetSeverity(uint32_t value) {
   if (value >= kSeverityNames.count) return 0;
-  severity_ = value;
+  severity = value;
   return MarkPresent(914);
 }
 uint16_t Status::SetSeverityFromText(const TagString& text) {
@@ -349,7 +352,7 @@ int32_t Status::WriteContent(TagWriter& writer) {
     if (result) return result;
   }
   if (IsPresent(914)) {
-    result = WriteEnumLeaf(writer, 914, kSeverityNames, severity_);
+    result = WriteEnumLeaf(writer, 914, kSeverityNames, severity);
     if (result) return result;
   }
   if (IsPresent(726)) {

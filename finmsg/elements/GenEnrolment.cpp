@@ -113,7 +113,10 @@ uint16_t EnrollRq::SetDateBirthFromText(const TagString& text) {
 Element* EnrollRq::GetAccount() const { return static_cast<Element*>(account_); }
 uint16_t EnrollRq::SetAccount(Element* child) {
   if (!child || !KindIn(child->Kind(), {415, 461})) return 0;
-  if (account_ != child) delete account_;
+  if (account_ && account_ != child) {
+    if (account_->Kind() != child->Kind()) ClearPresent(account_->Kind());
+    delete account_;
+  }
   account_ = child;
   MarkPresent(child->Kind());
   return 1;

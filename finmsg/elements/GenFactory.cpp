@@ -221,438 +221,456 @@ LineItem* ElementFactory::CreateLineItem() { return new LineItem; }
 BillPayMsgSetV1* ElementFactory::CreateBillPayMsgSetV1() { return new BillPayMsgSetV1; }
 BpAcctInfo* ElementFactory::CreateBpAcctInfo() { return new BpAcctInfo; }
 
-Element* CreateElementOfKind(uint32_t kind) {
-  ElementFactory* factory = ElementFactory::Instance();
-  if (!factory) return nullptr;
+Element* ElementFactory::CreateOfKind(uint32_t kind) {
   switch (kind) {
-    case 407:
-      return factory->CreateBal();
-    case 705:
-      return factory->CreateLedgerBal();
-    case 404:
-      return factory->CreateAvailBal();
-    case 940:
-      return factory->CreateStatus();
-    case 932:
-      return factory->CreateSonRq();
-    case 600:
-      return factory->CreateFi();
-    case 933:
-      return factory->CreateSonRs();
-    case 473:
-      return factory->CreateChallengeRq();
-    case 474:
-      return factory->CreateChallengeRs();
-    case 793:
-      return factory->CreatePinChRq();
-    case 794:
-      return factory->CreatePinChRs();
-    case 840:
-      return factory->CreateProfRq();
-    case 739:
-      return factory->CreateMsgSetCore();
-    case 836:
-      return factory->CreateProfMsgSet();
-    case 740:
-      return factory->CreateMsgSetList();
-    case 918:
-      return factory->CreateSignonInfo();
-    case 919:
-      return factory->CreateSignonInfoList();
-    case 841:
-      return factory->CreateProfRs();
-    case 584:
-      return factory->CreateEnrollRq();
-    case 585:
-      return factory->CreateEnrollRs();
-    case 415:
-      return factory->CreateBankAcctFrom();
-    case 461:
-      return factory->CreateCcAcctFrom();
-    case 666:
-      return factory->CreateInvAcctFrom();
-    case 1037:
-      return factory->CreateXferProf();
-    case 955:
-      return factory->CreateStpChkProf();
-    case 583:
-      return factory->CreateEmailProf();
-    case 426:
-      return factory->CreateBankMsgSetV1();
-    case 513:
-      return factory->CreateCreditCardMsgSetV1();
-    case 645:
-      return factory->CreateInterXferMsgSetV1();
-    case 1027:
-      return factory->CreateWireXferMsgSetV1();
-    case 416:
-      return factory->CreateBankAcctInfo();
-    case 667:
-      return factory->CreateInvAcctInfo();
-    case 377:
-      return factory->CreateAcctInfo();
-    case 378:
-      return factory->CreateAcctInfoRq();
-    case 379:
-      return factory->CreateAcctInfoRs();
-    case 384:
-      return factory->CreateAcctRq();
-    case 385:
-      return factory->CreateAcctRs();
-    case 482:
-      return factory->CreateChgUserInfoRq();
-    case 483:
-      return factory->CreateChgUserInfoRs();
-    case 926:
-      return factory->CreateSignupMsgSetV1();
-    case 927:
-      return factory->CreateElement927();
-    case 498:
-      return factory->CreateClientEnroll();
-    case 1015:
-      return factory->CreateWebEnroll();
-    case 771:
-      return factory->CreateOtherEnroll();
-    case 889:
-      return factory->CreateSecId();
-    case 300:
-      return factory->CreateElement300();
-    case 309:
-      return factory->CreateElement309();
-    case 327:
-      return factory->CreateElement327();
-    case 329:
-      return factory->CreateElement329();
-    case 947:
-      return factory->CreateStmtTrn();
-    case 429:
-      return factory->CreateBankTranList();
-    case 469:
-      return factory->CreateCcStmtRq();
-    case 470:
-      return factory->CreateCcStmtRs();
-    case 632:
-      return factory->CreateIncTran();
-    case 945:
-      return factory->CreateStmtRq();
-    case 946:
-      return factory->CreateStmtRs();
-    case 464:
-      return factory->CreateCcClosing();
-    case 465:
-      return factory->CreateCcStmtEndRq();
-    case 466:
-      return factory->CreateCcStmtEndRs();
-    case 500:
-      return factory->CreateClosing();
-    case 941:
-      return factory->CreateStmtEndRq();
-    case 942:
-      return factory->CreateStmtEndRs();
-    case 411:
-      return factory->CreateBalList();
-    case 631:
-      return factory->CreateIncPos();
-    case 671:
-      return factory->CreateInvBal();
-    case 694:
-      return factory->CreateInvStmtRq();
-    case 695:
-      return factory->CreateInvStmtRs();
-    case 489:
-      return factory->CreateChkDesc();
-    case 494:
-      return factory->CreateChkRange();
-    case 954:
-      return factory->CreateStpChkNum();
-    case 956:
-      return factory->CreateStpChkRq();
-    case 957:
-      return factory->CreateStpChkRs();
-    case 589:
-      return factory->CreateExtBankDesc();
-    case 1016:
-      return factory->CreateWireBeneficiary();
-    case 1019:
-      return factory->CreateWireDestBank();
-    case 1034:
-      return factory->CreateXferInfo();
-    case 1036:
-      return factory->CreateXferPrcSts();
-    case 634:
-      return factory->CreateInterCanRq();
-    case 635:
-      return factory->CreateInterCanRs();
-    case 636:
-      return factory->CreateInterModRq();
-    case 637:
-      return factory->CreateInterModRs();
-    case 638:
-      return factory->CreateInterRq();
-    case 639:
-      return factory->CreateInterRs();
-    case 649:
-      return factory->CreateIntraCanRq();
-    case 650:
-      return factory->CreateIntraCanRs();
-    case 651:
-      return factory->CreateIntraModRq();
-    case 652:
-      return factory->CreateIntraModRs();
-    case 653:
-      return factory->CreateIntraRq();
-    case 654:
-      return factory->CreateIntraRs();
-    case 846:
-      return factory->CreateRecInterCanRq();
-    case 847:
-      return factory->CreateRecInterCanRs();
-    case 848:
-      return factory->CreateRecInterModRq();
-    case 849:
-      return factory->CreateRecInterModRs();
-    case 850:
-      return factory->CreateRecInterRq();
-    case 851:
-      return factory->CreateRecInterRs();
-    case 856:
-      return factory->CreateRecIntraCanRq();
-    case 857:
-      return factory->CreateRecIntraCanRs();
-    case 858:
-      return factory->CreateRecIntraModRq();
-    case 859:
-      return factory->CreateRecIntraModRs();
-    case 860:
-      return factory->CreateRecIntraRq();
-    case 861:
-      return factory->CreateRecIntraRs();
-    case 877:
-      return factory->CreateRecurrInst();
-    case 1017:
-      return factory->CreateWireCanRq();
-    case 1018:
-      return factory->CreateWireCanRs();
-    case 1020:
-      return factory->CreateWireRq();
-    case 1021:
-      return factory->CreateWireRs();
-    case 419:
-      return factory->CreateBankMailRq();
-    case 420:
-      return factory->CreateBankMailRs();
-    case 491:
-      return factory->CreateChkMailRs();
-    case 532:
-      return factory->CreateDepMailRs();
-    case 580:
-      return factory->CreateEmailMsgSetV1();
-    case 617:
-      return factory->CreateGetMimeRq();
-    case 618:
-      return factory->CreateGetMimeRs();
-    case 677:
-      return factory->CreateInvMailRq();
-    case 678:
-      return factory->CreateInvMailRs();
-    case 712:
-      return factory->CreateMail();
-    case 713:
-      return factory->CreateMailRq();
-    case 714:
-      return factory->CreateMailRs();
-    case 891:
-      return factory->CreateSecList();
-    case 893:
-      return factory->CreateSecListMsgSetV1();
-    case 896:
-      return factory->CreateSecListRq();
-    case 898:
-      return factory->CreateSecListRs();
-    case 902:
-      return factory->CreateSecRq();
-    case 528:
-      return factory->CreateDebtInfo();
-    case 605:
-      return factory->CreateFiMfAssetClass();
-    case 609:
-      return factory->CreateFiPortion();
-    case 727:
-      return factory->CreateMfAssetClass();
-    case 728:
-      return factory->CreateMfInfo();
-    case 765:
-      return factory->CreateOptInfo();
-    case 772:
-      return factory->CreateOtherInfo();
-    case 823:
-      return factory->CreatePortion();
-    case 890:
-      return factory->CreateSecInfo();
-    case 950:
-      return factory->CreateStockInfo();
-    case 687:
-      return factory->CreateInvPos();
-    case 688:
-      return factory->CreateInvPosList();
-    case 824:
-      return factory->CreatePosDebt();
-    case 826:
-      return factory->CreatePosMf();
-    case 827:
-      return factory->CreatePosOpt();
-    case 828:
-      return factory->CreatePosOther();
-    case 829:
-      return factory->CreatePosStock();
-    case 691:
-      return factory->CreateInvStmtMsgSetV1();
-    case 438:
-      return factory->CreateBuyDebt();
-    case 439:
-      return factory->CreateBuyMf();
-    case 440:
-      return factory->CreateBuyOpt();
-    case 441:
-      return factory->CreateBuyOther();
-    case 443:
-      return factory->CreateBuyStock();
-    case 673:
-      return factory->CreateInvBuy();
-    case 689:
-      return factory->CreateInvSell();
-    case 906:
-      return factory->CreateSellDebt();
-    case 907:
-      return factory->CreateSellMf();
-    case 908:
-      return factory->CreateSellOpt();
-    case 909:
-      return factory->CreateSellOther();
-    case 911:
-      return factory->CreateSellStock();
-    case 750:
-      return factory->CreateOo();
-    case 762:
-      return factory->CreateElement762();
-    case 751:
-      return factory->CreateOoBuyDebt();
-    case 752:
-      return factory->CreateOoBuyMf();
-    case 753:
-      return factory->CreateOoBuyOpt();
-    case 754:
-      return factory->CreateOoBuyOther();
-    case 755:
-      return factory->CreateOoBuyStock();
-    case 757:
-      return factory->CreateOoSellDebt();
-    case 758:
-      return factory->CreateOoSellMf();
-    case 759:
-      return factory->CreateOoSellOpt();
-    case 760:
-      return factory->CreateOoSellOther();
-    case 761:
-      return factory->CreateOoSellStock();
-    case 685:
-      return factory->CreateInvOoList();
-    case 502:
-      return factory->CreateClosureOpt();
-    case 699:
-      return factory->CreateInvTran();
-    case 888:
-      return factory->CreateRetOfCap();
-    case 936:
-      return factory->CreateSplit();
-    case 992:
-      return factory->CreateTransfer();
-    case 628:
-      return factory->CreateIncome();
-    case 676:
-      return factory->CreateInvExpense();
-    case 701:
-      return factory->CreateJrnlFund();
-    case 702:
-      return factory->CreateJrnlSec();
-    case 721:
-      return factory->CreateMarginInterest();
-    case 882:
-      return factory->CreateReinvest();
-    case 672:
-      return factory->CreateInvBankTran();
-    case 700:
-      return factory->CreateInvTranList();
-    case 590:
-      return factory->CreateExtdPayee();
-    case 776:
-      return factory->CreatePayee();
-    case 802:
-      return factory->CreatePmtInfo();
-    case 816:
-      return factory->CreatePmtPrcSts();
-    case 800:
-      return factory->CreatePmtCancRq();
-    case 801:
-      return factory->CreatePmtCancRs();
-    case 803:
-      return factory->CreatePmtInqRq();
-    case 804:
-      return factory->CreatePmtInqRs();
-    case 807:
-      return factory->CreatePmtMailRq();
-    case 808:
-      return factory->CreatePmtMailRs();
-    case 813:
-      return factory->CreatePmtModRq();
-    case 814:
-      return factory->CreatePmtModRs();
-    case 817:
-      return factory->CreatePmtRq();
-    case 818:
-      return factory->CreatePmtRs();
-    case 866:
-      return factory->CreateRecPmtCancRq();
-    case 867:
-      return factory->CreateRecPmtCancRs();
-    case 868:
-      return factory->CreateRecPmtModRq();
-    case 869:
-      return factory->CreateRecPmtModRs();
-    case 870:
-      return factory->CreateRecPmtRq();
-    case 871:
-      return factory->CreateRecPmtRs();
-    case 777:
-      return factory->CreatePayeeDelRq();
-    case 778:
-      return factory->CreatePayeeDelRs();
-    case 781:
-      return factory->CreatePayeeModRq();
-    case 782:
-      return factory->CreatePayeeModRs();
-    case 783:
-      return factory->CreatePayeeRq();
-    case 784:
-      return factory->CreatePayeeRs();
-    case 398:
-      return factory->CreateAdjustment();
-    case 537:
-      return factory->CreateDiscount();
-    case 591:
-      return factory->CreateExtdPmt();
-    case 595:
-      return factory->CreateExtdPmtInv();
-    case 684:
-      return factory->CreateInvoice();
-    case 707:
-      return factory->CreateLineItem();
-    case 431:
-      return factory->CreateBillPayMsgSetV1();
-    case 435:
-      return factory->CreateBpAcctInfo();
-    case 837:
-      return factory->CreateProfMsgSetV1();
+    case 299:  // X.P299
+      return CreateElement299B();
+    case 300:  // X.P300
+      return CreateElement300();
+    case 309:  // X.P309
+      return CreateElement309();
+    case 327:  // X.P327
+      return CreateElement327();
+    case 329:  // X.P329
+      return CreateElement329();
+    case 377:  // ACCTINFO
+      return CreateAcctInfo();
+    case 378:  // ACCTINFORQ
+      return CreateAcctInfoRq();
+    case 379:  // ACCTINFORS
+      return CreateAcctInfoRs();
+    case 384:  // ACCTRQ
+      return CreateAcctRq();
+    case 385:  // ACCTRS
+      return CreateAcctRs();
+    case 398:  // ADJUSTMENT
+      return CreateAdjustment();
+    case 404:  // AVAILBAL
+      return CreateAvailBal();
+    case 407:  // BAL
+      return CreateBal();
+    case 411:  // BALLIST
+      return CreateBalList();
+    case 415:  // BANKACCTFROM
+      return CreateBankAcctFrom();
+    case 416:  // BANKACCTINFO
+      return CreateBankAcctInfo();
+    case 417:  // BANKACCTTO
+      return CreateBankAcctFrom();
+    case 419:  // BANKMAILRQ
+      return CreateBankMailRq();
+    case 420:  // BANKMAILRS
+      return CreateBankMailRs();
+    case 426:  // BANKMSGSETV1
+      return CreateBankMsgSetV1();
+    case 429:  // BANKTRANLIST
+      return CreateBankTranList();
+    case 431:  // BILLPAYMSGSETV1
+      return CreateBillPayMsgSetV1();
+    case 435:  // BPACCTINFO
+      return CreateBpAcctInfo();
+    case 438:  // BUYDEBT
+      return CreateBuyDebt();
+    case 439:  // BUYMF
+      return CreateBuyMf();
+    case 440:  // BUYOPT
+      return CreateBuyOpt();
+    case 441:  // BUYOTHER
+      return CreateBuyOther();
+    case 443:  // BUYSTOCK
+      return CreateBuyStock();
+    case 461:  // CCACCTFROM
+      return CreateCcAcctFrom();
+    case 463:  // CCACCTTO
+      return CreateCcAcctFrom();
+    case 464:  // CCCLOSING
+      return CreateCcClosing();
+    case 465:  // CCSTMTENDRQ
+      return CreateCcStmtEndRq();
+    case 466:  // CCSTMTENDRS
+      return CreateCcStmtEndRs();
+    case 469:  // CCSTMTRQ
+      return CreateCcStmtRq();
+    case 470:  // CCSTMTRS
+      return CreateCcStmtRs();
+    case 473:  // CHALLENGERQ
+      return CreateChallengeRq();
+    case 474:  // CHALLENGERS
+      return CreateChallengeRs();
+    case 482:  // CHGUSERINFORQ
+      return CreateChgUserInfoRq();
+    case 483:  // CHGUSERINFORS
+      return CreateChgUserInfoRs();
+    case 489:  // CHKDESC
+      return CreateChkDesc();
+    case 491:  // CHKMAILRS
+      return CreateChkMailRs();
+    case 494:  // CHKRANGE
+      return CreateChkRange();
+    case 498:  // CLIENTENROLL
+      return CreateClientEnroll();
+    case 500:  // CLOSING
+      return CreateClosing();
+    case 502:  // CLOSUREOPT
+      return CreateClosureOpt();
+    case 513:  // CREDITCARDMSGSETV1
+      return CreateCreditCardMsgSetV1();
+    case 520:  // CURRENCY
+      return CreateCurrency();
+    case 528:  // DEBTINFO
+      return CreateDebtInfo();
+    case 532:  // DEPMAILRS
+      return CreateDepMailRs();
+    case 537:  // DISCOUNT
+      return CreateDiscount();
+    case 580:  // EMAILMSGSETV1
+      return CreateEmailMsgSetV1();
+    case 583:  // EMAILPROF
+      return CreateEmailProf();
+    case 584:  // ENROLLRQ
+      return CreateEnrollRq();
+    case 585:  // ENROLLRS
+      return CreateEnrollRs();
+    case 589:  // EXTBANKDESC
+      return CreateExtBankDesc();
+    case 590:  // EXTDPAYEE
+      return CreateExtdPayee();
+    case 591:  // EXTDPMT
+      return CreateExtdPmt();
+    case 595:  // EXTDPMTINV
+      return CreateExtdPmtInv();
+    case 600:  // FI
+      return CreateFi();
+    case 605:  // FIMFASSETCLASS
+      return CreateFiMfAssetClass();
+    case 609:  // FIPORTION
+      return CreateFiPortion();
+    case 617:  // GETMIMERQ
+      return CreateGetMimeRq();
+    case 618:  // GETMIMERS
+      return CreateGetMimeRs();
+    case 628:  // INCOME
+      return CreateIncome();
+    case 631:  // INCPOS
+      return CreateIncPos();
+    case 632:  // INCTRAN
+      return CreateIncTran();
+    case 634:  // INTERCANRQ
+      return CreateInterCanRq();
+    case 635:  // INTERCANRS
+      return CreateInterCanRs();
+    case 636:  // INTERMODRQ
+      return CreateInterModRq();
+    case 637:  // INTERMODRS
+      return CreateInterModRs();
+    case 638:  // INTERRQ
+      return CreateInterRq();
+    case 639:  // INTERRS
+      return CreateInterRs();
+    case 645:  // INTERXFERMSGSETV1
+      return CreateInterXferMsgSetV1();
+    case 649:  // INTRACANRQ
+      return CreateIntraCanRq();
+    case 650:  // INTRACANRS
+      return CreateIntraCanRs();
+    case 651:  // INTRAMODRQ
+      return CreateIntraModRq();
+    case 652:  // INTRAMODRS
+      return CreateIntraModRs();
+    case 653:  // INTRARQ
+      return CreateIntraRq();
+    case 654:  // INTRARS
+      return CreateIntraRs();
+    case 666:  // INVACCTFROM
+      return CreateInvAcctFrom();
+    case 667:  // INVACCTINFO
+      return CreateInvAcctInfo();
+    case 668:  // INVACCTTO
+      return CreateInvAcctFrom();
+    case 671:  // INVBAL
+      return CreateInvBal();
+    case 672:  // INVBANKTRAN
+      return CreateInvBankTran();
+    case 673:  // INVBUY
+      return CreateInvBuy();
+    case 676:  // INVEXPENSE
+      return CreateInvExpense();
+    case 677:  // INVMAILRQ
+      return CreateInvMailRq();
+    case 678:  // INVMAILRS
+      return CreateInvMailRs();
+    case 684:  // INVOICE
+      return CreateInvoice();
+    case 685:  // INVOOLIST
+      return CreateInvOoList();
+    case 687:  // INVPOS
+      return CreateInvPos();
+    case 688:  // INVPOSLIST
+      return CreateInvPosList();
+    case 689:  // INVSELL
+      return CreateInvSell();
+    case 691:  // INVSTMTMSGSETV1
+      return CreateInvStmtMsgSetV1();
+    case 694:  // INVSTMTRQ
+      return CreateInvStmtRq();
+    case 695:  // INVSTMTRS
+      return CreateInvStmtRs();
+    case 699:  // INVTRAN
+      return CreateInvTran();
+    case 700:  // INVTRANLIST
+      return CreateInvTranList();
+    case 701:  // JRNLFUND
+      return CreateJrnlFund();
+    case 702:  // JRNLSEC
+      return CreateJrnlSec();
+    case 705:  // LEDGERBAL
+      return CreateLedgerBal();
+    case 707:  // LINEITEM
+      return CreateLineItem();
+    case 712:  // MAIL
+      return CreateMail();
+    case 713:  // MAILRQ
+      return CreateMailRq();
+    case 714:  // MAILRS
+      return CreateMailRs();
+    case 721:  // MARGININTEREST
+      return CreateMarginInterest();
+    case 727:  // MFASSETCLASS
+      return CreateMfAssetClass();
+    case 728:  // MFINFO
+      return CreateMfInfo();
+    case 739:  // MSGSETCORE
+      return CreateMsgSetCore();
+    case 740:  // MSGSETLIST
+      return CreateMsgSetList();
+    case 750:  // OO
+      return CreateOo();
+    case 751:  // OOBUYDEBT
+      return CreateOoBuyDebt();
+    case 752:  // OOBUYMF
+      return CreateOoBuyMf();
+    case 753:  // OOBUYOPT
+      return CreateOoBuyOpt();
+    case 754:  // OOBUYOTHER
+      return CreateOoBuyOther();
+    case 755:  // OOBUYSTOCK
+      return CreateOoBuyStock();
+    case 757:  // OOSELLDEBT
+      return CreateOoSellDebt();
+    case 758:  // OOSELLMF
+      return CreateOoSellMf();
+    case 759:  // OOSELLOPT
+      return CreateOoSellOpt();
+    case 760:  // OOSELLOTHER
+      return CreateOoSellOther();
+    case 761:  // OOSELLSTOCK
+      return CreateOoSellStock();
+    case 762:  // OOSWITCHMF
+      return CreateElement762();
+    case 765:  // OPTINFO
+      return CreateOptInfo();
+    case 770:  // ORIGCURRENCY
+      return CreateCurrency();
+    case 771:  // OTHERENROLL
+      return CreateOtherEnroll();
+    case 772:  // OTHERINFO
+      return CreateOtherInfo();
+    case 776:  // PAYEE
+      return CreatePayee();
+    case 777:  // PAYEEDELRQ
+      return CreatePayeeDelRq();
+    case 778:  // PAYEEDELRS
+      return CreatePayeeDelRs();
+    case 781:  // PAYEEMODRQ
+      return CreatePayeeModRq();
+    case 782:  // PAYEEMODRS
+      return CreatePayeeModRs();
+    case 783:  // PAYEERQ
+      return CreatePayeeRq();
+    case 784:  // PAYEERS
+      return CreatePayeeRs();
+    case 793:  // PINCHRQ
+      return CreatePinChRq();
+    case 794:  // PINCHRS
+      return CreatePinChRs();
+    case 800:  // PMTCANCRQ
+      return CreatePmtCancRq();
+    case 801:  // PMTCANCRS
+      return CreatePmtCancRs();
+    case 802:  // PMTINFO
+      return CreatePmtInfo();
+    case 803:  // PMTINQRQ
+      return CreatePmtInqRq();
+    case 804:  // PMTINQRS
+      return CreatePmtInqRs();
+    case 807:  // PMTMAILRQ
+      return CreatePmtMailRq();
+    case 808:  // PMTMAILRS
+      return CreatePmtMailRs();
+    case 813:  // PMTMODRQ
+      return CreatePmtModRq();
+    case 814:  // PMTMODRS
+      return CreatePmtModRs();
+    case 816:  // PMTPRCSTS
+      return CreatePmtPrcSts();
+    case 817:  // PMTRQ
+      return CreatePmtRq();
+    case 818:  // PMTRS
+      return CreatePmtRs();
+    case 823:  // PORTION
+      return CreatePortion();
+    case 824:  // POSDEBT
+      return CreatePosDebt();
+    case 826:  // POSMF
+      return CreatePosMf();
+    case 827:  // POSOPT
+      return CreatePosOpt();
+    case 828:  // POSOTHER
+      return CreatePosOther();
+    case 829:  // POSSTOCK
+      return CreatePosStock();
+    case 836:  // PROFMSGSET
+      return CreateProfMsgSet();
+    case 837:  // PROFMSGSETV1
+      return CreateProfMsgSetV1();
+    case 840:  // PROFRQ
+      return CreateProfRq();
+    case 841:  // PROFRS
+      return CreateProfRs();
+    case 846:  // RECINTERCANRQ
+      return CreateRecInterCanRq();
+    case 847:  // RECINTERCANRS
+      return CreateRecInterCanRs();
+    case 848:  // RECINTERMODRQ
+      return CreateRecInterModRq();
+    case 849:  // RECINTERMODRS
+      return CreateRecInterModRs();
+    case 850:  // RECINTERRQ
+      return CreateRecInterRq();
+    case 851:  // RECINTERRS
+      return CreateRecInterRs();
+    case 856:  // RECINTRACANRQ
+      return CreateRecIntraCanRq();
+    case 857:  // RECINTRACANRS
+      return CreateRecIntraCanRs();
+    case 858:  // RECINTRAMODRQ
+      return CreateRecIntraModRq();
+    case 859:  // RECINTRAMODRS
+      return CreateRecIntraModRs();
+    case 860:  // RECINTRARQ
+      return CreateRecIntraRq();
+    case 861:  // RECINTRARS
+      return CreateRecIntraRs();
+    case 866:  // RECPMTCANCRQ
+      return CreateRecPmtCancRq();
+    case 867:  // RECPMTCANCRS
+      return CreateRecPmtCancRs();
+    case 868:  // RECPMTMODRQ
+      return CreateRecPmtModRq();
+    case 869:  // RECPMTMODRS
+      return CreateRecPmtModRs();
+    case 870:  // RECPMTRQ
+      return CreateRecPmtRq();
+    case 871:  // RECPMTRS
+      return CreateRecPmtRs();
+    case 877:  // RECURRINST
+      return CreateRecurrInst();
+    case 882:  // REINVEST
+      return CreateReinvest();
+    case 888:  // RETOFCAP
+      return CreateRetOfCap();
+    case 889:  // SECID
+      return CreateSecId();
+    case 890:  // SECINFO
+      return CreateSecInfo();
+    case 891:  // SECLIST
+      return CreateSecList();
+    case 893:  // SECLISTMSGSETV1
+      return CreateSecListMsgSetV1();
+    case 896:  // SECLISTRQ
+      return CreateSecListRq();
+    case 898:  // SECLISTRS
+      return CreateSecListRs();
+    case 902:  // SECRQ
+      return CreateSecRq();
+    case 906:  // SELLDEBT
+      return CreateSellDebt();
+    case 907:  // SELLMF
+      return CreateSellMf();
+    case 908:  // SELLOPT
+      return CreateSellOpt();
+    case 909:  // SELLOTHER
+      return CreateSellOther();
+    case 911:  // SELLSTOCK
+      return CreateSellStock();
+    case 918:  // SIGNONINFO
+      return CreateSignonInfo();
+    case 919:  // SIGNONINFOLIST
+      return CreateSignonInfoList();
+    case 921:  // SIGNONMSGSETV1
+      return CreateSignonMsgSetV1();
+    case 926:  // SIGNUPMSGSETV1
+      return CreateSignupMsgSetV1();
+    case 927:  // SIGNUPMSGSETV2
+      return CreateElement927();
+    case 932:  // SONRQ
+      return CreateSonRq();
+    case 933:  // SONRS
+      return CreateSonRs();
+    case 936:  // SPLIT
+      return CreateSplit();
+    case 940:  // STATUS
+      return CreateStatus();
+    case 941:  // STMTENDRQ
+      return CreateStmtEndRq();
+    case 942:  // STMTENDRS
+      return CreateStmtEndRs();
+    case 945:  // STMTRQ
+      return CreateStmtRq();
+    case 946:  // STMTRS
+      return CreateStmtRs();
+    case 947:  // STMTTRN
+      return CreateStmtTrn();
+    case 950:  // STOCKINFO
+      return CreateStockInfo();
+    case 954:  // STPCHKNUM
+      return CreateStpChkNum();
+    case 955:  // STPCHKPROF
+      return CreateStpChkProf();
+    case 956:  // STPCHKRQ
+      return CreateStpChkRq();
+    case 957:  // STPCHKRS
+      return CreateStpChkRs();
+    case 972:  // SVCADD
+      return CreateSvcChg();
+    case 973:  // SVCCHG
+      return CreateSvcChg();
+    case 974:  // SVCDEL
+      return CreateSvcChg();
+    case 992:  // TRANSFER
+      return CreateTransfer();
+    case 1015:  // WEBENROLL
+      return CreateWebEnroll();
+    case 1016:  // WIREBENEFICIARY
+      return CreateWireBeneficiary();
+    case 1017:  // WIRECANRQ
+      return CreateWireCanRq();
+    case 1018:  // WIRECANRS
+      return CreateWireCanRs();
+    case 1019:  // WIREDESTBANK
+      return CreateWireDestBank();
+    case 1020:  // WIRERQ
+      return CreateWireRq();
+    case 1021:  // WIRERS
+      return CreateWireRs();
+    case 1027:  // WIREXFERMSGSETV1
+      return CreateWireXferMsgSetV1();
+    case 1034:  // XFERINFO
+      return CreateXferInfo();
+    case 1036:  // XFERPRCSTS
+      return CreateXferPrcSts();
+    case 1037:  // XFERPROF
+      return CreateXferProf();
     default:
       return nullptr;
   }

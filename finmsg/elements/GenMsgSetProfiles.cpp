@@ -418,7 +418,10 @@ uint16_t BankMsgSetV1::SetClosingAvailFromText(const TagString& text) {
 XferProf* BankMsgSetV1::GetXferProf() const { return static_cast<XferProf*>(xferProf_); }
 uint16_t BankMsgSetV1::SetXferProf(Element* child) {
   if (!child || !KindIn(child->Kind(), {1037})) return 0;
-  if (xferProf_ != child) delete xferProf_;
+  if (xferProf_ && xferProf_ != child) {
+    if (xferProf_->Kind() != child->Kind()) ClearPresent(xferProf_->Kind());
+    delete xferProf_;
+  }
   xferProf_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -426,7 +429,10 @@ uint16_t BankMsgSetV1::SetXferProf(Element* child) {
 StpChkProf* BankMsgSetV1::GetStpChkProf() const { return static_cast<StpChkProf*>(stpChkProf_); }
 uint16_t BankMsgSetV1::SetStpChkProf(Element* child) {
   if (!child || !KindIn(child->Kind(), {955})) return 0;
-  if (stpChkProf_ != child) delete stpChkProf_;
+  if (stpChkProf_ && stpChkProf_ != child) {
+    if (stpChkProf_->Kind() != child->Kind()) ClearPresent(stpChkProf_->Kind());
+    delete stpChkProf_;
+  }
   stpChkProf_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -434,7 +440,10 @@ uint16_t BankMsgSetV1::SetStpChkProf(Element* child) {
 EmailProf* BankMsgSetV1::GetEmailProf() const { return static_cast<EmailProf*>(emailProf_); }
 uint16_t BankMsgSetV1::SetEmailProf(Element* child) {
   if (!child || !KindIn(child->Kind(), {583})) return 0;
-  if (emailProf_ != child) delete emailProf_;
+  if (emailProf_ && emailProf_ != child) {
+    if (emailProf_->Kind() != child->Kind()) ClearPresent(emailProf_->Kind());
+    delete emailProf_;
+  }
   emailProf_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -609,7 +618,10 @@ uint16_t InterXferMsgSetV1::RequiredChildIds(const uint32_t** ids, uint16_t* cou
 XferProf* InterXferMsgSetV1::GetXferProf() const { return static_cast<XferProf*>(xferProf_); }
 uint16_t InterXferMsgSetV1::SetXferProf(Element* child) {
   if (!child || !KindIn(child->Kind(), {1037})) return 0;
-  if (xferProf_ != child) delete xferProf_;
+  if (xferProf_ && xferProf_ != child) {
+    if (xferProf_->Kind() != child->Kind()) ClearPresent(xferProf_->Kind());
+    delete xferProf_;
+  }
   xferProf_ = child;
   MarkPresent(child->Kind());
   return 1;

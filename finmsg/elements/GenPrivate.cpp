@@ -136,7 +136,10 @@ uint16_t Element300::RequiredChildIds(const uint32_t** ids, uint16_t* count) con
 Element299B* Element300::GetChild() const { return static_cast<Element299B*>(child_); }
 uint16_t Element300::SetChild(Element* child) {
   if (!child || !KindIn(child->Kind(), {299})) return 0;
-  if (child_ != child) delete child_;
+  if (child_ && child_ != child) {
+    if (child_->Kind() != child->Kind()) ClearPresent(child_->Kind());
+    delete child_;
+  }
   child_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -195,7 +198,10 @@ uint16_t Element309::RequiredChildIds(const uint32_t** ids, uint16_t* count) con
 Element299A* Element309::GetChild() const { return static_cast<Element299A*>(child_); }
 uint16_t Element309::SetChild(Element* child) {
   if (!child || !KindIn(child->Kind(), {308})) return 0;
-  if (child_ != child) delete child_;
+  if (child_ && child_ != child) {
+    if (child_->Kind() != child->Kind()) ClearPresent(child_->Kind());
+    delete child_;
+  }
   child_ = child;
   MarkPresent(child->Kind());
   return 1;

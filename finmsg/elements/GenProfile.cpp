@@ -334,7 +334,10 @@ uint16_t ProfMsgSetV1::RequiredChildIds(const uint32_t** ids, uint16_t* count) c
 MsgSetCore* ProfMsgSetV1::GetMsgSetCore() const { return static_cast<MsgSetCore*>(msgSetCore_); }
 uint16_t ProfMsgSetV1::SetMsgSetCore(Element* child) {
   if (!child || !KindIn(child->Kind(), {739})) return 0;
-  if (msgSetCore_ != child) delete msgSetCore_;
+  if (msgSetCore_ && msgSetCore_ != child) {
+    if (msgSetCore_->Kind() != child->Kind()) ClearPresent(msgSetCore_->Kind());
+    delete msgSetCore_;
+  }
   msgSetCore_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -789,7 +792,10 @@ uint16_t ProfRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 MsgSetList* ProfRs::GetMsgSetList() const { return static_cast<MsgSetList*>(msgSetList_); }
 uint16_t ProfRs::SetMsgSetList(Element* child) {
   if (!child || !KindIn(child->Kind(), {740})) return 0;
-  if (msgSetList_ != child) delete msgSetList_;
+  if (msgSetList_ && msgSetList_ != child) {
+    if (msgSetList_->Kind() != child->Kind()) ClearPresent(msgSetList_->Kind());
+    delete msgSetList_;
+  }
   msgSetList_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -797,7 +803,10 @@ uint16_t ProfRs::SetMsgSetList(Element* child) {
 SignonInfoList* ProfRs::GetSignonInfoList() const { return static_cast<SignonInfoList*>(signonInfoList_); }
 uint16_t ProfRs::SetSignonInfoList(Element* child) {
   if (!child || !KindIn(child->Kind(), {919})) return 0;
-  if (signonInfoList_ != child) delete signonInfoList_;
+  if (signonInfoList_ && signonInfoList_ != child) {
+    if (signonInfoList_->Kind() != child->Kind()) ClearPresent(signonInfoList_->Kind());
+    delete signonInfoList_;
+  }
   signonInfoList_ = child;
   MarkPresent(child->Kind());
   return 1;

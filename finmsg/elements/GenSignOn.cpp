@@ -61,7 +61,10 @@ uint16_t SonRq::SetLanguage(const char* value) {
 Fi* SonRq::GetFi() const { return static_cast<Fi*>(fi_); }
 uint16_t SonRq::SetFi(Element* child) {
   if (!child || !KindIn(child->Kind(), {600})) return 0;
-  if (fi_ != child) delete fi_;
+  if (fi_ && fi_ != child) {
+    if (fi_->Kind() != child->Kind()) ClearPresent(fi_->Kind());
+    delete fi_;
+  }
   fi_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -274,7 +277,10 @@ uint16_t SonRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 Status* SonRs::GetStatus() const { return static_cast<Status*>(status_); }
 uint16_t SonRs::SetStatus(Element* child) {
   if (!child || !KindIn(child->Kind(), {940})) return 0;
-  if (status_ != child) delete status_;
+  if (status_ && status_ != child) {
+    if (status_->Kind() != child->Kind()) ClearPresent(status_->Kind());
+    delete status_;
+  }
   status_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -327,7 +333,10 @@ uint16_t SonRs::SetDtAcctUpFromText(const TagString& text) {
 Fi* SonRs::GetFi() const { return static_cast<Fi*>(fi_); }
 uint16_t SonRs::SetFi(Element* child) {
   if (!child || !KindIn(child->Kind(), {600})) return 0;
-  if (fi_ != child) delete fi_;
+  if (fi_ && fi_ != child) {
+    if (fi_->Kind() != child->Kind()) ClearPresent(fi_->Kind());
+    delete fi_;
+  }
   fi_ = child;
   MarkPresent(child->Kind());
   return 1;

@@ -27,7 +27,10 @@ uint16_t SignupMsgSetV1Base::RequiredChildIds(const uint32_t** ids, uint16_t* co
 ClientEnroll* SignupMsgSetV1Base::GetClientEnroll() const { return static_cast<ClientEnroll*>(clientEnroll_); }
 uint16_t SignupMsgSetV1Base::SetClientEnroll(Element* child) {
   if (!child || !KindIn(child->Kind(), {498})) return 0;
-  if (clientEnroll_ != child) delete clientEnroll_;
+  if (clientEnroll_ && clientEnroll_ != child) {
+    if (clientEnroll_->Kind() != child->Kind()) ClearPresent(clientEnroll_->Kind());
+    delete clientEnroll_;
+  }
   clientEnroll_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -35,7 +38,10 @@ uint16_t SignupMsgSetV1Base::SetClientEnroll(Element* child) {
 WebEnroll* SignupMsgSetV1Base::GetWebEnroll() const { return static_cast<WebEnroll*>(webEnroll_); }
 uint16_t SignupMsgSetV1Base::SetWebEnroll(Element* child) {
   if (!child || !KindIn(child->Kind(), {1015})) return 0;
-  if (webEnroll_ != child) delete webEnroll_;
+  if (webEnroll_ && webEnroll_ != child) {
+    if (webEnroll_->Kind() != child->Kind()) ClearPresent(webEnroll_->Kind());
+    delete webEnroll_;
+  }
   webEnroll_ = child;
   MarkPresent(child->Kind());
   return 1;
@@ -43,7 +49,10 @@ uint16_t SignupMsgSetV1Base::SetWebEnroll(Element* child) {
 OtherEnroll* SignupMsgSetV1Base::GetOtherEnroll() const { return static_cast<OtherEnroll*>(otherEnroll_); }
 uint16_t SignupMsgSetV1Base::SetOtherEnroll(Element* child) {
   if (!child || !KindIn(child->Kind(), {771})) return 0;
-  if (otherEnroll_ != child) delete otherEnroll_;
+  if (otherEnroll_ && otherEnroll_ != child) {
+    if (otherEnroll_->Kind() != child->Kind()) ClearPresent(otherEnroll_->Kind());
+    delete otherEnroll_;
+  }
   otherEnroll_ = child;
   MarkPresent(child->Kind());
   return 1;

@@ -22,6 +22,12 @@ DEFAULT_DTD = '/usr/share/libofx7/libofx/dtd/ofx160.dtd'
 NO_ELEMENT = 371
 MAX_IDS = 96
 DEFAULT_CAP = 32767
+# Ids whose content is a class of another own kind, for CreateOfKind.
+EXTRA_KINDS = [('PROFMSGSETV1', 'ProfMsgSetV1'), ('SIGNONMSGSETV1', 'SignonMsgSetV1'),
+               ('BANKACCTTO', 'BankAcctFrom'), ('CCACCTTO', 'CcAcctFrom'),
+               ('INVACCTTO', 'InvAcctFrom'), ('CURRENCY', 'Currency'),
+               ('ORIGCURRENCY', 'Currency'), ('SVCADD', 'SvcChg'), ('SVCCHG', 'SvcChg'),
+               ('SVCDEL', 'SvcChg'), ('X.P299', 'Element299B')]
 
 # Value types of leaves: member type, setter argument, text parse, writer.
 LEAF_TYPES = {
@@ -79,7 +85,8 @@ class Row:
         self.opts = opts
         self.req = 'req' in opts
         self.carried = 'carried' in opts
-        self.member = lower_first(name) + '_'
+        self.member = opts.get('member', lower_first(name) + '_')
+        self.inherited = 'member' in opts
         if kind == 'leaf':
             self.type = spec
             self.enum = None
@@ -187,6 +194,8 @@ def all_rows(c):
 def base_cpp(c):
     if c.base:
         return c.base
+    if 'cppbase' in c.opts:
+        return c.opts['cppbase']
     return 'TransactionElement' if c.body else 'Element'
 
 
@@ -327,7 +336,8 @@ def class_decl(c):
         out.append('')
         out.append('protected:')
         for r in own:
-            out.append(member_decl(r))
+            if not getattr(r, 'inherited', False):
+                out.append(member_decl(r))
     out.append('};')
     return out
 
@@ -544,7 +554,10 @@ def class_defs(c):
             out.append('%s* %s::Get%s() const { return static_cast<%s*>(%s); }' % (typ, cn, r.name, typ, r.member))
             out.append('uint16_t %s::Set%s(Element* child) {' % (cn, r.name))
             out.append('  if (!child || !KindIn(child->Kind(), {%s})) return 0;' % ', '.join(str(i) for i in r.ids))
-            out.append('  if (%s != child) delete %s;' % (r.member, r.member))
+            out.append('  if (%s && %s != child) {' % (r.member, r.member))
+            out.append('    if (%s->Kind() != child->Kind()) ClearPresent(%s->Kind());' % (r.member, r.member))
+            out.append('    delete %s;' % r.member)
+            out.append('  }')
             out.append('  %s = child;' % r.member)
             out.append('  MarkPresent(child->Kind());')
             out.append('  return 1;')
@@ -669,19 +682,21 @@ def gen_factory():
         if not c.abstract:
             out.append('%s* ElementFactory::Create%s() { return new %s; }' % (c.name, c.name, c.name))
     out.append('')
-    out.append('Element* CreateElementOfKind(uint32_t kind) {')
-    out.append('  ElementFactory* factory = ElementFactory::Instance();')
-    out.append('  if (!factory) return nullptr;')
+    out.append('Element* ElementFactory::CreateOfKind(uint32_t kind) {')
     out.append('  switch (kind) {')
     seen = set()
+    cases = []
     for c in ORDER:
         if c.abstract or c.kind is None or c.kind in seen or c.kind in (837, 299):
             continue
         seen.add(c.kind)
-        out.append('    case %d:' % c.kind)
-        out.append('      return factory->Create%s();' % c.name)
-    out.append('    case 837:')
-    out.append('      return factory->CreateProfMsgSetV1();')
+        cases.append((c.kind, c.name))
+    # Kinds a parent gives to the object of another class.
+    for tag, name in EXTRA_KINDS:
+        cases.append((TAGS[tag], name))
+    for k, name in sorted(cases):
+        out.append('    case %d:  // %s' % (k, comment_tag(k)))
+        out.append('      return Create%s();' % name)
     out.append('    default:')
     out.append('      return nullptr;')
     out.append('  }')

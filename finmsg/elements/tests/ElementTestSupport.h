@@ -22,7 +22,7 @@ public:
     for (Item& item : items_) delete item.element;
   }
   int32_t OnChildStart(const Token& token) override {
-    Element* made = CreateElementOfKind(token.id);
+    Element* made = ElementFactory::Instance()->CreateOfKind(token.id);
     if (!made) made = new Envelope;
     made->SetKind(token.id);
     items_.push_back({made, token.id, ""});
