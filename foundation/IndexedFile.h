@@ -145,6 +145,8 @@ private:
   // item head that differs from its entry's length, give 120.
   StatusCode Load() override;
   IndexEntry* Find(uint16_t type, uint16_t subId);
+  // Adds the entry at its ordered place in the key or the offset list.
+  StatusCode InsertSorted(LinkedList& list, IndexEntry* entry);
   // The entry's place in key order.
   uint32_t PositionOf(const IndexEntry* entry);
   bool TypeInUse(uint16_t type);

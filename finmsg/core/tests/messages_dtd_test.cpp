@@ -164,4 +164,44 @@ TEST_F(Checkers, StatementResponsePassesBothReaders) {
   EXPECT_NE(dump.find("T1"), std::string::npos) << dump;
 }
 
+TEST_F(Checkers, ProfileResponsePassesBothReaders) {
+  const std::string core =
+      "<MSGSETCORE>\r\n<VER>1\r\n<URL>https://ofx.example/\r\n<OFXSEC>NONE\r\n<TRANSPSEC>Y\r\n"
+      "<SIGNONREALM>R\r\n<LANGUAGE>ENG\r\n<SYNCMODE>LITE\r\n<RESPFILEER>N\r\n</MSGSETCORE>\r\n";
+  const std::string text =
+      "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n"
+      "CHARSET:1252\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n"
+      "<OFX>\r\n<SIGNONMSGSRSV1>\r\n<SONRS>\r\n<STATUS>\r\n<CODE>0\r\n<SEVERITY>INFO\r\n</STATUS>\r\n"
+      "<DTSERVER>19981231120000\r\n<LANGUAGE>ENG\r\n</SONRS>\r\n</SIGNONMSGSRSV1>\r\n<PROFMSGSRSV1>\r\n"
+      "<PROFTRNRS>\r\n<TRNUID>1002\r\n<STATUS>\r\n<CODE>0\r\n<SEVERITY>INFO\r\n</STATUS>\r\n<PROFRS>\r\n"
+      "<MSGSETLIST>\r\n<SIGNONMSGSET>\r\n<SIGNONMSGSETV1>\r\n" + core +
+      "</SIGNONMSGSETV1>\r\n</SIGNONMSGSET>\r\n<EMAILMSGSET>\r\n<EMAILMSGSETV1>\r\n" + core +
+      "<MAILSUP>Y\r\n<GETMIMESUP>N\r\n</EMAILMSGSETV1>\r\n</EMAILMSGSET>\r\n<PROFMSGSET>\r\n"
+      "<PROFMSGSETV1>\r\n" + core +
+      "</PROFMSGSETV1>\r\n</PROFMSGSET>\r\n</MSGSETLIST>\r\n<SIGNONINFOLIST>\r\n<SIGNONINFO>\r\n"
+      "<SIGNONREALM>R\r\n<MIN>4\r\n<MAX>32\r\n<CHARTYPE>ALPHAORNUMERIC\r\n<CASESEN>N\r\n<SPECIAL>Y\r\n"
+      "<SPACES>N\r\n<PINCH>N\r\n<CHGPINFIRST>N\r\n</SIGNONINFO>\r\n</SIGNONINFOLIST>\r\n"
+      "<DTPROFUP>19981201\r\n<FINAME>Bank &amp; Trust\r\n<ADDR1>1 Main St\r\n<CITY>Town\r\n"
+      "<STATE>CA\r\n<POSTALCODE>90000\r\n<COUNTRY>USA\r\n</PROFRS>\r\n</PROFTRNRS>\r\n"
+      "</PROFMSGSRSV1>\r\n</OFX>\r\n";
+  ResponseDocument doc;
+  ASSERT_EQ(ReadMessage(text.data(), uint32_t(text.size()), doc), 0);
+  EXPECT_EQ(DiagnosticLog::Instance().Count(), 0u);
+  std::string written = Write(doc);
+  EXPECT_EQ(written, text);
+  EXPECT_EQ(SgmlErrors(written), "");
+  std::string dump;
+  EXPECT_EQ(OfxDump(written, dump), 0) << dump;
+}
+
+TEST_F(Checkers, RequestsReadBackToTheSameText) {
+  Body* profrq = B(840);
+  profrq->Leaf(499, "NONE")->Leaf(567, "19990101");
+  std::string text = Request(838, 842, profrq);
+  RequestDocument back;
+  ASSERT_EQ(ReadMessage(text.data(), uint32_t(text.size()), back), 0);
+  EXPECT_EQ(Write(back), text);
+  EXPECT_STREQ(back.Header(9), "1001");
+}
+
 }  // namespace
