@@ -2,7 +2,7 @@
 // Win32 only. What the DLL modules ask of the application: its program
 // folder and its resource module. Until the application shell installs its
 // own answers, the program folder is the folder of the running program's
-// file and the resource module is the program's instance.
+// file and the resource module is the program's instance (AfxGetInstanceHandle).
 #include <windows.h>
 
 #include <cstddef>

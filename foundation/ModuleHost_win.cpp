@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/App.h"
+
 namespace {
 
 ProgramFolderSource gFolderSource = nullptr;
@@ -30,5 +32,5 @@ bool GetProgramFolder(char* out, size_t size) {
 }
 
 HINSTANCE GetApplicationResourceHandle() {
-  return gHandleSource ? gHandleSource() : GetModuleHandleA(nullptr);
+  return gHandleSource ? gHandleSource() : AfxGetInstanceHandle();
 }

@@ -100,6 +100,9 @@ StatusCode OpenFileRegistry::OpenNew(IndexedFile* file, const StdioFile& names, 
 }
 
 StatusCode OpenFileRegistry::Release(IndexedFile* file) {
+  // A handle of static storage may outlive the clean-up at exit, which has
+  // deleted its file already.
+  if (gCleanedUp) return kStatusOk;
   if (file->IsReader()) {
     if (file->referenceCount_ > 0) --file->referenceCount_;
     if (file->referenceCount_ == 0) {

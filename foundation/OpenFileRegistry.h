@@ -38,7 +38,8 @@ public:
   static StatusCode OpenReadWrite(const StdioFile& names, IndexedFile** out);
   // One user lets go. A reader's count drops (at 0: stamped, then the oldest
   // unused file may be evicted). A writer commits; on success it is closed and
-  // deleted, else the failure is returned and the writer stays open.
+  // deleted, else the failure is returned and the writer stays open. After
+  // the clean-up at exit it does nothing (the file is gone already).
   static StatusCode Release(IndexedFile* file);
 
   // Closes the registered reader of that path when nobody holds it (else 0).

@@ -66,6 +66,13 @@ uint16_t Element::MarkPresent(uint32_t id) {
   return 1;
 }
 
+uint16_t Element::ClearPresent(uint32_t id) {
+  int p = PositionOf(id);
+  if (p < 0) return 0;
+  masks_[p / 32] &= ~(uint32_t(1) << (p % 32));
+  return 1;
+}
+
 uint16_t Element::IsPresent(uint32_t id) const {
   int p = PositionOf(id);
   if (p < 0) return 0;

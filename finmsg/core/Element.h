@@ -80,6 +80,9 @@ public:
   virtual uint16_t ExactlyOnePresent() const;
 
   uint16_t MarkPresent(uint32_t id);
+  // Clears the bit of id (a container whose child is replaced): 1, or 0
+  // when id is not in the ALL list.
+  uint16_t ClearPresent(uint32_t id);
   uint16_t IsPresent(uint32_t id) const;
   uint16_t AllRequiredPresent() const;
   // Applies Visit to every non-null child; 1.

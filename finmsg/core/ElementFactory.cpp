@@ -1,5 +1,11 @@
 #include "finmsg/core/ElementFactory.h"
 
+#include "finmsg/core/MessageDocument.h"
+#include "finmsg/core/MessageRoots.h"
+#include "finmsg/core/MessageSets.h"
+#include "finmsg/core/SyncContainers.h"
+#include "finmsg/core/TransactionWrappers.h"
+
 #include "finmsg/core/DiagnosticLog.h"
 #include "finmsg/core/Element.h"
 #include "finmsg/core/PointerArrays.h"
@@ -78,5 +84,17 @@ DiagnosticRecord* ElementFactory::CreateDiagnosticRecord() {
   DiagnosticRecord* r = new DiagnosticRecord;
   return Whole(r, r && r->tagText.IsAllocated() && r->valueText.IsAllocated());
 }
+
+MessageDocument* ElementFactory::CreateMessageDocument() { return new MessageDocument; }
+Element* ElementFactory::CreateRequestDocument() { return new RequestDocument; }
+Element* ElementFactory::CreateResponseDocument() { return new ResponseDocument; }
+RequestRoot* ElementFactory::CreateRequestRoot() { return new RequestRoot; }
+ResponseRoot* ElementFactory::CreateResponseRoot() { return new ResponseRoot; }
+MessageSetRequest* ElementFactory::CreateMessageSetRequest() { return new MessageSetRequest; }
+MessageSetResponse* ElementFactory::CreateMessageSetResponse() { return new MessageSetResponse; }
+SyncRequest* ElementFactory::CreateSyncRequest() { return new SyncRequest; }
+SyncResponse* ElementFactory::CreateSyncResponse() { return new SyncResponse; }
+TransactionRequest* ElementFactory::CreateTransactionRequest() { return new TransactionRequest; }
+TransactionResponse* ElementFactory::CreateTransactionResponse() { return new TransactionResponse; }
 
 void FreeShortValue(uint16_t* cell) { FmFree(cell); }

@@ -11,12 +11,26 @@
 #include <cstdint>
 
 #include "finmsg/core/FmMemory.h"
+#include "finmsg/elements/ElementClassList.h"
 
 class Element;
+class MessageDocument;
+class HeaderPresetDocument;
+class RequestRoot;
+class ResponseRoot;
+class MessageSetRequest;
+class MessageSetResponse;
+class TransactionRequest;
+class TransactionResponse;
+class SyncRequest;
+class SyncResponse;
 class TagString;
 class TextItem;
 struct HeaderPair;
 struct DiagnosticRecord;
+#define FINMSG_DECLARE_CLASS(Name) class Name;
+FINMSG_ELEMENT_CLASSES(FINMSG_DECLARE_CLASS)
+#undef FINMSG_DECLARE_CLASS
 
 class ElementFactory : public FmObject {
 public:
@@ -43,8 +57,33 @@ public:
   // An empty TextItem.
   virtual TextItem* CreateTextItem();
 
+  // Documents (372, 373, 374), roots (747) and the generic containers
+  // (kind 371 until their holder sets it).
+  virtual MessageDocument* CreateMessageDocument();
+  virtual Element* CreateRequestDocument();
+  virtual Element* CreateResponseDocument();
+  virtual RequestRoot* CreateRequestRoot();
+  virtual ResponseRoot* CreateResponseRoot();
+  virtual MessageSetRequest* CreateMessageSetRequest();
+  virtual MessageSetResponse* CreateMessageSetResponse();
+  virtual SyncRequest* CreateSyncRequest();
+  virtual SyncResponse* CreateSyncResponse();
+  virtual TransactionRequest* CreateTransactionRequest();
+  virtual TransactionResponse* CreateTransactionResponse();
+
+  // The element class of an element id: the containers create their inner
+  // requests and responses, status, sign-on, security-list and account
+  // children through it. Defined with the element classes: the create
+  // operation of the class of that id (null for an id without one).
+  virtual Element* CreateOfKind(uint32_t id);
+
   // The element classes' name for CreateString.
   TagString* CreateTagString() { return CreateString(); }
+  // The element classes, one operation each (defined with the classes).
+#define FINMSG_DECLARE_CREATE(Name) virtual Name* Create##Name();
+  FINMSG_ELEMENT_CLASSES(FINMSG_DECLARE_CREATE)
+#undef FINMSG_DECLARE_CREATE
+
   // A record with code 0, no element and empty texts; not replaceable.
   DiagnosticRecord* CreateDiagnosticRecord();
 };

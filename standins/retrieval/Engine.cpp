@@ -156,6 +156,16 @@ struct ViewCall {
   reteng::GdiMeasurer& m() { return *v->meas; }
 };
 
+// Scroll units: pixels, or k pixels when a range passes 32767, so positions
+// fit a 16-bit scroll-bar thumb.
+int Unit(int range) { return range > 32767 ? (range + 32766) / 32767 : 1; }
+void Units(ViewCall& v, int* h, int* vv) {
+  int rh, rv;
+  v.view().ScrollRange(&rh, &rv, v.m());
+  *h = Unit(rh);
+  *vv = Unit(rv);
+}
+
 void Redraw(ViewObj& v) {
   if (v.host && IsWindow(v.host)) InvalidateRect(v.host, nullptr, FALSE);
 }
@@ -534,13 +544,19 @@ LONG RETAPI RetShowHits(LONG view, HGLOBAL hitSet, LONG show, WORD* error) {
   }
   uint32_t item = 0;
   std::vector<ret::HitRange> hits;
-  if (!ReadHitSet(hitSet, &item, &hits)) {
+  const bool valid = ReadHitSet(hitSet, &item, &hits);
+  // The view keeps the block even when it refuses it, since the caller drops
+  // its reference either way (a second ShowHits, ClearHits or DestroyView
+  // frees or returns it).
+  if (hitSet && GlobalSize(hitSet) != 0) {
+    if (v.v->hits && v.v->hits != hitSet) GlobalFree(v.v->hits);
+    v.v->hits = hitSet;
+  }
+  if (!valid) {
+    v.view().ClearHits();
     SetError(error, ret::kErrBadArgument);
     return 0;
   }
-  // The view keeps the block (a second ShowHits or DestroyView frees it).
-  if (v.v->hits && v.v->hits != hitSet) GlobalFree(v.v->hits);
-  v.v->hits = hitSet;
   if (show) v.view().SetHits(item, std::move(hits));
   else v.view().ClearHits();
   Redraw(*v.v);
@@ -806,7 +822,7 @@ LONG RETAPI RetHitTest(LONG view, LONG x, LONG y, RetPointInfo* point, RetLinkIn
     point->offset = info.offset;
     point->part = info.part;
     point->itemIndex = v.view().item();
-    point->styleId = info.style;
+    point->styleId = info.style >= 0 ? info.style + 1 : -1;
   }
   if (info.link < 0) return 0;
   const ret::Link& l = v.v->c->col.data().links[size_t(info.link)];
@@ -877,12 +893,16 @@ LONG ScrollCommon(LONG view, bool vertical, LONG code, LONG thumb, LONG* delta, 
     SetError(error, v ? ret::kErrBadArgument : ret::kErrBadHandle);
     return -1;
   }
+  int uh, uv;
+  Units(v, &uh, &uv);
+  const int unit = vertical ? uv : uh;
   int d = 0;
-  int pos = v.view().Scroll(vertical, int(code), int(thumb), &d, v.m());
+  int pos = v.view().Scroll(vertical, int(code), int(thumb) * unit, &d, v.m());
   if (pos < 0) {
     SetError(error, ret::kErrAtEnd);
     return -1;
   }
+  pos /= unit;
   if (delta) *delta = d;
   if (top) *top = std::max(d, 0);
   if (bottom) *bottom = std::max(-d, 0);
@@ -923,12 +943,18 @@ LONG RETAPI RetViewActionB(LONG view) {
 
 LONG RETAPI RetGetRangeA(LONG view) {
   ViewCall v(view);
-  return v ? v.view().scrollX() : -1;
+  if (!v) return -1;
+  int uh, uv;
+  Units(v, &uh, &uv);
+  return v.view().scrollX() / uh;
 }
 
 LONG RETAPI RetGetRangeB(LONG view) {
   ViewCall v(view);
-  return v ? v.view().scrollY() : -1;
+  if (!v) return -1;
+  int uh, uv;
+  Units(v, &uh, &uv);
+  return v.view().scrollY() / uv;
 }
 
 LONG RETAPI RetGetPairA(LONG view, LONG* horizontal, LONG* vertical) {
@@ -936,8 +962,8 @@ LONG RETAPI RetGetPairA(LONG view, LONG* horizontal, LONG* vertical) {
   if (!v) return 0;
   int h, vv;
   v.view().ScrollRange(&h, &vv, v.m());
-  if (horizontal) *horizontal = h;
-  if (vertical) *vertical = vv;
+  if (horizontal) *horizontal = h / Unit(h);
+  if (vertical) *vertical = vv / Unit(vv);
   return 1;
 }
 

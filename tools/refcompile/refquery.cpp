@@ -1,8 +1,9 @@
 // refquery COLLECTION.rcl [--hits] < QUERIES, or refquery --fold
 // Each input line: scope item index (-1 = none) TAB refine (1 = inside the
 // previous result) TAB mode TAB query. Each output line: message id TAB count
-// TAB "index:score" pairs in rank order; with --hits, a further TAB and the
-// hit ranges of the first result as "part:start:length".
+// TAB "index:score" pairs in rank order TAB the canonical query tree; with
+// --hits, a further TAB and the hit ranges of the first result as
+// "part:start:length".
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     if (q.root) ev.Run(*q.root, scope.empty() ? nullptr : &scope, &result);
     std::printf("%d\t%zu\t", int(q.message), result.size());
     for (size_t i = 0; i < result.size(); ++i) std::printf("%s%u:%.17g", i ? " " : "", result[i].item, result[i].score);
+    std::printf("\t%s", q.root ? ret::FormatQuery(*q.root).c_str() : "");
     if (hits) {
       std::printf("\t");
       if (q.root && !result.empty()) {

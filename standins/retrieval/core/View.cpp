@@ -59,6 +59,7 @@ void View::Build(Layout* out, int width, int dpi, Measurer& m) const {
       std::vector<int> font(n), adv(n);
       std::vector<uint32_t> colour(n, bs.hasColour ? Rgb(bs) : 0);
       std::vector<int32_t> link(n, -1);
+      std::vector<int32_t> styleOf(n, b.style != kNoStyle && b.style < styles.size() ? int32_t(b.style) : -1);
       const int baseFont = m.Font(FontOf(bs, nullptr, zoom_, dpi));
       std::fill(font.begin(), font.end(), baseFont);
       for (uint32_t r = 0; r < b.runCount; ++r) {
@@ -68,6 +69,7 @@ void View::Build(Layout* out, int width, int dpi, Measurer& m) const {
         for (uint32_t k = run.start; k < run.start + run.length && k - b.start < n; ++k) {
           font[k - b.start] = f;
           if (rs && rs->hasColour) colour[k - b.start] = Rgb(*rs);
+          if (rs) styleOf[k - b.start] = int32_t(run.style);
           link[k - b.start] = run.link;
         }
       }
@@ -131,7 +133,9 @@ void View::Build(Layout* out, int width, int dpi, Measurer& m) const {
             p.font = font[k];
             p.rgb = colour[k];
             p.link = link[k];
-            while (k < end && font[k] == p.font && colour[k] == p.rgb && link[k] == p.link) {
+            p.style = styleOf[k];
+            while (k < end && font[k] == p.font && colour[k] == p.rgb && link[k] == p.link &&
+                   styleOf[k] == p.style) {
               p.adv.push_back(adv[k]);
               px += adv[k];
               ++k;
@@ -349,6 +353,7 @@ bool View::Locate(int x, int y, TextPos* pos, PointInfo* info, Measurer& m) {
         if (inside) {
           pi.area = 0;
           pi.link = p.link;
+          pi.style = p.style;
           pi.offset = k;
           pi.pieceLeft = p.x - sx_ + left_;
           pi.pieceRight = p.Right() - sx_ + left_;

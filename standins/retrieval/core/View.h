@@ -41,6 +41,7 @@ struct Piece {  // characters [start, end) of a line in one font and colour
   int font = 0;
   uint32_t rgb = 0;  // 0x00bbggrr
   int32_t link = -1;  // index into the collection's links
+  int32_t style = -1;  // the run's style, else the block's (index)
   std::vector<int> adv;  // width of each character
   int Right() const {
     int r = x;

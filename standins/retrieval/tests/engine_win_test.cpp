@@ -336,6 +336,15 @@ TEST_F(ViewTest, HitsPaintYellowThenRed) {
   EXPECT_EQ(e, ret::kErrHitNotMoved);
   EXPECT_EQ(RetrievalEngine::GoToHit(v_, 999, &e), 0);
   EXPECT_EQ(e, ret::kErrNoSuchHit);
+  // A block that is not a hit set is refused but kept (the set it replaces is
+  // freed), and returned by ClearHits.
+  HGLOBAL junk = GlobalAlloc(GMEM_MOVEABLE, 8);
+  EXPECT_EQ(RetrievalEngine::ShowHits(v_, junk, 1, &e), 0);
+  EXPECT_EQ(e, ret::kErrBadArgument);
+  EXPECT_EQ(RetrievalEngine::ClearHits(v_), junk);
+  GlobalFree(junk);
+  set = RetrievalEngine::GetHitSet(q, RetrievalEngine::GetItemIndex(v_));
+  ASSERT_EQ(RetrievalEngine::ShowHits(v_, set, 1, &e), 1);
   HGLOBAL back = RetrievalEngine::ClearHits(v_);
   EXPECT_EQ(back, set);
   GlobalFree(back);
@@ -402,6 +411,10 @@ TEST_F(ViewTest, LinksSelectionAndClipboard) {
       EXPECT_EQ(pi.flags & 1, 1u);
       if (li.kind == 2 && !foundPopup) {
         foundPopup = true;
+        LONG fmt = RetrievalEngine::GetFormat(v_), popupStyle = -1;
+        LOGFONTA lf;
+        RetrievalEngine::GetFont(fmt, &popupStyle, "Popup", &lf, nullptr, 0, 0, 0, nullptr);
+        EXPECT_EQ(pi.styleId, popupStyle);
         EXPECT_STREQ(text, "gross receipts");
         EXPECT_EQ(li.length, 15u);
         EXPECT_EQ(DWORD(li.targetId), ret::ItemIdOfName("g.gross"));
@@ -577,6 +590,37 @@ TEST_F(ViewTest, GoToHitScrollsAHitBelowIntoView) {
   EXPECT_EQ(RetrievalEngine::GoToHit(v_, 0, &e), 0);
   EXPECT_EQ(e, ret::kErrHitNotMoved);
   RetrievalEngine::ReleaseList(list);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineScroll, LongItemsScrollInUnitsThatFitTheThumb) {
+  std::map<std::string, std::string> src = {{"collection.txt", "@collection Long\n@volumes a.rtx\n"},
+                                            {"a.rtx", "@volume Long\n= Top {#top}\n"}};
+  for (int i = 0; i < 3000; ++i) src["a.rtx"] += "Paragraph " + std::to_string(i) + "\n\n";
+  std::string path = WriteFixture("long.rcl", rettest::CompileSources(src));
+  LONG c = RetrievalEngine::OpenCollection(path.c_str(), nullptr, 0);
+  ASSERT_NE(c, 0);
+  HWND host = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  WORD e = 0;
+  LONG v = RetrievalEngine::CreateView(c, &e);
+  ASSERT_EQ(RetrievalEngine::OpenDocument(v, host, &e), 1);
+  LONG cx, cy, h, range;
+  RetrievalEngine::GetPairB(v, &cx, &cy);
+  ASSERT_GT(cy, 32767);
+  RetrievalEngine::GetPairA(v, &h, &range);
+  EXPECT_LE(range, 32767);
+  EXPECT_GT(range, 16000);
+  LONG delta, top, bottom;
+  EXPECT_EQ(RetrievalEngine::ScrollInRange(v, 7, 0, &delta, &top, &bottom, &e), range);
+  EXPECT_EQ(RetrievalEngine::GetRangeB(v), range);
+  EXPECT_LT(delta, -32767);  // the delta stays in pixels
+  EXPECT_EQ(RetrievalEngine::ScrollInRange(v, 4, range / 2, &delta, &top, &bottom, &e), range / 2);
+  RetrievalEngine::DestroyView(v);
+  DestroyWindow(host);
+  RetrievalEngine::CloseCollection(c);
 }
 
 }  // namespace

@@ -25,8 +25,30 @@ SEED = 20241120
 QUERIES = 2000
 
 
+def write_synthetic(work, count, rng):
+    """A generated collection of count items in three levels, seeded."""
+    syl = ["ta", "re", "mo", "ka", "li", "sun", "de", "pro", "vi", "ne", "ga", "tor"]
+    vocab = ["".join(rng.choice(syl) for _ in range(rng.randint(1, 3))) + str(k % 37) for k in range(4000)]
+    weights = [1.0 / (k + 1) for k in range(len(vocab))]
+    src = os.path.join(work, "synthetic")
+    os.makedirs(src, exist_ok=True)
+    with open(os.path.join(src, "collection.txt"), "w", encoding="utf-8") as f:
+        f.write("@collection Synthetic\n@volumes s.rtx\n")
+    with open(os.path.join(src, "s.rtx"), "w", encoding="utf-8") as f:
+        f.write("@volume Synthetic volume\n= Root {#root}\nroot text\n")
+        for i in range(count):
+            level = 2 if i % 50 == 0 else 3
+            words = rng.choices(vocab, weights, k=rng.randint(20, 80))
+            title = " ".join(rng.choices(vocab, weights, k=3))
+            f.write("%s Item %d %s {#s%d}\n> %s\n%s\n" % ("=" * level, i, title, i,
+                                                         " ".join(words[:5]), " ".join(words[5:])))
+    return os.path.join(src, "collection.txt")
+
+
 def load_items(args):
     os.makedirs(args.work, exist_ok=True)
+    if args.synthetic:
+        args.collection = write_synthetic(args.work, args.synthetic, random.Random(SEED + 1))
     rcl = os.path.join(args.work, "oracle.rcl")
     dump = os.path.join(args.work, "oracle.jsonl")
     subprocess.run([args.refcompile, args.collection, "-o", rcl, "--dump", dump], check=True)
@@ -112,6 +134,7 @@ class XapianOracle:
 
     def __init__(self, items):
         self.db = xapian.WritableDatabase("", xapian.DB_BACKEND_INMEMORY)
+        self.con = sqlite3.connect(":memory:")
         self.terms = set()
         for it in items:
             doc = xapian.Document()
@@ -122,12 +145,8 @@ class XapianOracle:
             self.db.replace_document(it["index"] + 1, doc)
         self.sorted_terms = sorted(self.terms)
 
-    @staticmethod
-    def tokens(text):
-        con = sqlite3.connect(":memory:")
-        return None if text is None else XapianOracle._tok(con, text)
-
-    _cache = {}
+    def tokens(self, text):
+        return XapianOracle._tok(self.con, text)
 
     @staticmethod
     def _tok(con, text):
@@ -233,12 +252,101 @@ def highlight_ranges(db, rowid, query):
     return out
 
 
+# Queries as a preparer types them; refquery's canonical tree of each is
+# translated to FTS5, so the parser is checked too.
+PREPARER_QUERIES = [
+    "gross receipts", "\"gross receipts\"", "cost of goods sold", "1120-S", "Form 1125-A", "501(c)(3)",
+    "section 179", "$500,000", "depreci*", "deduct*", "interest OR royalties", "rent OR lease expense",
+    "tax NOT penalty", "charitable -board", "accrual NEAR/5 method", "\"net operating loss\" carried",
+    "(salaries OR wages) AND employment", "schedule C dividends", "estimated tax penalty", "amount owed",
+    "overpayment refunded", "bad debts", "officers compensation", "taxes licenses", "repairs maintenance",
+    "capital gain", "Form 4797", "inventory", "energy efficient", "pension profit-sharing",
+    "employee benefit", "advertising", "depletion timber", "special deductions", "line 29a",
+    "\"page 1\"", "income NOT total", "receipts NEAR sales", "returns allowances", "royalt*",
+    "statement attach*", "(a OR b", "\"unclosed quote", "tax AND", "NEAR/3 alone", "11",
+    "Schedule J", "Part III", "refundable credits", "carried back forward", "80%", "10%",
+    "15th day", "fourth month", "calendar year", "fiscal year", "books return", "gifts paid",
+    "qualified organizations", "the", "Line 1a",
+]
+
+
+def canonical_to_fts(tree):
+    """Translates refquery's canonical tree text to an FTS5 query."""
+    pos = 0
+
+    def parse():
+        nonlocal pos
+        if tree[pos] == '"':
+            end = tree.index('"', pos + 1)
+            words = tree[pos + 1:end]
+            pos = end + 1
+            prefix = words.endswith("*")
+            return '"%s"%s' % (words.rstrip("*"), " *" if prefix else "")
+        for op in ("AND", "OR", "NOT", "NEAR"):
+            if tree.startswith(op + "(", pos):
+                pos += len(op) + 1
+                kids = []
+                while True:
+                    kids.append(parse())
+                    if tree.startswith(", ", pos) and op != "NEAR":
+                        pos += 2
+                        continue
+                    if tree[pos] == " " and op == "NEAR":
+                        pos += 1
+                        continue
+                    break
+                if op == "NEAR":
+                    assert tree.startswith(", ", pos)
+                    end = tree.index(")", pos)
+                    n = int(tree[pos + 2:end])
+                    pos = end + 1
+                    return "NEAR(%s, %d)" % (" ".join(kids), n)
+                assert tree[pos] == ")"
+                pos += 1
+                return "(" + (" %s " % op).join(kids) + ")"
+        raise ValueError("bad tree at %d: %s" % (pos, tree))
+
+    return parse()
+
+
+def check_preparer_queries(args, rcl, db):
+    lines = "".join("-1\t0\t1\t%s\n" % q for q in PREPARER_QUERIES)
+    out = subprocess.run([args.refquery, rcl], input=lines.encode("cp1252"), stdout=subprocess.PIPE, check=True)
+    failures = checked = 0
+    for q, line in zip(PREPARER_QUERIES, out.stdout.decode("cp1252").splitlines()):
+        msg, count, pairs, tree = line.split("\t")[:4]
+        if not tree:
+            continue
+        fts_query = canonical_to_fts(tree)
+        checked += 1
+        want = [r[0] for r in db.execute("SELECT rowid - 1 FROM t WHERE t MATCH ? ORDER BY bm25(t, 4.0, 1.0), rowid",
+                                         (fts_query,))]
+        got = [int(p.split(":")[0]) for p in pairs.split()]
+        if sorted(got) != sorted(want) or ("NOT(" not in tree and got != want and
+                                           not near_ties(pairs, db, fts_query)):
+            failures += 1
+            print("FAIL preparer query %r (message %s)\n  tree %s\n  fts5 %s\n  ours %s\n  want %s" %
+                  (q, msg, tree, fts_query, got[:8], want[:8]))
+    print("%d preparer queries checked, %d failures" % (checked, failures))
+    return failures
+
+
+def near_ties(pairs, db, fts_query):
+    """True when the orders differ only among scores within 1e-9."""
+    got = [float(p.split(":")[1]) for p in pairs.split()]
+    want = [r[0] for r in db.execute("SELECT -bm25(t, 4.0, 1.0) FROM t WHERE t MATCH ? "
+                                     "ORDER BY bm25(t, 4.0, 1.0), rowid", (fts_query,))]
+    return all(abs(a - b) <= 1e-9 * max(1.0, abs(b)) for a, b in zip(got, want))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--refcompile", required=True)
     ap.add_argument("--refquery", required=True)
-    ap.add_argument("--collection", required=True)
+    ap.add_argument("--collection")
     ap.add_argument("--work", required=True)
+    ap.add_argument("--synthetic", type=int, default=0, help="check a generated collection of N items")
+    ap.add_argument("--queries", type=int, default=QUERIES)
     args = ap.parse_args()
 
     rcl, items = load_items(args)
@@ -248,7 +356,7 @@ def main():
 
     cases = []
     previous = None
-    for _ in range(QUERIES):
+    for _ in range(args.queries):
         node = gen.tree(rng.randint(0, 3))
         scope, refine = -1, False
         r = rng.random()
@@ -273,7 +381,7 @@ def main():
     ranked = 0
     hit_checks = 0
     for (node, scope, refine), line in zip(cases, results):
-        msg, count, pairs, hitText = line.split("\t")
+        msg, count, pairs, tree, hitText = line.split("\t")
         got = [(int(p.split(":")[0]), float(p.split(":")[1])) for p in pairs.split()] if pairs else []
         sql = "SELECT rowid - 1, -bm25(t, 4.0, 1.0) FROM t WHERE t MATCH ?"
         params = [fts(node)]
@@ -316,6 +424,8 @@ def main():
                 print("FAIL %s\n  ours: %s\n  fts5: %s\n  scope %d refine %s" %
                       (problem, ours(node), fts(node), scope, refine))
     failures += check_fold(args.refquery)
+    if not args.synthetic:
+        failures += check_preparer_queries(args, rcl, db)
     print("%d queries, %d failures, %d ranked like bm25, %d hit sets like highlight(), "
           "%d also checked with Xapian" % (len(cases), failures, ranked, hit_checks, checked_xapian))
     return 1 if failures else 0
