@@ -215,6 +215,7 @@ private:
 class U16ArrayParser : public RecordParser {
 public:
   U16ArrayParser() : RecordParser(0, 0) {}
+  uint32_t TotalSize(const RecordField&) const override { return 2u * Count() + 2; }
   uint32_t TotalSize() const { return 2u * Count() + 2; }
 };
 

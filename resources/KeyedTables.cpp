@@ -102,7 +102,7 @@ public:
   uint32_t Size() const override { return size_; }
   void Parse(const uint8_t* p) override { at_ = p; }
   uint32_t Measure(const uint8_t* p, const uint8_t* end) const override {
-    if (!p || p >= end) return kNoFit;
+    if (!p || p >= end || end - p < 2) return kNoFit;
     TableParser table(0, 0, 0);
     table.Attach(p, static_cast<uint32_t>(end - p));
     CountedTextField text;

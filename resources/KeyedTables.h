@@ -127,6 +127,7 @@ public:
   const TableParser& Nested() const { return nested_; }
   int MatchesOther(const NameKey& name) const;
   const NameKey& SearchName() const { return searchName_; }
+  int HasName() const { return hasName_; }
 
 private:
   // Start of the n-th variable part (0-2 names, 3-6 texts, 7 the nested table).
