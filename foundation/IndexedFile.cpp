@@ -209,7 +209,7 @@ StatusCode IndexedFileWriter::Load() {
       delete e;
       return s;
     }
-    s = byOffset_.AddSorted(e);
+    s = InsertSorted(byOffset_, e);
     if (s != kStatusOk) return s;
   }
   // The writer moves items by their index length: it must be the head's total,
@@ -231,10 +231,17 @@ StatusCode IndexedFileWriter::Load() {
   return kStatusOk;
 }
 
+// Items are mostly added in key order (the resource compiler does so), so the
+// walks over the key list start at its tail.
 IndexEntry* IndexedFileWriter::Find(uint16_t type, uint16_t subId) {
-  IndexEntry probe;
-  probe.key = {type, subId};
-  return static_cast<IndexEntry*>(byKey_.Find(&probe));
+  Key key = {type, subId};
+  for (ListNode* n = byKey_.Tail(); n; n = n->previous) {
+    IndexEntry* e = static_cast<IndexEntry*>(n->item);
+    int order = resfile::CompareKeys(e->key, key);
+    if (order == 0) return e;
+    if (order < 0) break;
+  }
+  return nullptr;
 }
 
 StatusCode IndexedFileWriter::FindOffset(uint16_t type, uint16_t subId, uint32_t* offset) {
@@ -255,20 +262,30 @@ StatusCode IndexedFileWriter::ListKeys(ItemArray& out) {
 }
 
 uint32_t IndexedFileWriter::PositionOf(const IndexEntry* entry) {
-  uint32_t position = 0;
-  LinkedListIterator walk(&byKey_);
-  for (void* p = walk.First(); p && p != entry; p = walk.Next()) ++position;
+  uint32_t position = byKey_.Count();
+  for (ListNode* n = byKey_.Tail(); n; n = n->previous) {
+    --position;
+    if (n->item == entry) break;
+  }
   return position;
 }
 
 bool IndexedFileWriter::TypeInUse(uint16_t type) {
-  LinkedListIterator walk(&byKey_);
-  for (void* p = walk.First(); p; p = walk.Next()) {
-    uint16_t t = static_cast<const IndexEntry*>(p)->key.type;
+  for (ListNode* n = byKey_.Tail(); n; n = n->previous) {
+    uint16_t t = static_cast<const IndexEntry*>(n->item)->key.type;
     if (t == type) return true;
-    if (t > type) break;
+    if (t < type) break;
   }
   return false;
+}
+
+StatusCode IndexedFileWriter::InsertSorted(LinkedList& list, IndexEntry* entry) {
+  // Behind the last entry that does not order above it (keys and offsets are
+  // unique, so this is the place AddSorted would find).
+  ::CompareCallback order = &list == &byKey_ ? CompareKeys : CompareOffsets;
+  ListNode* n = list.Tail();
+  while (n && order(n->item, entry, 0) > 0) n = n->previous;
+  return list.InsertBefore(n ? n->next : list.Head(), entry);
 }
 
 uint64_t IndexedFileWriter::FindGap(uint64_t start, uint64_t length) {
@@ -309,11 +326,10 @@ StatusCode IndexedFileWriter::WriteIndexRecord(uint32_t position, const IndexRec
 }
 
 StatusCode IndexedFileWriter::WriteIndexFrom(uint32_t first) {
-  uint32_t position = 0;
-  LinkedListIterator walk(&byKey_);
-  for (void* p = walk.First(); p; p = walk.Next(), ++position) {
-    if (position < first) continue;
-    const IndexEntry* e = static_cast<const IndexEntry*>(p);
+  uint32_t position = byKey_.Count();
+  for (ListNode* n = byKey_.Tail(); n && position > first; n = n->previous) {
+    --position;
+    const IndexEntry* e = static_cast<const IndexEntry*>(n->item);
     StatusCode s = WriteIndexRecord(position, {e->key, e->offset, e->length});
     if (s != kStatusOk) return s;
   }
@@ -331,7 +347,7 @@ StatusCode IndexedFileWriter::Relocate(IndexEntry* entry, uint64_t newOffset) {
   // Offsets are unique, so the offset list finds the entry by its offset.
   byOffset_.Remove(entry);
   StatusCode s = MoveItem(entry, static_cast<uint32_t>(newOffset));
-  StatusCode added = byOffset_.AddSorted(entry);
+  StatusCode added = InsertSorted(byOffset_, entry);
   return s != kStatusOk ? s : added;
 }
 
@@ -353,6 +369,8 @@ StatusCode IndexedFileWriter::MoveItem(IndexEntry* entry, uint32_t newOffset) {
 }
 
 StatusCode IndexedFileWriter::WriteItem(uint16_t type, uint16_t subId, MemoryBlock& block) {
+  // Readers refuse a first key of (0, 0).
+  if (type == 0 && subId == 0) return kStatusBadResourceFile;
   uint64_t length = static_cast<uint64_t>(block.Size()) + resfile::kItemHeadSize;
   IndexEntry* present = Find(type, subId);
   if (present) {
@@ -366,7 +384,7 @@ StatusCode IndexedFileWriter::WriteItem(uint16_t type, uint16_t subId, MemoryBlo
     byOffset_.Remove(present);
     present->offset = offset;
     present->length = static_cast<uint32_t>(length);
-    return byOffset_.AddSorted(present);
+    return InsertSorted(byOffset_, present);
   }
 
   if (entryCount_ >= 0xFFFF) return kStatusNoMemory;
@@ -396,9 +414,9 @@ StatusCode IndexedFileWriter::WriteItem(uint16_t type, uint16_t subId, MemoryBlo
   entry->length = static_cast<uint32_t>(length);
 
   uint16_t oldTypes = typeCount_;
-  s = byKey_.AddSorted(entry);
+  s = InsertSorted(byKey_, entry);
   if (s == kStatusOk) {
-    s = byOffset_.AddSorted(entry);
+    s = InsertSorted(byOffset_, entry);
     if (s == kStatusOk) {
       ++entryCount_;
       if (!typeInUse) ++typeCount_;

@@ -37,7 +37,8 @@ public:
   virtual StatusCode ListKeys(ItemArray& out) = 0;
   // 0 and the item's offset, or 149 when the key is not in the index.
   virtual StatusCode FindOffset(uint16_t type, uint16_t subId, uint32_t* offset) = 0;
-  // Writer: adds or replaces the item with the block's bytes. Reader: 124.
+  // Writer: adds or replaces the item with the block's bytes (the key (0, 0)
+  // cannot be stored: 120). Reader: 124.
   virtual StatusCode WriteItem(uint16_t type, uint16_t subId, MemoryBlock& block) = 0;
   // Writer: removes the item (a missing key is no error). Reader: 124.
   virtual StatusCode DeleteItem(uint16_t type, uint16_t subId) = 0;
@@ -144,6 +145,8 @@ private:
   // item head that differs from its entry's length, give 120.
   StatusCode Load() override;
   IndexEntry* Find(uint16_t type, uint16_t subId);
+  // Adds the entry at its ordered place in the key or the offset list.
+  StatusCode InsertSorted(LinkedList& list, IndexEntry* entry);
   // The entry's place in key order.
   uint32_t PositionOf(const IndexEntry* entry);
   bool TypeInUse(uint16_t type);

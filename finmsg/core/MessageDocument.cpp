@@ -1,7 +1,9 @@
 #include "finmsg/core/MessageDocument.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "finmsg/core/Converters.h"
 #include "finmsg/core/ElementFactory.h"
@@ -12,6 +14,16 @@ namespace {
 const uint32_t kRootList[] = {kRootId};
 
 bool HasLineBreak(const char* text) { return text && std::strpbrk(text, "\r\n"); }
+
+// A header name: printable ASCII without blanks, ':' or '<'.
+bool IsHeaderName(const char* name) {
+  if (!name || !*name) return false;
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= 0x20 || c >= 0x7F || c == ':' || c == '<') return false;
+  }
+  return true;
+}
 }  // namespace
 
 MessageDocument::MessageDocument() { SetKind(kMessageDocumentKind); }
@@ -35,7 +47,7 @@ uint16_t MessageDocument::SetHeader(uint16_t index, const char* text) {
 int32_t MessageDocument::AddHeaderPair(uint16_t index, const char* value, const TagString* name) {
   if (index < kHeaderSlotCount) return SetHeader(index, value) ? 0 : kWriteNotAccepted;
   const char* n = name ? name->Text() : nullptr;
-  if (HasLineBreak(value) || HasLineBreak(n) || (n && std::strchr(n, ':'))) return kWriteNotAccepted;
+  if (HasLineBreak(value) || (n && !IsHeaderName(n))) return kWriteNotAccepted;
   ElementFactory* f = ElementFactory::Instance();
   HeaderPair* pair = f ? f->CreateHeaderPair() : nullptr;
   if (!pair) return kWriteNoTag;
@@ -60,7 +72,8 @@ uint16_t MessageDocument::SetStandardHeaders(const char* newFileUid) {
 }
 
 uint16_t MessageDocument::SetBoundary(const char* text) {
-  if (HasLineBreak(text)) return 0;
+  for (const char* p = text; p && *p; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) >= 0x7F) return 0;
   return boundary_.Set(text ? text : "");
 }
 
@@ -124,10 +137,15 @@ int32_t MessageDocument::WriteEnvelope(TagWriter& w) {
     if (r) return r;
   }
   if (trailing_.Length()) {
+    // A trailing text that reads as a boundary line is refused.
+    TagString closing(separator);
+    closing.Append(kBoundaryPrefix);
+    if (separator.Length() && (trailing_.Equals(separator.Text()) || trailing_.Equals(closing.Text())))
+      return kWriteNotAccepted;
     int32_t r = w.WriteText(trailing_, 0, 1);
     if (r) return r;
   }
-  if (separator.Length()) {
+  if (separator.Length() && parts_.Count()) {
     separator.Append(kBoundaryPrefix);
     return w.WriteText(separator, 0, 1);
   }
@@ -138,6 +156,7 @@ int32_t MessageDocument::OnChildStart(const Token&) { return 2; }
 int32_t MessageDocument::OnLeaf(const Token&, const char*) { return 2; }
 
 void MessageDocument::OnHeader(const TagString& name, const TagString& value) {
+  if (value.Length() == 0) return;  // an empty header line carries nothing
   TagString slotName;
   for (uint16_t slot = 0; slot < kHeaderSlotCount; ++slot) {
     if (HeaderNameToText(slot, slotName) && name.Equals(slotName.Text())) {
@@ -196,9 +215,99 @@ ResponseRoot* ResponseDocumentSide::Create() {
 template class RootDocument<RequestDocumentSide>;
 template class RootDocument<ResponseDocumentSide>;
 
-int32_t ReadMessage(const char* data, uint32_t size, MessageDocument& document) {
+namespace {
+// The line at p (without its line end) and the start of the next one.
+const char* LineEnd(const char* p, const char* end, const char** next) {
+  const char* eol = p;
+  while (eol < end && *eol != '\n') ++eol;
+  *next = eol < end ? eol + 1 : end;
+  const void* zero = std::memchr(p, 0, size_t(eol - p));
+  if (zero) eol = static_cast<const char*>(zero);
+  while (eol > p && (eol[-1] == '\r' || eol[-1] == ' ' || eol[-1] == '\t' || eol[-1] == '\f' ||
+                     eol[-1] == '\v'))
+    --eol;
+  return eol;
+}
+
+bool StartsWith(const char* p, const char* end, const std::string& text) {
+  return size_t(end - p) >= text.size() && std::memcmp(p, text.data(), text.size()) == 0;
+}
+
+// Reads the parts of a multi-part body that starts at p with its opening line.
+int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
+                  MessageDocument* (*makePart)()) {
+  const char* next;
+  const char* lineEnd = LineEnd(p, end, &next);
+  std::string open(p, lineEnd);
+  std::string close = open + kBoundaryPrefix;
+  if (open.size() <= std::strlen(kBoundaryPrefix) || open.find('\0') != std::string::npos ||
+      !document.SetBoundary(open.c_str() + std::strlen(kBoundaryPrefix))) {
+    TagReader reader;
+    return reader.ReadBody(p, uint32_t(end - p), &document);
+  }
+  int32_t result = 0;
+  p = next;
+  while (p < end) {
+    MessageDocument* part = makePart();
+    if (!part || !document.AddPart(part)) {
+      delete part;
+      return 1;
+    }
+    uint32_t headers = TagReader::ReadHeaderBlock(p, uint32_t(end - p), part);
+    p += headers;
+    const char* bodyEnd = nullptr;
+    const char* stated = part->Header(kPartLengthSlot);
+    char* stop = nullptr;
+    unsigned long count = stated ? std::strtoul(stated, &stop, 10) : 0;
+    if (stated && stop && *stop == 0 && *stated >= '0' && *stated <= '9' &&
+        count <= uint32_t(end - p))
+      bodyEnd = p + count;
+    if (!bodyEnd) {
+      // No usable count: the body runs to the next boundary line.
+      result = 1;
+      bodyEnd = end;
+      for (const char* q = p; q < end; LineEnd(q, end, &q))
+        if ((q == p || q[-1] == '\n') && StartsWith(q, end, open)) {
+          bodyEnd = q;
+          break;
+        }
+    }
+    TagReader reader;
+    if (reader.ReadBody(p, uint32_t(bodyEnd - p), part)) result = 1;
+    p = bodyEnd;
+    // Lines up to the next boundary line; after the last part they are the
+    // trailing text, between parts they are dropped.
+    std::string pending;
+    while (p < end) {
+      lineEnd = LineEnd(p, end, &next);
+      std::string line(p, lineEnd);
+      p = next;
+      if (line == open) break;
+      if (line == close) {
+        document.SetTrailingText(pending.c_str());
+        return result;
+      }
+      if (line.empty()) continue;
+      if (!pending.empty()) pending += ' ';
+      pending += line;
+    }
+    if (p >= end) {
+      document.SetTrailingText(pending.c_str());
+      return 1;
+    }
+  }
+  return 1;
+}
+}  // namespace
+
+int32_t ReadMessage(const char* data, uint32_t size, MessageDocument& document,
+                    MessageDocument* (*makePart)()) {
   if (!data) return 0;
   uint32_t body = TagReader::ReadHeaderBlock(data, size, &document);
+  const char* p = data + body;
+  const char* end = data + size;
+  while (p < end && (*p == '\r' || *p == '\n' || *p == ' ')) ++p;
+  if (makePart && StartsWith(p, end, kBoundaryPrefix)) return ReadParts(p, end, document, makePart);
   TagReader reader;
-  return reader.ReadBody(data + body, size - body, &document);
+  return reader.ReadBody(p, uint32_t(end - p), &document);
 }

@@ -10,8 +10,8 @@
 // (the opening line followed by kBoundaryPrefix), both in the same unescaped
 // form as the opening line.
 //
-// Header names, values and boundaries holding CR or LF (or ':' in a name)
-// are refused, so no caller value can start a header line or a boundary of
+// Header values and boundaries holding CR or LF, and names other than
+// printable ASCII without blanks, ':' or '<', are refused, so no caller value can start a header line or a boundary of
 // its own.
 //
 // A complete OFX 1.0 message sets slot 0 (OFXHEADER) to "100" and slots 5-9;
@@ -55,7 +55,8 @@ public:
   // OLDFILEUID NONE and NEWFILEUID (NONE when null): 1, or 0.
   uint16_t SetStandardHeaders(const char* newFileUid);
 
-  // A boundary makes the body multi-part: 1, 0 for a text with CR or LF.
+  // A boundary makes the body multi-part: 1; 0 for a text with a control
+  // character (CR, LF among them) or a byte of 127 or more.
   uint16_t SetBoundary(const char* text);
   const TagString& Boundary() const { return boundary_; }
   uint16_t SetTrailingText(const char* text);
@@ -136,5 +137,11 @@ class RequestDocument : public RootDocument<RequestDocumentSide> {};
 class ResponseDocument : public RootDocument<ResponseDocumentSide> {};
 
 // Reads a message (header block, then the body) into a document: 0, or 1
-// when the reader logged markup problems.
-int32_t ReadMessage(const char* data, uint32_t size, MessageDocument& document);
+// when the reader logged markup problems. When the body opens with a
+// boundary line and makePart is given, the body is multi-part: each part is
+// a new document from makePart with its own header block, whose PARTLENGTH
+// gives the byte count of its body (checked against what is left; without a
+// usable count the body runs to the next boundary line), then the trailing
+// text and the closing line.
+int32_t ReadMessage(const char* data, uint32_t size, MessageDocument& document,
+                    MessageDocument* (*makePart)() = nullptr);

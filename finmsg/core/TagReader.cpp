@@ -154,6 +154,8 @@ uint32_t TagReader::ReadHeaderBlock(const char* data, uint32_t size, HeaderSink*
   const char* end = data + size;
   while (p < end && IsSpace(*p)) ++p;
   while (p < end && *p != '<') {
+    while (p < end && *p != '\n' && IsSpace(*p)) ++p;
+    if (p < end && *p == '<') break;
     const char* eol = Find(p, end, '\n');
     const char* lineEnd = eol;
     while (lineEnd > p && IsSpace(lineEnd[-1])) --lineEnd;
@@ -176,10 +178,18 @@ uint32_t TagReader::ReadHeaderBlock(const char* data, uint32_t size, HeaderSink*
     } else if (sink) {
       TagString name, value;
       uint32_t nameLength = uint32_t(colon - p), valueLength = uint32_t(lineEnd - colon - 1);
+      // Texts end at a zero byte; the value without its trailing white space.
+      if (const void* z = std::memchr(p, 0, nameLength)) nameLength = uint32_t(static_cast<const char*>(z) - p);
+      if (const void* z = std::memchr(colon + 1, 0, valueLength))
+        valueLength = uint32_t(static_cast<const char*>(z) - (colon + 1));
+      while (valueLength > 0 && IsSpace(colon[valueLength])) --valueLength;
+      const char* nameStart = p;
+      while (nameLength > 0 && IsSpace(*nameStart)) ++nameStart, --nameLength;
+      while (nameLength > 0 && IsSpace(nameStart[nameLength - 1])) --nameLength;
       char* n = name.GetBuffer(nameLength + 1);
       char* v = value.GetBuffer(valueLength + 1);
       if (n && v) {
-        std::memcpy(n, p, nameLength);
+        std::memcpy(n, nameStart, nameLength);
         n[nameLength] = 0;
         std::memcpy(v, colon + 1, valueLength);
         v[valueLength] = 0;

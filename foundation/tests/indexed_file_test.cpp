@@ -490,6 +490,19 @@ TEST_F(WriterLayout, InsertsGoBehindTheIndexReserveAndCommitPacks) {
   EXPECT_EQ(ReadBytes(path_), expected);
 }
 
+TEST_F(WriterLayout, TheKeyZeroZeroIsRefused) {
+  // Broke: the writer stored (0, 0), and every reader then refused the file.
+  Create("zero.res");
+  ASSERT_EQ(handle_->OpenReadWrite(), kStatusOk);
+  MemoryBlock block;
+  SetBlock(block, "z");
+  EXPECT_EQ(handle_->WriteItem(0, 0, block), kStatusBadResourceFile);
+  EXPECT_EQ(handle_->File()->EntryCount(), 0u);
+  EXPECT_EQ(handle_->Close(), kStatusOk);
+  ASSERT_EQ(handle_->OpenReadOnly(), kStatusOk);
+  EXPECT_EQ(handle_->Close(), kStatusOk);
+}
+
 TEST_F(WriterLayout, PlacementBeforeCommit) {
   Create("placed.res");
   ASSERT_EQ(handle_->OpenReadWrite(), kStatusOk);

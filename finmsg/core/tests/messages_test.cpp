@@ -9,86 +9,13 @@
 #include "finmsg/core/SyncContainers.h"
 #include "finmsg/core/TagWriter.h"
 #include "finmsg/core/TransactionWrappers.h"
+#include "finmsg/core/tests/MessageFixtures.h"
 
 namespace {
 
-// Stands in for an element class: takes every leaf and aggregate, keeps them
-// in reading order and writes them back in that order.
-class Body : public Element {
-public:
-  ~Body() override {
-    for (auto& i : items) delete i.child;
-  }
-  int32_t OnChildStart(const Token& token) override;
-  int32_t OnLeaf(const Token& token, const char* value) override {
-    if (token.id == kNoElement) return Element::OnLeaf(token, value);
-    items.push_back({token.id, nullptr, value});
-    return 0;
-  }
-  int32_t WriteContent(TagWriter& w) override {
-    for (auto& i : items) {
-      int32_t r = i.child ? i.child->WriteSelf(w) : w.WriteLeafText(i.id, TagString(i.value.c_str()));
-      if (r) return r;
-    }
-    return 0;
-  }
-  Body* Leaf(uint32_t id, const char* value) {
-    items.push_back({id, nullptr, value});
-    return this;
-  }
-  struct Item {
-    uint32_t id;
-    Element* child;
-    std::string value;
-  };
-  std::vector<Item> items;
-};
-
-// The status element: CODE, SEVERITY, MESSAGE.
-class TestStatus : public StatusBase {
-public:
-  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override {
-    static const uint32_t kIds[] = {504, 914, 726};
-    *ids = kIds;
-    *count = 3;
-    return 1;
-  }
-  int32_t OnLeaf(const Token& token, const char* value) override {
-    if (token.id == 504) code = value;
-    if (token.id == 914 && SeverityFromText(TagString(value), severity)) MarkPresent(914);
-    if (token.id == 504) MarkPresent(504);
-    return 0;
-  }
-  int32_t WriteContent(TagWriter& w) override {
-    int32_t r = IsPresent(504) ? w.WriteLeafText(504, TagString(code.c_str())) : 0;
-    if (!r && IsPresent(914)) {
-      TagString name;
-      SeverityToText(severity, name);
-      r = w.WriteLeafText(914, name);
-    }
-    return r;
-  }
-  std::string code;
-};
-
-class TestFactory : public ElementFactory {
-public:
-  Element* CreateOfKind(uint32_t id) override {
-    if (id == kStatusId) return new TestStatus;
-    Body* b = new Body;
-    b->SetKind(id);
-    return b;
-  }
-};
-
-int32_t Body::OnChildStart(const Token& token) {
-  if (token.id == kNoElement) return Element::OnChildStart(token);
-  Element* child = ElementFactory::Instance()->CreateOfKind(token.id);
-  child->SetKind(token.id);
-  items.push_back({token.id, child, ""});
-  Handler()->Attach(child);
-  return 0;
-}
+using fixtures::Body;
+using fixtures::TestFactory;
+using fixtures::TestStatus;
 
 class Messages : public ::testing::Test {
 protected:
@@ -121,7 +48,7 @@ const char kStatementRequest[] =
     "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n"
     "CHARSET:1252\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n"
     "<OFX>\r\n<SIGNONMSGSRQV1>\r\n<SONRQ>\r\n<DTCLIENT>19981231\r\n<USERID>user\r\n"
-    "<USERPASS>secret\r\n<LANGUAGE>ENG\r\n<FI>\r\n<ORG>Bank\r\n</FI>\r\n<APPID>QWIN\r\n"
+    "<USERPASS>secret\r\n<LANGUAGE>ENG\r\n<FI>\r\n<ORG>Bank\r\n</FI>\r\n<APPID>TAXDESK\r\n"
     "<APPVER>0500\r\n</SONRQ>\r\n</SIGNONMSGSRQV1>\r\n<BANKMSGSRQV1>\r\n<STMTTRNRQ>\r\n"
     "<TRNUID>1001\r\n<STMTRQ>\r\n<BANKACCTFROM>\r\n<BANKID>121000248\r\n<ACCTID>999\r\n"
     "<ACCTTYPE>CHECKING\r\n</BANKACCTFROM>\r\n</STMTRQ>\r\n</STMTTRNRQ>\r\n</BANKMSGSRQV1>\r\n"
@@ -149,7 +76,7 @@ TEST_F(Messages, RequestIsWrittenInFixedOrderAndReadsBack) {
   Body* fi = static_cast<Body*>(B(600));
   fi->Leaf(769, "Bank");
   sonrq->items.push_back({600, fi, ""});
-  sonrq->Leaf(399, "QWIN")->Leaf(400, "0500");
+  sonrq->Leaf(399, "TAXDESK")->Leaf(400, "0500");
   EXPECT_EQ(signon->SetSignOn(sonrq), 1);
   EXPECT_EQ(root->AppendMessageSet(signon), 1);
 
@@ -378,6 +305,25 @@ TEST_F(Messages, MultiPartBodies) {
   EXPECT_EQ(Write(doc), "OFXHEADER:100\r\n\r\n--B1\r\n" + partHeaders + body + "--B1\r\n" + partHeaders +
                             body + "end\r\n--B1--\r\n");
   EXPECT_STREQ(doc.Part(0)->Header(kPartLengthSlot), std::to_string(body.size()).c_str());
+
+  std::string text = Write(doc);
+  auto makePart = []() -> MessageDocument* { return new RequestDocument; };
+  MessageDocument back;
+  ASSERT_EQ(ReadMessage(text.data(), uint32_t(text.size()), back, makePart), 0);
+  ASSERT_EQ(back.PartCount(), 2);
+  EXPECT_STREQ(back.Boundary().Text(), "B1");
+  EXPECT_EQ(Write(back), text);
+
+  // A count past the end of the input is not trusted: the body runs to the boundary.
+  std::string lying = text;
+  lying.replace(lying.find("PARTLENGTH:") + 11, std::to_string(body.size()).size(), "999999");
+  MessageDocument guarded;
+  EXPECT_EQ(ReadMessage(lying.data(), uint32_t(lying.size()), guarded, makePart), 1);
+  ASSERT_EQ(guarded.PartCount(), 2);
+  EXPECT_EQ(Write(guarded), text);
+  std::string cut = text.substr(0, text.size() / 2);
+  MessageDocument truncated;
+  EXPECT_EQ(ReadMessage(cut.data(), uint32_t(cut.size()), truncated, makePart), 1);
 }
 
 TEST_F(Messages, HeaderDataThatCouldStartALineIsRefused) {

@@ -82,6 +82,29 @@ class In {
   bool ok_ = true;
 };
 
+// Reads a varint from [*p, end); false when it runs past end or over 32 bits.
+inline bool Varint(const uint8_t** p, const uint8_t* end, uint32_t* v) {
+  const uint8_t* q = *p;
+  if (q < end && *q < 0x80) {
+    *v = *q;
+    *p = q + 1;
+    return true;
+  }
+  uint32_t x = 0;
+  for (int shift = 0; shift < 35; shift += 7) {
+    if (q >= end) return false;
+    uint32_t c = *q++;
+    if (shift == 28 && (c & 0x70)) return false;
+    x |= (c & 0x7F) << shift;
+    if (!(c & 0x80)) {
+      *v = x;
+      *p = q;
+      return true;
+    }
+  }
+  return false;
+}
+
 struct Reader {
   const uint8_t* file;
   size_t size;
@@ -433,26 +456,27 @@ EngineError ReadCollection(const uint8_t* bytes, size_t size, CollectionData* ou
       if (t.text.empty() || (i > 0 && !(d.terms.back().text < t.text))) return kErrDamaged;
       if (t.postOffset > d.post.size() || t.postSize > d.post.size() - t.postOffset) return kErrDamaged;
       if (t.df == 0 || t.df > nItems) return kErrDamaged;
-      In p(d.post.data() + t.postOffset, t.postSize);
+      const uint8_t* p = d.post.data() + t.postOffset;
+      const uint8_t* const end = p + t.postSize;
       uint32_t item = 0;
       for (uint32_t k = 0; k < t.df; ++k) {
-        uint32_t delta = p.varint();
-        if ((k > 0 && delta == 0) || delta >= nItems - item) return kErrDamaged;
+        uint32_t delta, n[2];
+        if (!Varint(&p, end, &delta) || (k > 0 && delta == 0) || delta >= nItems - item) return kErrDamaged;
         item += delta;
-        uint32_t n[2] = {p.varint(), p.varint()};
-        if (!p.ok() || item >= nItems || n[0] + uint64_t(n[1]) == 0) return kErrDamaged;
+        if (!Varint(&p, end, &n[0]) || !Varint(&p, end, &n[1]) || n[0] + uint64_t(n[1]) == 0)
+          return kErrDamaged;
         for (int part = 0; part < 2; ++part) {
           const uint32_t limit = d.items[item].part[part].tokens;
           if (n[part] > limit) return kErrDamaged;
           uint32_t pos = 0;
           for (uint32_t j = 0; j < n[part]; ++j) {
-            uint32_t dp = p.varint();
-            if (!p.ok() || (j > 0 && dp == 0) || dp >= limit - pos) return kErrDamaged;
+            uint32_t dp;
+            if (!Varint(&p, end, &dp) || (j > 0 && dp == 0) || dp >= limit - pos) return kErrDamaged;
             pos += dp;
           }
         }
       }
-      if (!p.ok() || !p.end()) return kErrDamaged;
+      if (p != end) return kErrDamaged;
       if (tick(t.postSize + 20)) return kErrCancelled;
       d.terms.push_back(std::move(t));
     }
@@ -543,16 +567,22 @@ void Collection::PrefixRange(const std::string& prefix, uint32_t* first, uint32_
 void Collection::ReadPostings(uint32_t t, std::vector<uint32_t>* items, std::vector<uint32_t>* offs,
                               std::vector<uint64_t>* pos) const {
   const Term& term = d_.terms[t];
-  In p(d_.post.data() + term.postOffset, term.postSize);
-  uint32_t item = 0;
+  const uint8_t* p = d_.post.data() + term.postOffset;
+  const uint8_t* const end = p + term.postSize;
+  uint32_t item = 0, v = 0;
   for (uint32_t k = 0; k < term.df; ++k) {
-    item += p.varint();
+    Varint(&p, end, &v);
+    item += v;
     items->push_back(item);
-    uint32_t n0 = p.varint(), n1 = p.varint();
-    uint32_t n[2] = {n0, n1};
+    uint32_t n[2] = {0, 0};
+    Varint(&p, end, &n[0]);
+    Varint(&p, end, &n[1]);
     for (int part = 0; part < 2; ++part) {
       uint32_t x = 0;
-      for (uint32_t j = 0; j < n[part]; ++j) pos->push_back(uint64_t(part) << 32 | (x += p.varint()));
+      for (uint32_t j = 0; j < n[part]; ++j) {
+        Varint(&p, end, &v);
+        pos->push_back(uint64_t(part) << 32 | (x += v));
+      }
     }
     offs->push_back(uint32_t(pos->size()));
   }
