@@ -55,8 +55,11 @@ int32_t OpenInto(Element& parent, const Token& token, Element*& slot, Element* m
 int32_t OpenAppend(Element& parent, const Token& token, ElementArray& list, Element* made,
                    uint16_t bound, int32_t failCode);
 int32_t UnknownChild(Element& parent, const Token& token, UnknownPolicy policy);
+// The value text of a secret leaf (password, key, cookie, tax id) is logged
+// as kWithheldText.
 int32_t UnknownLeaf(Element& parent, const Token& token, const char* value,
                     UnknownPolicy policy);
+constexpr const char* kWithheldText = "(withheld)";
 
 // Leaf tag and the name of index in table; 2 and nothing written when the
 // index has no name.

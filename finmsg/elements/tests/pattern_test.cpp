@@ -323,6 +323,8 @@ TEST(ElementPattern, ChildrenAndLeavesNotTaken) {
   const ReaderCase cases[] = {
       {"unknown leaf", "Fi", true, 940, 0, "3 STATUS X1\n"},
       {"unknown aggregate", "Fi", false, 940, 0, "2 STATUS \n"},
+      {"a misplaced password is logged without its value", "Fi", true, 1011, 0,
+       "3 USERPASS (withheld)\n"},
       {"original currency in a balance", "Bal", false, 770, 0, "2 ORIGCURRENCY \n"},
       {"status refuses leaves quietly", "Status", true, 600, 2, ""},
       {"status refuses aggregates quietly", "Status", false, 600, 2, ""},
