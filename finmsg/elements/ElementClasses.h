@@ -1997,7 +1997,7 @@ public:
 protected:
   DateTime dtStart_;
   DateTime dtEnd_;
-  ElementArray stmtTrns_{5, 5};
+  ElementArray stmtTrns_{5, 64};
 };
 
 // INCTRAN
@@ -4863,7 +4863,7 @@ public:
   // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
   uint16_t SetBankAcctTo(Element* child);
   BankAcctFrom* GetBankAcctTo() const;
-  // PAYACCT: at most 32767, appended in order.
+  // PAYACCT: at most 1024, appended in order.
   uint16_t SetPayAcct(uint16_t index, const TagString& value);
   uint16_t SetPayAcctFromText(const TagString& text);
   uint16_t PayAcctCount() const { return payAcct_.Count(); }
@@ -4902,7 +4902,7 @@ public:
   // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
   uint16_t SetBankAcctTo(Element* child);
   BankAcctFrom* GetBankAcctTo() const;
-  // PAYACCT: at most 32767, appended in order.
+  // PAYACCT: at most 1024, appended in order.
   uint16_t SetPayAcct(uint16_t index, const TagString& value);
   uint16_t SetPayAcctFromText(const TagString& text);
   uint16_t PayAcctCount() const { return payAcct_.Count(); }
@@ -4944,7 +4944,7 @@ public:
   // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
   uint16_t SetExtdPayee(Element* child);
   ExtdPayee* GetExtdPayee() const;
-  // PAYACCT: at most 32767, appended in order.
+  // PAYACCT: at most 1024, appended in order.
   uint16_t SetPayAcct(uint16_t index, const TagString& value);
   uint16_t SetPayAcctFromText(const TagString& text);
   uint16_t PayAcctCount() const { return payAcct_.Count(); }
@@ -4984,7 +4984,7 @@ public:
   // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
   uint16_t SetBankAcctTo(Element* child);
   BankAcctFrom* GetBankAcctTo() const;
-  // PAYACCT: at most 32767, appended in order.
+  // PAYACCT: at most 1024, appended in order.
   uint16_t SetPayAcct(uint16_t index, const TagString& value);
   uint16_t SetPayAcctFromText(const TagString& text);
   uint16_t PayAcctCount() const { return payAcct_.Count(); }

@@ -58,8 +58,11 @@ int32_t OpenAppend(Element& parent, const Token& token, ElementArray& list, Elem
 // value null; code 3 with the value for a leaf) and not taken; answers result.
 int32_t BoundReached(Element& parent, const Token& token, const char* value, int32_t result);
 int32_t UnknownChild(Element& parent, const Token& token, UnknownPolicy policy);
+// The value text of a secret leaf (password, key, cookie, tax id) is logged
+// as kWithheldText.
 int32_t UnknownLeaf(Element& parent, const Token& token, const char* value,
                     UnknownPolicy policy);
+constexpr const char* kWithheldText = "(withheld)";
 
 // Leaf tag and the name of index in table; 2 and nothing written when the
 // index has no name.

@@ -51,7 +51,7 @@ uint16_t PayeeRq::SetBankAcctTo(Element* child) {
   return 1;
 }
 uint16_t PayeeRq::SetPayAcct(uint16_t index, const TagString& value) {
-  if (index > payAcct_.Count() || index >= 32767) return 0;
+  if (index > payAcct_.Count() || index >= 1024) return 0;
   ElementFactory* factory = ElementFactory::Instance();
   TagString* item = factory ? factory->CreateString() : nullptr;
   if (!item) return 0;
@@ -72,7 +72,7 @@ int32_t PayeeRq::OnLeaf(const Token& token, const char* value) {
       stored = SetPayeeId(text);
       break;
     case 774:  // PAYACCT
-      if (payAcct_.Count() >= 32767) return BoundReached(*this, token, value, 0);
+      if (payAcct_.Count() >= 1024) return BoundReached(*this, token, value, 0);
       stored = SetPayAcctFromText(text);
       break;
     default:
@@ -94,7 +94,7 @@ int32_t PayeeRq::OnChildStart(const Token& token) {
   }
 }
 int32_t PayeeRq::WriteContent(TagWriter& writer) {
-  if (!((IsPresent(779) + IsPresent(776) <= 1) && (IsPresent(776) || !IsPresent(417)))) return kWriteNotAccepted;
+  if (!((IsPresent(779) + IsPresent(776) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
   if (IsPresent(779)) {
     result = writer.WriteLeafText(779, payeeId_);
@@ -183,7 +183,7 @@ uint16_t PayeeModRq::SetBankAcctTo(Element* child) {
   return 1;
 }
 uint16_t PayeeModRq::SetPayAcct(uint16_t index, const TagString& value) {
-  if (index > payAcct_.Count() || index >= 32767) return 0;
+  if (index > payAcct_.Count() || index >= 1024) return 0;
   ElementFactory* factory = ElementFactory::Instance();
   TagString* item = factory ? factory->CreateString() : nullptr;
   if (!item) return 0;
@@ -204,7 +204,7 @@ int32_t PayeeModRq::OnLeaf(const Token& token, const char* value) {
       stored = SetPayeeLstId(text);
       break;
     case 774:  // PAYACCT
-      if (payAcct_.Count() >= 32767) return BoundReached(*this, token, value, 0);
+      if (payAcct_.Count() >= 1024) return BoundReached(*this, token, value, 0);
       stored = SetPayAcctFromText(text);
       break;
     default:
@@ -328,7 +328,7 @@ uint16_t PayeeRs::SetExtdPayee(Element* child) {
   return 1;
 }
 uint16_t PayeeRs::SetPayAcct(uint16_t index, const TagString& value) {
-  if (index > payAcct_.Count() || index >= 32767) return 0;
+  if (index > payAcct_.Count() || index >= 1024) return 0;
   ElementFactory* factory = ElementFactory::Instance();
   TagString* item = factory ? factory->CreateString() : nullptr;
   if (!item) return 0;
@@ -349,7 +349,7 @@ int32_t PayeeRs::OnLeaf(const Token& token, const char* value) {
       stored = SetPayeeLstId(text);
       break;
     case 774:  // PAYACCT
-      if (payAcct_.Count() >= 32767) return BoundReached(*this, token, value, 0);
+      if (payAcct_.Count() >= 1024) return BoundReached(*this, token, value, 0);
       stored = SetPayAcctFromText(text);
       break;
     default:
@@ -469,7 +469,7 @@ uint16_t PayeeModRs::SetBankAcctTo(Element* child) {
   return 1;
 }
 uint16_t PayeeModRs::SetPayAcct(uint16_t index, const TagString& value) {
-  if (index > payAcct_.Count() || index >= 32767) return 0;
+  if (index > payAcct_.Count() || index >= 1024) return 0;
   ElementFactory* factory = ElementFactory::Instance();
   TagString* item = factory ? factory->CreateString() : nullptr;
   if (!item) return 0;
@@ -501,7 +501,7 @@ int32_t PayeeModRs::OnLeaf(const Token& token, const char* value) {
       stored = SetPayeeLstId(text);
       break;
     case 774:  // PAYACCT
-      if (payAcct_.Count() >= 32767) return BoundReached(*this, token, value, 0);
+      if (payAcct_.Count() >= 1024) return BoundReached(*this, token, value, 0);
       stored = SetPayAcctFromText(text);
       break;
     default:
