@@ -61,7 +61,7 @@ struct FieldObject {
   uint16_t field = 0, sub = 0;
   uint8_t code = 7, subKind = 0;
   uint8_t attributes = 0;
-  uint8_t spare = 0;
+  uint8_t textual = 0;    // text or masked storage (the value is in text)
   uint16_t state = 0;
   uint16_t link = 0;      // link word: kLinkImported
   uint16_t serial = 0;
