@@ -405,7 +405,7 @@ StatusCode DocumentFile::ReadReturnBody(FormDocument& document, const uint8_t* b
     std::memcpy(name, nameBytes, 8);
     name[8] = 0;
     NameKey key(name);
-    FieldDirectory* def = library ? library->FindForm(key) : nullptr;
+    FormShape* def = library ? library->FindForm(key) : nullptr;
     FormInstance* parent = parentId ? document.FindInstanceById(parentId) : nullptr;
     if (!def || (parentId && !parent) || id == 0) {
       skipped = true;

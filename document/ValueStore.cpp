@@ -50,7 +50,7 @@ StatusCode FieldObject::FormatText(TextString& out, uint16_t display) const {
   return st;
 }
 
-StatusCode ValueStore::Build(const FieldDirectory& directory) {
+StatusCode ValueStore::Build(const FormShape& directory) {
   directory_ = &directory;
   slots_.clear();
   uint16_t n = directory.FieldCount();
