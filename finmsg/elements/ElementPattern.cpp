@@ -59,12 +59,31 @@ int32_t UnknownChild(Element& parent, const Token& token, UnknownPolicy policy) 
   return 0;
 }
 
+namespace {
+// Passwords, keys, cookies and tax ids: their values never go to the log.
+bool IsSecret(uint32_t id) {
+  switch (id) {
+    case 743:   // NEWUSERPASS
+    case 745:   // NONCE
+    case 913:   // SESSCOOKIE
+    case 981:   // TAXID
+    case 982:   // TEMPPASS
+    case 1010:  // USERKEY
+    case 1011:  // USERPASS
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 int32_t UnknownLeaf(Element& parent, const Token& token, const char* value,
                     UnknownPolicy policy) {
   if (policy == kUnknownRefused) return 2;
-  if (policy == kUnknownLogged)
-    DiagnosticLog::Instance().Add(kDiagUnexpectedLeaf, token.tagText, value ? value : "",
-                                  token.id, &parent);
+  if (policy == kUnknownLogged) {
+    const char* logged = IsSecret(token.id) ? kWithheldText : value ? value : "";
+    DiagnosticLog::Instance().Add(kDiagUnexpectedLeaf, token.tagText, logged, token.id, &parent);
+  }
   return 0;
 }
 

@@ -62,8 +62,11 @@ int32_t ListFull(Element& parent, const Token& token);
 // element) and 0.
 uint16_t ConversionFailed(Element& element, const TagString& text, uint32_t id);
 int32_t UnknownChild(Element& parent, const Token& token, UnknownPolicy policy);
+// The value text of a secret leaf (password, key, cookie, tax id) is logged
+// as kWithheldText.
 int32_t UnknownLeaf(Element& parent, const Token& token, const char* value,
                     UnknownPolicy policy);
+constexpr const char* kWithheldText = "(withheld)";
 
 // Leaf tag and the name of index in table; 2 and nothing written when the
 // index has no name.

@@ -13,8 +13,8 @@ EnrollRq::~EnrollRq() {
 }
 const uint32_t EnrollRq::kAllIds[] = {610, 730, 704, 391, 392, 393, 496, 939, 830, 509, 523, 588, 578, 1009, 981, 904, 522, 415, 461};
 const uint16_t EnrollRq::kAllCount = 19;
-const uint32_t EnrollRq::kRequiredIds[] = {610, 704, 391, 496, 939, 830, 523, 588, 578, 981, 904, 522};
-const uint16_t EnrollRq::kRequiredCount = 12;
+const uint32_t EnrollRq::kRequiredIds[] = {610, 704, 391, 496, 939, 830, 509, 523, 588, 578, 981, 904, 522};
+const uint16_t EnrollRq::kRequiredCount = 13;
 uint16_t EnrollRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
   return HandOutIds(kAllIds, kAllCount, ids, count);
 }

@@ -67,13 +67,15 @@ inline std::string Unix(const std::string& text) {
   return out;
 }
 
-// The content of element as text (newline line ends); result in *result.
-inline std::string Written(Element& element, int32_t* result = nullptr) {
+// The content of element as text (newline line ends unless raw); result in
+// *result.
+inline std::string Written(Element& element, int32_t* result = nullptr, bool raw = false) {
   MessageBuffer buffer;
   TagWriter writer;
   int32_t r = writer.Write(&buffer, &element);
   if (result) *result = r;
-  return Unix(std::string(buffer.Data() ? buffer.Data() : "", buffer.Length()));
+  std::string text(buffer.Data() ? buffer.Data() : "", buffer.Length());
+  return raw ? text : Unix(text);
 }
 
 // Reads text into a fresh envelope.
