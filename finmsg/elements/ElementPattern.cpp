@@ -42,9 +42,12 @@ int32_t OpenAppend(Element& parent, const Token& token, ElementArray& list, Elem
   return 0;
 }
 
-int32_t ListFull(Element& parent, const Token& token) {
-  DiagnosticLog::Instance().Add(kDiagUnexpectedChild, token.tagText, "", token.id, &parent);
-  return 4;
+int32_t BoundReached(Element& parent, const Token& token, const char* value, int32_t result) {
+  if (value)
+    DiagnosticLog::Instance().Add(kDiagUnexpectedLeaf, token.tagText, value, token.id, &parent);
+  else
+    DiagnosticLog::Instance().Add(kDiagUnexpectedChild, token.tagText, "", token.id, &parent);
+  return result;
 }
 
 uint16_t ConversionFailed(Element& element, const TagString& text, uint32_t id) {

@@ -54,9 +54,9 @@ int32_t OpenInto(Element& parent, const Token& token, Element*& slot, Element* m
 // deleted and failCode answered; with failCode 7 a failed attach is also 7.
 int32_t OpenAppend(Element& parent, const Token& token, ElementArray& list, Element* made,
                    uint16_t bound, int32_t failCode);
-// A child arriving for lists that hold their bound of children together:
-// code 2 (the tag text, empty, the id, the parent) and 4; not taken.
-int32_t ListFull(Element& parent, const Token& token);
+// A repeated child or leaf value past its bound: logged (code 2 for a child,
+// value null; code 3 with the value for a leaf) and not taken; answers result.
+int32_t BoundReached(Element& parent, const Token& token, const char* value, int32_t result);
 // A setter from text whose conversion failed, in a class that adds its own
 // record after the converter's: code 4 (the text, empty, the child's id, the
 // element) and 0.

@@ -418,147 +418,147 @@ int32_t InvTranList::OnChildStart(const Token& token) {
   if (!Handler() || !factory) return 4;
   switch (token.id) {
     case 438:  // BUYDEBT
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateBuyDebt();
         if (!made) return 4;
         return OpenAppend(*this, token, buyDebts_, made, 32767, 4);
       }
     case 439:  // BUYMF
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateBuyMf();
         if (!made) return 4;
         return OpenAppend(*this, token, buyMfs_, made, 32767, 4);
       }
     case 440:  // BUYOPT
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateBuyOpt();
         if (!made) return 4;
         return OpenAppend(*this, token, buyOpts_, made, 32767, 4);
       }
     case 441:  // BUYOTHER
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateBuyOther();
         if (!made) return 4;
         return OpenAppend(*this, token, buyOthers_, made, 32767, 4);
       }
     case 443:  // BUYSTOCK
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateBuyStock();
         if (!made) return 4;
         return OpenAppend(*this, token, buyStocks_, made, 32767, 4);
       }
     case 502:  // CLOSUREOPT
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateClosureOpt();
         if (!made) return 4;
         return OpenAppend(*this, token, closureOpts_, made, 32767, 4);
       }
     case 628:  // INCOME
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateIncome();
         if (!made) return 4;
         return OpenAppend(*this, token, incomes_, made, 32767, 4);
       }
     case 676:  // INVEXPENSE
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateInvExpense();
         if (!made) return 4;
         return OpenAppend(*this, token, invExpenses_, made, 32767, 4);
       }
     case 701:  // JRNLFUND
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateJrnlFund();
         if (!made) return 4;
         return OpenAppend(*this, token, jrnlFunds_, made, 32767, 4);
       }
     case 702:  // JRNLSEC
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateJrnlSec();
         if (!made) return 4;
         return OpenAppend(*this, token, jrnlSecs_, made, 32767, 4);
       }
     case 721:  // MARGININTEREST
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateMarginInterest();
         if (!made) return 4;
         return OpenAppend(*this, token, marginInterests_, made, 32767, 4);
       }
     case 882:  // REINVEST
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateReinvest();
         if (!made) return 4;
         return OpenAppend(*this, token, reinvests_, made, 32767, 4);
       }
     case 888:  // RETOFCAP
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateRetOfCap();
         if (!made) return 4;
         return OpenAppend(*this, token, retOfCaps_, made, 32767, 4);
       }
     case 906:  // SELLDEBT
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateSellDebt();
         if (!made) return 4;
         return OpenAppend(*this, token, sellDebts_, made, 32767, 4);
       }
     case 907:  // SELLMF
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateSellMf();
         if (!made) return 4;
         return OpenAppend(*this, token, sellMfs_, made, 32767, 4);
       }
     case 908:  // SELLOPT
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateSellOpt();
         if (!made) return 4;
         return OpenAppend(*this, token, sellOpts_, made, 32767, 4);
       }
     case 909:  // SELLOTHER
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateSellOther();
         if (!made) return 4;
         return OpenAppend(*this, token, sellOthers_, made, 32767, 4);
       }
     case 911:  // SELLSTOCK
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateSellStock();
         if (!made) return 4;
         return OpenAppend(*this, token, sellStocks_, made, 32767, 4);
       }
     case 936:  // SPLIT
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateSplit();
         if (!made) return 4;
         return OpenAppend(*this, token, splits_, made, 32767, 4);
       }
     case 992:  // TRANSFER
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateTransfer();
         if (!made) return 4;
         return OpenAppend(*this, token, transfers_, made, 32767, 4);
       }
     case 672:  // INVBANKTRAN
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateInvBankTran();
         if (!made) return 4;

@@ -171,77 +171,77 @@ int32_t InvOoList::OnChildStart(const Token& token) {
   if (!Handler() || !factory) return 4;
   switch (token.id) {
     case 751:  // OOBUYDEBT
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateOoBuyDebt();
         if (!made) return 4;
         return OpenAppend(*this, token, ooBuyDebts_, made, 32767, 4);
       }
     case 752:  // OOBUYMF
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateOoBuyMf();
         if (!made) return 4;
         return OpenAppend(*this, token, ooBuyMfs_, made, 32767, 4);
       }
     case 753:  // OOBUYOPT
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateOoBuyOpt();
         if (!made) return 4;
         return OpenAppend(*this, token, ooBuyOpts_, made, 32767, 4);
       }
     case 754:  // OOBUYOTHER
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateOoBuyOther();
         if (!made) return 4;
         return OpenAppend(*this, token, ooBuyOthers_, made, 32767, 4);
       }
     case 755:  // OOBUYSTOCK
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateOoBuyStock();
         if (!made) return 4;
         return OpenAppend(*this, token, ooBuyStocks_, made, 32767, 4);
       }
     case 757:  // OOSELLDEBT
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateOoSellDebt();
         if (!made) return 4;
         return OpenAppend(*this, token, ooSellDebts_, made, 32767, 4);
       }
     case 758:  // OOSELLMF
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateOoSellMf();
         if (!made) return 4;
         return OpenAppend(*this, token, ooSellMfs_, made, 32767, 4);
       }
     case 759:  // OOSELLOPT
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateOoSellOpt();
         if (!made) return 4;
         return OpenAppend(*this, token, ooSellOpts_, made, 32767, 4);
       }
     case 760:  // OOSELLOTHER
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateOoSellOther();
         if (!made) return 4;
         return OpenAppend(*this, token, ooSellOthers_, made, 32767, 4);
       }
     case 761:  // OOSELLSTOCK
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateOoSellStock();
         if (!made) return 4;
         return OpenAppend(*this, token, ooSellStocks_, made, 32767, 4);
       }
     case 762:  // OOSWITCHMF
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateElement762();
         if (!made) return 4;

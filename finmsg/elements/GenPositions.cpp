@@ -293,35 +293,35 @@ int32_t InvPosList::OnChildStart(const Token& token) {
   if (!Handler() || !factory) return 4;
   switch (token.id) {
     case 824:  // POSDEBT
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreatePosDebt();
         if (!made) return 4;
         return OpenAppend(*this, token, posDebts_, made, 32767, 4);
       }
     case 826:  // POSMF
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreatePosMf();
         if (!made) return 4;
         return OpenAppend(*this, token, posMfs_, made, 32767, 4);
       }
     case 827:  // POSOPT
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreatePosOpt();
         if (!made) return 4;
         return OpenAppend(*this, token, posOpts_, made, 32767, 4);
       }
     case 828:  // POSOTHER
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreatePosOther();
         if (!made) return 4;
         return OpenAppend(*this, token, posOthers_, made, 32767, 4);
       }
     case 829:  // POSSTOCK
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreatePosStock();
         if (!made) return 4;

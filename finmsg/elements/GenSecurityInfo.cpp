@@ -1160,7 +1160,7 @@ int32_t MfAssetClass::OnChildStart(const Token& token) {
   if (!Handler() || !factory) return 4;
   switch (token.id) {
     case 823:  // PORTION
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreatePortion();
         if (!made) return 4;
@@ -1231,7 +1231,7 @@ int32_t FiMfAssetClass::OnChildStart(const Token& token) {
   if (!Handler() || !factory) return 4;
   switch (token.id) {
     case 609:  // FIPORTION
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateFiPortion();
         if (!made) return 4;

@@ -93,35 +93,35 @@ int32_t SecList::OnChildStart(const Token& token) {
   if (!Handler() || !factory) return 4;
   switch (token.id) {
     case 528:  // DEBTINFO
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateDebtInfo();
         if (!made) return 4;
         return OpenAppend(*this, token, debtInfos_, made, 32767, 4);
       }
     case 728:  // MFINFO
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateMfInfo();
         if (!made) return 4;
         return OpenAppend(*this, token, mfInfos_, made, 32767, 4);
       }
     case 765:  // OPTINFO
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateOptInfo();
         if (!made) return 4;
         return OpenAppend(*this, token, optInfos_, made, 32767, 4);
       }
     case 772:  // OTHERINFO
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateOtherInfo();
         if (!made) return 4;
         return OpenAppend(*this, token, otherInfos_, made, 32767, 4);
       }
     case 950:  // STOCKINFO
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateStockInfo();
         if (!made) return 4;
@@ -294,7 +294,7 @@ int32_t SecListRq::OnChildStart(const Token& token) {
   if (!Handler() || !factory) return 4;
   switch (token.id) {
     case 902:  // SECRQ
-      if (ListedCount() >= 32767) return ListFull(*this, token);
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
       {
         Element* made = factory->CreateSecRq();
         if (!made) return 4;

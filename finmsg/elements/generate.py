@@ -512,6 +512,9 @@ def write_leaf(r):
     else:
         out.append('    result = %s;' % LEAF_TYPES[r.type][3].format(id=r.id, m=r.member))
     out.append('    if (result) return result;')
+    if 'endtag' in r.opts:
+        out.append('    result = writer.WriteEndTag(%d);' % r.id)
+        out.append('    if (result) return result;')
     out.append('  }')
     return out
 
@@ -630,6 +633,8 @@ def class_defs(c):
                    'Set%s(text.Text() ? text.Text() : "")' % r.name if (r.type == 'textitem' and not r.repeat) else \
                    'Set%sFromText(text)' % r.name
             out.append('    case %d:  // %s' % (r.id, r.tag))
+            if r.repeat and 'boundlog' in r.opts:
+                out.append('      if (%s.Count() >= %d) return BoundReached(*this, token, value, 0);' % (r.member, r.repeat))
             out.append('      stored = %s;' % call)
             out.append('      break;')
         out.append('    default:')
@@ -666,13 +671,15 @@ def class_defs(c):
                 elif r.kind == 'agg':
                     out.append('      return OpenInto(*this, token, %s, factory->Create%s());' % (r.member, k))
                 elif 'bound' in c.opts:
-                    out.append('      if (ListedCount() >= %s) return ListFull(*this, token);' % c.opts['bound'])
+                    out.append('      if (ListedCount() >= %s) return BoundReached(*this, token, nullptr, 4);' % c.opts['bound'])
                     out.append('      {')
                     out.append('        Element* made = factory->Create%s();' % k)
                     out.append('        if (!made) return 4;')
                     out.append('        return OpenAppend(*this, token, %s, made, %d, %d);' % (r.member, r.cap, r.addfail))
                     out.append('      }')
                 else:
+                    if 'boundlog' in r.opts:
+                        out.append('      if (%s.Count() >= %d) return BoundReached(*this, token, nullptr, %d);' % (r.member, r.cap, r.addfail))
                     out.append('      return OpenAppend(*this, token, %s, factory->Create%s(), %d, %d);' % (r.member, k, r.cap, r.addfail))
         out.append('    default:')
         out.append('      return UnknownChild(*this, token, %s);' % policy(aggs))
@@ -795,10 +802,15 @@ def sample_fill(c):
     guard_ids = set()
     guard = inherited_opt(c, 'guard')
     if guard:
-        guard_ids = set(tag_id(t, c.where) for t in re.findall(r'[A-Z][A-Z0-9.]+', guard))
+        for group in re.findall(r'atmost1\(([^)]*)\)', guard):
+            guard_ids |= set(tag_id(t.strip(), c.where) for t in group.split(','))
     guard_done = False
     order = []
     for r in all_rows(c):
+        if r.kind == 'leaf' and r.id in guard_ids:
+            if guard_done:
+                continue
+            guard_done = True
         if r.kind == 'leaf':
             if r.type in ('enum', 'enum16'):
                 val = '0'
