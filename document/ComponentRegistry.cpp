@@ -2,7 +2,9 @@
 // that every class is linked in and in the chain before the first lookup.
 #include "document/DocumentComponent.h"
 #include "document/ScreenHistory.h"
+#include "document/SettingsComponent.h"
 
 void RegisterDocumentComponentClasses() {
   ComponentClassInfo::Register(&ScreenHistory::classInfo);
+  ComponentClassInfo::Register(&SettingsComponent10005::classInfo);
 }
