@@ -371,6 +371,8 @@ TEST_F(FormLibraryTest, KeyTableFindsRowsAndCollectsKeys) {
   TextString t;
   EXPECT_EQ(row.GetText(3, t), 0);
   EXPECT_EQ(Text(t), "Salaries and wages");
+  EXPECT_EQ(row.SignCode(), '+');
+  EXPECT_EQ(row.AlternateSignCode(), '-');
   // Every key of the table is found, the first and the last included.
   for (uint16_t key : {1001, 1002, 1010, 1040, 1100, 1220, 1260}) {
     SCOPED_TRACE(key);
