@@ -2,15 +2,12 @@
 
 #include <cstring>
 
-void ByteWriter::U16(uint16_t v) {
-  uint8_t b[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-  bytes_.insert(bytes_.end(), b, b + 2);
-}
-
 void ByteWriter::U32(uint32_t v) {
-  uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-                  static_cast<uint8_t>(v)};
-  bytes_.insert(bytes_.end(), b, b + 4);
+  uint8_t* p = Room(4);
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
 }
 
 void ByteWriter::I64(int64_t v) {
@@ -20,8 +17,7 @@ void ByteWriter::I64(int64_t v) {
 }
 
 void ByteWriter::Bytes(const void* data, size_t n) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  bytes_.insert(bytes_.end(), p, p + n);
+  if (n) std::memcpy(Room(n), data, n);
 }
 
 void ByteWriter::PatchU32(size_t offset, uint32_t v) {
@@ -29,6 +25,11 @@ void ByteWriter::PatchU32(size_t offset, uint32_t v) {
   bytes_[offset + 1] = static_cast<uint8_t>(v >> 16);
   bytes_[offset + 2] = static_cast<uint8_t>(v >> 8);
   bytes_[offset + 3] = static_cast<uint8_t>(v);
+}
+
+void ByteWriter::PatchU16(size_t offset, uint16_t v) {
+  bytes_[offset] = static_cast<uint8_t>(v >> 8);
+  bytes_[offset + 1] = static_cast<uint8_t>(v);
 }
 
 bool ByteReader::Need(size_t n) {
@@ -77,18 +78,36 @@ const uint8_t* ByteReader::Take(size_t n) {
   return p;
 }
 
-uint32_t DocumentCrc32(const uint8_t* data, size_t n) {
-  static uint32_t table[256];
-  static bool made = false;
-  if (!made) {
+namespace {
+
+// Four tables for the four-bytes-at-a-time form of the reflected CRC-32.
+struct CrcTables {
+  uint32_t t[4][256];
+  CrcTables() {
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t c = i;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[i] = c;
+      t[0][i] = c;
     }
-    made = true;
+    for (uint32_t i = 0; i < 256; ++i) {
+      for (int k = 1; k < 4; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    }
   }
+};
+
+}  // namespace
+
+uint32_t DocumentCrc32(const uint8_t* data, size_t n) {
+  static const CrcTables tables;
+  const uint32_t(&t)[4][256] = tables.t;
   uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  while (n >= 4) {
+    crc ^= static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
+           (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
+    crc = t[3][crc & 0xFF] ^ t[2][(crc >> 8) & 0xFF] ^ t[1][(crc >> 16) & 0xFF] ^ t[0][crc >> 24];
+    data += 4;
+    n -= 4;
+  }
+  while (n--) crc = t[0][(crc ^ *data++) & 0xFF] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
 }

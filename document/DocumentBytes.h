@@ -4,25 +4,39 @@
 // file's byte order. The reader's failure is sticky: once a read runs past
 // the end every later read answers 0 and Failed() stays true.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 class ByteWriter {
 public:
-  void U8(uint8_t v) { bytes_.push_back(v); }
-  void U16(uint16_t v);
+  void U8(uint8_t v) { *Room(1) = v; }
+  void U16(uint16_t v) {
+    uint8_t* p = Room(2);
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+  }
   void U32(uint32_t v);
   void I64(int64_t v);
   void Bytes(const void* data, size_t n);
-  size_t Size() const { return bytes_.size(); }
+  size_t Size() const { return size_; }
   // Overwrites a u32 written earlier at offset.
   void PatchU32(size_t offset, uint32_t v);
+  void PatchU16(size_t offset, uint16_t v);
   const uint8_t* Data() const { return bytes_.data(); }
-  std::vector<uint8_t>& Buffer() { return bytes_; }
-  void Reserve(size_t n) { bytes_.reserve(n); }
+  void Reserve(size_t n) {
+    if (n > bytes_.size()) bytes_.resize(n);
+  }
 
 private:
-  std::vector<uint8_t> bytes_;
+  uint8_t* Room(size_t n) {
+    if (bytes_.size() - size_ < n) bytes_.resize(std::max(bytes_.size() * 2, size_ + n + 256));
+    uint8_t* p = bytes_.data() + size_;
+    size_ += n;
+    return p;
+  }
+  std::vector<uint8_t> bytes_;  // capacity in use; size_ bytes written
+  size_t size_ = 0;
 };
 
 class ByteReader {

@@ -182,9 +182,7 @@ void DocumentFile::WriteReturnBody(const FormDocument& document, bool fileHeldOn
   for (const FormInstance* i : document.GetInstanceList()) {
     if (!i->GetParent()) WriteInstance(*i, fileHeldOnly, out, count);
   }
-  std::vector<uint8_t>& b = out.Buffer();
-  b[countAt] = static_cast<uint8_t>(count >> 8);
-  b[countAt + 1] = static_cast<uint8_t>(count);
+  out.PatchU16(countAt, count);
 }
 
 StatusCode DocumentFile::BuildImage(const std::vector<FormDocument*>& list, const uint8_t* oldImage, size_t oldSize,
@@ -407,7 +405,7 @@ StatusCode DocumentFile::ReadReturnBody(FormDocument& document, const uint8_t* b
     std::memcpy(name, nameBytes, 8);
     name[8] = 0;
     NameKey key(name);
-    FieldDirectory* def = library ? library->FindForm(key) : nullptr;
+    FormShape* def = library ? library->FindForm(key) : nullptr;
     FormInstance* parent = parentId ? document.FindInstanceById(parentId) : nullptr;
     if (!def || (parentId && !parent) || id == 0) {
       skipped = true;

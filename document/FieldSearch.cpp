@@ -32,7 +32,7 @@ StatusCode FieldFlagCriteria::Match(uint16_t field, uint16_t sub, uint16_t& foun
   return st;
 }
 
-void FieldWalker::Attach(const FieldDirectory* directory) {
+void FieldWalker::Attach(const FormShape* directory) {
   directory_ = directory;
   entries_.clear();
   if (!directory) return;
@@ -104,7 +104,7 @@ void FieldSearch::Init(FormInstance* instance, FieldCriteria* criteria) {
 
 StatusCode FieldSearch::GetRowCount(uint16_t group, uint16_t& rows) {
   rows = 1;
-  const FieldDirectory* d = instance_ ? instance_->GetDefinition() : nullptr;
+  const FormShape* d = instance_ ? instance_->GetDefinition() : nullptr;
   if (!d) return kStatusNoDefinition;
   StatusCode st = d->LockTables();
   if (st) return st;
@@ -193,7 +193,7 @@ StatusCode FieldSearch::Step(int direction, uint16_t& valid) {
 StatusCode FieldSearch::Describe(uint16_t field, uint16_t& head, uint16_t& group) {
   head = 0;
   group = kNoGroup;
-  const FieldDirectory* d = instance_->GetDefinition();
+  const FormShape* d = instance_->GetDefinition();
   StatusCode st = d->LockTables();
   if (st) return st;
   const FieldEntry* e = d->Entry(field);

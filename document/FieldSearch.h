@@ -45,7 +45,7 @@ private:
 // The directory as a list of entries: a single field, or a repeat group.
 class FieldWalker {
 public:
-  void Attach(const FieldDirectory* directory);
+  void Attach(const FormShape* directory);
   uint16_t EntryCount() const { return static_cast<uint16_t>(entries_.size()); }
   bool IsSingle(uint16_t entry) const { return entries_[entry].group == kNoGroup; }
   uint16_t FieldOf(uint16_t entry) const { return entries_[entry].field; }
@@ -62,7 +62,7 @@ private:
     uint16_t field;
     uint16_t group;
   };
-  const FieldDirectory* directory_ = nullptr;
+  const FormShape* directory_ = nullptr;
   std::vector<Item> entries_;
 };
 

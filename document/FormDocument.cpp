@@ -92,7 +92,7 @@ FormInstance* FormDocument::FindInstance(const NameKey& name, uint16_t copy) con
   return nullptr;
 }
 
-FormInstance* FormDocument::FindInstanceOfForm(const FieldDirectory* definition, uint16_t copy) const {
+FormInstance* FormDocument::FindInstanceOfForm(const FormShape* definition, uint16_t copy) const {
   return definition ? FindInstance(definition->FormName(), copy) : nullptr;
 }
 
@@ -212,7 +212,7 @@ StatusCode FormDocument::SetLibraryName(const char* name) {
   return st;
 }
 
-FormInstance* FormDocument::CreateInstanceOf(StatusCode* status, FieldDirectory* definition, uint16_t copy,
+FormInstance* FormDocument::CreateInstanceOf(StatusCode* status, FormShape* definition, uint16_t copy,
                                              FormInstance* parent) {
   if (*status) return nullptr;
   FormInstance* i = new FormInstance(this);
@@ -234,7 +234,7 @@ FormInstance* FormDocument::CreateInstanceOf(StatusCode* status, FieldDirectory*
 FormInstance* FormDocument::CreateInstance(StatusCode* status, const NameKey& name, uint16_t copy,
                                            FormInstance* parent) {
   if (*status) return nullptr;
-  FieldDirectory* def = library_ ? library_->FindForm(name) : nullptr;
+  FormShape* def = library_ ? library_->FindForm(name) : nullptr;
   if (!def) {
     *status = kStatusNoDefinition;
     return nullptr;

@@ -45,7 +45,7 @@ public:
   uint32_t GetLastInstanceId() const { return lastInstanceId_; }
 
   FormInstance* FindInstance(const NameKey& name, uint16_t copy) const;
-  FormInstance* FindInstanceOfForm(const FieldDirectory* definition, uint16_t copy) const;
+  FormInstance* FindInstanceOfForm(const FormShape* definition, uint16_t copy) const;
   FormInstance* FindFirstOfForm(const NameKey& name) const;
   FormInstance* FindInstanceUnder(const NameKey& name, const FormInstance* parent) const;
   // The highest copy number of the form's instances; their number when all are copy 0.
@@ -70,7 +70,7 @@ public:
   // parent); null with the status on failure. copy 0 assigns the next number.
   virtual FormInstance* CreateInstance(StatusCode* status, const NameKey& name, uint16_t copy,
                                        FormInstance* parent = nullptr);
-  FormInstance* CreateInstanceOf(StatusCode* status, FieldDirectory* definition, uint16_t copy,
+  FormInstance* CreateInstanceOf(StatusCode* status, FormShape* definition, uint16_t copy,
                                  FormInstance* parent = nullptr);
   // The library's main form, copy 0 (made when missing), at its first field.
   StatusCode OpenMainForm(FormInstance** instance, uint16_t* field, uint16_t* sub);

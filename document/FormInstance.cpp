@@ -107,7 +107,7 @@ StatusCode FormInstance::CheckCopyNumber(uint16_t copy) {
   return st;
 }
 
-StatusCode FormInstance::Attach(FormInstance* parent, FieldDirectory* definition, const NameKey& name,
+StatusCode FormInstance::Attach(FormInstance* parent, FormShape* definition, const NameKey& name,
                                 uint16_t copy) {
   parent_ = parent;
   definition_ = definition;
@@ -153,7 +153,7 @@ StatusCode FormInstance::Attach(FormInstance* parent, FieldDirectory* definition
   return kStatusOk;
 }
 
-StatusCode FormInstance::AttachStored(FormInstance* parent, FieldDirectory* definition, uint16_t copy,
+StatusCode FormInstance::AttachStored(FormInstance* parent, FormShape* definition, uint16_t copy,
                                       uint32_t id) {
   if (!document_ || !definition) return kStatusBadInstance;
   if (parent && parent->document_ != document_) return kStatusBadInstance;
@@ -254,7 +254,7 @@ uint16_t FormInstance::GetChildCopyCount(const NameKey& name) const {
   return highest ? highest : count;
 }
 
-FormInstance* FormInstance::CreateChildOfForm(StatusCode& status, FieldDirectory* definition, uint16_t copy) {
+FormInstance* FormInstance::CreateChildOfForm(StatusCode& status, FormShape* definition, uint16_t copy) {
   if (status) return nullptr;
   return document_ ? document_->CreateInstanceOf(&status, definition, copy, this) : nullptr;
 }

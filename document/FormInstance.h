@@ -43,17 +43,17 @@ public:
   uint16_t ClassId() const override { return 301; }
   int16_t Compare(const RootObject* other) const override;
 
-  StatusCode Attach(FormInstance* parent, FieldDirectory* definition, const NameKey& name, uint16_t copy);
+  StatusCode Attach(FormInstance* parent, FormShape* definition, const NameKey& name, uint16_t copy);
   // Attach of an instance read from the document file: the stored copy number
   // and id, no lower copies made, no notices; 506 for a duplicate.
-  StatusCode AttachStored(FormInstance* parent, FieldDirectory* definition, uint16_t copy, uint32_t id);
+  StatusCode AttachStored(FormInstance* parent, FormShape* definition, uint16_t copy, uint32_t id);
   void Detach(StatusCode& status);
   // Detach, then delete.
   void Remove(StatusCode& status);
 
   FormDocument* GetDocument() const { return document_; }
   FormInstance* GetParent() const { return parent_; }
-  FieldDirectory* GetDefinition() const { return definition_; }
+  FormShape* GetDefinition() const { return definition_; }
   DocumentFile* GetFile() const;
   DocumentSet* GetDocumentSet() const;
   uint16_t GetFormKind() const { return formKind_; }
@@ -84,7 +84,7 @@ public:
   FormInstance* FindInChain(const NameKey& name);
   uint16_t GetChildCopyCount(const NameKey& name) const;
   // A new child of the form; null with the status on failure.
-  FormInstance* CreateChildOfForm(StatusCode& status, FieldDirectory* definition, uint16_t copy);
+  FormInstance* CreateChildOfForm(StatusCode& status, FormShape* definition, uint16_t copy);
   FormInstance* FindChildAtField(StatusCode& status, uint16_t field, uint16_t sub) const;
   bool HasParentField() const { return parentField_ != 0; }
 
@@ -160,7 +160,7 @@ private:
 
   FormDocument* document_;
   FormInstance* parent_ = nullptr;
-  FieldDirectory* definition_ = nullptr;
+  FormShape* definition_ = nullptr;
   std::vector<FormInstance*> children_;
   NameKey name_;
   uint16_t formKind_ = 0;

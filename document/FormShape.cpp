@@ -4,7 +4,7 @@
 
 const char* const kNoMainFormName = "NOMAIN";
 
-uint16_t FieldDirectory::FindField(const NameKey& name) const {
+uint16_t FormShape::FindField(const NameKey& name) const {
   uint16_t n = FieldCount();
   for (uint16_t f = 1; f <= n; ++f) {
     const FieldEntry* e = Entry(f);
@@ -13,7 +13,7 @@ uint16_t FieldDirectory::FindField(const NameKey& name) const {
   return 0;
 }
 
-uint16_t FieldDirectory::RepeatCount(uint16_t field) const {
+uint16_t FormShape::RepeatCount(uint16_t field) const {
   const FieldEntry* e = Entry(field);
   if (!e || e->group == kNoGroup) return 1;
   const RepeatGroup* g = Group(e->group);
@@ -23,7 +23,7 @@ uint16_t FieldDirectory::RepeatCount(uint16_t field) const {
 bool FormCatalog::NeedsDocumentFile() {
   uint16_t n = MemberCount();
   for (uint16_t i = 0; i < n; ++i) {
-    FieldDirectory* f = MemberAt(i);
+    FormShape* f = MemberAt(i);
     if (f && f->InDocumentFile()) return true;
   }
   return false;
@@ -81,14 +81,14 @@ MemoryForm* MemoryLibrary::Add(MemoryForm* form) {
   return form;
 }
 
-FieldDirectory* MemoryLibrary::FindForm(const NameKey& name) {
+FormShape* MemoryLibrary::FindForm(const NameKey& name) {
   for (MemoryForm* f : forms_) {
     if (f->FormName() == name) return f;
   }
   return nullptr;
 }
 
-FieldDirectory* MemoryLibrary::MemberAt(uint16_t index) {
+FormShape* MemoryLibrary::MemberAt(uint16_t index) {
   return index < forms_.size() ? forms_[index] : nullptr;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the document model needs of the resource database, as three narrow
-// interfaces: a form's field directory (FieldDirectory), a form library
+// interfaces: a form's field directory (FormShape), a form library
 // (FormCatalog) and the resource root (ResourceCatalog). The resource
 // database's FormDefinition, FormLibrary and ResourceRoot are bound to them
 // by adapters; the Memory* classes below serve tests, benchmarks and tools.
@@ -45,9 +45,9 @@ enum : uint32_t {
   kFormInDocumentFile2 = 32,
 };
 
-class FieldDirectory {
+class FormShape {
 public:
-  virtual ~FieldDirectory() = default;
+  virtual ~FormShape() = default;
   virtual const NameKey& FormName() const = 0;
   virtual uint16_t FormKind() const = 0;
   virtual uint16_t MaxCopies() const = 0;           // 0: no limit
@@ -75,9 +75,9 @@ public:
   virtual ~FormCatalog() = default;
   virtual const TextString& LibraryName() const = 0;
   virtual uint32_t LibraryFlags() const = 0;
-  virtual FieldDirectory* FindForm(const NameKey& name) = 0;
+  virtual FormShape* FindForm(const NameKey& name) = 0;
   virtual uint16_t MemberCount() const = 0;
-  virtual FieldDirectory* MemberAt(uint16_t index) = 0;
+  virtual FormShape* MemberAt(uint16_t index) = 0;
   // Row 0 of the library's main-form table; kNoMainFormName means none.
   virtual StatusCode MainFormName(NameKey& out) = 0;
   bool NeedsDocumentFile();
@@ -96,7 +96,7 @@ public:
 extern const char* const kNoMainFormName;
 
 // In-memory forms, libraries and roots.
-class MemoryForm : public FieldDirectory {
+class MemoryForm : public FormShape {
 public:
   MemoryForm(const char* name, uint16_t kind = 0, uint16_t maxCopies = 0, uint32_t flags = 0);
   // Appends a field; answers its number.
@@ -138,9 +138,9 @@ public:
   MemoryForm* Add(MemoryForm* form);
   const TextString& LibraryName() const override { return name_; }
   uint32_t LibraryFlags() const override { return flags_; }
-  FieldDirectory* FindForm(const NameKey& name) override;
+  FormShape* FindForm(const NameKey& name) override;
   uint16_t MemberCount() const override { return static_cast<uint16_t>(forms_.size()); }
-  FieldDirectory* MemberAt(uint16_t index) override;
+  FormShape* MemberAt(uint16_t index) override;
   StatusCode MainFormName(NameKey& out) override { out = main_; return kStatusOk; }
 
 private:

@@ -50,7 +50,7 @@ StatusCode FieldObject::FormatText(TextString& out, uint16_t display) const {
   return st;
 }
 
-StatusCode ValueStore::Build(const FieldDirectory& directory) {
+StatusCode ValueStore::Build(const FormShape& directory) {
   directory_ = &directory;
   slots_.clear();
   uint16_t n = directory.FieldCount();
@@ -74,6 +74,7 @@ StatusCode ValueStore::Build(const FieldDirectory& directory) {
       o.sub = repeats ? r : 0;
       o.code = e->code;
       o.subKind = e->subKind;
+      o.textual = IsTextStorage(e->code, e->subKind) ? 1 : 0;
       o.serial = serial++;
       slots_.push_back(o);
     }
@@ -118,6 +119,7 @@ StatusCode ValueStore::Grow(uint16_t f, uint16_t s) {
       o.sub = static_cast<uint16_t>(r);
       o.code = ce->code;
       o.subKind = ce->subKind;
+      o.textual = IsTextStorage(ce->code, ce->subKind) ? 1 : 0;
       o.serial = nextSerial_++;
       add.push_back(o);
     }
@@ -150,7 +152,7 @@ StatusCode ValueStore::Apply(FieldObject& slot, const ValueRecord* value, int64_
   const uint16_t keep = slot.state & (kStateOverrideOn | kStateLocked);
   uint16_t state = slot.state;
   uint16_t link = slot.link;
-  bool isText = IsTextStorage(slot.code, slot.subKind);
+  bool isText = slot.textual != 0;
   switch (origin) {
     case StoreOrigin::User:
       if (EngineField(slot.field) && !(slot.state & kStateOverrideOn)) return kStatusStoreRefused;
@@ -218,7 +220,7 @@ StatusCode ValueStore::StoreUnits(uint16_t f, uint16_t s, int64_t units, bool bl
   StatusCode st = kStatusOk;
   FieldObject* slot = Get(f, s, true, &st);
   if (!slot) return st ? st : StatusCode{kStatusNoFieldEntry};
-  if (IsTextStorage(slot->code, slot->subKind)) return kStatusStoreRefused;
+  if (slot->textual) return kStatusStoreRefused;
   return Apply(*slot, nullptr, units, blank, origin);
 }
 
@@ -227,7 +229,7 @@ StatusCode ValueStore::ReadValue(uint16_t f, uint16_t s, EngineValue& out) const
   out = EngineValue();
   if (!o) return kStatusNoFieldEntry;
   out.state = o->state;
-  if (!o->empty && !IsTextStorage(o->code, o->subKind)) {
+  if (!o->empty && !o->textual) {
     out.blank = false;
     out.units = o->units;
   }
@@ -298,7 +300,7 @@ void ValueStore::Write(ByteWriter& out) const {
     out.U16(o.state);
     out.U16(o.link);
     out.U8(o.empty ? 1 : 0);
-    if (IsTextStorage(o.code, o.subKind)) {
+    if (o.textual) {
       uint16_t len = o.text.Length();
       if (len > kMaxStoredText) len = kMaxStoredText;
       out.U16(len);
@@ -349,7 +351,7 @@ StatusCode ValueStore::Read(ByteReader& in) {
     o->state = state;
     o->link = link;
     o->empty = empty != 0;
-    bool slotText = IsTextStorage(o->code, o->subKind);
+    bool slotText = o->textual != 0;
     if (o->empty) {
       o->units = 0;
       o->text.Clear();

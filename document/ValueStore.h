@@ -61,7 +61,7 @@ struct FieldObject {
   uint16_t field = 0, sub = 0;
   uint8_t code = 7, subKind = 0;
   uint8_t attributes = 0;
-  uint8_t spare = 0;
+  uint8_t textual = 0;    // text or masked storage (the value is in text)
   uint16_t state = 0;
   uint16_t link = 0;      // link word: kLinkImported
   uint16_t serial = 0;
@@ -100,8 +100,8 @@ public:
 
   // Makes the part-1 slots of the directory (codes 22 and 23 get none).
   // 213 when an entry is missing, 3 without memory.
-  StatusCode Build(const FieldDirectory& directory);
-  const FieldDirectory* Directory() const { return directory_; }
+  StatusCode Build(const FormShape& directory);
+  const FormShape* Directory() const { return directory_; }
   void SetListener(ValueListener* listener, void* owner) { listener_ = listener; owner_ = owner; }
 
   // The slot of (f, s), or null. With create a variable group grows to s
@@ -147,7 +147,7 @@ private:
                    StoreOrigin origin);
   bool EngineField(uint16_t f) const;
 
-  const FieldDirectory* directory_ = nullptr;
+  const FormShape* directory_ = nullptr;
   std::vector<FieldObject> slots_;
   std::vector<uint32_t> base_;   // base_[f]: first slot of field f; base_[f+1] the end
   ValueListener* listener_ = nullptr;

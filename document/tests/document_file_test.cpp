@@ -260,3 +260,22 @@ TEST_F(DocumentFileTest, ReadDocumentReplacesFileInstances) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocumentBytes, ChecksumAndStickyReader) {
+  const char* check = "123456789";
+  EXPECT_EQ(DocumentCrc32(reinterpret_cast<const uint8_t*>(check), 9), 0xCBF43926u);
+  EXPECT_EQ(DocumentCrc32(reinterpret_cast<const uint8_t*>(check), 5),
+            0xCBF53A1Cu);  // zlib.crc32(b"12345")
+  const uint8_t bytes[] = {0x12, 0x34, 0x56};
+  ByteReader r(bytes, sizeof bytes);
+  EXPECT_EQ(r.U16(), 0x1234);
+  EXPECT_EQ(r.U16(), 0) << "past the end";
+  EXPECT_TRUE(r.Failed());
+  EXPECT_EQ(r.U8(), 0) << "the failure is sticky";
+  ByteReader little(bytes, sizeof bytes, true);
+  EXPECT_EQ(little.U16(), 0x3412);
+}
+
+}  // namespace

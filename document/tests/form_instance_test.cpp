@@ -149,7 +149,7 @@ TEST_F(FormInstanceTest, AttachChecks) {
   EXPECT_EQ(lone->Attach(nullptr, nullptr, NameKey("MAIN"), 0), kStatusBadInstance);
   delete lone;
   FormInstance* wrong = new FormInstance(ret);
-  FieldDirectory* def = ret->GetFormLibrary()->FindForm(NameKey("MAIN"));
+  FormShape* def = ret->GetFormLibrary()->FindForm(NameKey("MAIN"));
   EXPECT_EQ(wrong->Attach(nullptr, def, NameKey("SCHED"), 0), kStatusBadInstance);
   delete wrong;
   FormInstance* place = new FormInstance(ret);

@@ -60,24 +60,24 @@
   X(Element329) \
   X(StmtTrn) \
   X(BankTranList) \
-  X(CcStmtRq) \
-  X(CcStmtRs) \
   X(IncTran) \
   X(StmtRq) \
+  X(CcStmtRq) \
   X(StmtRs) \
-  X(CcClosing) \
+  X(CcStmtRs) \
+  X(StmtEndRq) \
   X(CcStmtEndRq) \
+  X(StmtEndRs) \
   X(CcStmtEndRs) \
   X(Closing) \
-  X(StmtEndRq) \
-  X(StmtEndRs) \
+  X(CcClosing) \
   X(BalList) \
   X(IncPos) \
   X(InvBal) \
   X(InvStmtRq) \
   X(InvStmtRs) \
-  X(ChkDesc) \
   X(ChkRange) \
+  X(ChkDesc) \
   X(StpChkNum) \
   X(StpChkRq) \
   X(StpChkRs) \
@@ -88,45 +88,45 @@
   X(XferPrcSts) \
   X(InterCanRq) \
   X(InterCanRs) \
-  X(InterModRq) \
-  X(InterModRs) \
-  X(InterRq) \
-  X(InterRs) \
   X(IntraCanRq) \
   X(IntraCanRs) \
-  X(IntraModRq) \
-  X(IntraModRs) \
+  X(InterRq) \
   X(IntraRq) \
+  X(InterModRq) \
+  X(IntraModRq) \
+  X(InterModRs) \
+  X(IntraModRs) \
   X(IntraRs) \
+  X(InterRs) \
+  X(RecurrInst) \
+  X(RecInterRq) \
+  X(RecIntraRq) \
+  X(RecInterRs) \
+  X(RecIntraRs) \
+  X(RecInterModRq) \
+  X(RecIntraModRq) \
+  X(RecInterModRs) \
+  X(RecIntraModRs) \
   X(RecInterCanRq) \
   X(RecInterCanRs) \
-  X(RecInterModRq) \
-  X(RecInterModRs) \
-  X(RecInterRq) \
-  X(RecInterRs) \
   X(RecIntraCanRq) \
   X(RecIntraCanRs) \
-  X(RecIntraModRq) \
-  X(RecIntraModRs) \
-  X(RecIntraRq) \
-  X(RecIntraRs) \
-  X(RecurrInst) \
   X(WireCanRq) \
   X(WireCanRs) \
   X(WireRq) \
   X(WireRs) \
-  X(BankMailRq) \
-  X(BankMailRs) \
-  X(ChkMailRs) \
-  X(DepMailRs) \
-  X(EmailMsgSetV1) \
-  X(GetMimeRq) \
-  X(GetMimeRs) \
-  X(InvMailRq) \
-  X(InvMailRs) \
   X(Mail) \
   X(MailRq) \
   X(MailRs) \
+  X(BankMailRq) \
+  X(BankMailRs) \
+  X(InvMailRq) \
+  X(InvMailRs) \
+  X(ChkMailRs) \
+  X(DepMailRs) \
+  X(GetMimeRq) \
+  X(GetMimeRs) \
+  X(EmailMsgSetV1) \
   X(SecList) \
   X(SecListMsgSetV1) \
   X(SecListRq) \
@@ -192,33 +192,33 @@
   X(Payee) \
   X(PmtInfo) \
   X(PmtPrcSts) \
+  X(PmtMailRq) \
+  X(PmtMailRs) \
+  X(PmtRq) \
+  X(PmtModRq) \
   X(PmtCancRq) \
   X(PmtCancRs) \
   X(PmtInqRq) \
-  X(PmtInqRs) \
-  X(PmtMailRq) \
-  X(PmtMailRs) \
-  X(PmtModRq) \
-  X(PmtModRs) \
-  X(PmtRq) \
   X(PmtRs) \
-  X(RecPmtCancRq) \
-  X(RecPmtCancRs) \
+  X(PmtModRs) \
+  X(PmtInqRs) \
+  X(RecPmtRq) \
   X(RecPmtModRq) \
   X(RecPmtModRs) \
-  X(RecPmtRq) \
   X(RecPmtRs) \
+  X(RecPmtCancRq) \
+  X(RecPmtCancRs) \
+  X(PayeeRq) \
+  X(PayeeModRq) \
+  X(PayeeRs) \
+  X(PayeeModRs) \
   X(PayeeDelRq) \
   X(PayeeDelRs) \
-  X(PayeeModRq) \
-  X(PayeeModRs) \
-  X(PayeeRq) \
-  X(PayeeRs) \
-  X(Adjustment) \
-  X(Discount) \
   X(ExtdPmt) \
   X(ExtdPmtInv) \
   X(Invoice) \
+  X(Discount) \
+  X(Adjustment) \
   X(LineItem) \
   X(BillPayMsgSetV1) \
   X(BpAcctInfo)

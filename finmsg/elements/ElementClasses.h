@@ -1876,81 +1876,599 @@ protected:
 };
 
 // STMTTRN
-class StmtTrn : public Element {
+class StmtTrn : public TransactionElement {
 public:
   StmtTrn();
+  ~StmtTrn() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  virtual uint16_t SetTrnType(uint32_t value);
+  virtual uint16_t SetTrnTypeFromText(const TagString& text);
+  virtual const uint32_t& GetTrnType() const { return trnType_; }
+  virtual uint16_t SetDtPosted(const DateTime& value);
+  virtual uint16_t SetDtPostedFromText(const TagString& text);
+  virtual const DateTime& GetDtPosted() const { return dtPosted_; }
+  virtual uint16_t SetDtUser(const DateTime& value);
+  virtual uint16_t SetDtUserFromText(const TagString& text);
+  virtual const DateTime& GetDtUser() const { return dtUser_; }
+  virtual uint16_t SetDtAvail(const DateTime& value);
+  virtual uint16_t SetDtAvailFromText(const TagString& text);
+  virtual const DateTime& GetDtAvail() const { return dtAvail_; }
+  virtual uint16_t SetTrnAmt(const DecimalAmount& value);
+  virtual uint16_t SetTrnAmtFromText(const TagString& text);
+  virtual const DecimalAmount& GetTrnAmt() const { return trnAmt_; }
+  virtual uint16_t SetFitId(const TagString& value);
+  uint16_t SetFitId(const char* value) { return SetFitId(TagString(value)); }
+  virtual const TagString& GetFitId() const { return fitId_; }
+  virtual uint16_t SetCorrectFitId(const TagString& value);
+  uint16_t SetCorrectFitId(const char* value) { return SetCorrectFitId(TagString(value)); }
+  virtual const TagString& GetCorrectFitId() const { return correctFitId_; }
+  virtual uint16_t SetCorrectAction(uint32_t value);
+  virtual uint16_t SetCorrectActionFromText(const TagString& text);
+  virtual const uint32_t& GetCorrectAction() const { return correctAction_; }
+  virtual uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  virtual const TagString& GetSrvrTid() const { return srvrTid_; }
+  virtual uint16_t SetCheckNum(const TagString& value);
+  uint16_t SetCheckNum(const char* value) { return SetCheckNum(TagString(value)); }
+  virtual const TagString& GetCheckNum() const { return checkNum_; }
+  virtual uint16_t SetRefNum(const TagString& value);
+  uint16_t SetRefNum(const char* value) { return SetRefNum(TagString(value)); }
+  virtual const TagString& GetRefNum() const { return refNum_; }
+  virtual uint16_t SetSic(const TagString& value);
+  uint16_t SetSic(const char* value) { return SetSic(TagString(value)); }
+  virtual const TagString& GetSic() const { return sic_; }
+  virtual uint16_t SetPayeeId(const TagString& value);
+  uint16_t SetPayeeId(const char* value) { return SetPayeeId(TagString(value)); }
+  virtual const TagString& GetPayeeId() const { return payeeId_; }
+  virtual uint16_t SetName(const TagString& value);
+  uint16_t SetName(const char* value) { return SetName(TagString(value)); }
+  virtual const TagString& GetName() const { return name_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPayee(Element* child);
+  Payee* GetPayee() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetAcctTo(Element* child);
+  Element* GetAcctTo() const;
+  virtual uint16_t SetMemo(const TagString& value);
+  uint16_t SetMemo(const char* value) { return SetMemo(TagString(value)); }
+  virtual const TagString& GetMemo() const { return memo_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  uint32_t trnType_ = 0;
+  DateTime dtPosted_;
+  DateTime dtUser_;
+  DateTime dtAvail_;
+  DecimalAmount trnAmt_;
+  TagString fitId_;
+  TagString correctFitId_;
+  uint32_t correctAction_ = 0;
+  TagString srvrTid_;
+  TagString checkNum_;
+  TagString refNum_;
+  TagString sic_;
+  TagString payeeId_;
+  TagString name_;
+  Element* payee_ = nullptr;
+  Element* acctTo_ = nullptr;
+  TagString memo_;
+  Element* currency_ = nullptr;
 };
 
 // BANKTRANLIST
 class BankTranList : public Element {
 public:
   BankTranList();
-};
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetDtStart(const DateTime& value);
+  uint16_t SetDtStartFromText(const TagString& text);
+  const DateTime& GetDtStart() const { return dtStart_; }
+  uint16_t SetDtEnd(const DateTime& value);
+  uint16_t SetDtEndFromText(const TagString& text);
+  const DateTime& GetDtEnd() const { return dtEnd_; }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddStmtTrns(Element* child);
+  uint16_t StmtTrnsCount() const { return stmtTrns_.Count(); }
+  Element* GetStmtTrns(uint16_t index) const { return stmtTrns_.Get(index); }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
 
-// CCSTMTRQ
-class CcStmtRq : public TransactionElement {
-public:
-  CcStmtRq();
-};
-
-// CCSTMTRS
-class CcStmtRs : public TransactionElement {
-public:
-  CcStmtRs();
+protected:
+  DateTime dtStart_;
+  DateTime dtEnd_;
+  ElementArray stmtTrns_{5, 64};
 };
 
 // INCTRAN
 class IncTran : public Element {
 public:
   IncTran();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetDtStart(const DateTime& value);
+  uint16_t SetDtStartFromText(const TagString& text);
+  const DateTime& GetDtStart() const { return dtStart_; }
+  uint16_t SetDtEnd(const DateTime& value);
+  uint16_t SetDtEndFromText(const TagString& text);
+  const DateTime& GetDtEnd() const { return dtEnd_; }
+  uint16_t SetInclude(uint16_t value);
+  uint16_t SetIncludeFromText(const TagString& text);
+  const uint16_t& GetInclude() const { return include_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  DateTime dtStart_;
+  DateTime dtEnd_;
+  uint16_t include_ = 0;
 };
 
 // STMTRQ
 class StmtRq : public TransactionElement {
 public:
   StmtRq();
+  ~StmtRq() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctFrom(Element* child);
+  BankAcctFrom* GetBankAcctFrom() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetIncTran(Element* child);
+  IncTran* GetIncTran() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* bankAcctFrom_ = nullptr;
+  Element* incTran_ = nullptr;
+};
+
+// CCSTMTRQ
+class CcStmtRq : public TransactionElement {
+public:
+  CcStmtRq();
+  ~CcStmtRq() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCcAcctFrom(Element* child);
+  CcAcctFrom* GetCcAcctFrom() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetIncTran(Element* child);
+  IncTran* GetIncTran() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* ccAcctFrom_ = nullptr;
+  Element* incTran_ = nullptr;
 };
 
 // STMTRS
 class StmtRs : public TransactionElement {
 public:
   StmtRs();
+  ~StmtRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetCurDef(const TagString& value);
+  uint16_t SetCurDef(const char* value) { return SetCurDef(TagString(value)); }
+  const TagString& GetCurDef() const { return curDef_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctFrom(Element* child);
+  BankAcctFrom* GetBankAcctFrom() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankTranList(Element* child);
+  BankTranList* GetBankTranList() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetLedgerBal(Element* child);
+  LedgerBal* GetLedgerBal() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetAvailBal(Element* child);
+  AvailBal* GetAvailBal() const;
+  uint16_t SetMktgInfo(const TagString& value);
+  uint16_t SetMktgInfo(const char* value) { return SetMktgInfo(TagString(value)); }
+  const TagString& GetMktgInfo() const { return mktgInfo_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString curDef_;
+  Element* bankAcctFrom_ = nullptr;
+  Element* bankTranList_ = nullptr;
+  Element* ledgerBal_ = nullptr;
+  Element* availBal_ = nullptr;
+  TagString mktgInfo_;
 };
 
-// CCCLOSING
-class CcClosing : public Element {
+// CCSTMTRS
+class CcStmtRs : public TransactionElement {
 public:
-  CcClosing();
-};
+  CcStmtRs();
+  ~CcStmtRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetCurDef(const TagString& value);
+  uint16_t SetCurDef(const char* value) { return SetCurDef(TagString(value)); }
+  const TagString& GetCurDef() const { return curDef_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCcAcctFrom(Element* child);
+  CcAcctFrom* GetCcAcctFrom() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankTranList(Element* child);
+  BankTranList* GetBankTranList() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetLedgerBal(Element* child);
+  LedgerBal* GetLedgerBal() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetAvailBal(Element* child);
+  AvailBal* GetAvailBal() const;
+  uint16_t SetMktgInfo(const TagString& value);
+  uint16_t SetMktgInfo(const char* value) { return SetMktgInfo(TagString(value)); }
+  const TagString& GetMktgInfo() const { return mktgInfo_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
 
-// CCSTMTENDRQ
-class CcStmtEndRq : public TransactionElement {
-public:
-  CcStmtEndRq();
-};
-
-// CCSTMTENDRS
-class CcStmtEndRs : public TransactionElement {
-public:
-  CcStmtEndRs();
-};
-
-// CLOSING
-class Closing : public Element {
-public:
-  Closing();
+protected:
+  TagString curDef_;
+  Element* ccAcctFrom_ = nullptr;
+  Element* bankTranList_ = nullptr;
+  Element* ledgerBal_ = nullptr;
+  Element* availBal_ = nullptr;
+  TagString mktgInfo_;
 };
 
 // STMTENDRQ
 class StmtEndRq : public TransactionElement {
 public:
   StmtEndRq();
+  ~StmtEndRq() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctFrom(Element* child);
+  BankAcctFrom* GetBankAcctFrom() const;
+  uint16_t SetDtStart(const DateTime& value);
+  uint16_t SetDtStartFromText(const TagString& text);
+  const DateTime& GetDtStart() const { return dtStart_; }
+  uint16_t SetDtEnd(const DateTime& value);
+  uint16_t SetDtEndFromText(const TagString& text);
+  const DateTime& GetDtEnd() const { return dtEnd_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* bankAcctFrom_ = nullptr;
+  DateTime dtStart_;
+  DateTime dtEnd_;
+};
+
+// CCSTMTENDRQ
+class CcStmtEndRq : public TransactionElement {
+public:
+  CcStmtEndRq();
+  ~CcStmtEndRq() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCcAcctFrom(Element* child);
+  CcAcctFrom* GetCcAcctFrom() const;
+  uint16_t SetDtStart(const DateTime& value);
+  uint16_t SetDtStartFromText(const TagString& text);
+  const DateTime& GetDtStart() const { return dtStart_; }
+  uint16_t SetDtEnd(const DateTime& value);
+  uint16_t SetDtEndFromText(const TagString& text);
+  const DateTime& GetDtEnd() const { return dtEnd_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* ccAcctFrom_ = nullptr;
+  DateTime dtStart_;
+  DateTime dtEnd_;
 };
 
 // STMTENDRS
 class StmtEndRs : public TransactionElement {
 public:
   StmtEndRs();
+  ~StmtEndRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetCurDef(const TagString& value);
+  uint16_t SetCurDef(const char* value) { return SetCurDef(TagString(value)); }
+  const TagString& GetCurDef() const { return curDef_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctFrom(Element* child);
+  BankAcctFrom* GetBankAcctFrom() const;
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddClosings(Element* child);
+  uint16_t ClosingsCount() const { return closings_.Count(); }
+  Element* GetClosings(uint16_t index) const { return closings_.Get(index); }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString curDef_;
+  Element* bankAcctFrom_ = nullptr;
+  ElementArray closings_{1, 2};
+};
+
+// CCSTMTENDRS
+class CcStmtEndRs : public TransactionElement {
+public:
+  CcStmtEndRs();
+  ~CcStmtEndRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetCurDef(const TagString& value);
+  uint16_t SetCurDef(const char* value) { return SetCurDef(TagString(value)); }
+  const TagString& GetCurDef() const { return curDef_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCcAcctFrom(Element* child);
+  CcAcctFrom* GetCcAcctFrom() const;
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddCcClosings(Element* child);
+  uint16_t CcClosingsCount() const { return ccClosings_.Count(); }
+  Element* GetCcClosings(uint16_t index) const { return ccClosings_.Get(index); }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString curDef_;
+  Element* ccAcctFrom_ = nullptr;
+  ElementArray ccClosings_{1, 2};
+};
+
+// CLOSING
+class Closing : public Element {
+public:
+  Closing();
+  ~Closing() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetFitId(const TagString& value);
+  uint16_t SetFitId(const char* value) { return SetFitId(TagString(value)); }
+  const TagString& GetFitId() const { return fitId_; }
+  uint16_t SetDtOpen(const DateTime& value);
+  uint16_t SetDtOpenFromText(const TagString& text);
+  const DateTime& GetDtOpen() const { return dtOpen_; }
+  uint16_t SetDtClose(const DateTime& value);
+  uint16_t SetDtCloseFromText(const TagString& text);
+  const DateTime& GetDtClose() const { return dtClose_; }
+  uint16_t SetDtNext(const DateTime& value);
+  uint16_t SetDtNextFromText(const TagString& text);
+  const DateTime& GetDtNext() const { return dtNext_; }
+  uint16_t SetBalOpen(const DecimalAmount& value);
+  uint16_t SetBalOpenFromText(const TagString& text);
+  const DecimalAmount& GetBalOpen() const { return balOpen_; }
+  uint16_t SetBalClose(const DecimalAmount& value);
+  uint16_t SetBalCloseFromText(const TagString& text);
+  const DecimalAmount& GetBalClose() const { return balClose_; }
+  uint16_t SetBalMin(const DecimalAmount& value);
+  uint16_t SetBalMinFromText(const TagString& text);
+  const DecimalAmount& GetBalMin() const { return balMin_; }
+  uint16_t SetDepAndCredit(const DecimalAmount& value);
+  uint16_t SetDepAndCreditFromText(const TagString& text);
+  const DecimalAmount& GetDepAndCredit() const { return depAndCredit_; }
+  uint16_t SetChkAndDebit(const DecimalAmount& value);
+  uint16_t SetChkAndDebitFromText(const TagString& text);
+  const DecimalAmount& GetChkAndDebit() const { return chkAndDebit_; }
+  uint16_t SetTotalFees(const DecimalAmount& value);
+  uint16_t SetTotalFeesFromText(const TagString& text);
+  const DecimalAmount& GetTotalFees() const { return totalFees_; }
+  uint16_t SetTotalInt(const DecimalAmount& value);
+  uint16_t SetTotalIntFromText(const TagString& text);
+  const DecimalAmount& GetTotalInt() const { return totalInt_; }
+  uint16_t SetDtPostStart(const DateTime& value);
+  uint16_t SetDtPostStartFromText(const TagString& text);
+  const DateTime& GetDtPostStart() const { return dtPostStart_; }
+  uint16_t SetDtPostEnd(const DateTime& value);
+  uint16_t SetDtPostEndFromText(const TagString& text);
+  const DateTime& GetDtPostEnd() const { return dtPostEnd_; }
+  uint16_t SetMktgInfo(const TagString& value);
+  uint16_t SetMktgInfo(const char* value) { return SetMktgInfo(TagString(value)); }
+  const TagString& GetMktgInfo() const { return mktgInfo_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString fitId_;
+  DateTime dtOpen_;
+  DateTime dtClose_;
+  DateTime dtNext_;
+  DecimalAmount balOpen_;
+  DecimalAmount balClose_;
+  DecimalAmount balMin_;
+  DecimalAmount depAndCredit_;
+  DecimalAmount chkAndDebit_;
+  DecimalAmount totalFees_;
+  DecimalAmount totalInt_;
+  DateTime dtPostStart_;
+  DateTime dtPostEnd_;
+  TagString mktgInfo_;
+  Element* currency_ = nullptr;
+};
+
+// CCCLOSING
+class CcClosing : public Element {
+public:
+  CcClosing();
+  ~CcClosing() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetFitId(const TagString& value);
+  uint16_t SetFitId(const char* value) { return SetFitId(TagString(value)); }
+  const TagString& GetFitId() const { return fitId_; }
+  uint16_t SetDtOpen(const DateTime& value);
+  uint16_t SetDtOpenFromText(const TagString& text);
+  const DateTime& GetDtOpen() const { return dtOpen_; }
+  uint16_t SetDtClose(const DateTime& value);
+  uint16_t SetDtCloseFromText(const TagString& text);
+  const DateTime& GetDtClose() const { return dtClose_; }
+  uint16_t SetDtNext(const DateTime& value);
+  uint16_t SetDtNextFromText(const TagString& text);
+  const DateTime& GetDtNext() const { return dtNext_; }
+  uint16_t SetBalOpen(const DecimalAmount& value);
+  uint16_t SetBalOpenFromText(const TagString& text);
+  const DecimalAmount& GetBalOpen() const { return balOpen_; }
+  uint16_t SetBalClose(const DecimalAmount& value);
+  uint16_t SetBalCloseFromText(const TagString& text);
+  const DecimalAmount& GetBalClose() const { return balClose_; }
+  uint16_t SetDtPmtDue(const DateTime& value);
+  uint16_t SetDtPmtDueFromText(const TagString& text);
+  const DateTime& GetDtPmtDue() const { return dtPmtDue_; }
+  uint16_t SetMinPmtDue(const DecimalAmount& value);
+  uint16_t SetMinPmtDueFromText(const TagString& text);
+  const DecimalAmount& GetMinPmtDue() const { return minPmtDue_; }
+  uint16_t SetFinChg(const DecimalAmount& value);
+  uint16_t SetFinChgFromText(const TagString& text);
+  const DecimalAmount& GetFinChg() const { return finChg_; }
+  uint16_t SetPayAndCredit(const DecimalAmount& value);
+  uint16_t SetPayAndCreditFromText(const TagString& text);
+  const DecimalAmount& GetPayAndCredit() const { return payAndCredit_; }
+  uint16_t SetPurAndAdv(const DecimalAmount& value);
+  uint16_t SetPurAndAdvFromText(const TagString& text);
+  const DecimalAmount& GetPurAndAdv() const { return purAndAdv_; }
+  uint16_t SetDebAdj(const DecimalAmount& value);
+  uint16_t SetDebAdjFromText(const TagString& text);
+  const DecimalAmount& GetDebAdj() const { return debAdj_; }
+  uint16_t SetCreditLimit(const DecimalAmount& value);
+  uint16_t SetCreditLimitFromText(const TagString& text);
+  const DecimalAmount& GetCreditLimit() const { return creditLimit_; }
+  uint16_t SetDtPostStart(const DateTime& value);
+  uint16_t SetDtPostStartFromText(const TagString& text);
+  const DateTime& GetDtPostStart() const { return dtPostStart_; }
+  uint16_t SetDtPostEnd(const DateTime& value);
+  uint16_t SetDtPostEndFromText(const TagString& text);
+  const DateTime& GetDtPostEnd() const { return dtPostEnd_; }
+  uint16_t SetMktgInfo(const TagString& value);
+  uint16_t SetMktgInfo(const char* value) { return SetMktgInfo(TagString(value)); }
+  const TagString& GetMktgInfo() const { return mktgInfo_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString fitId_;
+  DateTime dtOpen_;
+  DateTime dtClose_;
+  DateTime dtNext_;
+  DecimalAmount balOpen_;
+  DecimalAmount balClose_;
+  DateTime dtPmtDue_;
+  DecimalAmount minPmtDue_;
+  DecimalAmount finChg_;
+  DecimalAmount payAndCredit_;
+  DecimalAmount purAndAdv_;
+  DecimalAmount debAdj_;
+  DecimalAmount creditLimit_;
+  DateTime dtPostStart_;
+  DateTime dtPostEnd_;
+  TagString mktgInfo_;
+  Element* currency_ = nullptr;
 };
 
 // BALLIST
@@ -1983,224 +2501,894 @@ public:
   InvStmtRs();
 };
 
-// CHKDESC
-class ChkDesc : public Element {
-public:
-  ChkDesc();
-};
-
 // CHKRANGE
 class ChkRange : public Element {
 public:
   ChkRange();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetChkNumStart(const TagString& value);
+  uint16_t SetChkNumStart(const char* value) { return SetChkNumStart(TagString(value)); }
+  const TagString& GetChkNumStart() const { return chkNumStart_; }
+  uint16_t SetChkNumEnd(const TagString& value);
+  uint16_t SetChkNumEnd(const char* value) { return SetChkNumEnd(TagString(value)); }
+  const TagString& GetChkNumEnd() const { return chkNumEnd_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString chkNumStart_;
+  TagString chkNumEnd_;
+};
+
+// CHKDESC
+class ChkDesc : public Element {
+public:
+  ChkDesc();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetName(const TagString& value);
+  uint16_t SetName(const char* value) { return SetName(TagString(value)); }
+  const TagString& GetName() const { return name_; }
+  uint16_t SetCheckNum(const TagString& value);
+  uint16_t SetCheckNum(const char* value) { return SetCheckNum(TagString(value)); }
+  const TagString& GetCheckNum() const { return checkNum_; }
+  uint16_t SetDtUser(const DateTime& value);
+  uint16_t SetDtUserFromText(const TagString& text);
+  const DateTime& GetDtUser() const { return dtUser_; }
+  uint16_t SetTrnAmt(const DecimalAmount& value);
+  uint16_t SetTrnAmtFromText(const TagString& text);
+  const DecimalAmount& GetTrnAmt() const { return trnAmt_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString name_;
+  TagString checkNum_;
+  DateTime dtUser_;
+  DecimalAmount trnAmt_;
 };
 
 // STPCHKNUM
 class StpChkNum : public Element {
 public:
   StpChkNum();
+  ~StpChkNum() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetCheckNum(const TagString& value);
+  uint16_t SetCheckNum(const char* value) { return SetCheckNum(TagString(value)); }
+  const TagString& GetCheckNum() const { return checkNum_; }
+  uint16_t SetName(const TagString& value);
+  uint16_t SetName(const char* value) { return SetName(TagString(value)); }
+  const TagString& GetName() const { return name_; }
+  uint16_t SetDtUser(const DateTime& value);
+  uint16_t SetDtUserFromText(const TagString& text);
+  const DateTime& GetDtUser() const { return dtUser_; }
+  uint16_t SetTrnAmt(const DecimalAmount& value);
+  uint16_t SetTrnAmtFromText(const TagString& text);
+  const DecimalAmount& GetTrnAmt() const { return trnAmt_; }
+  uint16_t SetChkStatus(uint16_t value);
+  uint16_t SetChkStatusFromText(const TagString& text);
+  const uint16_t& GetChkStatus() const { return chkStatus_; }
+  uint16_t SetChkError(const TagString& value);
+  uint16_t SetChkError(const char* value) { return SetChkError(TagString(value)); }
+  const TagString& GetChkError() const { return chkError_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString checkNum_;
+  TagString name_;
+  DateTime dtUser_;
+  DecimalAmount trnAmt_;
+  uint16_t chkStatus_ = 0;
+  TagString chkError_;
+  Element* currency_ = nullptr;
 };
 
 // STPCHKRQ
 class StpChkRq : public TransactionElement {
 public:
   StpChkRq();
+  ~StpChkRq() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctFrom(Element* child);
+  BankAcctFrom* GetBankAcctFrom() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetChkRange(Element* child);
+  ChkRange* GetChkRange() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetChkDesc(Element* child);
+  ChkDesc* GetChkDesc() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* bankAcctFrom_ = nullptr;
+  Element* chkRange_ = nullptr;
+  Element* chkDesc_ = nullptr;
 };
 
 // STPCHKRS
 class StpChkRs : public TransactionElement {
 public:
   StpChkRs();
+  ~StpChkRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetCurDef(const TagString& value);
+  uint16_t SetCurDef(const char* value) { return SetCurDef(TagString(value)); }
+  const TagString& GetCurDef() const { return curDef_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctFrom(Element* child);
+  BankAcctFrom* GetBankAcctFrom() const;
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddStpChkNums(Element* child);
+  uint16_t StpChkNumsCount() const { return stpChkNums_.Count(); }
+  Element* GetStpChkNums(uint16_t index) const { return stpChkNums_.Get(index); }
+  uint16_t SetFee(const DecimalAmount& value);
+  uint16_t SetFeeFromText(const TagString& text);
+  const DecimalAmount& GetFee() const { return fee_; }
+  uint16_t SetFeeMsg(const TagString& value);
+  uint16_t SetFeeMsg(const char* value) { return SetFeeMsg(TagString(value)); }
+  const TagString& GetFeeMsg() const { return feeMsg_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString curDef_;
+  Element* bankAcctFrom_ = nullptr;
+  ElementArray stpChkNums_{1, 4};
+  DecimalAmount fee_;
+  TagString feeMsg_;
 };
 
 // EXTBANKDESC
 class ExtBankDesc : public Element {
 public:
   ExtBankDesc();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetName(const TagString& value);
+  uint16_t SetName(const char* value) { return SetName(TagString(value)); }
+  const TagString& GetName() const { return name_; }
+  uint16_t SetBankId(const TagString& value);
+  uint16_t SetBankId(const char* value) { return SetBankId(TagString(value)); }
+  const TagString& GetBankId() const { return bankId_; }
+  uint16_t SetAddr1(const TagString& value);
+  uint16_t SetAddr1(const char* value) { return SetAddr1(TagString(value)); }
+  const TagString& GetAddr1() const { return addr1_; }
+  uint16_t SetAddr2(const TagString& value);
+  uint16_t SetAddr2(const char* value) { return SetAddr2(TagString(value)); }
+  const TagString& GetAddr2() const { return addr2_; }
+  uint16_t SetAddr3(const TagString& value);
+  uint16_t SetAddr3(const char* value) { return SetAddr3(TagString(value)); }
+  const TagString& GetAddr3() const { return addr3_; }
+  uint16_t SetCity(const TagString& value);
+  uint16_t SetCity(const char* value) { return SetCity(TagString(value)); }
+  const TagString& GetCity() const { return city_; }
+  uint16_t SetState(const TagString& value);
+  uint16_t SetState(const char* value) { return SetState(TagString(value)); }
+  const TagString& GetState() const { return state_; }
+  uint16_t SetPostalCode(const TagString& value);
+  uint16_t SetPostalCode(const char* value) { return SetPostalCode(TagString(value)); }
+  const TagString& GetPostalCode() const { return postalCode_; }
+  uint16_t SetCountry(const TagString& value);
+  uint16_t SetCountry(const char* value) { return SetCountry(TagString(value)); }
+  const TagString& GetCountry() const { return country_; }
+  uint16_t SetPhone(const TagString& value);
+  uint16_t SetPhone(const char* value) { return SetPhone(TagString(value)); }
+  const TagString& GetPhone() const { return phone_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString name_;
+  TagString bankId_;
+  TagString addr1_;
+  TagString addr2_;
+  TagString addr3_;
+  TagString city_;
+  TagString state_;
+  TagString postalCode_;
+  TagString country_;
+  TagString phone_;
 };
 
 // WIREBENEFICIARY
 class WireBeneficiary : public Element {
 public:
   WireBeneficiary();
+  ~WireBeneficiary() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetName(const TagString& value);
+  uint16_t SetName(const char* value) { return SetName(TagString(value)); }
+  const TagString& GetName() const { return name_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctTo(Element* child);
+  BankAcctFrom* GetBankAcctTo() const;
+  uint16_t SetMemo(const TagString& value);
+  uint16_t SetMemo(const char* value) { return SetMemo(TagString(value)); }
+  const TagString& GetMemo() const { return memo_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString name_;
+  Element* bankAcctTo_ = nullptr;
+  TagString memo_;
 };
 
 // WIREDESTBANK
 class WireDestBank : public Element {
 public:
   WireDestBank();
+  ~WireDestBank() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetExtBankDesc(Element* child);
+  ExtBankDesc* GetExtBankDesc() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* extBankDesc_ = nullptr;
 };
 
 // XFERINFO
 class XferInfo : public Element {
 public:
   XferInfo();
+  ~XferInfo() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetAcctFrom(Element* child);
+  Element* GetAcctFrom() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetAcctTo(Element* child);
+  Element* GetAcctTo() const;
+  uint16_t SetTrnAmt(const DecimalAmount& value);
+  uint16_t SetTrnAmtFromText(const TagString& text);
+  const DecimalAmount& GetTrnAmt() const { return trnAmt_; }
+  uint16_t SetDtDue(const DateTime& value);
+  uint16_t SetDtDueFromText(const TagString& text);
+  const DateTime& GetDtDue() const { return dtDue_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* acctFrom_ = nullptr;
+  Element* acctTo_ = nullptr;
+  DecimalAmount trnAmt_;
+  DateTime dtDue_;
 };
 
 // XFERPRCSTS
 class XferPrcSts : public Element {
 public:
   XferPrcSts();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetXferPrcCode(uint32_t value);
+  uint16_t SetXferPrcCodeFromText(const TagString& text);
+  const uint32_t& GetXferPrcCode() const { return xferPrcCode_; }
+  uint16_t SetDtXferPrc(const DateTime& value);
+  uint16_t SetDtXferPrcFromText(const TagString& text);
+  const DateTime& GetDtXferPrc() const { return dtXferPrc_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  uint32_t xferPrcCode_ = 0;
+  DateTime dtXferPrc_;
+};
+
+// content base, kind set by its creator
+class SrvrTidBase : public TransactionElement {
+public:
+  SrvrTidBase();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  const TagString& GetSrvrTid() const { return srvrTid_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString srvrTid_;
 };
 
 // INTERCANRQ
-class InterCanRq : public TransactionElement {
+class InterCanRq : public SrvrTidBase {
 public:
   InterCanRq();
 };
 
 // INTERCANRS
-class InterCanRs : public TransactionElement {
+class InterCanRs : public SrvrTidBase {
 public:
   InterCanRs();
 };
 
-// INTERMODRQ
-class InterModRq : public TransactionElement {
-public:
-  InterModRq();
-};
-
-// INTERMODRS
-class InterModRs : public TransactionElement {
-public:
-  InterModRs();
-};
-
-// INTERRQ
-class InterRq : public TransactionElement {
-public:
-  InterRq();
-};
-
-// INTERRS
-class InterRs : public TransactionElement {
-public:
-  InterRs();
-};
-
 // INTRACANRQ
-class IntraCanRq : public TransactionElement {
+class IntraCanRq : public SrvrTidBase {
 public:
   IntraCanRq();
 };
 
 // INTRACANRS
-class IntraCanRs : public TransactionElement {
+class IntraCanRs : public SrvrTidBase {
 public:
   IntraCanRs();
 };
 
-// INTRAMODRQ
-class IntraModRq : public TransactionElement {
+// content base, kind set by its creator
+class XferRqBase : public TransactionElement {
 public:
-  IntraModRq();
+  XferRqBase();
+  ~XferRqBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetXferInfo(Element* child);
+  XferInfo* GetXferInfo() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* xferInfo_ = nullptr;
 };
 
-// INTRAMODRS
-class IntraModRs : public TransactionElement {
+// INTERRQ
+class InterRq : public XferRqBase {
 public:
-  IntraModRs();
+  InterRq();
 };
 
 // INTRARQ
-class IntraRq : public TransactionElement {
+class IntraRq : public XferRqBase {
 public:
   IntraRq();
 };
 
+// content base, kind set by its creator
+class XferModRqBase : public TransactionElement {
+public:
+  XferModRqBase();
+  ~XferModRqBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  const TagString& GetSrvrTid() const { return srvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetXferInfo(Element* child);
+  XferInfo* GetXferInfo() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString srvrTid_;
+  Element* xferInfo_ = nullptr;
+};
+
+// INTERMODRQ
+class InterModRq : public XferModRqBase {
+public:
+  InterModRq();
+};
+
+// INTRAMODRQ
+class IntraModRq : public XferModRqBase {
+public:
+  IntraModRq();
+};
+
+// content base, kind set by its creator
+class XferModRsBase : public TransactionElement {
+public:
+  XferModRsBase();
+  ~XferModRsBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  const TagString& GetSrvrTid() const { return srvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetXferInfo(Element* child);
+  XferInfo* GetXferInfo() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetXferPrcSts(Element* child);
+  XferPrcSts* GetXferPrcSts() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString srvrTid_;
+  Element* xferInfo_ = nullptr;
+  Element* xferPrcSts_ = nullptr;
+};
+
+// INTERMODRS
+class InterModRs : public XferModRsBase {
+public:
+  InterModRs();
+};
+
+// INTRAMODRS
+class IntraModRs : public XferModRsBase {
+public:
+  IntraModRs();
+};
+
+// content base, kind set by its creator
+class XferRsBase : public TransactionElement {
+public:
+  XferRsBase();
+  ~XferRsBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetCurDef(const TagString& value);
+  uint16_t SetCurDef(const char* value) { return SetCurDef(TagString(value)); }
+  const TagString& GetCurDef() const { return curDef_; }
+  uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  const TagString& GetSrvrTid() const { return srvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetXferInfo(Element* child);
+  XferInfo* GetXferInfo() const;
+  uint16_t SetDtXferPrj(const DateTime& value);
+  uint16_t SetDtXferPrjFromText(const TagString& text);
+  const DateTime& GetDtXferPrj() const { return dtXferPrj_; }
+  uint16_t SetDtPosted(const DateTime& value);
+  uint16_t SetDtPostedFromText(const TagString& text);
+  const DateTime& GetDtPosted() const { return dtPosted_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString curDef_;
+  TagString srvrTid_;
+  Element* xferInfo_ = nullptr;
+  DateTime dtXferPrj_;
+  DateTime dtPosted_;
+};
+
 // INTRARS
-class IntraRs : public TransactionElement {
+class IntraRs : public XferRsBase {
 public:
   IntraRs();
+  ~IntraRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  uint16_t SetRecSrvrTid(const TagString& value);
+  uint16_t SetRecSrvrTid(const char* value) { return SetRecSrvrTid(TagString(value)); }
+  const TagString& GetRecSrvrTid() const { return recSrvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetXferPrcSts(Element* child);
+  XferPrcSts* GetXferPrcSts() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString recSrvrTid_;
+  Element* xferPrcSts_ = nullptr;
 };
 
-// RECINTERCANRQ
-class RecInterCanRq : public TransactionElement {
+// INTERRS
+class InterRs : public XferRsBase {
 public:
-  RecInterCanRq();
-};
+  InterRs();
+  ~InterRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  uint16_t SetRefNum(const TagString& value);
+  uint16_t SetRefNum(const char* value) { return SetRefNum(TagString(value)); }
+  const TagString& GetRefNum() const { return refNum_; }
+  uint16_t SetRecSrvrTid(const TagString& value);
+  uint16_t SetRecSrvrTid(const char* value) { return SetRecSrvrTid(TagString(value)); }
+  const TagString& GetRecSrvrTid() const { return recSrvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetXferPrcSts(Element* child);
+  XferPrcSts* GetXferPrcSts() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
 
-// RECINTERCANRS
-class RecInterCanRs : public TransactionElement {
-public:
-  RecInterCanRs();
-};
-
-// RECINTERMODRQ
-class RecInterModRq : public TransactionElement {
-public:
-  RecInterModRq();
-};
-
-// RECINTERMODRS
-class RecInterModRs : public TransactionElement {
-public:
-  RecInterModRs();
-};
-
-// RECINTERRQ
-class RecInterRq : public TransactionElement {
-public:
-  RecInterRq();
-};
-
-// RECINTERRS
-class RecInterRs : public TransactionElement {
-public:
-  RecInterRs();
-};
-
-// RECINTRACANRQ
-class RecIntraCanRq : public TransactionElement {
-public:
-  RecIntraCanRq();
-};
-
-// RECINTRACANRS
-class RecIntraCanRs : public TransactionElement {
-public:
-  RecIntraCanRs();
-};
-
-// RECINTRAMODRQ
-class RecIntraModRq : public TransactionElement {
-public:
-  RecIntraModRq();
-};
-
-// RECINTRAMODRS
-class RecIntraModRs : public TransactionElement {
-public:
-  RecIntraModRs();
-};
-
-// RECINTRARQ
-class RecIntraRq : public TransactionElement {
-public:
-  RecIntraRq();
-};
-
-// RECINTRARS
-class RecIntraRs : public TransactionElement {
-public:
-  RecIntraRs();
+protected:
+  TagString refNum_;
+  TagString recSrvrTid_;
+  Element* xferPrcSts_ = nullptr;
 };
 
 // RECURRINST
 class RecurrInst : public Element {
 public:
   RecurrInst();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetNInsts(uint16_t value);
+  uint16_t SetNInstsFromText(const TagString& text);
+  const uint16_t& GetNInsts() const { return nInsts_; }
+  uint16_t SetFreq(uint32_t value);
+  uint16_t SetFreqFromText(const TagString& text);
+  const uint32_t& GetFreq() const { return freq_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  uint16_t nInsts_ = 0;
+  uint32_t freq_ = 0;
+};
+
+// content base, kind set by its creator
+class RecXferRqBase : public TransactionElement {
+public:
+  RecXferRqBase();
+  ~RecXferRqBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetRecurrInst(Element* child);
+  RecurrInst* GetRecurrInst() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetRequest(Element* child);
+  Element* GetRequest() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* recurrInst_ = nullptr;
+  Element* request_ = nullptr;
+};
+
+// RECINTERRQ
+class RecInterRq : public RecXferRqBase {
+public:
+  RecInterRq();
+};
+
+// RECINTRARQ
+class RecIntraRq : public RecXferRqBase {
+public:
+  RecIntraRq();
+};
+
+// content base, kind set by its creator
+class RecXferRsBase : public TransactionElement {
+public:
+  RecXferRsBase();
+  ~RecXferRsBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  uint16_t SetRecSrvrTid(const TagString& value);
+  uint16_t SetRecSrvrTid(const char* value) { return SetRecSrvrTid(TagString(value)); }
+  const TagString& GetRecSrvrTid() const { return recSrvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetRecurrInst(Element* child);
+  RecurrInst* GetRecurrInst() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetResponse(Element* child);
+  Element* GetResponse() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString recSrvrTid_;
+  Element* recurrInst_ = nullptr;
+  Element* response_ = nullptr;
+};
+
+// RECINTERRS
+class RecInterRs : public RecXferRsBase {
+public:
+  RecInterRs();
+};
+
+// RECINTRARS
+class RecIntraRs : public RecXferRsBase {
+public:
+  RecIntraRs();
+};
+
+// content base, kind set by its creator
+class RecXferModRqBase : public TransactionElement {
+public:
+  RecXferModRqBase();
+  ~RecXferModRqBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  uint16_t SetRecSrvrTid(const TagString& value);
+  uint16_t SetRecSrvrTid(const char* value) { return SetRecSrvrTid(TagString(value)); }
+  const TagString& GetRecSrvrTid() const { return recSrvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetRecurrInst(Element* child);
+  RecurrInst* GetRecurrInst() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetRequest(Element* child);
+  Element* GetRequest() const;
+  uint16_t SetModPending(uint16_t value);
+  uint16_t SetModPendingFromText(const TagString& text);
+  const uint16_t& GetModPending() const { return modPending_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString recSrvrTid_;
+  Element* recurrInst_ = nullptr;
+  Element* request_ = nullptr;
+  uint16_t modPending_ = 0;
+};
+
+// RECINTERMODRQ
+class RecInterModRq : public RecXferModRqBase {
+public:
+  RecInterModRq();
+};
+
+// RECINTRAMODRQ
+class RecIntraModRq : public RecXferModRqBase {
+public:
+  RecIntraModRq();
+};
+
+// content base, kind set by its creator
+class RecXferModRsBase : public TransactionElement {
+public:
+  RecXferModRsBase();
+  ~RecXferModRsBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  uint16_t SetRecSrvrTid(const TagString& value);
+  uint16_t SetRecSrvrTid(const char* value) { return SetRecSrvrTid(TagString(value)); }
+  const TagString& GetRecSrvrTid() const { return recSrvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetRecurrInst(Element* child);
+  RecurrInst* GetRecurrInst() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetResponse(Element* child);
+  Element* GetResponse() const;
+  uint16_t SetModPending(uint16_t value);
+  uint16_t SetModPendingFromText(const TagString& text);
+  const uint16_t& GetModPending() const { return modPending_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString recSrvrTid_;
+  Element* recurrInst_ = nullptr;
+  Element* response_ = nullptr;
+  uint16_t modPending_ = 0;
+};
+
+// RECINTERMODRS
+class RecInterModRs : public RecXferModRsBase {
+public:
+  RecInterModRs();
+};
+
+// RECINTRAMODRS
+class RecIntraModRs : public RecXferModRsBase {
+public:
+  RecIntraModRs();
+};
+
+// content base, kind set by its creator
+class RecXferCanBase : public TransactionElement {
+public:
+  RecXferCanBase();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetRecSrvrTid(const TagString& value);
+  uint16_t SetRecSrvrTid(const char* value) { return SetRecSrvrTid(TagString(value)); }
+  const TagString& GetRecSrvrTid() const { return recSrvrTid_; }
+  uint16_t SetCanPending(uint16_t value);
+  uint16_t SetCanPendingFromText(const TagString& text);
+  const uint16_t& GetCanPending() const { return canPending_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString recSrvrTid_;
+  uint16_t canPending_ = 0;
+};
+
+// RECINTERCANRQ
+class RecInterCanRq : public RecXferCanBase {
+public:
+  RecInterCanRq();
+};
+
+// RECINTERCANRS
+class RecInterCanRs : public RecXferCanBase {
+public:
+  RecInterCanRs();
+};
+
+// RECINTRACANRQ
+class RecIntraCanRq : public RecXferCanBase {
+public:
+  RecIntraCanRq();
+};
+
+// RECINTRACANRS
+class RecIntraCanRs : public RecXferCanBase {
+public:
+  RecIntraCanRs();
 };
 
 // WIRECANRQ
-class WireCanRq : public TransactionElement {
+class WireCanRq : public SrvrTidBase {
 public:
   WireCanRq();
 };
 
 // WIRECANRS
-class WireCanRs : public TransactionElement {
+class WireCanRs : public SrvrTidBase {
 public:
   WireCanRs();
 };
@@ -2209,84 +3397,432 @@ public:
 class WireRq : public TransactionElement {
 public:
   WireRq();
+  ~WireRq() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctFrom(Element* child);
+  BankAcctFrom* GetBankAcctFrom() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetWireBeneficiary(Element* child);
+  WireBeneficiary* GetWireBeneficiary() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetWireDestBank(Element* child);
+  WireDestBank* GetWireDestBank() const;
+  uint16_t SetTrnAmt(const DecimalAmount& value);
+  uint16_t SetTrnAmtFromText(const TagString& text);
+  const DecimalAmount& GetTrnAmt() const { return trnAmt_; }
+  uint16_t SetDtDue(const DateTime& value);
+  uint16_t SetDtDueFromText(const TagString& text);
+  const DateTime& GetDtDue() const { return dtDue_; }
+  uint16_t SetPayInstruct(const TagString& value);
+  uint16_t SetPayInstruct(const char* value) { return SetPayInstruct(TagString(value)); }
+  const TagString& GetPayInstruct() const { return payInstruct_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* bankAcctFrom_ = nullptr;
+  Element* wireBeneficiary_ = nullptr;
+  Element* wireDestBank_ = nullptr;
+  DecimalAmount trnAmt_;
+  DateTime dtDue_;
+  TagString payInstruct_;
 };
 
 // WIRERS
 class WireRs : public TransactionElement {
 public:
   WireRs();
-};
+  ~WireRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  uint16_t SetCurDef(const TagString& value);
+  uint16_t SetCurDef(const char* value) { return SetCurDef(TagString(value)); }
+  const TagString& GetCurDef() const { return curDef_; }
+  uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  const TagString& GetSrvrTid() const { return srvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctFrom(Element* child);
+  BankAcctFrom* GetBankAcctFrom() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetWireBeneficiary(Element* child);
+  WireBeneficiary* GetWireBeneficiary() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetWireDestBank(Element* child);
+  WireDestBank* GetWireDestBank() const;
+  uint16_t SetTrnAmt(const DecimalAmount& value);
+  uint16_t SetTrnAmtFromText(const TagString& text);
+  const DecimalAmount& GetTrnAmt() const { return trnAmt_; }
+  uint16_t SetDtDue(const DateTime& value);
+  uint16_t SetDtDueFromText(const TagString& text);
+  const DateTime& GetDtDue() const { return dtDue_; }
+  uint16_t SetPayInstruct(const TagString& value);
+  uint16_t SetPayInstruct(const char* value) { return SetPayInstruct(TagString(value)); }
+  const TagString& GetPayInstruct() const { return payInstruct_; }
+  uint16_t SetDtXferPrj(const DateTime& value);
+  uint16_t SetDtXferPrjFromText(const TagString& text);
+  const DateTime& GetDtXferPrj() const { return dtXferPrj_; }
+  uint16_t SetDtPosted(const DateTime& value);
+  uint16_t SetDtPostedFromText(const TagString& text);
+  const DateTime& GetDtPosted() const { return dtPosted_; }
+  uint16_t SetFee(const DecimalAmount& value);
+  uint16_t SetFeeFromText(const TagString& text);
+  const DecimalAmount& GetFee() const { return fee_; }
+  uint16_t SetConfMsg(const TagString& value);
+  uint16_t SetConfMsg(const char* value) { return SetConfMsg(TagString(value)); }
+  const TagString& GetConfMsg() const { return confMsg_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
 
-// BANKMAILRQ
-class BankMailRq : public TransactionElement {
-public:
-  BankMailRq();
-};
-
-// BANKMAILRS
-class BankMailRs : public TransactionElement {
-public:
-  BankMailRs();
-};
-
-// CHKMAILRS
-class ChkMailRs : public TransactionElement {
-public:
-  ChkMailRs();
-};
-
-// DEPMAILRS
-class DepMailRs : public TransactionElement {
-public:
-  DepMailRs();
-};
-
-// EMAILMSGSETV1
-class EmailMsgSetV1 : public Element {
-public:
-  EmailMsgSetV1();
-};
-
-// GETMIMERQ
-class GetMimeRq : public TransactionElement {
-public:
-  GetMimeRq();
-};
-
-// GETMIMERS
-class GetMimeRs : public TransactionElement {
-public:
-  GetMimeRs();
-};
-
-// INVMAILRQ
-class InvMailRq : public TransactionElement {
-public:
-  InvMailRq();
-};
-
-// INVMAILRS
-class InvMailRs : public TransactionElement {
-public:
-  InvMailRs();
+protected:
+  TagString curDef_;
+  TagString srvrTid_;
+  Element* bankAcctFrom_ = nullptr;
+  Element* wireBeneficiary_ = nullptr;
+  Element* wireDestBank_ = nullptr;
+  DecimalAmount trnAmt_;
+  DateTime dtDue_;
+  TagString payInstruct_;
+  DateTime dtXferPrj_;
+  DateTime dtPosted_;
+  DecimalAmount fee_;
+  TagString confMsg_;
 };
 
 // MAIL
 class Mail : public Element {
 public:
   Mail();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetUserId(const TagString& value);
+  uint16_t SetUserId(const char* value) { return SetUserId(TagString(value)); }
+  const TagString& GetUserId() const { return userId_; }
+  uint16_t SetDtCreated(const DateTime& value);
+  uint16_t SetDtCreatedFromText(const TagString& text);
+  const DateTime& GetDtCreated() const { return dtCreated_; }
+  uint16_t SetFrom(const TagString& value);
+  uint16_t SetFrom(const char* value) { return SetFrom(TagString(value)); }
+  const TagString& GetFrom() const { return from_; }
+  uint16_t SetTo(const TagString& value);
+  uint16_t SetTo(const char* value) { return SetTo(TagString(value)); }
+  const TagString& GetTo() const { return to_; }
+  uint16_t SetSubject(const TagString& value);
+  uint16_t SetSubject(const char* value) { return SetSubject(TagString(value)); }
+  const TagString& GetSubject() const { return subject_; }
+  uint16_t SetMsgBody(const TagString& value);
+  uint16_t SetMsgBody(const char* value) { return SetMsgBody(TagString(value)); }
+  const TagString& GetMsgBody() const { return msgBody_; }
+  uint16_t SetIncImages(uint16_t value);
+  uint16_t SetIncImagesFromText(const TagString& text);
+  const uint16_t& GetIncImages() const { return incImages_; }
+  uint16_t SetUseHtml(uint16_t value);
+  uint16_t SetUseHtmlFromText(const TagString& text);
+  const uint16_t& GetUseHtml() const { return useHtml_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString userId_;
+  DateTime dtCreated_;
+  TagString from_;
+  TagString to_;
+  TagString subject_;
+  TagString msgBody_;
+  uint16_t incImages_ = 0;
+  uint16_t useHtml_ = 0;
+};
+
+// content base, kind set by its creator
+class MailBase : public TransactionElement {
+public:
+  MailBase();
+  ~MailBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetMail(Element* child);
+  Mail* GetMail() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* mail_ = nullptr;
 };
 
 // MAILRQ
-class MailRq : public TransactionElement {
+class MailRq : public MailBase {
 public:
   MailRq();
 };
 
 // MAILRS
-class MailRs : public TransactionElement {
+class MailRs : public MailBase {
 public:
   MailRs();
+};
+
+// content base, kind set by its creator
+class BankMailBase : public TransactionElement {
+public:
+  BankMailBase();
+  ~BankMailBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetAccount(Element* child);
+  Element* GetAccount() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetMail(Element* child);
+  Mail* GetMail() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* account_ = nullptr;
+  Element* mail_ = nullptr;
+};
+
+// BANKMAILRQ
+class BankMailRq : public BankMailBase {
+public:
+  BankMailRq();
+};
+
+// BANKMAILRS
+class BankMailRs : public BankMailBase {
+public:
+  BankMailRs();
+};
+
+// content base, kind set by its creator
+class InvMailBase : public TransactionElement {
+public:
+  InvMailBase();
+  ~InvMailBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvAcctFrom(Element* child);
+  InvAcctFrom* GetInvAcctFrom() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetMail(Element* child);
+  Mail* GetMail() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invAcctFrom_ = nullptr;
+  Element* mail_ = nullptr;
+};
+
+// INVMAILRQ
+class InvMailRq : public InvMailBase {
+public:
+  InvMailRq();
+};
+
+// INVMAILRS
+class InvMailRs : public InvMailBase {
+public:
+  InvMailRs();
+};
+
+// CHKMAILRS
+class ChkMailRs : public TransactionElement {
+public:
+  ChkMailRs();
+  ~ChkMailRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctFrom(Element* child);
+  BankAcctFrom* GetBankAcctFrom() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetMail(Element* child);
+  Mail* GetMail() const;
+  uint16_t SetCheckNum(const TagString& value);
+  uint16_t SetCheckNum(const char* value) { return SetCheckNum(TagString(value)); }
+  const TagString& GetCheckNum() const { return checkNum_; }
+  uint16_t SetTrnAmt(const DecimalAmount& value);
+  uint16_t SetTrnAmtFromText(const TagString& text);
+  const DecimalAmount& GetTrnAmt() const { return trnAmt_; }
+  uint16_t SetDtUser(const DateTime& value);
+  uint16_t SetDtUserFromText(const TagString& text);
+  const DateTime& GetDtUser() const { return dtUser_; }
+  uint16_t SetFee(const DecimalAmount& value);
+  uint16_t SetFeeFromText(const TagString& text);
+  const DecimalAmount& GetFee() const { return fee_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* bankAcctFrom_ = nullptr;
+  Element* mail_ = nullptr;
+  TagString checkNum_;
+  DecimalAmount trnAmt_;
+  DateTime dtUser_;
+  DecimalAmount fee_;
+};
+
+// DEPMAILRS
+class DepMailRs : public TransactionElement {
+public:
+  DepMailRs();
+  ~DepMailRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctFrom(Element* child);
+  BankAcctFrom* GetBankAcctFrom() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetMail(Element* child);
+  Mail* GetMail() const;
+  uint16_t SetTrnAmt(const DecimalAmount& value);
+  uint16_t SetTrnAmtFromText(const TagString& text);
+  const DecimalAmount& GetTrnAmt() const { return trnAmt_; }
+  uint16_t SetDtUser(const DateTime& value);
+  uint16_t SetDtUserFromText(const TagString& text);
+  const DateTime& GetDtUser() const { return dtUser_; }
+  uint16_t SetFee(const DecimalAmount& value);
+  uint16_t SetFeeFromText(const TagString& text);
+  const DecimalAmount& GetFee() const { return fee_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* bankAcctFrom_ = nullptr;
+  Element* mail_ = nullptr;
+  DecimalAmount trnAmt_;
+  DateTime dtUser_;
+  DecimalAmount fee_;
+};
+
+// GETMIMERQ
+class GetMimeRq : public TransactionElement {
+public:
+  GetMimeRq();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetUrl(const TagString& value);
+  uint16_t SetUrl(const char* value) { return SetUrl(TagString(value)); }
+  const TagString& GetUrl() const { return url_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString url_;
+};
+
+// GETMIMERS
+class GetMimeRs : public TransactionElement {
+public:
+  GetMimeRs();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetUrl(const TagString& value);
+  uint16_t SetUrl(const char* value) { return SetUrl(TagString(value)); }
+  const TagString& GetUrl() const { return url_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString url_;
+};
+
+// EMAILMSGSETV1
+class EmailMsgSetV1 : public ProfMsgSetV1 {
+public:
+  EmailMsgSetV1();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetMailSup(uint16_t value);
+  uint16_t SetMailSupFromText(const TagString& text);
+  const uint16_t& GetMailSup() const { return mailSup_; }
+  uint16_t SetGetMimeSup(uint16_t value);
+  uint16_t SetGetMimeSupFromText(const TagString& text);
+  const uint16_t& GetGetMimeSup() const { return getMimeSup_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  uint16_t mailSup_ = 0;
+  uint16_t getMimeSup_ = 0;
 };
 
 // SECLIST
@@ -2692,202 +4228,1137 @@ public:
 class ExtdPayee : public Element {
 public:
   ExtdPayee();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t IsValid() const override;
+  uint16_t SetPayeeId(const TagString& value);
+  uint16_t SetPayeeId(const char* value) { return SetPayeeId(TagString(value)); }
+  const TagString& GetPayeeId() const { return payeeId_; }
+  uint16_t SetIdScope(uint32_t value);
+  uint16_t SetIdScopeFromText(const TagString& text);
+  const uint32_t& GetIdScope() const { return idScope_; }
+  uint16_t SetName(const TagString& value);
+  uint16_t SetName(const char* value) { return SetName(TagString(value)); }
+  const TagString& GetName() const { return name_; }
+  uint16_t SetDaysToPay(uint16_t value);
+  uint16_t SetDaysToPayFromText(const TagString& text);
+  const uint16_t& GetDaysToPay() const { return daysToPay_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString payeeId_;
+  uint32_t idScope_ = 0;
+  TagString name_;
+  uint16_t daysToPay_ = 0;
 };
 
 // PAYEE
 class Payee : public Element {
 public:
   Payee();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetName(const TagString& value);
+  uint16_t SetName(const char* value) { return SetName(TagString(value)); }
+  const TagString& GetName() const { return name_; }
+  uint16_t SetAddr1(const TagString& value);
+  uint16_t SetAddr1(const char* value) { return SetAddr1(TagString(value)); }
+  const TagString& GetAddr1() const { return addr1_; }
+  uint16_t SetAddr2(const TagString& value);
+  uint16_t SetAddr2(const char* value) { return SetAddr2(TagString(value)); }
+  const TagString& GetAddr2() const { return addr2_; }
+  uint16_t SetAddr3(const TagString& value);
+  uint16_t SetAddr3(const char* value) { return SetAddr3(TagString(value)); }
+  const TagString& GetAddr3() const { return addr3_; }
+  uint16_t SetCity(const TagString& value);
+  uint16_t SetCity(const char* value) { return SetCity(TagString(value)); }
+  const TagString& GetCity() const { return city_; }
+  uint16_t SetState(const TagString& value);
+  uint16_t SetState(const char* value) { return SetState(TagString(value)); }
+  const TagString& GetState() const { return state_; }
+  uint16_t SetPostalCode(const TagString& value);
+  uint16_t SetPostalCode(const char* value) { return SetPostalCode(TagString(value)); }
+  const TagString& GetPostalCode() const { return postalCode_; }
+  uint16_t SetCountry(const TagString& value);
+  uint16_t SetCountry(const char* value) { return SetCountry(TagString(value)); }
+  const TagString& GetCountry() const { return country_; }
+  uint16_t SetPhone(const TagString& value);
+  uint16_t SetPhone(const char* value) { return SetPhone(TagString(value)); }
+  const TagString& GetPhone() const { return phone_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString name_;
+  TagString addr1_;
+  TagString addr2_;
+  TagString addr3_;
+  TagString city_;
+  TagString state_;
+  TagString postalCode_;
+  TagString country_;
+  TagString phone_;
 };
 
 // PMTINFO
 class PmtInfo : public Element {
 public:
   PmtInfo();
+  ~PmtInfo() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctFrom(Element* child);
+  BankAcctFrom* GetBankAcctFrom() const;
+  uint16_t SetTrnAmt(const DecimalAmount& value);
+  uint16_t SetTrnAmtFromText(const TagString& text);
+  const DecimalAmount& GetTrnAmt() const { return trnAmt_; }
+  uint16_t SetPayeeId(const TagString& value);
+  uint16_t SetPayeeId(const char* value) { return SetPayeeId(TagString(value)); }
+  const TagString& GetPayeeId() const { return payeeId_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPayee(Element* child);
+  Payee* GetPayee() const;
+  uint16_t SetPayeeLstId(const TagString& value);
+  uint16_t SetPayeeLstId(const char* value) { return SetPayeeLstId(TagString(value)); }
+  const TagString& GetPayeeLstId() const { return payeeLstId_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctTo(Element* child);
+  BankAcctFrom* GetBankAcctTo() const;
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddExtdPmts(Element* child);
+  uint16_t ExtdPmtsCount() const { return extdPmts_.Count(); }
+  Element* GetExtdPmts(uint16_t index) const { return extdPmts_.Get(index); }
+  uint16_t SetPayAcct(const TagString& value);
+  uint16_t SetPayAcct(const char* value) { return SetPayAcct(TagString(value)); }
+  const TagString& GetPayAcct() const { return payAcct_; }
+  uint16_t SetDtDue(const DateTime& value);
+  uint16_t SetDtDueFromText(const TagString& text);
+  const DateTime& GetDtDue() const { return dtDue_; }
+  uint16_t SetMemo(const TagString& value);
+  uint16_t SetMemo(const char* value) { return SetMemo(TagString(value)); }
+  const TagString& GetMemo() const { return memo_; }
+  uint16_t SetBillRefInfo(const TagString& value);
+  uint16_t SetBillRefInfo(const char* value) { return SetBillRefInfo(TagString(value)); }
+  const TagString& GetBillRefInfo() const { return billRefInfo_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* bankAcctFrom_ = nullptr;
+  DecimalAmount trnAmt_;
+  TagString payeeId_;
+  Element* payee_ = nullptr;
+  TagString payeeLstId_;
+  Element* bankAcctTo_ = nullptr;
+  ElementArray extdPmts_{1, 2};
+  TagString payAcct_;
+  DateTime dtDue_;
+  TagString memo_;
+  TagString billRefInfo_;
 };
 
 // PMTPRCSTS
 class PmtPrcSts : public Element {
 public:
   PmtPrcSts();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetPmtPrcCode(uint32_t value);
+  uint16_t SetPmtPrcCodeFromText(const TagString& text);
+  const uint32_t& GetPmtPrcCode() const { return pmtPrcCode_; }
+  uint16_t SetDtPmtPrc(const DateTime& value);
+  uint16_t SetDtPmtPrcFromText(const TagString& text);
+  const DateTime& GetDtPmtPrc() const { return dtPmtPrc_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  uint32_t pmtPrcCode_ = 0;
+  DateTime dtPmtPrc_;
 };
 
-// PMTCANCRQ
-class PmtCancRq : public TransactionElement {
+// content base, kind set by its creator
+class PmtMailBase : public TransactionElement {
 public:
-  PmtCancRq();
-};
+  PmtMailBase();
+  ~PmtMailBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetMail(Element* child);
+  Mail* GetMail() const;
+  uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  const TagString& GetSrvrTid() const { return srvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPmtInfo(Element* child);
+  PmtInfo* GetPmtInfo() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
 
-// PMTCANCRS
-class PmtCancRs : public TransactionElement {
-public:
-  PmtCancRs();
-};
-
-// PMTINQRQ
-class PmtInqRq : public TransactionElement {
-public:
-  PmtInqRq();
-};
-
-// PMTINQRS
-class PmtInqRs : public TransactionElement {
-public:
-  PmtInqRs();
+protected:
+  Element* mail_ = nullptr;
+  TagString srvrTid_;
+  Element* pmtInfo_ = nullptr;
 };
 
 // PMTMAILRQ
-class PmtMailRq : public TransactionElement {
+class PmtMailRq : public PmtMailBase {
 public:
   PmtMailRq();
 };
 
 // PMTMAILRS
-class PmtMailRs : public TransactionElement {
+class PmtMailRs : public PmtMailBase {
 public:
   PmtMailRs();
-};
-
-// PMTMODRQ
-class PmtModRq : public TransactionElement {
-public:
-  PmtModRq();
-};
-
-// PMTMODRS
-class PmtModRs : public TransactionElement {
-public:
-  PmtModRs();
 };
 
 // PMTRQ
 class PmtRq : public TransactionElement {
 public:
   PmtRq();
+  ~PmtRq() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPmtInfo(Element* child);
+  PmtInfo* GetPmtInfo() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* pmtInfo_ = nullptr;
+};
+
+// PMTMODRQ
+class PmtModRq : public TransactionElement {
+public:
+  PmtModRq();
+  ~PmtModRq() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  const TagString& GetSrvrTid() const { return srvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPmtInfo(Element* child);
+  PmtInfo* GetPmtInfo() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString srvrTid_;
+  Element* pmtInfo_ = nullptr;
+};
+
+// content base, kind set by its creator
+class PmtCancRqBase : public TransactionElement {
+public:
+  PmtCancRqBase();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  const TagString& GetSrvrTid() const { return srvrTid_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString srvrTid_;
+};
+
+// PMTCANCRQ
+class PmtCancRq : public PmtCancRqBase {
+public:
+  PmtCancRq();
+};
+
+// PMTCANCRS
+class PmtCancRs : public PmtCancRqBase {
+public:
+  PmtCancRs();
+};
+
+// PMTINQRQ
+class PmtInqRq : public PmtCancRqBase {
+public:
+  PmtInqRq();
 };
 
 // PMTRS
 class PmtRs : public TransactionElement {
 public:
   PmtRs();
+  ~PmtRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  const TagString& GetSrvrTid() const { return srvrTid_; }
+  uint16_t SetPayeeLstId(const TagString& value);
+  uint16_t SetPayeeLstId(const char* value) { return SetPayeeLstId(TagString(value)); }
+  const TagString& GetPayeeLstId() const { return payeeLstId_; }
+  uint16_t SetCurDef(const TagString& value);
+  uint16_t SetCurDef(const char* value) { return SetCurDef(TagString(value)); }
+  const TagString& GetCurDef() const { return curDef_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPmtInfo(Element* child);
+  PmtInfo* GetPmtInfo() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetExtdPayee(Element* child);
+  ExtdPayee* GetExtdPayee() const;
+  uint16_t SetCheckNum(const TagString& value);
+  uint16_t SetCheckNum(const char* value) { return SetCheckNum(TagString(value)); }
+  const TagString& GetCheckNum() const { return checkNum_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPmtPrcSts(Element* child);
+  PmtPrcSts* GetPmtPrcSts() const;
+  uint16_t SetRecSrvrTid(const TagString& value);
+  uint16_t SetRecSrvrTid(const char* value) { return SetRecSrvrTid(TagString(value)); }
+  const TagString& GetRecSrvrTid() const { return recSrvrTid_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString srvrTid_;
+  TagString payeeLstId_;
+  TagString curDef_;
+  Element* pmtInfo_ = nullptr;
+  Element* extdPayee_ = nullptr;
+  TagString checkNum_;
+  Element* pmtPrcSts_ = nullptr;
+  TagString recSrvrTid_;
 };
 
-// RECPMTCANCRQ
-class RecPmtCancRq : public TransactionElement {
+// PMTMODRS
+class PmtModRs : public TransactionElement {
 public:
-  RecPmtCancRq();
+  PmtModRs();
+  ~PmtModRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  const TagString& GetSrvrTid() const { return srvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPmtInfo(Element* child);
+  PmtInfo* GetPmtInfo() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPmtPrcSts(Element* child);
+  PmtPrcSts* GetPmtPrcSts() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString srvrTid_;
+  Element* pmtInfo_ = nullptr;
+  Element* pmtPrcSts_ = nullptr;
 };
 
-// RECPMTCANCRS
-class RecPmtCancRs : public TransactionElement {
+// PMTINQRS
+class PmtInqRs : public TransactionElement {
 public:
-  RecPmtCancRs();
+  PmtInqRs();
+  ~PmtInqRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  const TagString& GetSrvrTid() const { return srvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPmtPrcSts(Element* child);
+  PmtPrcSts* GetPmtPrcSts() const;
+  uint16_t SetCheckNum(const TagString& value);
+  uint16_t SetCheckNum(const char* value) { return SetCheckNum(TagString(value)); }
+  const TagString& GetCheckNum() const { return checkNum_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString srvrTid_;
+  Element* pmtPrcSts_ = nullptr;
+  TagString checkNum_;
+};
+
+// content base, kind set by its creator
+class RecPmtBase : public TransactionElement {
+public:
+  RecPmtBase();
+  ~RecPmtBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetRecurrInst(Element* child);
+  RecurrInst* GetRecurrInst() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPmtInfo(Element* child);
+  PmtInfo* GetPmtInfo() const;
+  uint16_t SetInitialAmt(const DecimalAmount& value);
+  uint16_t SetInitialAmtFromText(const TagString& text);
+  const DecimalAmount& GetInitialAmt() const { return initialAmt_; }
+  uint16_t SetFinalAmt(const DecimalAmount& value);
+  uint16_t SetFinalAmtFromText(const TagString& text);
+  const DecimalAmount& GetFinalAmt() const { return finalAmt_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* recurrInst_ = nullptr;
+  Element* pmtInfo_ = nullptr;
+  DecimalAmount initialAmt_;
+  DecimalAmount finalAmt_;
+};
+
+// RECPMTRQ
+class RecPmtRq : public RecPmtBase {
+public:
+  RecPmtRq();
+};
+
+// content base, kind set by its creator
+class RecPmtModBase : public TransactionElement {
+public:
+  RecPmtModBase();
+  ~RecPmtModBase() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetRecSrvrTid(const TagString& value);
+  uint16_t SetRecSrvrTid(const char* value) { return SetRecSrvrTid(TagString(value)); }
+  const TagString& GetRecSrvrTid() const { return recSrvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetRecurrInst(Element* child);
+  RecurrInst* GetRecurrInst() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPmtInfo(Element* child);
+  PmtInfo* GetPmtInfo() const;
+  uint16_t SetInitialAmt(const DecimalAmount& value);
+  uint16_t SetInitialAmtFromText(const TagString& text);
+  const DecimalAmount& GetInitialAmt() const { return initialAmt_; }
+  uint16_t SetFinalAmt(const DecimalAmount& value);
+  uint16_t SetFinalAmtFromText(const TagString& text);
+  const DecimalAmount& GetFinalAmt() const { return finalAmt_; }
+  uint16_t SetModPending(uint16_t value);
+  uint16_t SetModPendingFromText(const TagString& text);
+  const uint16_t& GetModPending() const { return modPending_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString recSrvrTid_;
+  Element* recurrInst_ = nullptr;
+  Element* pmtInfo_ = nullptr;
+  DecimalAmount initialAmt_;
+  DecimalAmount finalAmt_;
+  uint16_t modPending_ = 0;
 };
 
 // RECPMTMODRQ
-class RecPmtModRq : public TransactionElement {
+class RecPmtModRq : public RecPmtModBase {
 public:
   RecPmtModRq();
 };
 
 // RECPMTMODRS
-class RecPmtModRs : public TransactionElement {
+class RecPmtModRs : public RecPmtModBase {
 public:
   RecPmtModRs();
-};
-
-// RECPMTRQ
-class RecPmtRq : public TransactionElement {
-public:
-  RecPmtRq();
 };
 
 // RECPMTRS
 class RecPmtRs : public TransactionElement {
 public:
   RecPmtRs();
+  ~RecPmtRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetRecSrvrTid(const TagString& value);
+  uint16_t SetRecSrvrTid(const char* value) { return SetRecSrvrTid(TagString(value)); }
+  const TagString& GetRecSrvrTid() const { return recSrvrTid_; }
+  uint16_t SetPayeeLstId(const TagString& value);
+  uint16_t SetPayeeLstId(const char* value) { return SetPayeeLstId(TagString(value)); }
+  const TagString& GetPayeeLstId() const { return payeeLstId_; }
+  uint16_t SetCurDef(const TagString& value);
+  uint16_t SetCurDef(const char* value) { return SetCurDef(TagString(value)); }
+  const TagString& GetCurDef() const { return curDef_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetRecurrInst(Element* child);
+  RecurrInst* GetRecurrInst() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPmtInfo(Element* child);
+  PmtInfo* GetPmtInfo() const;
+  uint16_t SetInitialAmt(const DecimalAmount& value);
+  uint16_t SetInitialAmtFromText(const TagString& text);
+  const DecimalAmount& GetInitialAmt() const { return initialAmt_; }
+  uint16_t SetFinalAmt(const DecimalAmount& value);
+  uint16_t SetFinalAmtFromText(const TagString& text);
+  const DecimalAmount& GetFinalAmt() const { return finalAmt_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetExtdPayee(Element* child);
+  ExtdPayee* GetExtdPayee() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString recSrvrTid_;
+  TagString payeeLstId_;
+  TagString curDef_;
+  Element* recurrInst_ = nullptr;
+  Element* pmtInfo_ = nullptr;
+  DecimalAmount initialAmt_;
+  DecimalAmount finalAmt_;
+  Element* extdPayee_ = nullptr;
 };
 
-// PAYEEDELRQ
-class PayeeDelRq : public TransactionElement {
+// content base, kind set by its creator
+class RecPmtCancBase : public TransactionElement {
 public:
-  PayeeDelRq();
+  RecPmtCancBase();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetRecSrvrTid(const TagString& value);
+  uint16_t SetRecSrvrTid(const char* value) { return SetRecSrvrTid(TagString(value)); }
+  const TagString& GetRecSrvrTid() const { return recSrvrTid_; }
+  uint16_t SetCanPending(uint16_t value);
+  uint16_t SetCanPendingFromText(const TagString& text);
+  const uint16_t& GetCanPending() const { return canPending_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString recSrvrTid_;
+  uint16_t canPending_ = 0;
 };
 
-// PAYEEDELRS
-class PayeeDelRs : public TransactionElement {
+// RECPMTCANCRQ
+class RecPmtCancRq : public RecPmtCancBase {
 public:
-  PayeeDelRs();
+  RecPmtCancRq();
 };
 
-// PAYEEMODRQ
-class PayeeModRq : public TransactionElement {
+// RECPMTCANCRS
+class RecPmtCancRs : public RecPmtCancBase {
 public:
-  PayeeModRq();
-};
-
-// PAYEEMODRS
-class PayeeModRs : public TransactionElement {
-public:
-  PayeeModRs();
+  RecPmtCancRs();
 };
 
 // PAYEERQ
 class PayeeRq : public TransactionElement {
 public:
   PayeeRq();
+  ~PayeeRq() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  uint16_t SetPayeeId(const TagString& value);
+  uint16_t SetPayeeId(const char* value) { return SetPayeeId(TagString(value)); }
+  const TagString& GetPayeeId() const { return payeeId_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPayee(Element* child);
+  Payee* GetPayee() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctTo(Element* child);
+  BankAcctFrom* GetBankAcctTo() const;
+  // PAYACCT: at most 1024, appended in order.
+  uint16_t SetPayAcct(uint16_t index, const TagString& value);
+  uint16_t SetPayAcctFromText(const TagString& text);
+  uint16_t PayAcctCount() const { return payAcct_.Count(); }
+  const TagString* GetPayAcct(uint16_t index) const { return payAcct_.Get(index); }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString payeeId_;
+  Element* payee_ = nullptr;
+  Element* bankAcctTo_ = nullptr;
+  StringArray payAcct_{1, 1};
+};
+
+// PAYEEMODRQ
+class PayeeModRq : public TransactionElement {
+public:
+  PayeeModRq();
+  ~PayeeModRq() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  uint16_t SetPayeeLstId(const TagString& value);
+  uint16_t SetPayeeLstId(const char* value) { return SetPayeeLstId(TagString(value)); }
+  const TagString& GetPayeeLstId() const { return payeeLstId_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPayee(Element* child);
+  Payee* GetPayee() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctTo(Element* child);
+  BankAcctFrom* GetBankAcctTo() const;
+  // PAYACCT: at most 1024, appended in order.
+  uint16_t SetPayAcct(uint16_t index, const TagString& value);
+  uint16_t SetPayAcctFromText(const TagString& text);
+  uint16_t PayAcctCount() const { return payAcct_.Count(); }
+  const TagString* GetPayAcct(uint16_t index) const { return payAcct_.Get(index); }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString payeeLstId_;
+  Element* payee_ = nullptr;
+  Element* bankAcctTo_ = nullptr;
+  StringArray payAcct_{1, 1};
 };
 
 // PAYEERS
 class PayeeRs : public TransactionElement {
 public:
   PayeeRs();
+  ~PayeeRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  uint16_t SetPayeeLstId(const TagString& value);
+  uint16_t SetPayeeLstId(const char* value) { return SetPayeeLstId(TagString(value)); }
+  const TagString& GetPayeeLstId() const { return payeeLstId_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPayee(Element* child);
+  Payee* GetPayee() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctTo(Element* child);
+  BankAcctFrom* GetBankAcctTo() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetExtdPayee(Element* child);
+  ExtdPayee* GetExtdPayee() const;
+  // PAYACCT: at most 1024, appended in order.
+  uint16_t SetPayAcct(uint16_t index, const TagString& value);
+  uint16_t SetPayAcctFromText(const TagString& text);
+  uint16_t PayAcctCount() const { return payAcct_.Count(); }
+  const TagString* GetPayAcct(uint16_t index) const { return payAcct_.Get(index); }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString payeeLstId_;
+  Element* payee_ = nullptr;
+  Element* bankAcctTo_ = nullptr;
+  Element* extdPayee_ = nullptr;
+  StringArray payAcct_{1, 1};
 };
 
-// ADJUSTMENT
-class Adjustment : public Element {
+// PAYEEMODRS
+class PayeeModRs : public TransactionElement {
 public:
-  Adjustment();
+  PayeeModRs();
+  ~PayeeModRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  uint16_t SetPayeeLstId(const TagString& value);
+  uint16_t SetPayeeLstId(const char* value) { return SetPayeeLstId(TagString(value)); }
+  const TagString& GetPayeeLstId() const { return payeeLstId_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetPayee(Element* child);
+  Payee* GetPayee() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctTo(Element* child);
+  BankAcctFrom* GetBankAcctTo() const;
+  // PAYACCT: at most 1024, appended in order.
+  uint16_t SetPayAcct(uint16_t index, const TagString& value);
+  uint16_t SetPayAcctFromText(const TagString& text);
+  uint16_t PayAcctCount() const { return payAcct_.Count(); }
+  const TagString* GetPayAcct(uint16_t index) const { return payAcct_.Get(index); }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetExtdPayee(Element* child);
+  ExtdPayee* GetExtdPayee() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString payeeLstId_;
+  Element* payee_ = nullptr;
+  Element* bankAcctTo_ = nullptr;
+  StringArray payAcct_{1, 1};
+  Element* extdPayee_ = nullptr;
 };
 
-// DISCOUNT
-class Discount : public Element {
+// content base, kind set by its creator
+class PayeeDelBase : public TransactionElement {
 public:
-  Discount();
+  PayeeDelBase();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetPayeeLstId(const TagString& value);
+  uint16_t SetPayeeLstId(const char* value) { return SetPayeeLstId(TagString(value)); }
+  const TagString& GetPayeeLstId() const { return payeeLstId_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString payeeLstId_;
+};
+
+// PAYEEDELRQ
+class PayeeDelRq : public PayeeDelBase {
+public:
+  PayeeDelRq();
+};
+
+// PAYEEDELRS
+class PayeeDelRs : public PayeeDelBase {
+public:
+  PayeeDelRs();
 };
 
 // EXTDPMT
 class ExtdPmt : public Element {
 public:
   ExtdPmt();
+  ~ExtdPmt() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetExtdPmtFor(uint32_t value);
+  uint16_t SetExtdPmtForFromText(const TagString& text);
+  const uint32_t& GetExtdPmtFor() const { return extdPmtFor_; }
+  uint16_t SetExtdPmtChk(const TagString& value);
+  uint16_t SetExtdPmtChk(const char* value) { return SetExtdPmtChk(TagString(value)); }
+  const TagString& GetExtdPmtChk() const { return extdPmtChk_; }
+  uint16_t SetExtdPmtDsc(const TagString& value);
+  uint16_t SetExtdPmtDsc(const char* value) { return SetExtdPmtDsc(TagString(value)); }
+  const TagString& GetExtdPmtDsc() const { return extdPmtDsc_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetExtdPmtInv(Element* child);
+  ExtdPmtInv* GetExtdPmtInv() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  uint32_t extdPmtFor_ = 0;
+  TagString extdPmtChk_;
+  TagString extdPmtDsc_;
+  Element* extdPmtInv_ = nullptr;
 };
 
 // EXTDPMTINV
 class ExtdPmtInv : public Element {
 public:
   ExtdPmtInv();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddInvoices(Element* child);
+  uint16_t InvoicesCount() const { return invoices_.Count(); }
+  Element* GetInvoices(uint16_t index) const { return invoices_.Get(index); }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  ElementArray invoices_{1, 2};
 };
 
 // INVOICE
 class Invoice : public Element {
 public:
   Invoice();
+  ~Invoice() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetInvNo(const TagString& value);
+  uint16_t SetInvNo(const char* value) { return SetInvNo(TagString(value)); }
+  const TagString& GetInvNo() const { return invNo_; }
+  uint16_t SetInvTotalAmt(const DecimalAmount& value);
+  uint16_t SetInvTotalAmtFromText(const TagString& text);
+  const DecimalAmount& GetInvTotalAmt() const { return invTotalAmt_; }
+  uint16_t SetInvPaidAmt(const DecimalAmount& value);
+  uint16_t SetInvPaidAmtFromText(const TagString& text);
+  const DecimalAmount& GetInvPaidAmt() const { return invPaidAmt_; }
+  uint16_t SetInvDate(const DateTime& value);
+  uint16_t SetInvDateFromText(const TagString& text);
+  const DateTime& GetInvDate() const { return invDate_; }
+  uint16_t SetInvDesc(const TagString& value);
+  uint16_t SetInvDesc(const char* value) { return SetInvDesc(TagString(value)); }
+  const TagString& GetInvDesc() const { return invDesc_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetDiscount(Element* child);
+  Discount* GetDiscount() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetAdjustment(Element* child);
+  Adjustment* GetAdjustment() const;
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddLineItems(Element* child);
+  uint16_t LineItemsCount() const { return lineItems_.Count(); }
+  Element* GetLineItems(uint16_t index) const { return lineItems_.Get(index); }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString invNo_;
+  DecimalAmount invTotalAmt_;
+  DecimalAmount invPaidAmt_;
+  DateTime invDate_;
+  TagString invDesc_;
+  Element* discount_ = nullptr;
+  Element* adjustment_ = nullptr;
+  ElementArray lineItems_{1, 2};
+};
+
+// DISCOUNT
+class Discount : public Element {
+public:
+  Discount();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetDscRate(int16_t value);
+  uint16_t SetDscRateFromText(const TagString& text);
+  const int16_t& GetDscRate() const { return dscRate_; }
+  uint16_t SetDscAmt(const DecimalAmount& value);
+  uint16_t SetDscAmtFromText(const TagString& text);
+  const DecimalAmount& GetDscAmt() const { return dscAmt_; }
+  uint16_t SetDscDate(const DateTime& value);
+  uint16_t SetDscDateFromText(const TagString& text);
+  const DateTime& GetDscDate() const { return dscDate_; }
+  uint16_t SetDscDesc(const TagString& value);
+  uint16_t SetDscDesc(const char* value) { return SetDscDesc(TagString(value)); }
+  const TagString& GetDscDesc() const { return dscDesc_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  int16_t dscRate_ = 0;
+  DecimalAmount dscAmt_;
+  DateTime dscDate_;
+  TagString dscDesc_;
+};
+
+// ADJUSTMENT
+class Adjustment : public Element {
+public:
+  Adjustment();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetAdjNo(const TagString& value);
+  uint16_t SetAdjNo(const char* value) { return SetAdjNo(TagString(value)); }
+  const TagString& GetAdjNo() const { return adjNo_; }
+  uint16_t SetAdjDesc(const TagString& value);
+  uint16_t SetAdjDesc(const char* value) { return SetAdjDesc(TagString(value)); }
+  const TagString& GetAdjDesc() const { return adjDesc_; }
+  uint16_t SetAdjAmt(const DecimalAmount& value);
+  uint16_t SetAdjAmtFromText(const TagString& text);
+  const DecimalAmount& GetAdjAmt() const { return adjAmt_; }
+  uint16_t SetAdjDate(const DateTime& value);
+  uint16_t SetAdjDateFromText(const TagString& text);
+  const DateTime& GetAdjDate() const { return adjDate_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString adjNo_;
+  TagString adjDesc_;
+  DecimalAmount adjAmt_;
+  DateTime adjDate_;
 };
 
 // LINEITEM
 class LineItem : public Element {
 public:
   LineItem();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetLitmAmt(const DecimalAmount& value);
+  uint16_t SetLitmAmtFromText(const TagString& text);
+  const DecimalAmount& GetLitmAmt() const { return litmAmt_; }
+  uint16_t SetLitmDesc(const TagString& value);
+  uint16_t SetLitmDesc(const char* value) { return SetLitmDesc(TagString(value)); }
+  const TagString& GetLitmDesc() const { return litmDesc_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  DecimalAmount litmAmt_;
+  TagString litmDesc_;
 };
 
 // BILLPAYMSGSETV1
-class BillPayMsgSetV1 : public Element {
+class BillPayMsgSetV1 : public ProfMsgSetV1 {
 public:
   BillPayMsgSetV1();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetDaysWith(uint16_t value);
+  uint16_t SetDaysWithFromText(const TagString& text);
+  const uint16_t& GetDaysWith() const { return daysWith_; }
+  uint16_t SetDfltDaysToPay(uint16_t value);
+  uint16_t SetDfltDaysToPayFromText(const TagString& text);
+  const uint16_t& GetDfltDaysToPay() const { return dfltDaysToPay_; }
+  uint16_t SetXferDaysWith(uint16_t value);
+  uint16_t SetXferDaysWithFromText(const TagString& text);
+  const uint16_t& GetXferDaysWith() const { return xferDaysWith_; }
+  uint16_t SetXferDfltDaysToPay(uint16_t value);
+  uint16_t SetXferDfltDaysToPayFromText(const TagString& text);
+  const uint16_t& GetXferDfltDaysToPay() const { return xferDfltDaysToPay_; }
+  // PROCDAYSOFF: at most 7, appended in order.
+  uint16_t SetProcDaysOff(uint16_t index, uint16_t value);
+  uint16_t SetProcDaysOffFromText(const TagString& text);
+  uint16_t ProcDaysOffCount() const { return procDaysOff_.Count(); }
+  const uint16_t* GetProcDaysOff(uint16_t index) const { return procDaysOff_.Get(index); }
+  uint16_t SetProcEndTm(const TimeOfDay& value);
+  uint16_t SetProcEndTmFromText(const TagString& text);
+  const TimeOfDay& GetProcEndTm() const { return procEndTm_; }
+  uint16_t SetModelWnd(uint16_t value);
+  uint16_t SetModelWndFromText(const TagString& text);
+  const uint16_t& GetModelWnd() const { return modelWnd_; }
+  uint16_t SetPostProcWnd(uint16_t value);
+  uint16_t SetPostProcWndFromText(const TagString& text);
+  const uint16_t& GetPostProcWnd() const { return postProcWnd_; }
+  uint16_t SetStsViaMods(uint16_t value);
+  uint16_t SetStsViaModsFromText(const TagString& text);
+  const uint16_t& GetStsViaMods() const { return stsViaMods_; }
+  uint16_t SetPmtByAddr(uint16_t value);
+  uint16_t SetPmtByAddrFromText(const TagString& text);
+  const uint16_t& GetPmtByAddr() const { return pmtByAddr_; }
+  uint16_t SetPmtByXfer(uint16_t value);
+  uint16_t SetPmtByXferFromText(const TagString& text);
+  const uint16_t& GetPmtByXfer() const { return pmtByXfer_; }
+  uint16_t SetPmtByPayeeId(uint16_t value);
+  uint16_t SetPmtByPayeeIdFromText(const TagString& text);
+  const uint16_t& GetPmtByPayeeId() const { return pmtByPayeeId_; }
+  uint16_t SetCanAddPayee(uint16_t value);
+  uint16_t SetCanAddPayeeFromText(const TagString& text);
+  const uint16_t& GetCanAddPayee() const { return canAddPayee_; }
+  uint16_t SetHasExtdPmt(uint16_t value);
+  uint16_t SetHasExtdPmtFromText(const TagString& text);
+  const uint16_t& GetHasExtdPmt() const { return hasExtdPmt_; }
+  uint16_t SetCanModPmts(uint16_t value);
+  uint16_t SetCanModPmtsFromText(const TagString& text);
+  const uint16_t& GetCanModPmts() const { return canModPmts_; }
+  uint16_t SetCanModMdls(uint16_t value);
+  uint16_t SetCanModMdlsFromText(const TagString& text);
+  const uint16_t& GetCanModMdls() const { return canModMdls_; }
+  uint16_t SetDiffFirstPmt(uint16_t value);
+  uint16_t SetDiffFirstPmtFromText(const TagString& text);
+  const uint16_t& GetDiffFirstPmt() const { return diffFirstPmt_; }
+  uint16_t SetDiffLastPmt(uint16_t value);
+  uint16_t SetDiffLastPmtFromText(const TagString& text);
+  const uint16_t& GetDiffLastPmt() const { return diffLastPmt_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  uint16_t daysWith_ = 0;
+  uint16_t dfltDaysToPay_ = 0;
+  uint16_t xferDaysWith_ = 0;
+  uint16_t xferDfltDaysToPay_ = 0;
+  ShortArray procDaysOff_{1, 1};
+  TimeOfDay procEndTm_;
+  uint16_t modelWnd_ = 0;
+  uint16_t postProcWnd_ = 0;
+  uint16_t stsViaMods_ = 0;
+  uint16_t pmtByAddr_ = 0;
+  uint16_t pmtByXfer_ = 0;
+  uint16_t pmtByPayeeId_ = 0;
+  uint16_t canAddPayee_ = 0;
+  uint16_t hasExtdPmt_ = 0;
+  uint16_t canModPmts_ = 0;
+  uint16_t canModMdls_ = 0;
+  uint16_t diffFirstPmt_ = 0;
+  uint16_t diffLastPmt_ = 0;
 };
 
 // BPACCTINFO
 class BpAcctInfo : public Element {
 public:
   BpAcctInfo();
+  ~BpAcctInfo() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBankAcctFrom(Element* child);
+  BankAcctFrom* GetBankAcctFrom() const;
+  uint16_t SetSvcStatus(uint32_t value);
+  uint16_t SetSvcStatusFromText(const TagString& text);
+  const uint32_t& GetSvcStatus() const { return svcStatus_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* bankAcctFrom_ = nullptr;
+  uint32_t svcStatus_ = 0;
 };

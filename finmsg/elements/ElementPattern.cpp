@@ -42,6 +42,14 @@ int32_t OpenAppend(Element& parent, const Token& token, ElementArray& list, Elem
   return 0;
 }
 
+int32_t BoundReached(Element& parent, const Token& token, const char* value, int32_t result) {
+  if (value)
+    DiagnosticLog::Instance().Add(kDiagUnexpectedLeaf, token.tagText, value, token.id, &parent);
+  else
+    DiagnosticLog::Instance().Add(kDiagUnexpectedChild, token.tagText, "", token.id, &parent);
+  return result;
+}
+
 int32_t UnknownChild(Element& parent, const Token& token, UnknownPolicy policy) {
   if (policy == kUnknownRefused) return 2;
   if (policy == kUnknownLogged)

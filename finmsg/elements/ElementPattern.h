@@ -54,6 +54,9 @@ int32_t OpenInto(Element& parent, const Token& token, Element*& slot, Element* m
 // deleted and failCode answered; with failCode 7 a failed attach is also 7.
 int32_t OpenAppend(Element& parent, const Token& token, ElementArray& list, Element* made,
                    uint16_t bound, int32_t failCode);
+// A repeated child or leaf value past its bound: logged (code 2 for a child,
+// value null; code 3 with the value for a leaf) and not taken; answers result.
+int32_t BoundReached(Element& parent, const Token& token, const char* value, int32_t result);
 int32_t UnknownChild(Element& parent, const Token& token, UnknownPolicy policy);
 // The value text of a secret leaf (password, key, cookie, tax id) is logged
 // as kWithheldText.

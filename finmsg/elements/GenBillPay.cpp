@@ -7,10 +7,431 @@
 BillPayMsgSetV1::BillPayMsgSetV1() {
   SetKind(431);
 }
+const uint32_t BillPayMsgSetV1::kAllIds[] = {739, 525, 534, 1031, 1033, 834, 835, 736, 831, 963, 797, 799, 798, 447, 622, 452, 451, 535, 536};
+const uint16_t BillPayMsgSetV1::kAllCount = 19;
+const uint32_t BillPayMsgSetV1::kRequiredIds[] = {739, 525, 534, 1031, 1033, 835, 736, 831, 963, 797, 799, 798, 447, 622, 452, 451, 535, 536};
+const uint16_t BillPayMsgSetV1::kRequiredCount = 18;
+uint16_t BillPayMsgSetV1::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t BillPayMsgSetV1::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t BillPayMsgSetV1::SetDaysWith(uint16_t value) {
+  daysWith_ = value;
+  return MarkPresent(525);
+}
+uint16_t BillPayMsgSetV1::SetDaysWithFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseCount16(text, value)) return 0;
+  return SetDaysWith(value);
+}
+uint16_t BillPayMsgSetV1::SetDfltDaysToPay(uint16_t value) {
+  dfltDaysToPay_ = value;
+  return MarkPresent(534);
+}
+uint16_t BillPayMsgSetV1::SetDfltDaysToPayFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseCount16(text, value)) return 0;
+  return SetDfltDaysToPay(value);
+}
+uint16_t BillPayMsgSetV1::SetXferDaysWith(uint16_t value) {
+  xferDaysWith_ = value;
+  return MarkPresent(1031);
+}
+uint16_t BillPayMsgSetV1::SetXferDaysWithFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseCount16(text, value)) return 0;
+  return SetXferDaysWith(value);
+}
+uint16_t BillPayMsgSetV1::SetXferDfltDaysToPay(uint16_t value) {
+  xferDfltDaysToPay_ = value;
+  return MarkPresent(1033);
+}
+uint16_t BillPayMsgSetV1::SetXferDfltDaysToPayFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseCount16(text, value)) return 0;
+  return SetXferDfltDaysToPay(value);
+}
+uint16_t BillPayMsgSetV1::SetProcDaysOff(uint16_t index, uint16_t value) {
+  if (index > procDaysOff_.Count() || index >= 7) return 0;
+  if (value >= kDayOfWeekNames.count) return 0;
+  if (!procDaysOff_.SetValue(index, value)) return 0;
+  return MarkPresent(834);
+}
+uint16_t BillPayMsgSetV1::SetProcDaysOffFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!DayOfWeekFromText(text, index)) return 0;
+  return SetProcDaysOff(procDaysOff_.Count(), uint16_t(index));
+}
+uint16_t BillPayMsgSetV1::SetProcEndTm(const TimeOfDay& value) {
+  procEndTm_.Assign(value);
+  return MarkPresent(835);
+}
+uint16_t BillPayMsgSetV1::SetProcEndTmFromText(const TagString& text) {
+  TimeOfDay value;
+  ParseTime(text, value);
+  return SetProcEndTm(value);
+}
+uint16_t BillPayMsgSetV1::SetModelWnd(uint16_t value) {
+  modelWnd_ = value;
+  return MarkPresent(736);
+}
+uint16_t BillPayMsgSetV1::SetModelWndFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseCount16(text, value)) return 0;
+  return SetModelWnd(value);
+}
+uint16_t BillPayMsgSetV1::SetPostProcWnd(uint16_t value) {
+  postProcWnd_ = value;
+  return MarkPresent(831);
+}
+uint16_t BillPayMsgSetV1::SetPostProcWndFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseCount16(text, value)) return 0;
+  return SetPostProcWnd(value);
+}
+uint16_t BillPayMsgSetV1::SetStsViaMods(uint16_t value) {
+  stsViaMods_ = value;
+  return MarkPresent(963);
+}
+uint16_t BillPayMsgSetV1::SetStsViaModsFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetStsViaMods(value);
+}
+uint16_t BillPayMsgSetV1::SetPmtByAddr(uint16_t value) {
+  pmtByAddr_ = value;
+  return MarkPresent(797);
+}
+uint16_t BillPayMsgSetV1::SetPmtByAddrFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetPmtByAddr(value);
+}
+uint16_t BillPayMsgSetV1::SetPmtByXfer(uint16_t value) {
+  pmtByXfer_ = value;
+  return MarkPresent(799);
+}
+uint16_t BillPayMsgSetV1::SetPmtByXferFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetPmtByXfer(value);
+}
+uint16_t BillPayMsgSetV1::SetPmtByPayeeId(uint16_t value) {
+  pmtByPayeeId_ = value;
+  return MarkPresent(798);
+}
+uint16_t BillPayMsgSetV1::SetPmtByPayeeIdFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetPmtByPayeeId(value);
+}
+uint16_t BillPayMsgSetV1::SetCanAddPayee(uint16_t value) {
+  canAddPayee_ = value;
+  return MarkPresent(447);
+}
+uint16_t BillPayMsgSetV1::SetCanAddPayeeFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetCanAddPayee(value);
+}
+uint16_t BillPayMsgSetV1::SetHasExtdPmt(uint16_t value) {
+  hasExtdPmt_ = value;
+  return MarkPresent(622);
+}
+uint16_t BillPayMsgSetV1::SetHasExtdPmtFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetHasExtdPmt(value);
+}
+uint16_t BillPayMsgSetV1::SetCanModPmts(uint16_t value) {
+  canModPmts_ = value;
+  return MarkPresent(452);
+}
+uint16_t BillPayMsgSetV1::SetCanModPmtsFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetCanModPmts(value);
+}
+uint16_t BillPayMsgSetV1::SetCanModMdls(uint16_t value) {
+  canModMdls_ = value;
+  return MarkPresent(451);
+}
+uint16_t BillPayMsgSetV1::SetCanModMdlsFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetCanModMdls(value);
+}
+uint16_t BillPayMsgSetV1::SetDiffFirstPmt(uint16_t value) {
+  diffFirstPmt_ = value;
+  return MarkPresent(535);
+}
+uint16_t BillPayMsgSetV1::SetDiffFirstPmtFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetDiffFirstPmt(value);
+}
+uint16_t BillPayMsgSetV1::SetDiffLastPmt(uint16_t value) {
+  diffLastPmt_ = value;
+  return MarkPresent(536);
+}
+uint16_t BillPayMsgSetV1::SetDiffLastPmtFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetDiffLastPmt(value);
+}
+int32_t BillPayMsgSetV1::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 525:  // DAYSWITH
+      stored = SetDaysWithFromText(text);
+      break;
+    case 534:  // DFLTDAYSTOPAY
+      stored = SetDfltDaysToPayFromText(text);
+      break;
+    case 1031:  // XFERDAYSWITH
+      stored = SetXferDaysWithFromText(text);
+      break;
+    case 1033:  // XFERDFLTDAYSTOPAY
+      stored = SetXferDfltDaysToPayFromText(text);
+      break;
+    case 834:  // PROCDAYSOFF
+      if (procDaysOff_.Count() >= 7) return BoundReached(*this, token, value, 0);
+      stored = SetProcDaysOffFromText(text);
+      break;
+    case 835:  // PROCENDTM
+      stored = SetProcEndTmFromText(text);
+      break;
+    case 736:  // MODELWND
+      stored = SetModelWndFromText(text);
+      break;
+    case 831:  // POSTPROCWND
+      stored = SetPostProcWndFromText(text);
+      break;
+    case 963:  // STSVIAMODS
+      stored = SetStsViaModsFromText(text);
+      break;
+    case 797:  // PMTBYADDR
+      stored = SetPmtByAddrFromText(text);
+      break;
+    case 799:  // PMTBYXFER
+      stored = SetPmtByXferFromText(text);
+      break;
+    case 798:  // PMTBYPAYEEID
+      stored = SetPmtByPayeeIdFromText(text);
+      break;
+    case 447:  // CANADDPAYEE
+      stored = SetCanAddPayeeFromText(text);
+      break;
+    case 622:  // HASEXTDPMT
+      stored = SetHasExtdPmtFromText(text);
+      break;
+    case 452:  // CANMODPMTS
+      stored = SetCanModPmtsFromText(text);
+      break;
+    case 451:  // CANMODMDLS
+      stored = SetCanModMdlsFromText(text);
+      break;
+    case 535:  // DIFFFIRSTPMT
+      stored = SetDiffFirstPmtFromText(text);
+      break;
+    case 536:  // DIFFLASTPMT
+      stored = SetDiffLastPmtFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t BillPayMsgSetV1::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 739:  // MSGSETCORE
+      return OpenInto(*this, token, msgSetCore_, factory->CreateMsgSetCore());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t BillPayMsgSetV1::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (msgSetCore_) {
+    result = msgSetCore_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(525)) {
+    result = writer.WriteLeafUnsigned16(525, daysWith_);
+    if (result) return result;
+  }
+  if (IsPresent(534)) {
+    result = writer.WriteLeafUnsigned16(534, dfltDaysToPay_);
+    if (result) return result;
+  }
+  if (IsPresent(1031)) {
+    result = writer.WriteLeafUnsigned16(1031, xferDaysWith_);
+    if (result) return result;
+  }
+  if (IsPresent(1033)) {
+    result = writer.WriteLeafUnsigned16(1033, xferDfltDaysToPay_);
+    if (result) return result;
+  }
+  if (IsPresent(834)) {
+    for (uint16_t i = 0; i < procDaysOff_.Count(); ++i) {
+      const auto* item = procDaysOff_.Get(i);
+      if (!item) continue;
+      result = WriteEnumLeaf(writer, 834, kDayOfWeekNames, *item);
+      if (result) return result;
+    }
+  }
+  if (IsPresent(835)) {
+    result = writer.WriteLeafTime(835, procEndTm_);
+    if (result) return result;
+  }
+  if (IsPresent(736)) {
+    result = writer.WriteLeafUnsigned16(736, modelWnd_);
+    if (result) return result;
+  }
+  if (IsPresent(831)) {
+    result = writer.WriteLeafUnsigned16(831, postProcWnd_);
+    if (result) return result;
+  }
+  if (IsPresent(963)) {
+    result = writer.WriteLeafYesNo(963, stsViaMods_);
+    if (result) return result;
+  }
+  if (IsPresent(797)) {
+    result = writer.WriteLeafYesNo(797, pmtByAddr_);
+    if (result) return result;
+  }
+  if (IsPresent(799)) {
+    result = writer.WriteLeafYesNo(799, pmtByXfer_);
+    if (result) return result;
+  }
+  if (IsPresent(798)) {
+    result = writer.WriteLeafYesNo(798, pmtByPayeeId_);
+    if (result) return result;
+  }
+  if (IsPresent(447)) {
+    result = writer.WriteLeafYesNo(447, canAddPayee_);
+    if (result) return result;
+  }
+  if (IsPresent(622)) {
+    result = writer.WriteLeafYesNo(622, hasExtdPmt_);
+    if (result) return result;
+  }
+  if (IsPresent(452)) {
+    result = writer.WriteLeafYesNo(452, canModPmts_);
+    if (result) return result;
+  }
+  if (IsPresent(451)) {
+    result = writer.WriteLeafYesNo(451, canModMdls_);
+    if (result) return result;
+  }
+  if (IsPresent(535)) {
+    result = writer.WriteLeafYesNo(535, diffFirstPmt_);
+    if (result) return result;
+  }
+  if (IsPresent(536)) {
+    result = writer.WriteLeafYesNo(536, diffLastPmt_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t BillPayMsgSetV1::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* BillPayMsgSetV1::ChildAt(uint16_t index) const {
+  if (index == 0) return msgSetCore_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // BpAcctInfo
 
 BpAcctInfo::BpAcctInfo() {
   SetKind(435);
+}
+BpAcctInfo::~BpAcctInfo() {
+  delete bankAcctFrom_;
+  bankAcctFrom_ = nullptr;
+}
+const uint32_t BpAcctInfo::kAllIds[] = {415, 975};
+const uint16_t BpAcctInfo::kAllCount = 2;
+const uint32_t BpAcctInfo::kRequiredIds[] = {415, 975};
+const uint16_t BpAcctInfo::kRequiredCount = 2;
+uint16_t BpAcctInfo::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t BpAcctInfo::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+BankAcctFrom* BpAcctInfo::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
+uint16_t BpAcctInfo::SetBankAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415})) return 0;
+  if (bankAcctFrom_ && bankAcctFrom_ != child) {
+    if (bankAcctFrom_->Kind() != child->Kind()) ClearPresent(bankAcctFrom_->Kind());
+    delete bankAcctFrom_;
+  }
+  bankAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t BpAcctInfo::SetSvcStatus(uint32_t value) {
+  if (value >= kServiceStatusNames.count) return 0;
+  svcStatus_ = value;
+  return MarkPresent(975);
+}
+uint16_t BpAcctInfo::SetSvcStatusFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!ServiceStatusFromText(text, index)) return 0;
+  return SetSvcStatus(index);
+}
+int32_t BpAcctInfo::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 975:  // SVCSTATUS
+      stored = SetSvcStatusFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t BpAcctInfo::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, bankAcctFrom_, factory->CreateBankAcctFrom());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t BpAcctInfo::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (bankAcctFrom_) {
+    result = bankAcctFrom_->WriteSelf(writer, 415);
+    if (result) return result;
+  }
+  if (IsPresent(975)) {
+    result = WriteEnumLeaf(writer, 975, kServiceStatusNames, svcStatus_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t BpAcctInfo::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* BpAcctInfo::ChildAt(uint16_t index) const {
+  if (index == 0) return bankAcctFrom_;
+  (void)index;
+  return nullptr;
 }

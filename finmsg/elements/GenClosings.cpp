@@ -2,10 +2,104 @@
 #include "finmsg/elements/ElementClasses.h"
 
 // ----------------------------------------------------------------------
-// CcClosing
+// StmtEndRq
 
-CcClosing::CcClosing() {
-  SetKind(464);
+StmtEndRq::StmtEndRq() {
+  SetKind(941);
+}
+StmtEndRq::~StmtEndRq() {
+  delete bankAcctFrom_;
+  bankAcctFrom_ = nullptr;
+}
+const uint32_t StmtEndRq::kAllIds[] = {415, 571, 554};
+const uint16_t StmtEndRq::kAllCount = 3;
+const uint32_t StmtEndRq::kRequiredIds[] = {415};
+const uint16_t StmtEndRq::kRequiredCount = 1;
+uint16_t StmtEndRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t StmtEndRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+BankAcctFrom* StmtEndRq::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
+uint16_t StmtEndRq::SetBankAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415})) return 0;
+  if (bankAcctFrom_ && bankAcctFrom_ != child) {
+    if (bankAcctFrom_->Kind() != child->Kind()) ClearPresent(bankAcctFrom_->Kind());
+    delete bankAcctFrom_;
+  }
+  bankAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t StmtEndRq::SetDtStart(const DateTime& value) {
+  dtStart_.Assign(value);
+  return MarkPresent(571);
+}
+uint16_t StmtEndRq::SetDtStartFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtStart(value);
+}
+uint16_t StmtEndRq::SetDtEnd(const DateTime& value) {
+  dtEnd_.Assign(value);
+  return MarkPresent(554);
+}
+uint16_t StmtEndRq::SetDtEndFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtEnd(value);
+}
+int32_t StmtEndRq::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 571:  // DTSTART
+      stored = SetDtStartFromText(text);
+      break;
+    case 554:  // DTEND
+      stored = SetDtEndFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t StmtEndRq::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, bankAcctFrom_, factory->CreateBankAcctFrom());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t StmtEndRq::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (bankAcctFrom_) {
+    result = bankAcctFrom_->WriteSelf(writer, 415);
+    if (result) return result;
+  }
+  if (IsPresent(571)) {
+    result = writer.WriteLeafDateTime(571, dtStart_);
+    if (result) return result;
+  }
+  if (IsPresent(554)) {
+    result = writer.WriteLeafDateTime(554, dtEnd_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t StmtEndRq::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* StmtEndRq::ChildAt(uint16_t index) const {
+  if (index == 0) return bankAcctFrom_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -14,12 +108,295 @@ CcClosing::CcClosing() {
 CcStmtEndRq::CcStmtEndRq() {
   SetKind(465);
 }
+CcStmtEndRq::~CcStmtEndRq() {
+  delete ccAcctFrom_;
+  ccAcctFrom_ = nullptr;
+}
+const uint32_t CcStmtEndRq::kAllIds[] = {461, 571, 554};
+const uint16_t CcStmtEndRq::kAllCount = 3;
+const uint32_t CcStmtEndRq::kRequiredIds[] = {461};
+const uint16_t CcStmtEndRq::kRequiredCount = 1;
+uint16_t CcStmtEndRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t CcStmtEndRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+CcAcctFrom* CcStmtEndRq::GetCcAcctFrom() const { return static_cast<CcAcctFrom*>(ccAcctFrom_); }
+uint16_t CcStmtEndRq::SetCcAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {461})) return 0;
+  if (ccAcctFrom_ && ccAcctFrom_ != child) {
+    if (ccAcctFrom_->Kind() != child->Kind()) ClearPresent(ccAcctFrom_->Kind());
+    delete ccAcctFrom_;
+  }
+  ccAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t CcStmtEndRq::SetDtStart(const DateTime& value) {
+  dtStart_.Assign(value);
+  return MarkPresent(571);
+}
+uint16_t CcStmtEndRq::SetDtStartFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtStart(value);
+}
+uint16_t CcStmtEndRq::SetDtEnd(const DateTime& value) {
+  dtEnd_.Assign(value);
+  return MarkPresent(554);
+}
+uint16_t CcStmtEndRq::SetDtEndFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtEnd(value);
+}
+int32_t CcStmtEndRq::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 571:  // DTSTART
+      stored = SetDtStartFromText(text);
+      break;
+    case 554:  // DTEND
+      stored = SetDtEndFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t CcStmtEndRq::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 461:  // CCACCTFROM
+      return OpenInto(*this, token, ccAcctFrom_, factory->CreateCcAcctFrom());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t CcStmtEndRq::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (ccAcctFrom_) {
+    result = ccAcctFrom_->WriteSelf(writer, 461);
+    if (result) return result;
+  }
+  if (IsPresent(571)) {
+    result = writer.WriteLeafDateTime(571, dtStart_);
+    if (result) return result;
+  }
+  if (IsPresent(554)) {
+    result = writer.WriteLeafDateTime(554, dtEnd_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t CcStmtEndRq::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* CcStmtEndRq::ChildAt(uint16_t index) const {
+  if (index == 0) return ccAcctFrom_;
+  (void)index;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
+// StmtEndRs
+
+StmtEndRs::StmtEndRs() {
+  SetKind(942);
+}
+StmtEndRs::~StmtEndRs() {
+  delete bankAcctFrom_;
+  bankAcctFrom_ = nullptr;
+}
+const uint32_t StmtEndRs::kAllIds[] = {518, 415, 500};
+const uint16_t StmtEndRs::kAllCount = 3;
+const uint32_t StmtEndRs::kRequiredIds[] = {518, 415};
+const uint16_t StmtEndRs::kRequiredCount = 2;
+uint16_t StmtEndRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t StmtEndRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t StmtEndRs::SetCurDef(const TagString& value) {
+  if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
+  if (!value.IsAllocated()) curDef_.Set("");
+  return MarkPresent(518);
+}
+BankAcctFrom* StmtEndRs::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
+uint16_t StmtEndRs::SetBankAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415})) return 0;
+  if (bankAcctFrom_ && bankAcctFrom_ != child) {
+    if (bankAcctFrom_->Kind() != child->Kind()) ClearPresent(bankAcctFrom_->Kind());
+    delete bankAcctFrom_;
+  }
+  bankAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t StmtEndRs::AddClosings(Element* child) {
+  if (!child || !KindIn(child->Kind(), {500})) return 0;
+  if (closings_.Count() >= 32767 || !closings_.Set(closings_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t StmtEndRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 518:  // CURDEF
+      stored = SetCurDef(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t StmtEndRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, bankAcctFrom_, factory->CreateBankAcctFrom());
+    case 500:  // CLOSING
+      if (closings_.Count() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      return OpenAppend(*this, token, closings_, factory->CreateClosing(), 32767, 4);
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t StmtEndRs::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(518)) {
+    result = writer.WriteLeafText(518, curDef_);
+    if (result) return result;
+  }
+  if (bankAcctFrom_) {
+    result = bankAcctFrom_->WriteSelf(writer, 415);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < closings_.Count(); ++i) {
+    Element* item = closings_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t StmtEndRs::ChildCount() const {
+  uint32_t count = 1 + closings_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* StmtEndRs::ChildAt(uint16_t index) const {
+  if (index == 0) return bankAcctFrom_;
+  uint32_t rest = uint32_t(index) - 1;
+  if (rest < closings_.Count()) return closings_.Get(uint16_t(rest));
+  rest -= closings_.Count();
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // CcStmtEndRs
 
 CcStmtEndRs::CcStmtEndRs() {
   SetKind(466);
+}
+CcStmtEndRs::~CcStmtEndRs() {
+  delete ccAcctFrom_;
+  ccAcctFrom_ = nullptr;
+}
+const uint32_t CcStmtEndRs::kAllIds[] = {518, 461, 464};
+const uint16_t CcStmtEndRs::kAllCount = 3;
+const uint32_t CcStmtEndRs::kRequiredIds[] = {518, 461};
+const uint16_t CcStmtEndRs::kRequiredCount = 2;
+uint16_t CcStmtEndRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t CcStmtEndRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t CcStmtEndRs::SetCurDef(const TagString& value) {
+  if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
+  if (!value.IsAllocated()) curDef_.Set("");
+  return MarkPresent(518);
+}
+CcAcctFrom* CcStmtEndRs::GetCcAcctFrom() const { return static_cast<CcAcctFrom*>(ccAcctFrom_); }
+uint16_t CcStmtEndRs::SetCcAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {461})) return 0;
+  if (ccAcctFrom_ && ccAcctFrom_ != child) {
+    if (ccAcctFrom_->Kind() != child->Kind()) ClearPresent(ccAcctFrom_->Kind());
+    delete ccAcctFrom_;
+  }
+  ccAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t CcStmtEndRs::AddCcClosings(Element* child) {
+  if (!child || !KindIn(child->Kind(), {464})) return 0;
+  if (ccClosings_.Count() >= 32767 || !ccClosings_.Set(ccClosings_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t CcStmtEndRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 518:  // CURDEF
+      stored = SetCurDef(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t CcStmtEndRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 461:  // CCACCTFROM
+      return OpenInto(*this, token, ccAcctFrom_, factory->CreateCcAcctFrom());
+    case 464:  // CCCLOSING
+      if (ccClosings_.Count() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      return OpenAppend(*this, token, ccClosings_, factory->CreateCcClosing(), 32767, 4);
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t CcStmtEndRs::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(518)) {
+    result = writer.WriteLeafText(518, curDef_);
+    if (result) return result;
+  }
+  if (ccAcctFrom_) {
+    result = ccAcctFrom_->WriteSelf(writer, 461);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < ccClosings_.Count(); ++i) {
+    Element* item = ccClosings_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t CcStmtEndRs::ChildCount() const {
+  uint32_t count = 1 + ccClosings_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* CcStmtEndRs::ChildAt(uint16_t index) const {
+  if (index == 0) return ccAcctFrom_;
+  uint32_t rest = uint32_t(index) - 1;
+  if (rest < ccClosings_.Count()) return ccClosings_.Get(uint16_t(rest));
+  rest -= ccClosings_.Count();
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -28,17 +405,602 @@ CcStmtEndRs::CcStmtEndRs() {
 Closing::Closing() {
   SetKind(500);
 }
-
-// ----------------------------------------------------------------------
-// StmtEndRq
-
-StmtEndRq::StmtEndRq() {
-  SetKind(941);
+Closing::~Closing() {
+  delete currency_;
+  currency_ = nullptr;
+}
+const uint32_t Closing::kAllIds[] = {611, 559, 550, 558, 413, 409, 412, 531, 488, 989, 990, 565, 564, 734, 520, 770};
+const uint16_t Closing::kAllCount = 16;
+const uint32_t Closing::kRequiredIds[] = {611, 550, 409, 565, 564};
+const uint16_t Closing::kRequiredCount = 5;
+uint16_t Closing::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t Closing::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t Closing::SetFitId(const TagString& value) {
+  if (value.IsAllocated() && !fitId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) fitId_.Set("");
+  return MarkPresent(611);
+}
+uint16_t Closing::SetDtOpen(const DateTime& value) {
+  dtOpen_.Assign(value);
+  return MarkPresent(559);
+}
+uint16_t Closing::SetDtOpenFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtOpen(value);
+}
+uint16_t Closing::SetDtClose(const DateTime& value) {
+  dtClose_.Assign(value);
+  return MarkPresent(550);
+}
+uint16_t Closing::SetDtCloseFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtClose(value);
+}
+uint16_t Closing::SetDtNext(const DateTime& value) {
+  dtNext_.Assign(value);
+  return MarkPresent(558);
+}
+uint16_t Closing::SetDtNextFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtNext(value);
+}
+uint16_t Closing::SetBalOpen(const DecimalAmount& value) {
+  balOpen_ = value;
+  return MarkPresent(413);
+}
+uint16_t Closing::SetBalOpenFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetBalOpen(value);
+}
+uint16_t Closing::SetBalClose(const DecimalAmount& value) {
+  balClose_ = value;
+  return MarkPresent(409);
+}
+uint16_t Closing::SetBalCloseFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetBalClose(value);
+}
+uint16_t Closing::SetBalMin(const DecimalAmount& value) {
+  balMin_ = value;
+  return MarkPresent(412);
+}
+uint16_t Closing::SetBalMinFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetBalMin(value);
+}
+uint16_t Closing::SetDepAndCredit(const DecimalAmount& value) {
+  depAndCredit_ = value;
+  return MarkPresent(531);
+}
+uint16_t Closing::SetDepAndCreditFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetDepAndCredit(value);
+}
+uint16_t Closing::SetChkAndDebit(const DecimalAmount& value) {
+  chkAndDebit_ = value;
+  return MarkPresent(488);
+}
+uint16_t Closing::SetChkAndDebitFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetChkAndDebit(value);
+}
+uint16_t Closing::SetTotalFees(const DecimalAmount& value) {
+  totalFees_ = value;
+  return MarkPresent(989);
+}
+uint16_t Closing::SetTotalFeesFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTotalFees(value);
+}
+uint16_t Closing::SetTotalInt(const DecimalAmount& value) {
+  totalInt_ = value;
+  return MarkPresent(990);
+}
+uint16_t Closing::SetTotalIntFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTotalInt(value);
+}
+uint16_t Closing::SetDtPostStart(const DateTime& value) {
+  dtPostStart_.Assign(value);
+  return MarkPresent(565);
+}
+uint16_t Closing::SetDtPostStartFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtPostStart(value);
+}
+uint16_t Closing::SetDtPostEnd(const DateTime& value) {
+  dtPostEnd_.Assign(value);
+  return MarkPresent(564);
+}
+uint16_t Closing::SetDtPostEndFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtPostEnd(value);
+}
+uint16_t Closing::SetMktgInfo(const TagString& value) {
+  if (value.IsAllocated() && !mktgInfo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) mktgInfo_.Set("");
+  return MarkPresent(734);
+}
+Currency* Closing::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t Closing::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520, 770})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t Closing::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 611:  // FITID
+      stored = SetFitId(text);
+      break;
+    case 559:  // DTOPEN
+      stored = SetDtOpenFromText(text);
+      break;
+    case 550:  // DTCLOSE
+      stored = SetDtCloseFromText(text);
+      break;
+    case 558:  // DTNEXT
+      stored = SetDtNextFromText(text);
+      break;
+    case 413:  // BALOPEN
+      stored = SetBalOpenFromText(text);
+      break;
+    case 409:  // BALCLOSE
+      stored = SetBalCloseFromText(text);
+      break;
+    case 412:  // BALMIN
+      stored = SetBalMinFromText(text);
+      break;
+    case 531:  // DEPANDCREDIT
+      stored = SetDepAndCreditFromText(text);
+      break;
+    case 488:  // CHKANDDEBIT
+      stored = SetChkAndDebitFromText(text);
+      break;
+    case 989:  // TOTALFEES
+      stored = SetTotalFeesFromText(text);
+      break;
+    case 990:  // TOTALINT
+      stored = SetTotalIntFromText(text);
+      break;
+    case 565:  // DTPOSTSTART
+      stored = SetDtPostStartFromText(text);
+      break;
+    case 564:  // DTPOSTEND
+      stored = SetDtPostEndFromText(text);
+      break;
+    case 734:  // MKTGINFO
+      stored = SetMktgInfo(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t Closing::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    case 770:  // ORIGCURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t Closing::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(611)) {
+    result = writer.WriteLeafText(611, fitId_);
+    if (result) return result;
+  }
+  if (IsPresent(559)) {
+    result = writer.WriteLeafDateTime(559, dtOpen_);
+    if (result) return result;
+  }
+  if (IsPresent(550)) {
+    result = writer.WriteLeafDateTime(550, dtClose_);
+    if (result) return result;
+  }
+  if (IsPresent(558)) {
+    result = writer.WriteLeafDateTime(558, dtNext_);
+    if (result) return result;
+  }
+  if (IsPresent(413)) {
+    result = writer.WriteLeafDecimal(413, balOpen_);
+    if (result) return result;
+  }
+  if (IsPresent(409)) {
+    result = writer.WriteLeafDecimal(409, balClose_);
+    if (result) return result;
+  }
+  if (IsPresent(412)) {
+    result = writer.WriteLeafDecimal(412, balMin_);
+    if (result) return result;
+  }
+  if (IsPresent(531)) {
+    result = writer.WriteLeafDecimal(531, depAndCredit_);
+    if (result) return result;
+  }
+  if (IsPresent(488)) {
+    result = writer.WriteLeafDecimal(488, chkAndDebit_);
+    if (result) return result;
+  }
+  if (IsPresent(989)) {
+    result = writer.WriteLeafDecimal(989, totalFees_);
+    if (result) return result;
+  }
+  if (IsPresent(990)) {
+    result = writer.WriteLeafDecimal(990, totalInt_);
+    if (result) return result;
+  }
+  if (IsPresent(565)) {
+    result = writer.WriteLeafDateTime(565, dtPostStart_);
+    if (result) return result;
+  }
+  if (IsPresent(564)) {
+    result = writer.WriteLeafDateTime(564, dtPostEnd_);
+    if (result) return result;
+  }
+  if (IsPresent(734)) {
+    result = writer.WriteLeafText(734, mktgInfo_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t Closing::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* Closing::ChildAt(uint16_t index) const {
+  if (index == 0) return currency_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
-// StmtEndRs
+// CcClosing
 
-StmtEndRs::StmtEndRs() {
-  SetKind(942);
+CcClosing::CcClosing() {
+  SetKind(464);
+}
+CcClosing::~CcClosing() {
+  delete currency_;
+  currency_ = nullptr;
+}
+const uint32_t CcClosing::kAllIds[] = {611, 559, 550, 558, 413, 409, 561, 732, 608, 775, 844, 526, 516, 565, 564, 734, 520, 770};
+const uint16_t CcClosing::kAllCount = 18;
+const uint32_t CcClosing::kRequiredIds[] = {611, 550, 409, 565, 564};
+const uint16_t CcClosing::kRequiredCount = 5;
+uint16_t CcClosing::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t CcClosing::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t CcClosing::SetFitId(const TagString& value) {
+  if (value.IsAllocated() && !fitId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) fitId_.Set("");
+  return MarkPresent(611);
+}
+uint16_t CcClosing::SetDtOpen(const DateTime& value) {
+  dtOpen_.Assign(value);
+  return MarkPresent(559);
+}
+uint16_t CcClosing::SetDtOpenFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtOpen(value);
+}
+uint16_t CcClosing::SetDtClose(const DateTime& value) {
+  dtClose_.Assign(value);
+  return MarkPresent(550);
+}
+uint16_t CcClosing::SetDtCloseFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtClose(value);
+}
+uint16_t CcClosing::SetDtNext(const DateTime& value) {
+  dtNext_.Assign(value);
+  return MarkPresent(558);
+}
+uint16_t CcClosing::SetDtNextFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtNext(value);
+}
+uint16_t CcClosing::SetBalOpen(const DecimalAmount& value) {
+  balOpen_ = value;
+  return MarkPresent(413);
+}
+uint16_t CcClosing::SetBalOpenFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetBalOpen(value);
+}
+uint16_t CcClosing::SetBalClose(const DecimalAmount& value) {
+  balClose_ = value;
+  return MarkPresent(409);
+}
+uint16_t CcClosing::SetBalCloseFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetBalClose(value);
+}
+uint16_t CcClosing::SetDtPmtDue(const DateTime& value) {
+  dtPmtDue_.Assign(value);
+  return MarkPresent(561);
+}
+uint16_t CcClosing::SetDtPmtDueFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtPmtDue(value);
+}
+uint16_t CcClosing::SetMinPmtDue(const DecimalAmount& value) {
+  minPmtDue_ = value;
+  return MarkPresent(732);
+}
+uint16_t CcClosing::SetMinPmtDueFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetMinPmtDue(value);
+}
+uint16_t CcClosing::SetFinChg(const DecimalAmount& value) {
+  finChg_ = value;
+  return MarkPresent(608);
+}
+uint16_t CcClosing::SetFinChgFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetFinChg(value);
+}
+uint16_t CcClosing::SetPayAndCredit(const DecimalAmount& value) {
+  payAndCredit_ = value;
+  return MarkPresent(775);
+}
+uint16_t CcClosing::SetPayAndCreditFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetPayAndCredit(value);
+}
+uint16_t CcClosing::SetPurAndAdv(const DecimalAmount& value) {
+  purAndAdv_ = value;
+  return MarkPresent(844);
+}
+uint16_t CcClosing::SetPurAndAdvFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetPurAndAdv(value);
+}
+uint16_t CcClosing::SetDebAdj(const DecimalAmount& value) {
+  debAdj_ = value;
+  return MarkPresent(526);
+}
+uint16_t CcClosing::SetDebAdjFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetDebAdj(value);
+}
+uint16_t CcClosing::SetCreditLimit(const DecimalAmount& value) {
+  creditLimit_ = value;
+  return MarkPresent(516);
+}
+uint16_t CcClosing::SetCreditLimitFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetCreditLimit(value);
+}
+uint16_t CcClosing::SetDtPostStart(const DateTime& value) {
+  dtPostStart_.Assign(value);
+  return MarkPresent(565);
+}
+uint16_t CcClosing::SetDtPostStartFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtPostStart(value);
+}
+uint16_t CcClosing::SetDtPostEnd(const DateTime& value) {
+  dtPostEnd_.Assign(value);
+  return MarkPresent(564);
+}
+uint16_t CcClosing::SetDtPostEndFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtPostEnd(value);
+}
+uint16_t CcClosing::SetMktgInfo(const TagString& value) {
+  if (value.IsAllocated() && !mktgInfo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) mktgInfo_.Set("");
+  return MarkPresent(734);
+}
+Currency* CcClosing::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t CcClosing::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520, 770})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t CcClosing::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 611:  // FITID
+      stored = SetFitId(text);
+      break;
+    case 559:  // DTOPEN
+      stored = SetDtOpenFromText(text);
+      break;
+    case 550:  // DTCLOSE
+      stored = SetDtCloseFromText(text);
+      break;
+    case 558:  // DTNEXT
+      stored = SetDtNextFromText(text);
+      break;
+    case 413:  // BALOPEN
+      stored = SetBalOpenFromText(text);
+      break;
+    case 409:  // BALCLOSE
+      stored = SetBalCloseFromText(text);
+      break;
+    case 561:  // DTPMTDUE
+      stored = SetDtPmtDueFromText(text);
+      break;
+    case 732:  // MINPMTDUE
+      stored = SetMinPmtDueFromText(text);
+      break;
+    case 608:  // FINCHG
+      stored = SetFinChgFromText(text);
+      break;
+    case 775:  // PAYANDCREDIT
+      stored = SetPayAndCreditFromText(text);
+      break;
+    case 844:  // PURANDADV
+      stored = SetPurAndAdvFromText(text);
+      break;
+    case 526:  // DEBADJ
+      stored = SetDebAdjFromText(text);
+      break;
+    case 516:  // CREDITLIMIT
+      stored = SetCreditLimitFromText(text);
+      break;
+    case 565:  // DTPOSTSTART
+      stored = SetDtPostStartFromText(text);
+      break;
+    case 564:  // DTPOSTEND
+      stored = SetDtPostEndFromText(text);
+      break;
+    case 734:  // MKTGINFO
+      stored = SetMktgInfo(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t CcClosing::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    case 770:  // ORIGCURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t CcClosing::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(611)) {
+    result = writer.WriteLeafText(611, fitId_);
+    if (result) return result;
+  }
+  if (IsPresent(559)) {
+    result = writer.WriteLeafDateTime(559, dtOpen_);
+    if (result) return result;
+  }
+  if (IsPresent(550)) {
+    result = writer.WriteLeafDateTime(550, dtClose_);
+    if (result) return result;
+  }
+  if (IsPresent(558)) {
+    result = writer.WriteLeafDateTime(558, dtNext_);
+    if (result) return result;
+  }
+  if (IsPresent(413)) {
+    result = writer.WriteLeafDecimal(413, balOpen_);
+    if (result) return result;
+  }
+  if (IsPresent(409)) {
+    result = writer.WriteLeafDecimal(409, balClose_);
+    if (result) return result;
+  }
+  if (IsPresent(561)) {
+    result = writer.WriteLeafDateTime(561, dtPmtDue_);
+    if (result) return result;
+  }
+  if (IsPresent(732)) {
+    result = writer.WriteLeafDecimal(732, minPmtDue_);
+    if (result) return result;
+  }
+  if (IsPresent(608)) {
+    result = writer.WriteLeafDecimal(608, finChg_);
+    if (result) return result;
+  }
+  if (IsPresent(775)) {
+    result = writer.WriteLeafDecimal(775, payAndCredit_);
+    if (result) return result;
+  }
+  if (IsPresent(844)) {
+    result = writer.WriteLeafDecimal(844, purAndAdv_);
+    if (result) return result;
+  }
+  if (IsPresent(526)) {
+    result = writer.WriteLeafDecimal(526, debAdj_);
+    if (result) return result;
+  }
+  if (IsPresent(516)) {
+    result = writer.WriteLeafDecimal(516, creditLimit_);
+    if (result) return result;
+  }
+  if (IsPresent(565)) {
+    result = writer.WriteLeafDateTime(565, dtPostStart_);
+    if (result) return result;
+  }
+  if (IsPresent(564)) {
+    result = writer.WriteLeafDateTime(564, dtPostEnd_);
+    if (result) return result;
+  }
+  if (IsPresent(734)) {
+    result = writer.WriteLeafText(734, mktgInfo_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t CcClosing::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* CcClosing::ChildAt(uint16_t index) const {
+  if (index == 0) return currency_;
+  (void)index;
+  return nullptr;
 }

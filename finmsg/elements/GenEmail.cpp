@@ -2,6 +2,312 @@
 #include "finmsg/elements/ElementClasses.h"
 
 // ----------------------------------------------------------------------
+// Mail
+
+Mail::Mail() {
+  SetKind(712);
+}
+const uint32_t Mail::kAllIds[] = {1009, 552, 614, 985, 969, 738, 626, 1008};
+const uint16_t Mail::kAllCount = 8;
+const uint32_t Mail::kRequiredIds[] = {1009, 552, 614, 985, 969, 738, 626, 1008};
+const uint16_t Mail::kRequiredCount = 8;
+uint16_t Mail::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t Mail::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t Mail::SetUserId(const TagString& value) {
+  if (value.IsAllocated() && !userId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) userId_.Set("");
+  return MarkPresent(1009);
+}
+uint16_t Mail::SetDtCreated(const DateTime& value) {
+  dtCreated_.Assign(value);
+  return MarkPresent(552);
+}
+uint16_t Mail::SetDtCreatedFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtCreated(value);
+}
+uint16_t Mail::SetFrom(const TagString& value) {
+  if (value.IsAllocated() && !from_.Assign(value)) return 0;
+  if (!value.IsAllocated()) from_.Set("");
+  return MarkPresent(614);
+}
+uint16_t Mail::SetTo(const TagString& value) {
+  if (value.IsAllocated() && !to_.Assign(value)) return 0;
+  if (!value.IsAllocated()) to_.Set("");
+  return MarkPresent(985);
+}
+uint16_t Mail::SetSubject(const TagString& value) {
+  if (value.IsAllocated() && !subject_.Assign(value)) return 0;
+  if (!value.IsAllocated()) subject_.Set("");
+  return MarkPresent(969);
+}
+uint16_t Mail::SetMsgBody(const TagString& value) {
+  if (value.IsAllocated() && !msgBody_.Assign(value)) return 0;
+  if (!value.IsAllocated()) msgBody_.Set("");
+  return MarkPresent(738);
+}
+uint16_t Mail::SetIncImages(uint16_t value) {
+  incImages_ = value;
+  return MarkPresent(626);
+}
+uint16_t Mail::SetIncImagesFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetIncImages(value);
+}
+uint16_t Mail::SetUseHtml(uint16_t value) {
+  useHtml_ = value;
+  return MarkPresent(1008);
+}
+uint16_t Mail::SetUseHtmlFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetUseHtml(value);
+}
+int32_t Mail::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 1009:  // USERID
+      stored = SetUserId(text);
+      break;
+    case 552:  // DTCREATED
+      stored = SetDtCreatedFromText(text);
+      break;
+    case 614:  // FROM
+      stored = SetFrom(text);
+      break;
+    case 985:  // TO
+      stored = SetTo(text);
+      break;
+    case 969:  // SUBJECT
+      stored = SetSubject(text);
+      break;
+    case 738:  // MSGBODY
+      stored = SetMsgBody(text);
+      break;
+    case 626:  // INCIMAGES
+      stored = SetIncImagesFromText(text);
+      break;
+    case 1008:  // USEHTML
+      stored = SetUseHtmlFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t Mail::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t Mail::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(1009)) {
+    result = writer.WriteLeafText(1009, userId_);
+    if (result) return result;
+  }
+  if (IsPresent(552)) {
+    result = writer.WriteLeafDateTime(552, dtCreated_);
+    if (result) return result;
+  }
+  if (IsPresent(614)) {
+    result = writer.WriteLeafText(614, from_);
+    if (result) return result;
+  }
+  if (IsPresent(985)) {
+    result = writer.WriteLeafText(985, to_);
+    if (result) return result;
+  }
+  if (IsPresent(969)) {
+    result = writer.WriteLeafText(969, subject_);
+    if (result) return result;
+  }
+  if (IsPresent(738)) {
+    result = writer.WriteLeafText(738, msgBody_);
+    if (result) return result;
+    result = writer.WriteEndTag(738);
+    if (result) return result;
+  }
+  if (IsPresent(626)) {
+    result = writer.WriteLeafYesNo(626, incImages_);
+    if (result) return result;
+  }
+  if (IsPresent(1008)) {
+    result = writer.WriteLeafYesNo(1008, useHtml_);
+    if (result) return result;
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------------
+// MailBase
+
+MailBase::MailBase() {
+}
+MailBase::~MailBase() {
+  delete mail_;
+  mail_ = nullptr;
+}
+const uint32_t MailBase::kAllIds[] = {712};
+const uint16_t MailBase::kAllCount = 1;
+const uint32_t MailBase::kRequiredIds[] = {712};
+const uint16_t MailBase::kRequiredCount = 1;
+uint16_t MailBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t MailBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Mail* MailBase::GetMail() const { return static_cast<Mail*>(mail_); }
+uint16_t MailBase::SetMail(Element* child) {
+  if (!child || !KindIn(child->Kind(), {712})) return 0;
+  if (mail_ && mail_ != child) {
+    if (mail_->Kind() != child->Kind()) ClearPresent(mail_->Kind());
+    delete mail_;
+  }
+  mail_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t MailBase::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t MailBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 712:  // MAIL
+      return OpenInto(*this, token, mail_, factory->CreateMail());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t MailBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (mail_) {
+    result = mail_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t MailBase::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* MailBase::ChildAt(uint16_t index) const {
+  if (index == 0) return mail_;
+  (void)index;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
+// MailRq
+
+MailRq::MailRq() {
+  SetKind(713);
+}
+
+// ----------------------------------------------------------------------
+// MailRs
+
+MailRs::MailRs() {
+  SetKind(714);
+}
+
+// ----------------------------------------------------------------------
+// BankMailBase
+
+BankMailBase::BankMailBase() {
+}
+BankMailBase::~BankMailBase() {
+  delete account_;
+  account_ = nullptr;
+  delete mail_;
+  mail_ = nullptr;
+}
+const uint32_t BankMailBase::kAllIds[] = {415, 461, 712};
+const uint16_t BankMailBase::kAllCount = 3;
+const uint32_t BankMailBase::kRequiredIds[] = {712};
+const uint16_t BankMailBase::kRequiredCount = 1;
+uint16_t BankMailBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t BankMailBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Element* BankMailBase::GetAccount() const { return static_cast<Element*>(account_); }
+uint16_t BankMailBase::SetAccount(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415, 461})) return 0;
+  if (account_ && account_ != child) {
+    if (account_->Kind() != child->Kind()) ClearPresent(account_->Kind());
+    delete account_;
+  }
+  account_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Mail* BankMailBase::GetMail() const { return static_cast<Mail*>(mail_); }
+uint16_t BankMailBase::SetMail(Element* child) {
+  if (!child || !KindIn(child->Kind(), {712})) return 0;
+  if (mail_ && mail_ != child) {
+    if (mail_->Kind() != child->Kind()) ClearPresent(mail_->Kind());
+    delete mail_;
+  }
+  mail_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t BankMailBase::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t BankMailBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, account_, factory->CreateBankAcctFrom());
+    case 461:  // CCACCTFROM
+      return OpenInto(*this, token, account_, factory->CreateCcAcctFrom());
+    case 712:  // MAIL
+      return OpenInto(*this, token, mail_, factory->CreateMail());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t BankMailBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (account_) {
+    result = account_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (mail_) {
+    result = mail_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t BankMailBase::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* BankMailBase::ChildAt(uint16_t index) const {
+  if (index == 0) return account_;
+  if (index == 1) return mail_;
+  (void)index;
+  return nullptr;
+}
+uint16_t BankMailBase::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(415) + IsPresent(461) == 1)) ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------
 // BankMailRq
 
 BankMailRq::BankMailRq() {
@@ -16,38 +322,84 @@ BankMailRs::BankMailRs() {
 }
 
 // ----------------------------------------------------------------------
-// ChkMailRs
+// InvMailBase
 
-ChkMailRs::ChkMailRs() {
-  SetKind(491);
+InvMailBase::InvMailBase() {
 }
-
-// ----------------------------------------------------------------------
-// DepMailRs
-
-DepMailRs::DepMailRs() {
-  SetKind(532);
+InvMailBase::~InvMailBase() {
+  delete invAcctFrom_;
+  invAcctFrom_ = nullptr;
+  delete mail_;
+  mail_ = nullptr;
 }
-
-// ----------------------------------------------------------------------
-// EmailMsgSetV1
-
-EmailMsgSetV1::EmailMsgSetV1() {
-  SetKind(580);
+const uint32_t InvMailBase::kAllIds[] = {666, 712};
+const uint16_t InvMailBase::kAllCount = 2;
+const uint32_t InvMailBase::kRequiredIds[] = {666, 712};
+const uint16_t InvMailBase::kRequiredCount = 2;
+uint16_t InvMailBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
 }
-
-// ----------------------------------------------------------------------
-// GetMimeRq
-
-GetMimeRq::GetMimeRq() {
-  SetKind(617);
+uint16_t InvMailBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
 }
-
-// ----------------------------------------------------------------------
-// GetMimeRs
-
-GetMimeRs::GetMimeRs() {
-  SetKind(618);
+InvAcctFrom* InvMailBase::GetInvAcctFrom() const { return static_cast<InvAcctFrom*>(invAcctFrom_); }
+uint16_t InvMailBase::SetInvAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {666})) return 0;
+  if (invAcctFrom_ && invAcctFrom_ != child) {
+    if (invAcctFrom_->Kind() != child->Kind()) ClearPresent(invAcctFrom_->Kind());
+    delete invAcctFrom_;
+  }
+  invAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Mail* InvMailBase::GetMail() const { return static_cast<Mail*>(mail_); }
+uint16_t InvMailBase::SetMail(Element* child) {
+  if (!child || !KindIn(child->Kind(), {712})) return 0;
+  if (mail_ && mail_ != child) {
+    if (mail_->Kind() != child->Kind()) ClearPresent(mail_->Kind());
+    delete mail_;
+  }
+  mail_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t InvMailBase::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t InvMailBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 666:  // INVACCTFROM
+      return OpenInto(*this, token, invAcctFrom_, factory->CreateInvAcctFrom());
+    case 712:  // MAIL
+      return OpenInto(*this, token, mail_, factory->CreateMail());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t InvMailBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invAcctFrom_) {
+    result = invAcctFrom_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (mail_) {
+    result = mail_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InvMailBase::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InvMailBase::ChildAt(uint16_t index) const {
+  if (index == 0) return invAcctFrom_;
+  if (index == 1) return mail_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -65,22 +417,465 @@ InvMailRs::InvMailRs() {
 }
 
 // ----------------------------------------------------------------------
-// Mail
+// ChkMailRs
 
-Mail::Mail() {
-  SetKind(712);
+ChkMailRs::ChkMailRs() {
+  SetKind(491);
+}
+ChkMailRs::~ChkMailRs() {
+  delete bankAcctFrom_;
+  bankAcctFrom_ = nullptr;
+  delete mail_;
+  mail_ = nullptr;
+}
+const uint32_t ChkMailRs::kAllIds[] = {415, 712, 479, 994, 573, 597};
+const uint16_t ChkMailRs::kAllCount = 6;
+const uint32_t ChkMailRs::kRequiredIds[] = {415, 712, 479};
+const uint16_t ChkMailRs::kRequiredCount = 3;
+uint16_t ChkMailRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t ChkMailRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+BankAcctFrom* ChkMailRs::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
+uint16_t ChkMailRs::SetBankAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415})) return 0;
+  if (bankAcctFrom_ && bankAcctFrom_ != child) {
+    if (bankAcctFrom_->Kind() != child->Kind()) ClearPresent(bankAcctFrom_->Kind());
+    delete bankAcctFrom_;
+  }
+  bankAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Mail* ChkMailRs::GetMail() const { return static_cast<Mail*>(mail_); }
+uint16_t ChkMailRs::SetMail(Element* child) {
+  if (!child || !KindIn(child->Kind(), {712})) return 0;
+  if (mail_ && mail_ != child) {
+    if (mail_->Kind() != child->Kind()) ClearPresent(mail_->Kind());
+    delete mail_;
+  }
+  mail_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t ChkMailRs::SetCheckNum(const TagString& value) {
+  if (value.IsAllocated() && !checkNum_.Assign(value)) return 0;
+  if (!value.IsAllocated()) checkNum_.Set("");
+  return MarkPresent(479);
+}
+uint16_t ChkMailRs::SetTrnAmt(const DecimalAmount& value) {
+  trnAmt_ = value;
+  return MarkPresent(994);
+}
+uint16_t ChkMailRs::SetTrnAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTrnAmt(value);
+}
+uint16_t ChkMailRs::SetDtUser(const DateTime& value) {
+  dtUser_.Assign(value);
+  return MarkPresent(573);
+}
+uint16_t ChkMailRs::SetDtUserFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtUser(value);
+}
+uint16_t ChkMailRs::SetFee(const DecimalAmount& value) {
+  fee_ = value;
+  return MarkPresent(597);
+}
+uint16_t ChkMailRs::SetFeeFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetFee(value);
+}
+int32_t ChkMailRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 479:  // CHECKNUM
+      stored = SetCheckNum(text);
+      break;
+    case 994:  // TRNAMT
+      stored = SetTrnAmtFromText(text);
+      break;
+    case 573:  // DTUSER
+      stored = SetDtUserFromText(text);
+      break;
+    case 597:  // FEE
+      stored = SetFeeFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t ChkMailRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, bankAcctFrom_, factory->CreateBankAcctFrom());
+    case 712:  // MAIL
+      return OpenInto(*this, token, mail_, factory->CreateMail());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t ChkMailRs::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (bankAcctFrom_) {
+    result = bankAcctFrom_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (mail_) {
+    result = mail_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(479)) {
+    result = writer.WriteLeafText(479, checkNum_);
+    if (result) return result;
+  }
+  if (IsPresent(994)) {
+    result = writer.WriteLeafDecimal(994, trnAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(573)) {
+    result = writer.WriteLeafDateTime(573, dtUser_);
+    if (result) return result;
+  }
+  if (IsPresent(597)) {
+    result = writer.WriteLeafDecimal(597, fee_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t ChkMailRs::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* ChkMailRs::ChildAt(uint16_t index) const {
+  if (index == 0) return bankAcctFrom_;
+  if (index == 1) return mail_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
-// MailRq
+// DepMailRs
 
-MailRq::MailRq() {
-  SetKind(713);
+DepMailRs::DepMailRs() {
+  SetKind(532);
+}
+DepMailRs::~DepMailRs() {
+  delete bankAcctFrom_;
+  bankAcctFrom_ = nullptr;
+  delete mail_;
+  mail_ = nullptr;
+}
+const uint32_t DepMailRs::kAllIds[] = {415, 712, 994, 573, 597};
+const uint16_t DepMailRs::kAllCount = 5;
+const uint32_t DepMailRs::kRequiredIds[] = {415, 712, 994};
+const uint16_t DepMailRs::kRequiredCount = 3;
+uint16_t DepMailRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t DepMailRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+BankAcctFrom* DepMailRs::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
+uint16_t DepMailRs::SetBankAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415})) return 0;
+  if (bankAcctFrom_ && bankAcctFrom_ != child) {
+    if (bankAcctFrom_->Kind() != child->Kind()) ClearPresent(bankAcctFrom_->Kind());
+    delete bankAcctFrom_;
+  }
+  bankAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Mail* DepMailRs::GetMail() const { return static_cast<Mail*>(mail_); }
+uint16_t DepMailRs::SetMail(Element* child) {
+  if (!child || !KindIn(child->Kind(), {712})) return 0;
+  if (mail_ && mail_ != child) {
+    if (mail_->Kind() != child->Kind()) ClearPresent(mail_->Kind());
+    delete mail_;
+  }
+  mail_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t DepMailRs::SetTrnAmt(const DecimalAmount& value) {
+  trnAmt_ = value;
+  return MarkPresent(994);
+}
+uint16_t DepMailRs::SetTrnAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTrnAmt(value);
+}
+uint16_t DepMailRs::SetDtUser(const DateTime& value) {
+  dtUser_.Assign(value);
+  return MarkPresent(573);
+}
+uint16_t DepMailRs::SetDtUserFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtUser(value);
+}
+uint16_t DepMailRs::SetFee(const DecimalAmount& value) {
+  fee_ = value;
+  return MarkPresent(597);
+}
+uint16_t DepMailRs::SetFeeFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetFee(value);
+}
+int32_t DepMailRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 994:  // TRNAMT
+      stored = SetTrnAmtFromText(text);
+      break;
+    case 573:  // DTUSER
+      stored = SetDtUserFromText(text);
+      break;
+    case 597:  // FEE
+      stored = SetFeeFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t DepMailRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, bankAcctFrom_, factory->CreateBankAcctFrom());
+    case 712:  // MAIL
+      return OpenInto(*this, token, mail_, factory->CreateMail());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t DepMailRs::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (bankAcctFrom_) {
+    result = bankAcctFrom_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (mail_) {
+    result = mail_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(994)) {
+    result = writer.WriteLeafDecimal(994, trnAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(573)) {
+    result = writer.WriteLeafDateTime(573, dtUser_);
+    if (result) return result;
+  }
+  if (IsPresent(597)) {
+    result = writer.WriteLeafDecimal(597, fee_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t DepMailRs::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* DepMailRs::ChildAt(uint16_t index) const {
+  if (index == 0) return bankAcctFrom_;
+  if (index == 1) return mail_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
-// MailRs
+// GetMimeRq
 
-MailRs::MailRs() {
-  SetKind(714);
+GetMimeRq::GetMimeRq() {
+  SetKind(617);
+}
+const uint32_t GetMimeRq::kAllIds[] = {1007};
+const uint16_t GetMimeRq::kAllCount = 1;
+const uint32_t GetMimeRq::kRequiredIds[] = {1007};
+const uint16_t GetMimeRq::kRequiredCount = 1;
+uint16_t GetMimeRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t GetMimeRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t GetMimeRq::SetUrl(const TagString& value) {
+  if (value.IsAllocated() && !url_.Assign(value)) return 0;
+  if (!value.IsAllocated()) url_.Set("");
+  return MarkPresent(1007);
+}
+int32_t GetMimeRq::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 1007:  // URL
+      stored = SetUrl(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t GetMimeRq::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t GetMimeRq::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(1007)) {
+    result = writer.WriteLeafText(1007, url_);
+    if (result) return result;
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------------
+// GetMimeRs
+
+GetMimeRs::GetMimeRs() {
+  SetKind(618);
+}
+const uint32_t GetMimeRs::kAllIds[] = {1007};
+const uint16_t GetMimeRs::kAllCount = 1;
+const uint32_t GetMimeRs::kRequiredIds[] = {1007};
+const uint16_t GetMimeRs::kRequiredCount = 1;
+uint16_t GetMimeRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t GetMimeRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t GetMimeRs::SetUrl(const TagString& value) {
+  if (value.IsAllocated() && !url_.Assign(value)) return 0;
+  if (!value.IsAllocated()) url_.Set("");
+  return MarkPresent(1007);
+}
+int32_t GetMimeRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 1007:  // URL
+      stored = SetUrl(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t GetMimeRs::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t GetMimeRs::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(1007)) {
+    result = writer.WriteLeafText(1007, url_);
+    if (result) return result;
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------------
+// EmailMsgSetV1
+
+EmailMsgSetV1::EmailMsgSetV1() {
+  SetKind(580);
+}
+const uint32_t EmailMsgSetV1::kAllIds[] = {739, 715, 619};
+const uint16_t EmailMsgSetV1::kAllCount = 3;
+const uint32_t EmailMsgSetV1::kRequiredIds[] = {739, 715, 619};
+const uint16_t EmailMsgSetV1::kRequiredCount = 3;
+uint16_t EmailMsgSetV1::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t EmailMsgSetV1::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t EmailMsgSetV1::SetMailSup(uint16_t value) {
+  mailSup_ = value;
+  return MarkPresent(715);
+}
+uint16_t EmailMsgSetV1::SetMailSupFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetMailSup(value);
+}
+uint16_t EmailMsgSetV1::SetGetMimeSup(uint16_t value) {
+  getMimeSup_ = value;
+  return MarkPresent(619);
+}
+uint16_t EmailMsgSetV1::SetGetMimeSupFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetGetMimeSup(value);
+}
+int32_t EmailMsgSetV1::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 715:  // MAILSUP
+      stored = SetMailSupFromText(text);
+      break;
+    case 619:  // GETMIMESUP
+      stored = SetGetMimeSupFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t EmailMsgSetV1::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 739:  // MSGSETCORE
+      return OpenInto(*this, token, msgSetCore_, factory->CreateMsgSetCore());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t EmailMsgSetV1::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (msgSetCore_) {
+    result = msgSetCore_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(715)) {
+    result = writer.WriteLeafYesNo(715, mailSup_);
+    if (result) return result;
+  }
+  if (IsPresent(619)) {
+    result = writer.WriteLeafYesNo(619, getMimeSup_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t EmailMsgSetV1::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* EmailMsgSetV1::ChildAt(uint16_t index) const {
+  if (index == 0) return msgSetCore_;
+  (void)index;
+  return nullptr;
 }

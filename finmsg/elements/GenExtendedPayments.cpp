@@ -2,24 +2,115 @@
 #include "finmsg/elements/ElementClasses.h"
 
 // ----------------------------------------------------------------------
-// Adjustment
-
-Adjustment::Adjustment() {
-  SetKind(398);
-}
-
-// ----------------------------------------------------------------------
-// Discount
-
-Discount::Discount() {
-  SetKind(537);
-}
-
-// ----------------------------------------------------------------------
 // ExtdPmt
 
 ExtdPmt::ExtdPmt() {
   SetKind(591);
+}
+ExtdPmt::~ExtdPmt() {
+  delete extdPmtInv_;
+  extdPmtInv_ = nullptr;
+}
+const uint32_t ExtdPmt::kAllIds[] = {594, 592, 593, 595};
+const uint16_t ExtdPmt::kAllCount = 4;
+const uint32_t ExtdPmt::kRequiredIds[] = {371};
+const uint16_t ExtdPmt::kRequiredCount = 0;
+uint16_t ExtdPmt::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t ExtdPmt::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t ExtdPmt::SetExtdPmtFor(uint32_t value) {
+  if (value >= kPaymentForNames.count) return 0;
+  extdPmtFor_ = value;
+  return MarkPresent(594);
+}
+uint16_t ExtdPmt::SetExtdPmtForFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!PaymentForFromText(text, index)) return 0;
+  return SetExtdPmtFor(index);
+}
+uint16_t ExtdPmt::SetExtdPmtChk(const TagString& value) {
+  if (value.IsAllocated() && !extdPmtChk_.Assign(value)) return 0;
+  if (!value.IsAllocated()) extdPmtChk_.Set("");
+  return MarkPresent(592);
+}
+uint16_t ExtdPmt::SetExtdPmtDsc(const TagString& value) {
+  if (value.IsAllocated() && !extdPmtDsc_.Assign(value)) return 0;
+  if (!value.IsAllocated()) extdPmtDsc_.Set("");
+  return MarkPresent(593);
+}
+ExtdPmtInv* ExtdPmt::GetExtdPmtInv() const { return static_cast<ExtdPmtInv*>(extdPmtInv_); }
+uint16_t ExtdPmt::SetExtdPmtInv(Element* child) {
+  if (!child || !KindIn(child->Kind(), {595})) return 0;
+  if (extdPmtInv_ && extdPmtInv_ != child) {
+    if (extdPmtInv_->Kind() != child->Kind()) ClearPresent(extdPmtInv_->Kind());
+    delete extdPmtInv_;
+  }
+  extdPmtInv_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t ExtdPmt::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 594:  // EXTDPMTFOR
+      stored = SetExtdPmtForFromText(text);
+      break;
+    case 592:  // EXTDPMTCHK
+      stored = SetExtdPmtChk(text);
+      break;
+    case 593:  // EXTDPMTDSC
+      stored = SetExtdPmtDsc(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t ExtdPmt::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 595:  // EXTDPMTINV
+      return OpenInto(*this, token, extdPmtInv_, factory->CreateExtdPmtInv());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t ExtdPmt::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(594)) {
+    result = WriteEnumLeaf(writer, 594, kPaymentForNames, extdPmtFor_);
+    if (result) return result;
+  }
+  if (IsPresent(592)) {
+    result = writer.WriteLeafText(592, extdPmtChk_);
+    if (result) return result;
+  }
+  if (IsPresent(593)) {
+    result = writer.WriteLeafText(593, extdPmtDsc_);
+    if (result) return result;
+    result = writer.WriteEndTag(593);
+    if (result) return result;
+  }
+  if (extdPmtInv_) {
+    result = extdPmtInv_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t ExtdPmt::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* ExtdPmt::ChildAt(uint16_t index) const {
+  if (index == 0) return extdPmtInv_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -28,6 +119,56 @@ ExtdPmt::ExtdPmt() {
 ExtdPmtInv::ExtdPmtInv() {
   SetKind(595);
 }
+const uint32_t ExtdPmtInv::kAllIds[] = {684};
+const uint16_t ExtdPmtInv::kAllCount = 1;
+const uint32_t ExtdPmtInv::kRequiredIds[] = {684};
+const uint16_t ExtdPmtInv::kRequiredCount = 1;
+uint16_t ExtdPmtInv::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t ExtdPmtInv::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t ExtdPmtInv::AddInvoices(Element* child) {
+  if (!child || !KindIn(child->Kind(), {684})) return 0;
+  if (invoices_.Count() >= 32767 || !invoices_.Set(invoices_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t ExtdPmtInv::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownQuiet);
+}
+int32_t ExtdPmtInv::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 684:  // INVOICE
+      if (invoices_.Count() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      return OpenAppend(*this, token, invoices_, factory->CreateInvoice(), 32767, 4);
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t ExtdPmtInv::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  for (uint16_t i = 0; i < invoices_.Count(); ++i) {
+    Element* item = invoices_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t ExtdPmtInv::ChildCount() const {
+  uint32_t count = 0 + invoices_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* ExtdPmtInv::ChildAt(uint16_t index) const {
+  uint32_t rest = uint32_t(index) - 0;
+  if (rest < invoices_.Count()) return invoices_.Get(uint16_t(rest));
+  rest -= invoices_.Count();
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // Invoice
@@ -35,10 +176,420 @@ ExtdPmtInv::ExtdPmtInv() {
 Invoice::Invoice() {
   SetKind(684);
 }
+Invoice::~Invoice() {
+  delete discount_;
+  discount_ = nullptr;
+  delete adjustment_;
+  adjustment_ = nullptr;
+}
+const uint32_t Invoice::kAllIds[] = {683, 698, 686, 674, 675, 537, 398, 707};
+const uint16_t Invoice::kAllCount = 8;
+const uint32_t Invoice::kRequiredIds[] = {683, 698, 686, 674, 675};
+const uint16_t Invoice::kRequiredCount = 5;
+uint16_t Invoice::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t Invoice::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t Invoice::SetInvNo(const TagString& value) {
+  if (value.IsAllocated() && !invNo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) invNo_.Set("");
+  return MarkPresent(683);
+}
+uint16_t Invoice::SetInvTotalAmt(const DecimalAmount& value) {
+  invTotalAmt_ = value;
+  return MarkPresent(698);
+}
+uint16_t Invoice::SetInvTotalAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetInvTotalAmt(value);
+}
+uint16_t Invoice::SetInvPaidAmt(const DecimalAmount& value) {
+  invPaidAmt_ = value;
+  return MarkPresent(686);
+}
+uint16_t Invoice::SetInvPaidAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetInvPaidAmt(value);
+}
+uint16_t Invoice::SetInvDate(const DateTime& value) {
+  invDate_.Assign(value);
+  return MarkPresent(674);
+}
+uint16_t Invoice::SetInvDateFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetInvDate(value);
+}
+uint16_t Invoice::SetInvDesc(const TagString& value) {
+  if (value.IsAllocated() && !invDesc_.Assign(value)) return 0;
+  if (!value.IsAllocated()) invDesc_.Set("");
+  return MarkPresent(675);
+}
+Discount* Invoice::GetDiscount() const { return static_cast<Discount*>(discount_); }
+uint16_t Invoice::SetDiscount(Element* child) {
+  if (!child || !KindIn(child->Kind(), {537})) return 0;
+  if (discount_ && discount_ != child) {
+    if (discount_->Kind() != child->Kind()) ClearPresent(discount_->Kind());
+    delete discount_;
+  }
+  discount_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Adjustment* Invoice::GetAdjustment() const { return static_cast<Adjustment*>(adjustment_); }
+uint16_t Invoice::SetAdjustment(Element* child) {
+  if (!child || !KindIn(child->Kind(), {398})) return 0;
+  if (adjustment_ && adjustment_ != child) {
+    if (adjustment_->Kind() != child->Kind()) ClearPresent(adjustment_->Kind());
+    delete adjustment_;
+  }
+  adjustment_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t Invoice::AddLineItems(Element* child) {
+  if (!child || !KindIn(child->Kind(), {707})) return 0;
+  if (lineItems_.Count() >= 32767 || !lineItems_.Set(lineItems_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t Invoice::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 683:  // INVNO
+      stored = SetInvNo(text);
+      break;
+    case 698:  // INVTOTALAMT
+      stored = SetInvTotalAmtFromText(text);
+      break;
+    case 686:  // INVPAIDAMT
+      stored = SetInvPaidAmtFromText(text);
+      break;
+    case 674:  // INVDATE
+      stored = SetInvDateFromText(text);
+      break;
+    case 675:  // INVDESC
+      stored = SetInvDesc(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t Invoice::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 537:  // DISCOUNT
+      return OpenInto(*this, token, discount_, factory->CreateDiscount());
+    case 398:  // ADJUSTMENT
+      return OpenInto(*this, token, adjustment_, factory->CreateAdjustment());
+    case 707:  // LINEITEM
+      if (lineItems_.Count() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      return OpenAppend(*this, token, lineItems_, factory->CreateLineItem(), 32767, 4);
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t Invoice::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(683)) {
+    result = writer.WriteLeafText(683, invNo_);
+    if (result) return result;
+  }
+  if (IsPresent(698)) {
+    result = writer.WriteLeafDecimal(698, invTotalAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(686)) {
+    result = writer.WriteLeafDecimal(686, invPaidAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(674)) {
+    result = writer.WriteLeafDateTime(674, invDate_);
+    if (result) return result;
+  }
+  if (IsPresent(675)) {
+    result = writer.WriteLeafText(675, invDesc_);
+    if (result) return result;
+  }
+  if (discount_) {
+    result = discount_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (adjustment_) {
+    result = adjustment_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < lineItems_.Count(); ++i) {
+    Element* item = lineItems_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t Invoice::ChildCount() const {
+  uint32_t count = 2 + lineItems_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* Invoice::ChildAt(uint16_t index) const {
+  if (index == 0) return discount_;
+  if (index == 1) return adjustment_;
+  uint32_t rest = uint32_t(index) - 2;
+  if (rest < lineItems_.Count()) return lineItems_.Get(uint16_t(rest));
+  rest -= lineItems_.Count();
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
+// Discount
+
+Discount::Discount() {
+  SetKind(537);
+}
+const uint32_t Discount::kAllIds[] = {542, 539, 540, 541};
+const uint16_t Discount::kAllCount = 4;
+const uint32_t Discount::kRequiredIds[] = {542, 539, 541};
+const uint16_t Discount::kRequiredCount = 3;
+uint16_t Discount::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t Discount::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t Discount::SetDscRate(int16_t value) {
+  dscRate_ = value;
+  return MarkPresent(542);
+}
+uint16_t Discount::SetDscRateFromText(const TagString& text) {
+  int16_t value = 0;
+  if (!ParsePositiveInt16(text, value)) return 0;
+  return SetDscRate(value);
+}
+uint16_t Discount::SetDscAmt(const DecimalAmount& value) {
+  dscAmt_ = value;
+  return MarkPresent(539);
+}
+uint16_t Discount::SetDscAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetDscAmt(value);
+}
+uint16_t Discount::SetDscDate(const DateTime& value) {
+  dscDate_.Assign(value);
+  return MarkPresent(540);
+}
+uint16_t Discount::SetDscDateFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDscDate(value);
+}
+uint16_t Discount::SetDscDesc(const TagString& value) {
+  if (value.IsAllocated() && !dscDesc_.Assign(value)) return 0;
+  if (!value.IsAllocated()) dscDesc_.Set("");
+  return MarkPresent(541);
+}
+int32_t Discount::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 542:  // DSCRATE
+      stored = SetDscRateFromText(text);
+      break;
+    case 539:  // DSCAMT
+      stored = SetDscAmtFromText(text);
+      break;
+    case 540:  // DSCDATE
+      stored = SetDscDateFromText(text);
+      break;
+    case 541:  // DSCDESC
+      stored = SetDscDesc(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t Discount::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t Discount::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(542)) {
+    result = writer.WriteLeafSigned16(542, dscRate_);
+    if (result) return result;
+  }
+  if (IsPresent(539)) {
+    result = writer.WriteLeafDecimal(539, dscAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(540)) {
+    result = writer.WriteLeafDateTime(540, dscDate_);
+    if (result) return result;
+  }
+  if (IsPresent(541)) {
+    result = writer.WriteLeafText(541, dscDesc_);
+    if (result) return result;
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------------
+// Adjustment
+
+Adjustment::Adjustment() {
+  SetKind(398);
+}
+const uint32_t Adjustment::kAllIds[] = {397, 396, 394, 395};
+const uint16_t Adjustment::kAllCount = 4;
+const uint32_t Adjustment::kRequiredIds[] = {396, 394};
+const uint16_t Adjustment::kRequiredCount = 2;
+uint16_t Adjustment::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t Adjustment::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t Adjustment::SetAdjNo(const TagString& value) {
+  if (value.IsAllocated() && !adjNo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) adjNo_.Set("");
+  return MarkPresent(397);
+}
+uint16_t Adjustment::SetAdjDesc(const TagString& value) {
+  if (value.IsAllocated() && !adjDesc_.Assign(value)) return 0;
+  if (!value.IsAllocated()) adjDesc_.Set("");
+  return MarkPresent(396);
+}
+uint16_t Adjustment::SetAdjAmt(const DecimalAmount& value) {
+  adjAmt_ = value;
+  return MarkPresent(394);
+}
+uint16_t Adjustment::SetAdjAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetAdjAmt(value);
+}
+uint16_t Adjustment::SetAdjDate(const DateTime& value) {
+  adjDate_.Assign(value);
+  return MarkPresent(395);
+}
+uint16_t Adjustment::SetAdjDateFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetAdjDate(value);
+}
+int32_t Adjustment::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 397:  // ADJNO
+      stored = SetAdjNo(text);
+      break;
+    case 396:  // ADJDESC
+      stored = SetAdjDesc(text);
+      break;
+    case 394:  // ADJAMT
+      stored = SetAdjAmtFromText(text);
+      break;
+    case 395:  // ADJDATE
+      stored = SetAdjDateFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t Adjustment::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t Adjustment::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(397)) {
+    result = writer.WriteLeafText(397, adjNo_);
+    if (result) return result;
+  }
+  if (IsPresent(396)) {
+    result = writer.WriteLeafText(396, adjDesc_);
+    if (result) return result;
+  }
+  if (IsPresent(394)) {
+    result = writer.WriteLeafDecimal(394, adjAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(395)) {
+    result = writer.WriteLeafDateTime(395, adjDate_);
+    if (result) return result;
+  }
+  return result;
+}
 
 // ----------------------------------------------------------------------
 // LineItem
 
 LineItem::LineItem() {
   SetKind(707);
+}
+const uint32_t LineItem::kAllIds[] = {708, 709};
+const uint16_t LineItem::kAllCount = 2;
+const uint32_t LineItem::kRequiredIds[] = {708, 709};
+const uint16_t LineItem::kRequiredCount = 2;
+uint16_t LineItem::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t LineItem::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t LineItem::SetLitmAmt(const DecimalAmount& value) {
+  litmAmt_ = value;
+  return MarkPresent(708);
+}
+uint16_t LineItem::SetLitmAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetLitmAmt(value);
+}
+uint16_t LineItem::SetLitmDesc(const TagString& value) {
+  if (value.IsAllocated() && !litmDesc_.Assign(value)) return 0;
+  if (!value.IsAllocated()) litmDesc_.Set("");
+  return MarkPresent(709);
+}
+int32_t LineItem::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 708:  // LITMAMT
+      stored = SetLitmAmtFromText(text);
+      break;
+    case 709:  // LITMDESC
+      stored = SetLitmDesc(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t LineItem::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t LineItem::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(708)) {
+    result = writer.WriteLeafDecimal(708, litmAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(709)) {
+    result = writer.WriteLeafText(709, litmDesc_);
+    if (result) return result;
+  }
+  return result;
 }

@@ -2,6 +2,619 @@
 #include "finmsg/elements/ElementClasses.h"
 
 // ----------------------------------------------------------------------
+// PayeeRq
+
+PayeeRq::PayeeRq() {
+  SetKind(783);
+}
+PayeeRq::~PayeeRq() {
+  delete payee_;
+  payee_ = nullptr;
+  delete bankAcctTo_;
+  bankAcctTo_ = nullptr;
+}
+const uint32_t PayeeRq::kAllIds[] = {779, 776, 417, 774};
+const uint16_t PayeeRq::kAllCount = 4;
+const uint32_t PayeeRq::kRequiredIds[] = {371};
+const uint16_t PayeeRq::kRequiredCount = 0;
+uint16_t PayeeRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PayeeRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t PayeeRq::SetPayeeId(const TagString& value) {
+  if (value.IsAllocated() && !payeeId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payeeId_.Set("");
+  return MarkPresent(779);
+}
+Payee* PayeeRq::GetPayee() const { return static_cast<Payee*>(payee_); }
+uint16_t PayeeRq::SetPayee(Element* child) {
+  if (!child || !KindIn(child->Kind(), {776})) return 0;
+  if (payee_ && payee_ != child) {
+    if (payee_->Kind() != child->Kind()) ClearPresent(payee_->Kind());
+    delete payee_;
+  }
+  payee_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+BankAcctFrom* PayeeRq::GetBankAcctTo() const { return static_cast<BankAcctFrom*>(bankAcctTo_); }
+uint16_t PayeeRq::SetBankAcctTo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {417})) return 0;
+  if (bankAcctTo_ && bankAcctTo_ != child) {
+    if (bankAcctTo_->Kind() != child->Kind()) ClearPresent(bankAcctTo_->Kind());
+    delete bankAcctTo_;
+  }
+  bankAcctTo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PayeeRq::SetPayAcct(uint16_t index, const TagString& value) {
+  if (index > payAcct_.Count() || index >= 1024) return 0;
+  ElementFactory* factory = ElementFactory::Instance();
+  TagString* item = factory ? factory->CreateString() : nullptr;
+  if (!item) return 0;
+  if (!item->Assign(value) || !payAcct_.Set(index, item)) {
+    delete item;
+    return 0;
+  }
+  return MarkPresent(774);
+}
+uint16_t PayeeRq::SetPayAcctFromText(const TagString& text) {
+  return SetPayAcct(payAcct_.Count(), text);
+}
+int32_t PayeeRq::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 779:  // PAYEEID
+      stored = SetPayeeId(text);
+      break;
+    case 774:  // PAYACCT
+      if (payAcct_.Count() >= 1024) return BoundReached(*this, token, value, 0);
+      stored = SetPayAcctFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PayeeRq::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 776:  // PAYEE
+      return OpenInto(*this, token, payee_, factory->CreatePayee());
+    case 417:  // BANKACCTTO
+      return OpenInto(*this, token, bankAcctTo_, factory->CreateBankAcctFrom());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t PayeeRq::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(779) + IsPresent(776) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (IsPresent(779)) {
+    result = writer.WriteLeafText(779, payeeId_);
+    if (result) return result;
+  }
+  if (payee_) {
+    result = payee_->WriteSelf(writer, 776);
+    if (result) return result;
+  }
+  if (bankAcctTo_) {
+    result = bankAcctTo_->WriteSelf(writer, 417);
+    if (result) return result;
+  }
+  if (IsPresent(774)) {
+    for (uint16_t i = 0; i < payAcct_.Count(); ++i) {
+      const auto* item = payAcct_.Get(i);
+      if (!item) continue;
+      result = writer.WriteLeafText(774, *item);
+      if (result) return result;
+    }
+  }
+  return result;
+}
+uint16_t PayeeRq::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PayeeRq::ChildAt(uint16_t index) const {
+  if (index == 0) return payee_;
+  if (index == 1) return bankAcctTo_;
+  (void)index;
+  return nullptr;
+}
+uint16_t PayeeRq::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(779) + IsPresent(776) == 1) && (IsPresent(776) || !IsPresent(417))) ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------
+// PayeeModRq
+
+PayeeModRq::PayeeModRq() {
+  SetKind(781);
+}
+PayeeModRq::~PayeeModRq() {
+  delete payee_;
+  payee_ = nullptr;
+  delete bankAcctTo_;
+  bankAcctTo_ = nullptr;
+}
+const uint32_t PayeeModRq::kAllIds[] = {780, 776, 417, 774};
+const uint16_t PayeeModRq::kAllCount = 4;
+const uint32_t PayeeModRq::kRequiredIds[] = {780};
+const uint16_t PayeeModRq::kRequiredCount = 1;
+uint16_t PayeeModRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PayeeModRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t PayeeModRq::SetPayeeLstId(const TagString& value) {
+  if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payeeLstId_.Set("");
+  return MarkPresent(780);
+}
+Payee* PayeeModRq::GetPayee() const { return static_cast<Payee*>(payee_); }
+uint16_t PayeeModRq::SetPayee(Element* child) {
+  if (!child || !KindIn(child->Kind(), {776})) return 0;
+  if (payee_ && payee_ != child) {
+    if (payee_->Kind() != child->Kind()) ClearPresent(payee_->Kind());
+    delete payee_;
+  }
+  payee_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+BankAcctFrom* PayeeModRq::GetBankAcctTo() const { return static_cast<BankAcctFrom*>(bankAcctTo_); }
+uint16_t PayeeModRq::SetBankAcctTo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {417})) return 0;
+  if (bankAcctTo_ && bankAcctTo_ != child) {
+    if (bankAcctTo_->Kind() != child->Kind()) ClearPresent(bankAcctTo_->Kind());
+    delete bankAcctTo_;
+  }
+  bankAcctTo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PayeeModRq::SetPayAcct(uint16_t index, const TagString& value) {
+  if (index > payAcct_.Count() || index >= 1024) return 0;
+  ElementFactory* factory = ElementFactory::Instance();
+  TagString* item = factory ? factory->CreateString() : nullptr;
+  if (!item) return 0;
+  if (!item->Assign(value) || !payAcct_.Set(index, item)) {
+    delete item;
+    return 0;
+  }
+  return MarkPresent(774);
+}
+uint16_t PayeeModRq::SetPayAcctFromText(const TagString& text) {
+  return SetPayAcct(payAcct_.Count(), text);
+}
+int32_t PayeeModRq::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 780:  // PAYEELSTID
+      stored = SetPayeeLstId(text);
+      break;
+    case 774:  // PAYACCT
+      if (payAcct_.Count() >= 1024) return BoundReached(*this, token, value, 0);
+      stored = SetPayAcctFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PayeeModRq::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 776:  // PAYEE
+      return OpenInto(*this, token, payee_, factory->CreatePayee());
+    case 417:  // BANKACCTTO
+      return OpenInto(*this, token, bankAcctTo_, factory->CreateBankAcctFrom());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t PayeeModRq::WriteContent(TagWriter& writer) {
+  if (!(IsPresent(776) || !IsPresent(417))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (IsPresent(780)) {
+    result = writer.WriteLeafText(780, payeeLstId_);
+    if (result) return result;
+  }
+  if (payee_) {
+    result = payee_->WriteSelf(writer, 776);
+    if (result) return result;
+  }
+  if (bankAcctTo_) {
+    result = bankAcctTo_->WriteSelf(writer, 417);
+    if (result) return result;
+  }
+  if (IsPresent(774)) {
+    for (uint16_t i = 0; i < payAcct_.Count(); ++i) {
+      const auto* item = payAcct_.Get(i);
+      if (!item) continue;
+      result = writer.WriteLeafText(774, *item);
+      if (result) return result;
+    }
+  }
+  return result;
+}
+uint16_t PayeeModRq::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PayeeModRq::ChildAt(uint16_t index) const {
+  if (index == 0) return payee_;
+  if (index == 1) return bankAcctTo_;
+  (void)index;
+  return nullptr;
+}
+uint16_t PayeeModRq::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return (IsPresent(776) || !IsPresent(417)) ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------
+// PayeeRs
+
+PayeeRs::PayeeRs() {
+  SetKind(784);
+}
+PayeeRs::~PayeeRs() {
+  delete payee_;
+  payee_ = nullptr;
+  delete bankAcctTo_;
+  bankAcctTo_ = nullptr;
+  delete extdPayee_;
+  extdPayee_ = nullptr;
+}
+const uint32_t PayeeRs::kAllIds[] = {780, 776, 417, 590, 774};
+const uint16_t PayeeRs::kAllCount = 5;
+const uint32_t PayeeRs::kRequiredIds[] = {780};
+const uint16_t PayeeRs::kRequiredCount = 1;
+uint16_t PayeeRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PayeeRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t PayeeRs::SetPayeeLstId(const TagString& value) {
+  if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payeeLstId_.Set("");
+  return MarkPresent(780);
+}
+Payee* PayeeRs::GetPayee() const { return static_cast<Payee*>(payee_); }
+uint16_t PayeeRs::SetPayee(Element* child) {
+  if (!child || !KindIn(child->Kind(), {776})) return 0;
+  if (payee_ && payee_ != child) {
+    if (payee_->Kind() != child->Kind()) ClearPresent(payee_->Kind());
+    delete payee_;
+  }
+  payee_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+BankAcctFrom* PayeeRs::GetBankAcctTo() const { return static_cast<BankAcctFrom*>(bankAcctTo_); }
+uint16_t PayeeRs::SetBankAcctTo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {417})) return 0;
+  if (bankAcctTo_ && bankAcctTo_ != child) {
+    if (bankAcctTo_->Kind() != child->Kind()) ClearPresent(bankAcctTo_->Kind());
+    delete bankAcctTo_;
+  }
+  bankAcctTo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+ExtdPayee* PayeeRs::GetExtdPayee() const { return static_cast<ExtdPayee*>(extdPayee_); }
+uint16_t PayeeRs::SetExtdPayee(Element* child) {
+  if (!child || !KindIn(child->Kind(), {590})) return 0;
+  if (extdPayee_ && extdPayee_ != child) {
+    if (extdPayee_->Kind() != child->Kind()) ClearPresent(extdPayee_->Kind());
+    delete extdPayee_;
+  }
+  extdPayee_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PayeeRs::SetPayAcct(uint16_t index, const TagString& value) {
+  if (index > payAcct_.Count() || index >= 1024) return 0;
+  ElementFactory* factory = ElementFactory::Instance();
+  TagString* item = factory ? factory->CreateString() : nullptr;
+  if (!item) return 0;
+  if (!item->Assign(value) || !payAcct_.Set(index, item)) {
+    delete item;
+    return 0;
+  }
+  return MarkPresent(774);
+}
+uint16_t PayeeRs::SetPayAcctFromText(const TagString& text) {
+  return SetPayAcct(payAcct_.Count(), text);
+}
+int32_t PayeeRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 780:  // PAYEELSTID
+      stored = SetPayeeLstId(text);
+      break;
+    case 774:  // PAYACCT
+      if (payAcct_.Count() >= 1024) return BoundReached(*this, token, value, 0);
+      stored = SetPayAcctFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PayeeRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 776:  // PAYEE
+      return OpenInto(*this, token, payee_, factory->CreatePayee());
+    case 417:  // BANKACCTTO
+      return OpenInto(*this, token, bankAcctTo_, factory->CreateBankAcctFrom());
+    case 590:  // EXTDPAYEE
+      return OpenInto(*this, token, extdPayee_, factory->CreateExtdPayee());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t PayeeRs::WriteContent(TagWriter& writer) {
+  if (!(IsPresent(776) || !IsPresent(417))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (IsPresent(780)) {
+    result = writer.WriteLeafText(780, payeeLstId_);
+    if (result) return result;
+  }
+  if (payee_) {
+    result = payee_->WriteSelf(writer, 776);
+    if (result) return result;
+  }
+  if (bankAcctTo_) {
+    result = bankAcctTo_->WriteSelf(writer, 417);
+    if (result) return result;
+  }
+  if (extdPayee_) {
+    result = extdPayee_->WriteSelf(writer, 590);
+    if (result) return result;
+  }
+  if (IsPresent(774)) {
+    for (uint16_t i = 0; i < payAcct_.Count(); ++i) {
+      const auto* item = payAcct_.Get(i);
+      if (!item) continue;
+      result = writer.WriteLeafText(774, *item);
+      if (result) return result;
+    }
+  }
+  return result;
+}
+uint16_t PayeeRs::ChildCount() const {
+  uint32_t count = 3;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PayeeRs::ChildAt(uint16_t index) const {
+  if (index == 0) return payee_;
+  if (index == 1) return bankAcctTo_;
+  if (index == 2) return extdPayee_;
+  (void)index;
+  return nullptr;
+}
+uint16_t PayeeRs::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return (IsPresent(776) || !IsPresent(417)) ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------
+// PayeeModRs
+
+PayeeModRs::PayeeModRs() {
+  SetKind(782);
+}
+PayeeModRs::~PayeeModRs() {
+  delete payee_;
+  payee_ = nullptr;
+  delete bankAcctTo_;
+  bankAcctTo_ = nullptr;
+  delete extdPayee_;
+  extdPayee_ = nullptr;
+}
+const uint32_t PayeeModRs::kAllIds[] = {780, 776, 417, 774, 590};
+const uint16_t PayeeModRs::kAllCount = 5;
+const uint32_t PayeeModRs::kRequiredIds[] = {780};
+const uint16_t PayeeModRs::kRequiredCount = 1;
+uint16_t PayeeModRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PayeeModRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t PayeeModRs::SetPayeeLstId(const TagString& value) {
+  if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payeeLstId_.Set("");
+  return MarkPresent(780);
+}
+Payee* PayeeModRs::GetPayee() const { return static_cast<Payee*>(payee_); }
+uint16_t PayeeModRs::SetPayee(Element* child) {
+  if (!child || !KindIn(child->Kind(), {776})) return 0;
+  if (payee_ && payee_ != child) {
+    if (payee_->Kind() != child->Kind()) ClearPresent(payee_->Kind());
+    delete payee_;
+  }
+  payee_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+BankAcctFrom* PayeeModRs::GetBankAcctTo() const { return static_cast<BankAcctFrom*>(bankAcctTo_); }
+uint16_t PayeeModRs::SetBankAcctTo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {417})) return 0;
+  if (bankAcctTo_ && bankAcctTo_ != child) {
+    if (bankAcctTo_->Kind() != child->Kind()) ClearPresent(bankAcctTo_->Kind());
+    delete bankAcctTo_;
+  }
+  bankAcctTo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PayeeModRs::SetPayAcct(uint16_t index, const TagString& value) {
+  if (index > payAcct_.Count() || index >= 1024) return 0;
+  ElementFactory* factory = ElementFactory::Instance();
+  TagString* item = factory ? factory->CreateString() : nullptr;
+  if (!item) return 0;
+  if (!item->Assign(value) || !payAcct_.Set(index, item)) {
+    delete item;
+    return 0;
+  }
+  return MarkPresent(774);
+}
+uint16_t PayeeModRs::SetPayAcctFromText(const TagString& text) {
+  return SetPayAcct(payAcct_.Count(), text);
+}
+ExtdPayee* PayeeModRs::GetExtdPayee() const { return static_cast<ExtdPayee*>(extdPayee_); }
+uint16_t PayeeModRs::SetExtdPayee(Element* child) {
+  if (!child || !KindIn(child->Kind(), {590})) return 0;
+  if (extdPayee_ && extdPayee_ != child) {
+    if (extdPayee_->Kind() != child->Kind()) ClearPresent(extdPayee_->Kind());
+    delete extdPayee_;
+  }
+  extdPayee_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t PayeeModRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 780:  // PAYEELSTID
+      stored = SetPayeeLstId(text);
+      break;
+    case 774:  // PAYACCT
+      if (payAcct_.Count() >= 1024) return BoundReached(*this, token, value, 0);
+      stored = SetPayAcctFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PayeeModRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 776:  // PAYEE
+      return OpenInto(*this, token, payee_, factory->CreatePayee());
+    case 417:  // BANKACCTTO
+      return OpenInto(*this, token, bankAcctTo_, factory->CreateBankAcctFrom());
+    case 590:  // EXTDPAYEE
+      return OpenInto(*this, token, extdPayee_, factory->CreateExtdPayee());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t PayeeModRs::WriteContent(TagWriter& writer) {
+  if (!(IsPresent(776) || !IsPresent(417))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (IsPresent(780)) {
+    result = writer.WriteLeafText(780, payeeLstId_);
+    if (result) return result;
+  }
+  if (payee_) {
+    result = payee_->WriteSelf(writer, 776);
+    if (result) return result;
+  }
+  if (bankAcctTo_) {
+    result = bankAcctTo_->WriteSelf(writer, 417);
+    if (result) return result;
+  }
+  if (IsPresent(774)) {
+    for (uint16_t i = 0; i < payAcct_.Count(); ++i) {
+      const auto* item = payAcct_.Get(i);
+      if (!item) continue;
+      result = writer.WriteLeafText(774, *item);
+      if (result) return result;
+    }
+  }
+  if (extdPayee_) {
+    result = extdPayee_->WriteSelf(writer, 590);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t PayeeModRs::ChildCount() const {
+  uint32_t count = 3;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PayeeModRs::ChildAt(uint16_t index) const {
+  if (index == 0) return payee_;
+  if (index == 1) return bankAcctTo_;
+  if (index == 2) return extdPayee_;
+  (void)index;
+  return nullptr;
+}
+uint16_t PayeeModRs::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return (IsPresent(776) || !IsPresent(417)) ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------
+// PayeeDelBase
+
+PayeeDelBase::PayeeDelBase() {
+}
+const uint32_t PayeeDelBase::kAllIds[] = {780};
+const uint16_t PayeeDelBase::kAllCount = 1;
+const uint32_t PayeeDelBase::kRequiredIds[] = {780};
+const uint16_t PayeeDelBase::kRequiredCount = 1;
+uint16_t PayeeDelBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PayeeDelBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t PayeeDelBase::SetPayeeLstId(const TagString& value) {
+  if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payeeLstId_.Set("");
+  return MarkPresent(780);
+}
+int32_t PayeeDelBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 780:  // PAYEELSTID
+      stored = SetPayeeLstId(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PayeeDelBase::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t PayeeDelBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(780)) {
+    result = writer.WriteLeafText(780, payeeLstId_);
+    if (result) return result;
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------------
 // PayeeDelRq
 
 PayeeDelRq::PayeeDelRq() {
@@ -13,32 +626,4 @@ PayeeDelRq::PayeeDelRq() {
 
 PayeeDelRs::PayeeDelRs() {
   SetKind(778);
-}
-
-// ----------------------------------------------------------------------
-// PayeeModRq
-
-PayeeModRq::PayeeModRq() {
-  SetKind(781);
-}
-
-// ----------------------------------------------------------------------
-// PayeeModRs
-
-PayeeModRs::PayeeModRs() {
-  SetKind(782);
-}
-
-// ----------------------------------------------------------------------
-// PayeeRq
-
-PayeeRq::PayeeRq() {
-  SetKind(783);
-}
-
-// ----------------------------------------------------------------------
-// PayeeRs
-
-PayeeRs::PayeeRs() {
-  SetKind(784);
 }

@@ -7,12 +7,236 @@
 ExtdPayee::ExtdPayee() {
   SetKind(590);
 }
+const uint32_t ExtdPayee::kAllIds[] = {779, 624, 741, 524};
+const uint16_t ExtdPayee::kAllCount = 4;
+const uint32_t ExtdPayee::kRequiredIds[] = {524};
+const uint16_t ExtdPayee::kRequiredCount = 1;
+uint16_t ExtdPayee::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t ExtdPayee::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t ExtdPayee::SetPayeeId(const TagString& value) {
+  if (value.IsAllocated() && !payeeId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payeeId_.Set("");
+  return MarkPresent(779);
+}
+uint16_t ExtdPayee::SetIdScope(uint32_t value) {
+  if (value >= kIdScopeNames.count) return 0;
+  idScope_ = value;
+  return MarkPresent(624);
+}
+uint16_t ExtdPayee::SetIdScopeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!IdScopeFromText(text, index)) return 0;
+  return SetIdScope(index);
+}
+uint16_t ExtdPayee::SetName(const TagString& value) {
+  if (value.IsAllocated() && !name_.Assign(value)) return 0;
+  if (!value.IsAllocated()) name_.Set("");
+  return MarkPresent(741);
+}
+uint16_t ExtdPayee::SetDaysToPay(uint16_t value) {
+  daysToPay_ = value;
+  return MarkPresent(524);
+}
+uint16_t ExtdPayee::SetDaysToPayFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseCount16(text, value)) return 0;
+  return SetDaysToPay(value);
+}
+int32_t ExtdPayee::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 779:  // PAYEEID
+      stored = SetPayeeId(text);
+      break;
+    case 624:  // IDSCOPE
+      stored = SetIdScopeFromText(text);
+      break;
+    case 741:  // NAME
+      stored = SetName(text);
+      break;
+    case 524:  // DAYSTOPAY
+      stored = SetDaysToPayFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t ExtdPayee::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t ExtdPayee::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(779) && IsPresent(624) && IsPresent(741)) || (!IsPresent(779) && !IsPresent(624) && !IsPresent(741)))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (IsPresent(779)) {
+    result = writer.WriteLeafText(779, payeeId_);
+    if (result) return result;
+  }
+  if (IsPresent(624)) {
+    result = WriteEnumLeaf(writer, 624, kIdScopeNames, idScope_);
+    if (result) return result;
+  }
+  if (IsPresent(741)) {
+    result = writer.WriteLeafText(741, name_);
+    if (result) return result;
+  }
+  if (IsPresent(524)) {
+    result = writer.WriteLeafUnsigned16(524, daysToPay_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t ExtdPayee::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(779) && IsPresent(624) && IsPresent(741)) || (!IsPresent(779) && !IsPresent(624) && !IsPresent(741))) ? 1 : 0;
+}
 
 // ----------------------------------------------------------------------
 // Payee
 
 Payee::Payee() {
   SetKind(776);
+}
+const uint32_t Payee::kAllIds[] = {741, 391, 392, 393, 496, 939, 830, 509, 791};
+const uint16_t Payee::kAllCount = 9;
+const uint32_t Payee::kRequiredIds[] = {741, 391, 496, 939, 830, 791};
+const uint16_t Payee::kRequiredCount = 6;
+uint16_t Payee::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t Payee::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t Payee::SetName(const TagString& value) {
+  if (value.IsAllocated() && !name_.Assign(value)) return 0;
+  if (!value.IsAllocated()) name_.Set("");
+  return MarkPresent(741);
+}
+uint16_t Payee::SetAddr1(const TagString& value) {
+  if (value.IsAllocated() && !addr1_.Assign(value)) return 0;
+  if (!value.IsAllocated()) addr1_.Set("");
+  return MarkPresent(391);
+}
+uint16_t Payee::SetAddr2(const TagString& value) {
+  if (value.IsAllocated() && !addr2_.Assign(value)) return 0;
+  if (!value.IsAllocated()) addr2_.Set("");
+  return MarkPresent(392);
+}
+uint16_t Payee::SetAddr3(const TagString& value) {
+  if (value.IsAllocated() && !addr3_.Assign(value)) return 0;
+  if (!value.IsAllocated()) addr3_.Set("");
+  return MarkPresent(393);
+}
+uint16_t Payee::SetCity(const TagString& value) {
+  if (value.IsAllocated() && !city_.Assign(value)) return 0;
+  if (!value.IsAllocated()) city_.Set("");
+  return MarkPresent(496);
+}
+uint16_t Payee::SetState(const TagString& value) {
+  if (value.IsAllocated() && !state_.Assign(value)) return 0;
+  if (!value.IsAllocated()) state_.Set("");
+  return MarkPresent(939);
+}
+uint16_t Payee::SetPostalCode(const TagString& value) {
+  if (value.IsAllocated() && !postalCode_.Assign(value)) return 0;
+  if (!value.IsAllocated()) postalCode_.Set("");
+  return MarkPresent(830);
+}
+uint16_t Payee::SetCountry(const TagString& value) {
+  if (value.IsAllocated() && !country_.Assign(value)) return 0;
+  if (!value.IsAllocated()) country_.Set("");
+  return MarkPresent(509);
+}
+uint16_t Payee::SetPhone(const TagString& value) {
+  if (value.IsAllocated() && !phone_.Assign(value)) return 0;
+  if (!value.IsAllocated()) phone_.Set("");
+  return MarkPresent(791);
+}
+int32_t Payee::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 741:  // NAME
+      stored = SetName(text);
+      break;
+    case 391:  // ADDR1
+      stored = SetAddr1(text);
+      break;
+    case 392:  // ADDR2
+      stored = SetAddr2(text);
+      break;
+    case 393:  // ADDR3
+      stored = SetAddr3(text);
+      break;
+    case 496:  // CITY
+      stored = SetCity(text);
+      break;
+    case 939:  // STATE
+      stored = SetState(text);
+      break;
+    case 830:  // POSTALCODE
+      stored = SetPostalCode(text);
+      break;
+    case 509:  // COUNTRY
+      stored = SetCountry(text);
+      break;
+    case 791:  // PHONE
+      stored = SetPhone(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t Payee::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t Payee::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(741)) {
+    result = writer.WriteLeafText(741, name_);
+    if (result) return result;
+  }
+  if (IsPresent(391)) {
+    result = writer.WriteLeafText(391, addr1_);
+    if (result) return result;
+  }
+  if (IsPresent(392)) {
+    result = writer.WriteLeafText(392, addr2_);
+    if (result) return result;
+  }
+  if (IsPresent(393)) {
+    result = writer.WriteLeafText(393, addr3_);
+    if (result) return result;
+  }
+  if (IsPresent(496)) {
+    result = writer.WriteLeafText(496, city_);
+    if (result) return result;
+  }
+  if (IsPresent(939)) {
+    result = writer.WriteLeafText(939, state_);
+    if (result) return result;
+  }
+  if (IsPresent(830)) {
+    result = writer.WriteLeafText(830, postalCode_);
+    if (result) return result;
+  }
+  if (IsPresent(509)) {
+    result = writer.WriteLeafText(509, country_);
+    if (result) return result;
+  }
+  if (IsPresent(791)) {
+    result = writer.WriteLeafText(791, phone_);
+    if (result) return result;
+  }
+  return result;
 }
 
 // ----------------------------------------------------------------------
@@ -21,10 +245,286 @@ Payee::Payee() {
 PmtInfo::PmtInfo() {
   SetKind(802);
 }
+PmtInfo::~PmtInfo() {
+  delete bankAcctFrom_;
+  bankAcctFrom_ = nullptr;
+  delete payee_;
+  payee_ = nullptr;
+  delete bankAcctTo_;
+  bankAcctTo_ = nullptr;
+}
+const uint32_t PmtInfo::kAllIds[] = {415, 994, 779, 776, 780, 417, 591, 774, 553, 725, 434};
+const uint16_t PmtInfo::kAllCount = 11;
+const uint32_t PmtInfo::kRequiredIds[] = {415, 994, 774, 553};
+const uint16_t PmtInfo::kRequiredCount = 4;
+uint16_t PmtInfo::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PmtInfo::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+BankAcctFrom* PmtInfo::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
+uint16_t PmtInfo::SetBankAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415})) return 0;
+  if (bankAcctFrom_ && bankAcctFrom_ != child) {
+    if (bankAcctFrom_->Kind() != child->Kind()) ClearPresent(bankAcctFrom_->Kind());
+    delete bankAcctFrom_;
+  }
+  bankAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PmtInfo::SetTrnAmt(const DecimalAmount& value) {
+  trnAmt_ = value;
+  return MarkPresent(994);
+}
+uint16_t PmtInfo::SetTrnAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTrnAmt(value);
+}
+uint16_t PmtInfo::SetPayeeId(const TagString& value) {
+  if (value.IsAllocated() && !payeeId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payeeId_.Set("");
+  return MarkPresent(779);
+}
+Payee* PmtInfo::GetPayee() const { return static_cast<Payee*>(payee_); }
+uint16_t PmtInfo::SetPayee(Element* child) {
+  if (!child || !KindIn(child->Kind(), {776})) return 0;
+  if (payee_ && payee_ != child) {
+    if (payee_->Kind() != child->Kind()) ClearPresent(payee_->Kind());
+    delete payee_;
+  }
+  payee_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PmtInfo::SetPayeeLstId(const TagString& value) {
+  if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payeeLstId_.Set("");
+  return MarkPresent(780);
+}
+BankAcctFrom* PmtInfo::GetBankAcctTo() const { return static_cast<BankAcctFrom*>(bankAcctTo_); }
+uint16_t PmtInfo::SetBankAcctTo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {417})) return 0;
+  if (bankAcctTo_ && bankAcctTo_ != child) {
+    if (bankAcctTo_->Kind() != child->Kind()) ClearPresent(bankAcctTo_->Kind());
+    delete bankAcctTo_;
+  }
+  bankAcctTo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PmtInfo::AddExtdPmts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {591})) return 0;
+  if (extdPmts_.Count() >= 32767 || !extdPmts_.Set(extdPmts_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PmtInfo::SetPayAcct(const TagString& value) {
+  if (value.IsAllocated() && !payAcct_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payAcct_.Set("");
+  return MarkPresent(774);
+}
+uint16_t PmtInfo::SetDtDue(const DateTime& value) {
+  dtDue_.Assign(value);
+  return MarkPresent(553);
+}
+uint16_t PmtInfo::SetDtDueFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtDue(value);
+}
+uint16_t PmtInfo::SetMemo(const TagString& value) {
+  if (value.IsAllocated() && !memo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) memo_.Set("");
+  return MarkPresent(725);
+}
+uint16_t PmtInfo::SetBillRefInfo(const TagString& value) {
+  if (value.IsAllocated() && !billRefInfo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) billRefInfo_.Set("");
+  return MarkPresent(434);
+}
+int32_t PmtInfo::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 994:  // TRNAMT
+      stored = SetTrnAmtFromText(text);
+      break;
+    case 779:  // PAYEEID
+      stored = SetPayeeId(text);
+      break;
+    case 780:  // PAYEELSTID
+      stored = SetPayeeLstId(text);
+      break;
+    case 774:  // PAYACCT
+      stored = SetPayAcct(text);
+      break;
+    case 553:  // DTDUE
+      stored = SetDtDueFromText(text);
+      break;
+    case 725:  // MEMO
+      stored = SetMemo(text);
+      break;
+    case 434:  // BILLREFINFO
+      stored = SetBillRefInfo(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PmtInfo::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, bankAcctFrom_, factory->CreateBankAcctFrom());
+    case 776:  // PAYEE
+      return OpenInto(*this, token, payee_, factory->CreatePayee());
+    case 417:  // BANKACCTTO
+      return OpenInto(*this, token, bankAcctTo_, factory->CreateBankAcctFrom());
+    case 591:  // EXTDPMT
+      if (extdPmts_.Count() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      return OpenAppend(*this, token, extdPmts_, factory->CreateExtdPmt(), 32767, 4);
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t PmtInfo::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(779) + IsPresent(776) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (bankAcctFrom_) {
+    result = bankAcctFrom_->WriteSelf(writer, 415);
+    if (result) return result;
+  }
+  if (IsPresent(994)) {
+    result = writer.WriteLeafDecimal(994, trnAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(779)) {
+    result = writer.WriteLeafText(779, payeeId_);
+    if (result) return result;
+  }
+  if (payee_) {
+    result = payee_->WriteSelf(writer, 776);
+    if (result) return result;
+  }
+  if (IsPresent(780)) {
+    result = writer.WriteLeafText(780, payeeLstId_);
+    if (result) return result;
+  }
+  if (bankAcctTo_) {
+    result = bankAcctTo_->WriteSelf(writer, 417);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < extdPmts_.Count(); ++i) {
+    Element* item = extdPmts_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  if (IsPresent(774)) {
+    result = writer.WriteLeafText(774, payAcct_);
+    if (result) return result;
+  }
+  if (IsPresent(553)) {
+    result = writer.WriteLeafDateTime(553, dtDue_);
+    if (result) return result;
+  }
+  if (IsPresent(725)) {
+    result = writer.WriteLeafText(725, memo_);
+    if (result) return result;
+  }
+  if (IsPresent(434)) {
+    result = writer.WriteLeafText(434, billRefInfo_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t PmtInfo::ChildCount() const {
+  uint32_t count = 3 + extdPmts_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PmtInfo::ChildAt(uint16_t index) const {
+  if (index == 0) return bankAcctFrom_;
+  if (index == 1) return payee_;
+  if (index == 2) return bankAcctTo_;
+  uint32_t rest = uint32_t(index) - 3;
+  if (rest < extdPmts_.Count()) return extdPmts_.Get(uint16_t(rest));
+  rest -= extdPmts_.Count();
+  return nullptr;
+}
+uint16_t PmtInfo::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(779) + IsPresent(776) == 1)) ? 1 : 0;
+}
 
 // ----------------------------------------------------------------------
 // PmtPrcSts
 
 PmtPrcSts::PmtPrcSts() {
   SetKind(816);
+}
+const uint32_t PmtPrcSts::kAllIds[] = {815, 562};
+const uint16_t PmtPrcSts::kAllCount = 2;
+const uint32_t PmtPrcSts::kRequiredIds[] = {815, 562};
+const uint16_t PmtPrcSts::kRequiredCount = 2;
+uint16_t PmtPrcSts::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PmtPrcSts::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t PmtPrcSts::SetPmtPrcCode(uint32_t value) {
+  if (value >= kProcessingStatusNames.count) return 0;
+  pmtPrcCode_ = value;
+  return MarkPresent(815);
+}
+uint16_t PmtPrcSts::SetPmtPrcCodeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!ProcessingStatusFromText(text, index)) return 0;
+  return SetPmtPrcCode(index);
+}
+uint16_t PmtPrcSts::SetDtPmtPrc(const DateTime& value) {
+  dtPmtPrc_.Assign(value);
+  return MarkPresent(562);
+}
+uint16_t PmtPrcSts::SetDtPmtPrcFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtPmtPrc(value);
+}
+int32_t PmtPrcSts::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 815:  // PMTPRCCODE
+      stored = SetPmtPrcCodeFromText(text);
+      break;
+    case 562:  // DTPMTPRC
+      stored = SetDtPmtPrcFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PmtPrcSts::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t PmtPrcSts::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(815)) {
+    result = WriteEnumLeaf(writer, 815, kProcessingStatusNames, pmtPrcCode_);
+    if (result) return result;
+  }
+  if (IsPresent(562)) {
+    result = writer.WriteLeafDateTime(562, dtPmtPrc_);
+    if (result) return result;
+  }
+  return result;
 }

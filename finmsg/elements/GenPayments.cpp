@@ -2,6 +2,313 @@
 #include "finmsg/elements/ElementClasses.h"
 
 // ----------------------------------------------------------------------
+// PmtMailBase
+
+PmtMailBase::PmtMailBase() {
+}
+PmtMailBase::~PmtMailBase() {
+  delete mail_;
+  mail_ = nullptr;
+  delete pmtInfo_;
+  pmtInfo_ = nullptr;
+}
+const uint32_t PmtMailBase::kAllIds[] = {712, 938, 802};
+const uint16_t PmtMailBase::kAllCount = 3;
+const uint32_t PmtMailBase::kRequiredIds[] = {712};
+const uint16_t PmtMailBase::kRequiredCount = 1;
+uint16_t PmtMailBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PmtMailBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Mail* PmtMailBase::GetMail() const { return static_cast<Mail*>(mail_); }
+uint16_t PmtMailBase::SetMail(Element* child) {
+  if (!child || !KindIn(child->Kind(), {712})) return 0;
+  if (mail_ && mail_ != child) {
+    if (mail_->Kind() != child->Kind()) ClearPresent(mail_->Kind());
+    delete mail_;
+  }
+  mail_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PmtMailBase::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+PmtInfo* PmtMailBase::GetPmtInfo() const { return static_cast<PmtInfo*>(pmtInfo_); }
+uint16_t PmtMailBase::SetPmtInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {802})) return 0;
+  if (pmtInfo_ && pmtInfo_ != child) {
+    if (pmtInfo_->Kind() != child->Kind()) ClearPresent(pmtInfo_->Kind());
+    delete pmtInfo_;
+  }
+  pmtInfo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t PmtMailBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PmtMailBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 712:  // MAIL
+      return OpenInto(*this, token, mail_, factory->CreateMail());
+    case 802:  // PMTINFO
+      return OpenInto(*this, token, pmtInfo_, factory->CreatePmtInfo());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t PmtMailBase::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(938) && IsPresent(802)) || (!IsPresent(938) && !IsPresent(802)))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (mail_) {
+    result = mail_->WriteSelf(writer, 712);
+    if (result) return result;
+  }
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (pmtInfo_) {
+    result = pmtInfo_->WriteSelf(writer, 802);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t PmtMailBase::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PmtMailBase::ChildAt(uint16_t index) const {
+  if (index == 0) return mail_;
+  if (index == 1) return pmtInfo_;
+  (void)index;
+  return nullptr;
+}
+uint16_t PmtMailBase::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(938) && IsPresent(802)) || (!IsPresent(938) && !IsPresent(802))) ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------
+// PmtMailRq
+
+PmtMailRq::PmtMailRq() {
+  SetKind(807);
+}
+
+// ----------------------------------------------------------------------
+// PmtMailRs
+
+PmtMailRs::PmtMailRs() {
+  SetKind(808);
+}
+
+// ----------------------------------------------------------------------
+// PmtRq
+
+PmtRq::PmtRq() {
+  SetKind(817);
+}
+PmtRq::~PmtRq() {
+  delete pmtInfo_;
+  pmtInfo_ = nullptr;
+}
+const uint32_t PmtRq::kAllIds[] = {802};
+const uint16_t PmtRq::kAllCount = 1;
+const uint32_t PmtRq::kRequiredIds[] = {802};
+const uint16_t PmtRq::kRequiredCount = 1;
+uint16_t PmtRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PmtRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+PmtInfo* PmtRq::GetPmtInfo() const { return static_cast<PmtInfo*>(pmtInfo_); }
+uint16_t PmtRq::SetPmtInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {802})) return 0;
+  if (pmtInfo_ && pmtInfo_ != child) {
+    if (pmtInfo_->Kind() != child->Kind()) ClearPresent(pmtInfo_->Kind());
+    delete pmtInfo_;
+  }
+  pmtInfo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t PmtRq::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownQuiet);
+}
+int32_t PmtRq::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 802:  // PMTINFO
+      return OpenInto(*this, token, pmtInfo_, factory->CreatePmtInfo());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t PmtRq::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (pmtInfo_) {
+    result = pmtInfo_->WriteSelf(writer, 802);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t PmtRq::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PmtRq::ChildAt(uint16_t index) const {
+  if (index == 0) return pmtInfo_;
+  (void)index;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
+// PmtModRq
+
+PmtModRq::PmtModRq() {
+  SetKind(813);
+}
+PmtModRq::~PmtModRq() {
+  delete pmtInfo_;
+  pmtInfo_ = nullptr;
+}
+const uint32_t PmtModRq::kAllIds[] = {938, 802};
+const uint16_t PmtModRq::kAllCount = 2;
+const uint32_t PmtModRq::kRequiredIds[] = {938, 802};
+const uint16_t PmtModRq::kRequiredCount = 2;
+uint16_t PmtModRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PmtModRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t PmtModRq::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+PmtInfo* PmtModRq::GetPmtInfo() const { return static_cast<PmtInfo*>(pmtInfo_); }
+uint16_t PmtModRq::SetPmtInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {802})) return 0;
+  if (pmtInfo_ && pmtInfo_ != child) {
+    if (pmtInfo_->Kind() != child->Kind()) ClearPresent(pmtInfo_->Kind());
+    delete pmtInfo_;
+  }
+  pmtInfo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t PmtModRq::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PmtModRq::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 802:  // PMTINFO
+      return OpenInto(*this, token, pmtInfo_, factory->CreatePmtInfo());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t PmtModRq::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (pmtInfo_) {
+    result = pmtInfo_->WriteSelf(writer, 802);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t PmtModRq::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PmtModRq::ChildAt(uint16_t index) const {
+  if (index == 0) return pmtInfo_;
+  (void)index;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
+// PmtCancRqBase
+
+PmtCancRqBase::PmtCancRqBase() {
+}
+const uint32_t PmtCancRqBase::kAllIds[] = {938};
+const uint16_t PmtCancRqBase::kAllCount = 1;
+const uint32_t PmtCancRqBase::kRequiredIds[] = {938};
+const uint16_t PmtCancRqBase::kRequiredCount = 1;
+uint16_t PmtCancRqBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PmtCancRqBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t PmtCancRqBase::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+int32_t PmtCancRqBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PmtCancRqBase::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t PmtCancRqBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------------
 // PmtCancRq
 
 PmtCancRq::PmtCancRq() {
@@ -23,31 +330,172 @@ PmtInqRq::PmtInqRq() {
 }
 
 // ----------------------------------------------------------------------
-// PmtInqRs
+// PmtRs
 
-PmtInqRs::PmtInqRs() {
-  SetKind(804);
+PmtRs::PmtRs() {
+  SetKind(818);
 }
-
-// ----------------------------------------------------------------------
-// PmtMailRq
-
-PmtMailRq::PmtMailRq() {
-  SetKind(807);
+PmtRs::~PmtRs() {
+  delete pmtInfo_;
+  pmtInfo_ = nullptr;
+  delete extdPayee_;
+  extdPayee_ = nullptr;
+  delete pmtPrcSts_;
+  pmtPrcSts_ = nullptr;
 }
-
-// ----------------------------------------------------------------------
-// PmtMailRs
-
-PmtMailRs::PmtMailRs() {
-  SetKind(808);
+const uint32_t PmtRs::kAllIds[] = {938, 780, 518, 802, 590, 479, 816, 876};
+const uint16_t PmtRs::kAllCount = 8;
+const uint32_t PmtRs::kRequiredIds[] = {938, 780, 518, 802, 816};
+const uint16_t PmtRs::kRequiredCount = 5;
+uint16_t PmtRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
 }
-
-// ----------------------------------------------------------------------
-// PmtModRq
-
-PmtModRq::PmtModRq() {
-  SetKind(813);
+uint16_t PmtRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t PmtRs::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+uint16_t PmtRs::SetPayeeLstId(const TagString& value) {
+  if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payeeLstId_.Set("");
+  return MarkPresent(780);
+}
+uint16_t PmtRs::SetCurDef(const TagString& value) {
+  if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
+  if (!value.IsAllocated()) curDef_.Set("");
+  return MarkPresent(518);
+}
+PmtInfo* PmtRs::GetPmtInfo() const { return static_cast<PmtInfo*>(pmtInfo_); }
+uint16_t PmtRs::SetPmtInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {802})) return 0;
+  if (pmtInfo_ && pmtInfo_ != child) {
+    if (pmtInfo_->Kind() != child->Kind()) ClearPresent(pmtInfo_->Kind());
+    delete pmtInfo_;
+  }
+  pmtInfo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+ExtdPayee* PmtRs::GetExtdPayee() const { return static_cast<ExtdPayee*>(extdPayee_); }
+uint16_t PmtRs::SetExtdPayee(Element* child) {
+  if (!child || !KindIn(child->Kind(), {590})) return 0;
+  if (extdPayee_ && extdPayee_ != child) {
+    if (extdPayee_->Kind() != child->Kind()) ClearPresent(extdPayee_->Kind());
+    delete extdPayee_;
+  }
+  extdPayee_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PmtRs::SetCheckNum(const TagString& value) {
+  if (value.IsAllocated() && !checkNum_.Assign(value)) return 0;
+  if (!value.IsAllocated()) checkNum_.Set("");
+  return MarkPresent(479);
+}
+PmtPrcSts* PmtRs::GetPmtPrcSts() const { return static_cast<PmtPrcSts*>(pmtPrcSts_); }
+uint16_t PmtRs::SetPmtPrcSts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {816})) return 0;
+  if (pmtPrcSts_ && pmtPrcSts_ != child) {
+    if (pmtPrcSts_->Kind() != child->Kind()) ClearPresent(pmtPrcSts_->Kind());
+    delete pmtPrcSts_;
+  }
+  pmtPrcSts_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PmtRs::SetRecSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) recSrvrTid_.Set("");
+  return MarkPresent(876);
+}
+int32_t PmtRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    case 780:  // PAYEELSTID
+      stored = SetPayeeLstId(text);
+      break;
+    case 518:  // CURDEF
+      stored = SetCurDef(text);
+      break;
+    case 479:  // CHECKNUM
+      stored = SetCheckNum(text);
+      break;
+    case 876:  // RECSRVRTID
+      stored = SetRecSrvrTid(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PmtRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 802:  // PMTINFO
+      return OpenInto(*this, token, pmtInfo_, factory->CreatePmtInfo());
+    case 590:  // EXTDPAYEE
+      return OpenInto(*this, token, extdPayee_, factory->CreateExtdPayee());
+    case 816:  // PMTPRCSTS
+      return OpenInto(*this, token, pmtPrcSts_, factory->CreatePmtPrcSts());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t PmtRs::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (IsPresent(780)) {
+    result = writer.WriteLeafText(780, payeeLstId_);
+    if (result) return result;
+  }
+  if (IsPresent(518)) {
+    result = writer.WriteLeafText(518, curDef_);
+    if (result) return result;
+  }
+  if (pmtInfo_) {
+    result = pmtInfo_->WriteSelf(writer, 802);
+    if (result) return result;
+  }
+  if (extdPayee_) {
+    result = extdPayee_->WriteSelf(writer, 590);
+    if (result) return result;
+  }
+  if (IsPresent(479)) {
+    result = writer.WriteLeafText(479, checkNum_);
+    if (result) return result;
+  }
+  if (pmtPrcSts_) {
+    result = pmtPrcSts_->WriteSelf(writer, 816);
+    if (result) return result;
+  }
+  if (IsPresent(876)) {
+    result = writer.WriteLeafText(876, recSrvrTid_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t PmtRs::ChildCount() const {
+  uint32_t count = 3;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PmtRs::ChildAt(uint16_t index) const {
+  if (index == 0) return pmtInfo_;
+  if (index == 1) return extdPayee_;
+  if (index == 2) return pmtPrcSts_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -56,17 +504,190 @@ PmtModRq::PmtModRq() {
 PmtModRs::PmtModRs() {
   SetKind(814);
 }
-
-// ----------------------------------------------------------------------
-// PmtRq
-
-PmtRq::PmtRq() {
-  SetKind(817);
+PmtModRs::~PmtModRs() {
+  delete pmtInfo_;
+  pmtInfo_ = nullptr;
+  delete pmtPrcSts_;
+  pmtPrcSts_ = nullptr;
+}
+const uint32_t PmtModRs::kAllIds[] = {938, 802, 816};
+const uint16_t PmtModRs::kAllCount = 3;
+const uint32_t PmtModRs::kRequiredIds[] = {938, 802};
+const uint16_t PmtModRs::kRequiredCount = 2;
+uint16_t PmtModRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PmtModRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t PmtModRs::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+PmtInfo* PmtModRs::GetPmtInfo() const { return static_cast<PmtInfo*>(pmtInfo_); }
+uint16_t PmtModRs::SetPmtInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {802})) return 0;
+  if (pmtInfo_ && pmtInfo_ != child) {
+    if (pmtInfo_->Kind() != child->Kind()) ClearPresent(pmtInfo_->Kind());
+    delete pmtInfo_;
+  }
+  pmtInfo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+PmtPrcSts* PmtModRs::GetPmtPrcSts() const { return static_cast<PmtPrcSts*>(pmtPrcSts_); }
+uint16_t PmtModRs::SetPmtPrcSts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {816})) return 0;
+  if (pmtPrcSts_ && pmtPrcSts_ != child) {
+    if (pmtPrcSts_->Kind() != child->Kind()) ClearPresent(pmtPrcSts_->Kind());
+    delete pmtPrcSts_;
+  }
+  pmtPrcSts_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t PmtModRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PmtModRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 802:  // PMTINFO
+      return OpenInto(*this, token, pmtInfo_, factory->CreatePmtInfo());
+    case 816:  // PMTPRCSTS
+      return OpenInto(*this, token, pmtPrcSts_, factory->CreatePmtPrcSts());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t PmtModRs::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (pmtInfo_) {
+    result = pmtInfo_->WriteSelf(writer, 802);
+    if (result) return result;
+  }
+  if (pmtPrcSts_) {
+    result = pmtPrcSts_->WriteSelf(writer, 816);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t PmtModRs::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PmtModRs::ChildAt(uint16_t index) const {
+  if (index == 0) return pmtInfo_;
+  if (index == 1) return pmtPrcSts_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
-// PmtRs
+// PmtInqRs
 
-PmtRs::PmtRs() {
-  SetKind(818);
+PmtInqRs::PmtInqRs() {
+  SetKind(804);
+}
+PmtInqRs::~PmtInqRs() {
+  delete pmtPrcSts_;
+  pmtPrcSts_ = nullptr;
+}
+const uint32_t PmtInqRs::kAllIds[] = {938, 816, 479};
+const uint16_t PmtInqRs::kAllCount = 3;
+const uint32_t PmtInqRs::kRequiredIds[] = {938, 816};
+const uint16_t PmtInqRs::kRequiredCount = 2;
+uint16_t PmtInqRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PmtInqRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t PmtInqRs::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+PmtPrcSts* PmtInqRs::GetPmtPrcSts() const { return static_cast<PmtPrcSts*>(pmtPrcSts_); }
+uint16_t PmtInqRs::SetPmtPrcSts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {816})) return 0;
+  if (pmtPrcSts_ && pmtPrcSts_ != child) {
+    if (pmtPrcSts_->Kind() != child->Kind()) ClearPresent(pmtPrcSts_->Kind());
+    delete pmtPrcSts_;
+  }
+  pmtPrcSts_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PmtInqRs::SetCheckNum(const TagString& value) {
+  if (value.IsAllocated() && !checkNum_.Assign(value)) return 0;
+  if (!value.IsAllocated()) checkNum_.Set("");
+  return MarkPresent(479);
+}
+int32_t PmtInqRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    case 479:  // CHECKNUM
+      stored = SetCheckNum(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PmtInqRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 816:  // PMTPRCSTS
+      return OpenInto(*this, token, pmtPrcSts_, factory->CreatePmtPrcSts());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t PmtInqRs::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (pmtPrcSts_) {
+    result = pmtPrcSts_->WriteSelf(writer, 816);
+    if (result) return result;
+  }
+  if (IsPresent(479)) {
+    result = writer.WriteLeafText(479, checkNum_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t PmtInqRs::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PmtInqRs::ChildAt(uint16_t index) const {
+  if (index == 0) return pmtPrcSts_;
+  (void)index;
+  return nullptr;
 }

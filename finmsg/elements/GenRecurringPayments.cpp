@@ -2,17 +2,278 @@
 #include "finmsg/elements/ElementClasses.h"
 
 // ----------------------------------------------------------------------
-// RecPmtCancRq
+// RecPmtBase
 
-RecPmtCancRq::RecPmtCancRq() {
-  SetKind(866);
+RecPmtBase::RecPmtBase() {
+}
+RecPmtBase::~RecPmtBase() {
+  delete recurrInst_;
+  recurrInst_ = nullptr;
+  delete pmtInfo_;
+  pmtInfo_ = nullptr;
+}
+const uint32_t RecPmtBase::kAllIds[] = {877, 802, 633, 606};
+const uint16_t RecPmtBase::kAllCount = 4;
+const uint32_t RecPmtBase::kRequiredIds[] = {877, 802};
+const uint16_t RecPmtBase::kRequiredCount = 2;
+uint16_t RecPmtBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t RecPmtBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+RecurrInst* RecPmtBase::GetRecurrInst() const { return static_cast<RecurrInst*>(recurrInst_); }
+uint16_t RecPmtBase::SetRecurrInst(Element* child) {
+  if (!child || !KindIn(child->Kind(), {877})) return 0;
+  if (recurrInst_ && recurrInst_ != child) {
+    if (recurrInst_->Kind() != child->Kind()) ClearPresent(recurrInst_->Kind());
+    delete recurrInst_;
+  }
+  recurrInst_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+PmtInfo* RecPmtBase::GetPmtInfo() const { return static_cast<PmtInfo*>(pmtInfo_); }
+uint16_t RecPmtBase::SetPmtInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {802})) return 0;
+  if (pmtInfo_ && pmtInfo_ != child) {
+    if (pmtInfo_->Kind() != child->Kind()) ClearPresent(pmtInfo_->Kind());
+    delete pmtInfo_;
+  }
+  pmtInfo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t RecPmtBase::SetInitialAmt(const DecimalAmount& value) {
+  initialAmt_ = value;
+  return MarkPresent(633);
+}
+uint16_t RecPmtBase::SetInitialAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetInitialAmt(value);
+}
+uint16_t RecPmtBase::SetFinalAmt(const DecimalAmount& value) {
+  finalAmt_ = value;
+  return MarkPresent(606);
+}
+uint16_t RecPmtBase::SetFinalAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetFinalAmt(value);
+}
+int32_t RecPmtBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 633:  // INITIALAMT
+      stored = SetInitialAmtFromText(text);
+      break;
+    case 606:  // FINALAMT
+      stored = SetFinalAmtFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t RecPmtBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 877:  // RECURRINST
+      return OpenInto(*this, token, recurrInst_, factory->CreateRecurrInst());
+    case 802:  // PMTINFO
+      return OpenInto(*this, token, pmtInfo_, factory->CreatePmtInfo());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t RecPmtBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (recurrInst_) {
+    result = recurrInst_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (pmtInfo_) {
+    result = pmtInfo_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(633)) {
+    result = writer.WriteLeafDecimal(633, initialAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(606)) {
+    result = writer.WriteLeafDecimal(606, finalAmt_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t RecPmtBase::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* RecPmtBase::ChildAt(uint16_t index) const {
+  if (index == 0) return recurrInst_;
+  if (index == 1) return pmtInfo_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
-// RecPmtCancRs
+// RecPmtRq
 
-RecPmtCancRs::RecPmtCancRs() {
-  SetKind(867);
+RecPmtRq::RecPmtRq() {
+  SetKind(870);
+}
+
+// ----------------------------------------------------------------------
+// RecPmtModBase
+
+RecPmtModBase::RecPmtModBase() {
+}
+RecPmtModBase::~RecPmtModBase() {
+  delete recurrInst_;
+  recurrInst_ = nullptr;
+  delete pmtInfo_;
+  pmtInfo_ = nullptr;
+}
+const uint32_t RecPmtModBase::kAllIds[] = {876, 877, 802, 633, 606, 737};
+const uint16_t RecPmtModBase::kAllCount = 6;
+const uint32_t RecPmtModBase::kRequiredIds[] = {876, 877, 802, 737};
+const uint16_t RecPmtModBase::kRequiredCount = 4;
+uint16_t RecPmtModBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t RecPmtModBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t RecPmtModBase::SetRecSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) recSrvrTid_.Set("");
+  return MarkPresent(876);
+}
+RecurrInst* RecPmtModBase::GetRecurrInst() const { return static_cast<RecurrInst*>(recurrInst_); }
+uint16_t RecPmtModBase::SetRecurrInst(Element* child) {
+  if (!child || !KindIn(child->Kind(), {877})) return 0;
+  if (recurrInst_ && recurrInst_ != child) {
+    if (recurrInst_->Kind() != child->Kind()) ClearPresent(recurrInst_->Kind());
+    delete recurrInst_;
+  }
+  recurrInst_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+PmtInfo* RecPmtModBase::GetPmtInfo() const { return static_cast<PmtInfo*>(pmtInfo_); }
+uint16_t RecPmtModBase::SetPmtInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {802})) return 0;
+  if (pmtInfo_ && pmtInfo_ != child) {
+    if (pmtInfo_->Kind() != child->Kind()) ClearPresent(pmtInfo_->Kind());
+    delete pmtInfo_;
+  }
+  pmtInfo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t RecPmtModBase::SetInitialAmt(const DecimalAmount& value) {
+  initialAmt_ = value;
+  return MarkPresent(633);
+}
+uint16_t RecPmtModBase::SetInitialAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetInitialAmt(value);
+}
+uint16_t RecPmtModBase::SetFinalAmt(const DecimalAmount& value) {
+  finalAmt_ = value;
+  return MarkPresent(606);
+}
+uint16_t RecPmtModBase::SetFinalAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetFinalAmt(value);
+}
+uint16_t RecPmtModBase::SetModPending(uint16_t value) {
+  modPending_ = value;
+  return MarkPresent(737);
+}
+uint16_t RecPmtModBase::SetModPendingFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetModPending(value);
+}
+int32_t RecPmtModBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 876:  // RECSRVRTID
+      stored = SetRecSrvrTid(text);
+      break;
+    case 633:  // INITIALAMT
+      stored = SetInitialAmtFromText(text);
+      break;
+    case 606:  // FINALAMT
+      stored = SetFinalAmtFromText(text);
+      break;
+    case 737:  // MODPENDING
+      stored = SetModPendingFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t RecPmtModBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 877:  // RECURRINST
+      return OpenInto(*this, token, recurrInst_, factory->CreateRecurrInst());
+    case 802:  // PMTINFO
+      return OpenInto(*this, token, pmtInfo_, factory->CreatePmtInfo());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t RecPmtModBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(876)) {
+    result = writer.WriteLeafText(876, recSrvrTid_);
+    if (result) return result;
+  }
+  if (recurrInst_) {
+    result = recurrInst_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (pmtInfo_) {
+    result = pmtInfo_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(633)) {
+    result = writer.WriteLeafDecimal(633, initialAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(606)) {
+    result = writer.WriteLeafDecimal(606, finalAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(737)) {
+    result = writer.WriteLeafYesNo(737, modPending_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t RecPmtModBase::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* RecPmtModBase::ChildAt(uint16_t index) const {
+  if (index == 0) return recurrInst_;
+  if (index == 1) return pmtInfo_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -30,15 +291,253 @@ RecPmtModRs::RecPmtModRs() {
 }
 
 // ----------------------------------------------------------------------
-// RecPmtRq
-
-RecPmtRq::RecPmtRq() {
-  SetKind(870);
-}
-
-// ----------------------------------------------------------------------
 // RecPmtRs
 
 RecPmtRs::RecPmtRs() {
   SetKind(871);
+}
+RecPmtRs::~RecPmtRs() {
+  delete recurrInst_;
+  recurrInst_ = nullptr;
+  delete pmtInfo_;
+  pmtInfo_ = nullptr;
+  delete extdPayee_;
+  extdPayee_ = nullptr;
+}
+const uint32_t RecPmtRs::kAllIds[] = {876, 780, 518, 877, 802, 633, 606, 590};
+const uint16_t RecPmtRs::kAllCount = 8;
+const uint32_t RecPmtRs::kRequiredIds[] = {876, 780, 518, 877, 802};
+const uint16_t RecPmtRs::kRequiredCount = 5;
+uint16_t RecPmtRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t RecPmtRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t RecPmtRs::SetRecSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) recSrvrTid_.Set("");
+  return MarkPresent(876);
+}
+uint16_t RecPmtRs::SetPayeeLstId(const TagString& value) {
+  if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payeeLstId_.Set("");
+  return MarkPresent(780);
+}
+uint16_t RecPmtRs::SetCurDef(const TagString& value) {
+  if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
+  if (!value.IsAllocated()) curDef_.Set("");
+  return MarkPresent(518);
+}
+RecurrInst* RecPmtRs::GetRecurrInst() const { return static_cast<RecurrInst*>(recurrInst_); }
+uint16_t RecPmtRs::SetRecurrInst(Element* child) {
+  if (!child || !KindIn(child->Kind(), {877})) return 0;
+  if (recurrInst_ && recurrInst_ != child) {
+    if (recurrInst_->Kind() != child->Kind()) ClearPresent(recurrInst_->Kind());
+    delete recurrInst_;
+  }
+  recurrInst_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+PmtInfo* RecPmtRs::GetPmtInfo() const { return static_cast<PmtInfo*>(pmtInfo_); }
+uint16_t RecPmtRs::SetPmtInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {802})) return 0;
+  if (pmtInfo_ && pmtInfo_ != child) {
+    if (pmtInfo_->Kind() != child->Kind()) ClearPresent(pmtInfo_->Kind());
+    delete pmtInfo_;
+  }
+  pmtInfo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t RecPmtRs::SetInitialAmt(const DecimalAmount& value) {
+  initialAmt_ = value;
+  return MarkPresent(633);
+}
+uint16_t RecPmtRs::SetInitialAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetInitialAmt(value);
+}
+uint16_t RecPmtRs::SetFinalAmt(const DecimalAmount& value) {
+  finalAmt_ = value;
+  return MarkPresent(606);
+}
+uint16_t RecPmtRs::SetFinalAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetFinalAmt(value);
+}
+ExtdPayee* RecPmtRs::GetExtdPayee() const { return static_cast<ExtdPayee*>(extdPayee_); }
+uint16_t RecPmtRs::SetExtdPayee(Element* child) {
+  if (!child || !KindIn(child->Kind(), {590})) return 0;
+  if (extdPayee_ && extdPayee_ != child) {
+    if (extdPayee_->Kind() != child->Kind()) ClearPresent(extdPayee_->Kind());
+    delete extdPayee_;
+  }
+  extdPayee_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t RecPmtRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 876:  // RECSRVRTID
+      stored = SetRecSrvrTid(text);
+      break;
+    case 780:  // PAYEELSTID
+      stored = SetPayeeLstId(text);
+      break;
+    case 518:  // CURDEF
+      stored = SetCurDef(text);
+      break;
+    case 633:  // INITIALAMT
+      stored = SetInitialAmtFromText(text);
+      break;
+    case 606:  // FINALAMT
+      stored = SetFinalAmtFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t RecPmtRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 877:  // RECURRINST
+      return OpenInto(*this, token, recurrInst_, factory->CreateRecurrInst());
+    case 802:  // PMTINFO
+      return OpenInto(*this, token, pmtInfo_, factory->CreatePmtInfo());
+    case 590:  // EXTDPAYEE
+      return OpenInto(*this, token, extdPayee_, factory->CreateExtdPayee());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t RecPmtRs::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(876)) {
+    result = writer.WriteLeafText(876, recSrvrTid_);
+    if (result) return result;
+  }
+  if (IsPresent(780)) {
+    result = writer.WriteLeafText(780, payeeLstId_);
+    if (result) return result;
+  }
+  if (IsPresent(518)) {
+    result = writer.WriteLeafText(518, curDef_);
+    if (result) return result;
+  }
+  if (recurrInst_) {
+    result = recurrInst_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (pmtInfo_) {
+    result = pmtInfo_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(633)) {
+    result = writer.WriteLeafDecimal(633, initialAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(606)) {
+    result = writer.WriteLeafDecimal(606, finalAmt_);
+    if (result) return result;
+  }
+  if (extdPayee_) {
+    result = extdPayee_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t RecPmtRs::ChildCount() const {
+  uint32_t count = 3;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* RecPmtRs::ChildAt(uint16_t index) const {
+  if (index == 0) return recurrInst_;
+  if (index == 1) return pmtInfo_;
+  if (index == 2) return extdPayee_;
+  (void)index;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
+// RecPmtCancBase
+
+RecPmtCancBase::RecPmtCancBase() {
+}
+const uint32_t RecPmtCancBase::kAllIds[] = {876, 455};
+const uint16_t RecPmtCancBase::kAllCount = 2;
+const uint32_t RecPmtCancBase::kRequiredIds[] = {876, 455};
+const uint16_t RecPmtCancBase::kRequiredCount = 2;
+uint16_t RecPmtCancBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t RecPmtCancBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t RecPmtCancBase::SetRecSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) recSrvrTid_.Set("");
+  return MarkPresent(876);
+}
+uint16_t RecPmtCancBase::SetCanPending(uint16_t value) {
+  canPending_ = value;
+  return MarkPresent(455);
+}
+uint16_t RecPmtCancBase::SetCanPendingFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetCanPending(value);
+}
+int32_t RecPmtCancBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 876:  // RECSRVRTID
+      stored = SetRecSrvrTid(text);
+      break;
+    case 455:  // CANPENDING
+      stored = SetCanPendingFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t RecPmtCancBase::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t RecPmtCancBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(876)) {
+    result = writer.WriteLeafText(876, recSrvrTid_);
+    if (result) return result;
+  }
+  if (IsPresent(455)) {
+    result = writer.WriteLeafYesNo(455, canPending_);
+    if (result) return result;
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------------
+// RecPmtCancRq
+
+RecPmtCancRq::RecPmtCancRq() {
+  SetKind(866);
+}
+
+// ----------------------------------------------------------------------
+// RecPmtCancRs
+
+RecPmtCancRs::RecPmtCancRs() {
+  SetKind(867);
 }

@@ -2,6 +2,627 @@
 #include "finmsg/elements/ElementClasses.h"
 
 // ----------------------------------------------------------------------
+// RecurrInst
+
+RecurrInst::RecurrInst() {
+  SetKind(877);
+}
+const uint32_t RecurrInst::kAllIds[] = {744, 613};
+const uint16_t RecurrInst::kAllCount = 2;
+const uint32_t RecurrInst::kRequiredIds[] = {613};
+const uint16_t RecurrInst::kRequiredCount = 1;
+uint16_t RecurrInst::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t RecurrInst::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t RecurrInst::SetNInsts(uint16_t value) {
+  nInsts_ = value;
+  return MarkPresent(744);
+}
+uint16_t RecurrInst::SetNInstsFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseCount16(text, value)) return 0;
+  return SetNInsts(value);
+}
+uint16_t RecurrInst::SetFreq(uint32_t value) {
+  if (value >= kFrequencyNames.count) return 0;
+  freq_ = value;
+  return MarkPresent(613);
+}
+uint16_t RecurrInst::SetFreqFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!FrequencyFromText(text, index)) return 0;
+  return SetFreq(index);
+}
+int32_t RecurrInst::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 744:  // NINSTS
+      stored = SetNInstsFromText(text);
+      break;
+    case 613:  // FREQ
+      stored = SetFreqFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t RecurrInst::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t RecurrInst::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(744)) {
+    result = writer.WriteLeafUnsigned16(744, nInsts_);
+    if (result) return result;
+  }
+  if (IsPresent(613)) {
+    result = WriteEnumLeaf(writer, 613, kFrequencyNames, freq_);
+    if (result) return result;
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------------
+// RecXferRqBase
+
+RecXferRqBase::RecXferRqBase() {
+}
+RecXferRqBase::~RecXferRqBase() {
+  delete recurrInst_;
+  recurrInst_ = nullptr;
+  delete request_;
+  request_ = nullptr;
+}
+const uint32_t RecXferRqBase::kAllIds[] = {877, 653, 638};
+const uint16_t RecXferRqBase::kAllCount = 3;
+const uint32_t RecXferRqBase::kRequiredIds[] = {877};
+const uint16_t RecXferRqBase::kRequiredCount = 1;
+uint16_t RecXferRqBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t RecXferRqBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+RecurrInst* RecXferRqBase::GetRecurrInst() const { return static_cast<RecurrInst*>(recurrInst_); }
+uint16_t RecXferRqBase::SetRecurrInst(Element* child) {
+  if (!child || !KindIn(child->Kind(), {877})) return 0;
+  if (recurrInst_ && recurrInst_ != child) {
+    if (recurrInst_->Kind() != child->Kind()) ClearPresent(recurrInst_->Kind());
+    delete recurrInst_;
+  }
+  recurrInst_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Element* RecXferRqBase::GetRequest() const { return static_cast<Element*>(request_); }
+uint16_t RecXferRqBase::SetRequest(Element* child) {
+  if (!child || !KindIn(child->Kind(), {653, 638})) return 0;
+  if (request_ && request_ != child) {
+    if (request_->Kind() != child->Kind()) ClearPresent(request_->Kind());
+    delete request_;
+  }
+  request_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t RecXferRqBase::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownQuiet);
+}
+int32_t RecXferRqBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 877:  // RECURRINST
+      return OpenInto(*this, token, recurrInst_, factory->CreateRecurrInst());
+    case 653:  // INTRARQ
+      return OpenInto(*this, token, request_, factory->CreateIntraRq());
+    case 638:  // INTERRQ
+      return OpenInto(*this, token, request_, factory->CreateInterRq());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t RecXferRqBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (recurrInst_) {
+    result = recurrInst_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (request_) {
+    result = request_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t RecXferRqBase::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* RecXferRqBase::ChildAt(uint16_t index) const {
+  if (index == 0) return recurrInst_;
+  if (index == 1) return request_;
+  (void)index;
+  return nullptr;
+}
+uint16_t RecXferRqBase::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return (((Kind() == 860) && IsPresent(653)) || ((Kind() == 850) && IsPresent(638))) ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------
+// RecInterRq
+
+RecInterRq::RecInterRq() {
+  SetKind(850);
+}
+
+// ----------------------------------------------------------------------
+// RecIntraRq
+
+RecIntraRq::RecIntraRq() {
+  SetKind(860);
+}
+
+// ----------------------------------------------------------------------
+// RecXferRsBase
+
+RecXferRsBase::RecXferRsBase() {
+}
+RecXferRsBase::~RecXferRsBase() {
+  delete recurrInst_;
+  recurrInst_ = nullptr;
+  delete response_;
+  response_ = nullptr;
+}
+const uint32_t RecXferRsBase::kAllIds[] = {876, 877, 654, 639};
+const uint16_t RecXferRsBase::kAllCount = 4;
+const uint32_t RecXferRsBase::kRequiredIds[] = {876, 877};
+const uint16_t RecXferRsBase::kRequiredCount = 2;
+uint16_t RecXferRsBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t RecXferRsBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t RecXferRsBase::SetRecSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) recSrvrTid_.Set("");
+  return MarkPresent(876);
+}
+RecurrInst* RecXferRsBase::GetRecurrInst() const { return static_cast<RecurrInst*>(recurrInst_); }
+uint16_t RecXferRsBase::SetRecurrInst(Element* child) {
+  if (!child || !KindIn(child->Kind(), {877})) return 0;
+  if (recurrInst_ && recurrInst_ != child) {
+    if (recurrInst_->Kind() != child->Kind()) ClearPresent(recurrInst_->Kind());
+    delete recurrInst_;
+  }
+  recurrInst_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Element* RecXferRsBase::GetResponse() const { return static_cast<Element*>(response_); }
+uint16_t RecXferRsBase::SetResponse(Element* child) {
+  if (!child || !KindIn(child->Kind(), {654, 639})) return 0;
+  if (response_ && response_ != child) {
+    if (response_->Kind() != child->Kind()) ClearPresent(response_->Kind());
+    delete response_;
+  }
+  response_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t RecXferRsBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 876:  // RECSRVRTID
+      stored = SetRecSrvrTid(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t RecXferRsBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 877:  // RECURRINST
+      return OpenInto(*this, token, recurrInst_, factory->CreateRecurrInst());
+    case 654:  // INTRARS
+      return OpenInto(*this, token, response_, factory->CreateIntraRs());
+    case 639:  // INTERRS
+      return OpenInto(*this, token, response_, factory->CreateInterRs());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t RecXferRsBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(876)) {
+    result = writer.WriteLeafText(876, recSrvrTid_);
+    if (result) return result;
+  }
+  if (recurrInst_) {
+    result = recurrInst_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (response_) {
+    result = response_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t RecXferRsBase::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* RecXferRsBase::ChildAt(uint16_t index) const {
+  if (index == 0) return recurrInst_;
+  if (index == 1) return response_;
+  (void)index;
+  return nullptr;
+}
+uint16_t RecXferRsBase::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return (((Kind() == 861) && IsPresent(654)) || ((Kind() == 851) && IsPresent(639))) ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------
+// RecInterRs
+
+RecInterRs::RecInterRs() {
+  SetKind(851);
+}
+
+// ----------------------------------------------------------------------
+// RecIntraRs
+
+RecIntraRs::RecIntraRs() {
+  SetKind(861);
+}
+
+// ----------------------------------------------------------------------
+// RecXferModRqBase
+
+RecXferModRqBase::RecXferModRqBase() {
+}
+RecXferModRqBase::~RecXferModRqBase() {
+  delete recurrInst_;
+  recurrInst_ = nullptr;
+  delete request_;
+  request_ = nullptr;
+}
+const uint32_t RecXferModRqBase::kAllIds[] = {876, 877, 653, 638, 737};
+const uint16_t RecXferModRqBase::kAllCount = 5;
+const uint32_t RecXferModRqBase::kRequiredIds[] = {876, 877, 737};
+const uint16_t RecXferModRqBase::kRequiredCount = 3;
+uint16_t RecXferModRqBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t RecXferModRqBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t RecXferModRqBase::SetRecSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) recSrvrTid_.Set("");
+  return MarkPresent(876);
+}
+RecurrInst* RecXferModRqBase::GetRecurrInst() const { return static_cast<RecurrInst*>(recurrInst_); }
+uint16_t RecXferModRqBase::SetRecurrInst(Element* child) {
+  if (!child || !KindIn(child->Kind(), {877})) return 0;
+  if (recurrInst_ && recurrInst_ != child) {
+    if (recurrInst_->Kind() != child->Kind()) ClearPresent(recurrInst_->Kind());
+    delete recurrInst_;
+  }
+  recurrInst_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Element* RecXferModRqBase::GetRequest() const { return static_cast<Element*>(request_); }
+uint16_t RecXferModRqBase::SetRequest(Element* child) {
+  if (!child || !KindIn(child->Kind(), {653, 638})) return 0;
+  if (request_ && request_ != child) {
+    if (request_->Kind() != child->Kind()) ClearPresent(request_->Kind());
+    delete request_;
+  }
+  request_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t RecXferModRqBase::SetModPending(uint16_t value) {
+  modPending_ = value;
+  return MarkPresent(737);
+}
+uint16_t RecXferModRqBase::SetModPendingFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetModPending(value);
+}
+int32_t RecXferModRqBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 876:  // RECSRVRTID
+      stored = SetRecSrvrTid(text);
+      break;
+    case 737:  // MODPENDING
+      stored = SetModPendingFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t RecXferModRqBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 877:  // RECURRINST
+      return OpenInto(*this, token, recurrInst_, factory->CreateRecurrInst());
+    case 653:  // INTRARQ
+      return OpenInto(*this, token, request_, factory->CreateIntraRq());
+    case 638:  // INTERRQ
+      return OpenInto(*this, token, request_, factory->CreateInterRq());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t RecXferModRqBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(876)) {
+    result = writer.WriteLeafText(876, recSrvrTid_);
+    if (result) return result;
+  }
+  if (recurrInst_) {
+    result = recurrInst_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (request_) {
+    result = request_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(737)) {
+    result = writer.WriteLeafYesNo(737, modPending_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t RecXferModRqBase::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* RecXferModRqBase::ChildAt(uint16_t index) const {
+  if (index == 0) return recurrInst_;
+  if (index == 1) return request_;
+  (void)index;
+  return nullptr;
+}
+uint16_t RecXferModRqBase::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return (((Kind() == 858) && IsPresent(653)) || ((Kind() == 848) && IsPresent(638))) ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------
+// RecInterModRq
+
+RecInterModRq::RecInterModRq() {
+  SetKind(848);
+}
+
+// ----------------------------------------------------------------------
+// RecIntraModRq
+
+RecIntraModRq::RecIntraModRq() {
+  SetKind(858);
+}
+
+// ----------------------------------------------------------------------
+// RecXferModRsBase
+
+RecXferModRsBase::RecXferModRsBase() {
+}
+RecXferModRsBase::~RecXferModRsBase() {
+  delete recurrInst_;
+  recurrInst_ = nullptr;
+  delete response_;
+  response_ = nullptr;
+}
+const uint32_t RecXferModRsBase::kAllIds[] = {876, 877, 654, 639, 737};
+const uint16_t RecXferModRsBase::kAllCount = 5;
+const uint32_t RecXferModRsBase::kRequiredIds[] = {876, 877, 737};
+const uint16_t RecXferModRsBase::kRequiredCount = 3;
+uint16_t RecXferModRsBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t RecXferModRsBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t RecXferModRsBase::SetRecSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) recSrvrTid_.Set("");
+  return MarkPresent(876);
+}
+RecurrInst* RecXferModRsBase::GetRecurrInst() const { return static_cast<RecurrInst*>(recurrInst_); }
+uint16_t RecXferModRsBase::SetRecurrInst(Element* child) {
+  if (!child || !KindIn(child->Kind(), {877})) return 0;
+  if (recurrInst_ && recurrInst_ != child) {
+    if (recurrInst_->Kind() != child->Kind()) ClearPresent(recurrInst_->Kind());
+    delete recurrInst_;
+  }
+  recurrInst_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Element* RecXferModRsBase::GetResponse() const { return static_cast<Element*>(response_); }
+uint16_t RecXferModRsBase::SetResponse(Element* child) {
+  if (!child || !KindIn(child->Kind(), {654, 639})) return 0;
+  if (response_ && response_ != child) {
+    if (response_->Kind() != child->Kind()) ClearPresent(response_->Kind());
+    delete response_;
+  }
+  response_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t RecXferModRsBase::SetModPending(uint16_t value) {
+  modPending_ = value;
+  return MarkPresent(737);
+}
+uint16_t RecXferModRsBase::SetModPendingFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetModPending(value);
+}
+int32_t RecXferModRsBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 876:  // RECSRVRTID
+      stored = SetRecSrvrTid(text);
+      break;
+    case 737:  // MODPENDING
+      stored = SetModPendingFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t RecXferModRsBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 877:  // RECURRINST
+      return OpenInto(*this, token, recurrInst_, factory->CreateRecurrInst());
+    case 654:  // INTRARS
+      return OpenInto(*this, token, response_, factory->CreateIntraRs());
+    case 639:  // INTERRS
+      return OpenInto(*this, token, response_, factory->CreateInterRs());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t RecXferModRsBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(876)) {
+    result = writer.WriteLeafText(876, recSrvrTid_);
+    if (result) return result;
+  }
+  if (recurrInst_) {
+    result = recurrInst_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (response_) {
+    result = response_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(737)) {
+    result = writer.WriteLeafYesNo(737, modPending_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t RecXferModRsBase::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* RecXferModRsBase::ChildAt(uint16_t index) const {
+  if (index == 0) return recurrInst_;
+  if (index == 1) return response_;
+  (void)index;
+  return nullptr;
+}
+uint16_t RecXferModRsBase::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return (((Kind() == 859) && IsPresent(654)) || ((Kind() == 849) && IsPresent(639))) ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------
+// RecInterModRs
+
+RecInterModRs::RecInterModRs() {
+  SetKind(849);
+}
+
+// ----------------------------------------------------------------------
+// RecIntraModRs
+
+RecIntraModRs::RecIntraModRs() {
+  SetKind(859);
+}
+
+// ----------------------------------------------------------------------
+// RecXferCanBase
+
+RecXferCanBase::RecXferCanBase() {
+}
+const uint32_t RecXferCanBase::kAllIds[] = {876, 455};
+const uint16_t RecXferCanBase::kAllCount = 2;
+const uint32_t RecXferCanBase::kRequiredIds[] = {876, 455};
+const uint16_t RecXferCanBase::kRequiredCount = 2;
+uint16_t RecXferCanBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t RecXferCanBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t RecXferCanBase::SetRecSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) recSrvrTid_.Set("");
+  return MarkPresent(876);
+}
+uint16_t RecXferCanBase::SetCanPending(uint16_t value) {
+  canPending_ = value;
+  return MarkPresent(455);
+}
+uint16_t RecXferCanBase::SetCanPendingFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetCanPending(value);
+}
+int32_t RecXferCanBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 876:  // RECSRVRTID
+      stored = SetRecSrvrTid(text);
+      break;
+    case 455:  // CANPENDING
+      stored = SetCanPendingFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t RecXferCanBase::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t RecXferCanBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(876)) {
+    result = writer.WriteLeafText(876, recSrvrTid_);
+    if (result) return result;
+  }
+  if (IsPresent(455)) {
+    result = writer.WriteLeafYesNo(455, canPending_);
+    if (result) return result;
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------------
 // RecInterCanRq
 
 RecInterCanRq::RecInterCanRq() {
@@ -16,34 +637,6 @@ RecInterCanRs::RecInterCanRs() {
 }
 
 // ----------------------------------------------------------------------
-// RecInterModRq
-
-RecInterModRq::RecInterModRq() {
-  SetKind(848);
-}
-
-// ----------------------------------------------------------------------
-// RecInterModRs
-
-RecInterModRs::RecInterModRs() {
-  SetKind(849);
-}
-
-// ----------------------------------------------------------------------
-// RecInterRq
-
-RecInterRq::RecInterRq() {
-  SetKind(850);
-}
-
-// ----------------------------------------------------------------------
-// RecInterRs
-
-RecInterRs::RecInterRs() {
-  SetKind(851);
-}
-
-// ----------------------------------------------------------------------
 // RecIntraCanRq
 
 RecIntraCanRq::RecIntraCanRq() {
@@ -55,39 +648,4 @@ RecIntraCanRq::RecIntraCanRq() {
 
 RecIntraCanRs::RecIntraCanRs() {
   SetKind(857);
-}
-
-// ----------------------------------------------------------------------
-// RecIntraModRq
-
-RecIntraModRq::RecIntraModRq() {
-  SetKind(858);
-}
-
-// ----------------------------------------------------------------------
-// RecIntraModRs
-
-RecIntraModRs::RecIntraModRs() {
-  SetKind(859);
-}
-
-// ----------------------------------------------------------------------
-// RecIntraRq
-
-RecIntraRq::RecIntraRq() {
-  SetKind(860);
-}
-
-// ----------------------------------------------------------------------
-// RecIntraRs
-
-RecIntraRs::RecIntraRs() {
-  SetKind(861);
-}
-
-// ----------------------------------------------------------------------
-// RecurrInst
-
-RecurrInst::RecurrInst() {
-  SetKind(877);
 }

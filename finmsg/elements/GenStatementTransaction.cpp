@@ -7,3 +7,319 @@
 StmtTrn::StmtTrn() {
   SetKind(947);
 }
+StmtTrn::~StmtTrn() {
+  delete payee_;
+  payee_ = nullptr;
+  delete acctTo_;
+  acctTo_ = nullptr;
+  delete currency_;
+  currency_ = nullptr;
+}
+const uint32_t StmtTrn::kAllIds[] = {995, 563, 573, 546, 994, 611, 508, 507, 938, 479, 878, 917, 779, 741, 776, 417, 463, 725, 520, 770};
+const uint16_t StmtTrn::kAllCount = 20;
+const uint32_t StmtTrn::kRequiredIds[] = {995, 563, 994, 611};
+const uint16_t StmtTrn::kRequiredCount = 4;
+uint16_t StmtTrn::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t StmtTrn::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t StmtTrn::SetTrnType(uint32_t value) {
+  if (value >= kTrnTypeNames.count) return 0;
+  trnType_ = value;
+  return MarkPresent(995);
+}
+uint16_t StmtTrn::SetTrnTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!TrnTypeFromText(text, index)) return 0;
+  return SetTrnType(index);
+}
+uint16_t StmtTrn::SetDtPosted(const DateTime& value) {
+  dtPosted_.Assign(value);
+  return MarkPresent(563);
+}
+uint16_t StmtTrn::SetDtPostedFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtPosted(value);
+}
+uint16_t StmtTrn::SetDtUser(const DateTime& value) {
+  dtUser_.Assign(value);
+  return MarkPresent(573);
+}
+uint16_t StmtTrn::SetDtUserFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtUser(value);
+}
+uint16_t StmtTrn::SetDtAvail(const DateTime& value) {
+  dtAvail_.Assign(value);
+  return MarkPresent(546);
+}
+uint16_t StmtTrn::SetDtAvailFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtAvail(value);
+}
+uint16_t StmtTrn::SetTrnAmt(const DecimalAmount& value) {
+  trnAmt_ = value;
+  return MarkPresent(994);
+}
+uint16_t StmtTrn::SetTrnAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTrnAmt(value);
+}
+uint16_t StmtTrn::SetFitId(const TagString& value) {
+  if (value.IsAllocated() && !fitId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) fitId_.Set("");
+  return MarkPresent(611);
+}
+uint16_t StmtTrn::SetCorrectFitId(const TagString& value) {
+  if (value.IsAllocated() && !correctFitId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) correctFitId_.Set("");
+  return MarkPresent(508);
+}
+uint16_t StmtTrn::SetCorrectAction(uint32_t value) {
+  if (value >= kCorrectActionNames.count) return 0;
+  correctAction_ = value;
+  return MarkPresent(507);
+}
+uint16_t StmtTrn::SetCorrectActionFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!CorrectActionFromText(text, index)) return 0;
+  return SetCorrectAction(index);
+}
+uint16_t StmtTrn::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+uint16_t StmtTrn::SetCheckNum(const TagString& value) {
+  if (value.IsAllocated() && !checkNum_.Assign(value)) return 0;
+  if (!value.IsAllocated()) checkNum_.Set("");
+  return MarkPresent(479);
+}
+uint16_t StmtTrn::SetRefNum(const TagString& value) {
+  if (value.IsAllocated() && !refNum_.Assign(value)) return 0;
+  if (!value.IsAllocated()) refNum_.Set("");
+  return MarkPresent(878);
+}
+uint16_t StmtTrn::SetSic(const TagString& value) {
+  if (value.IsAllocated() && !sic_.Assign(value)) return 0;
+  if (!value.IsAllocated()) sic_.Set("");
+  return MarkPresent(917);
+}
+uint16_t StmtTrn::SetPayeeId(const TagString& value) {
+  if (value.IsAllocated() && !payeeId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payeeId_.Set("");
+  return MarkPresent(779);
+}
+uint16_t StmtTrn::SetName(const TagString& value) {
+  if (value.IsAllocated() && !name_.Assign(value)) return 0;
+  if (!value.IsAllocated()) name_.Set("");
+  return MarkPresent(741);
+}
+Payee* StmtTrn::GetPayee() const { return static_cast<Payee*>(payee_); }
+uint16_t StmtTrn::SetPayee(Element* child) {
+  if (!child || !KindIn(child->Kind(), {776})) return 0;
+  if (payee_ && payee_ != child) {
+    if (payee_->Kind() != child->Kind()) ClearPresent(payee_->Kind());
+    delete payee_;
+  }
+  payee_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Element* StmtTrn::GetAcctTo() const { return static_cast<Element*>(acctTo_); }
+uint16_t StmtTrn::SetAcctTo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {417, 463})) return 0;
+  if (acctTo_ && acctTo_ != child) {
+    if (acctTo_->Kind() != child->Kind()) ClearPresent(acctTo_->Kind());
+    delete acctTo_;
+  }
+  acctTo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t StmtTrn::SetMemo(const TagString& value) {
+  if (value.IsAllocated() && !memo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) memo_.Set("");
+  return MarkPresent(725);
+}
+Currency* StmtTrn::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t StmtTrn::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520, 770})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t StmtTrn::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 995:  // TRNTYPE
+      stored = SetTrnTypeFromText(text);
+      break;
+    case 563:  // DTPOSTED
+      stored = SetDtPostedFromText(text);
+      break;
+    case 573:  // DTUSER
+      stored = SetDtUserFromText(text);
+      break;
+    case 546:  // DTAVAIL
+      stored = SetDtAvailFromText(text);
+      break;
+    case 994:  // TRNAMT
+      stored = SetTrnAmtFromText(text);
+      break;
+    case 611:  // FITID
+      stored = SetFitId(text);
+      break;
+    case 508:  // CORRECTFITID
+      stored = SetCorrectFitId(text);
+      break;
+    case 507:  // CORRECTACTION
+      stored = SetCorrectActionFromText(text);
+      break;
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    case 479:  // CHECKNUM
+      stored = SetCheckNum(text);
+      break;
+    case 878:  // REFNUM
+      stored = SetRefNum(text);
+      break;
+    case 917:  // SIC
+      stored = SetSic(text);
+      break;
+    case 779:  // PAYEEID
+      stored = SetPayeeId(text);
+      break;
+    case 741:  // NAME
+      stored = SetName(text);
+      break;
+    case 725:  // MEMO
+      stored = SetMemo(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  return stored ? 0 : 5;
+}
+int32_t StmtTrn::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 776:  // PAYEE
+      return OpenInto(*this, token, payee_, factory->CreatePayee());
+    case 417:  // BANKACCTTO
+      return OpenInto(*this, token, acctTo_, factory->CreateBankAcctFrom());
+    case 463:  // CCACCTTO
+      return OpenInto(*this, token, acctTo_, factory->CreateCcAcctFrom());
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    case 770:  // ORIGCURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t StmtTrn::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(741) + IsPresent(776) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (IsPresent(995)) {
+    result = WriteEnumLeaf(writer, 995, kTrnTypeNames, trnType_);
+    if (result) return result;
+  }
+  if (IsPresent(563)) {
+    result = writer.WriteLeafDateTime(563, dtPosted_);
+    if (result) return result;
+  }
+  if (IsPresent(573)) {
+    result = writer.WriteLeafDateTime(573, dtUser_);
+    if (result) return result;
+  }
+  if (IsPresent(546)) {
+    result = writer.WriteLeafDateTime(546, dtAvail_);
+    if (result) return result;
+  }
+  if (IsPresent(994)) {
+    result = writer.WriteLeafDecimal(994, trnAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(611)) {
+    result = writer.WriteLeafText(611, fitId_);
+    if (result) return result;
+  }
+  if (IsPresent(508)) {
+    result = writer.WriteLeafText(508, correctFitId_);
+    if (result) return result;
+  }
+  if (IsPresent(507)) {
+    result = WriteEnumLeaf(writer, 507, kCorrectActionNames, correctAction_);
+    if (result) return result;
+  }
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (IsPresent(479)) {
+    result = writer.WriteLeafText(479, checkNum_);
+    if (result) return result;
+  }
+  if (IsPresent(878)) {
+    result = writer.WriteLeafText(878, refNum_);
+    if (result) return result;
+  }
+  if (IsPresent(917)) {
+    result = writer.WriteLeafText(917, sic_);
+    if (result) return result;
+  }
+  if (IsPresent(779)) {
+    result = writer.WriteLeafText(779, payeeId_);
+    if (result) return result;
+  }
+  if (IsPresent(741)) {
+    result = writer.WriteLeafText(741, name_);
+    if (result) return result;
+  }
+  if (payee_) {
+    result = payee_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (acctTo_) {
+    result = acctTo_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(725)) {
+    result = writer.WriteLeafText(725, memo_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t StmtTrn::ChildCount() const {
+  uint32_t count = 3;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* StmtTrn::ChildAt(uint16_t index) const {
+  if (index == 0) return payee_;
+  if (index == 1) return acctTo_;
+  if (index == 2) return currency_;
+  (void)index;
+  return nullptr;
+}
+uint16_t StmtTrn::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(741) + IsPresent(776) <= 1)) ? 1 : 0;
+}

@@ -7,19 +7,94 @@
 BankTranList::BankTranList() {
   SetKind(429);
 }
-
-// ----------------------------------------------------------------------
-// CcStmtRq
-
-CcStmtRq::CcStmtRq() {
-  SetKind(469);
+const uint32_t BankTranList::kAllIds[] = {571, 554, 947};
+const uint16_t BankTranList::kAllCount = 3;
+const uint32_t BankTranList::kRequiredIds[] = {571, 554};
+const uint16_t BankTranList::kRequiredCount = 2;
+uint16_t BankTranList::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
 }
-
-// ----------------------------------------------------------------------
-// CcStmtRs
-
-CcStmtRs::CcStmtRs() {
-  SetKind(470);
+uint16_t BankTranList::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t BankTranList::SetDtStart(const DateTime& value) {
+  dtStart_.Assign(value);
+  return MarkPresent(571);
+}
+uint16_t BankTranList::SetDtStartFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtStart(value);
+}
+uint16_t BankTranList::SetDtEnd(const DateTime& value) {
+  dtEnd_.Assign(value);
+  return MarkPresent(554);
+}
+uint16_t BankTranList::SetDtEndFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtEnd(value);
+}
+uint16_t BankTranList::AddStmtTrns(Element* child) {
+  if (!child || !KindIn(child->Kind(), {947})) return 0;
+  if (stmtTrns_.Count() >= 32767 || !stmtTrns_.Set(stmtTrns_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t BankTranList::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 571:  // DTSTART
+      stored = SetDtStartFromText(text);
+      break;
+    case 554:  // DTEND
+      stored = SetDtEndFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t BankTranList::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 947:  // STMTTRN
+      if (stmtTrns_.Count() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      return OpenAppend(*this, token, stmtTrns_, factory->CreateStmtTrn(), 32767, 4);
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t BankTranList::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(571)) {
+    result = writer.WriteLeafDateTime(571, dtStart_);
+    if (result) return result;
+  }
+  if (IsPresent(554)) {
+    result = writer.WriteLeafDateTime(554, dtEnd_);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < stmtTrns_.Count(); ++i) {
+    Element* item = stmtTrns_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t BankTranList::ChildCount() const {
+  uint32_t count = 0 + stmtTrns_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* BankTranList::ChildAt(uint16_t index) const {
+  uint32_t rest = uint32_t(index) - 0;
+  if (rest < stmtTrns_.Count()) return stmtTrns_.Get(uint16_t(rest));
+  rest -= stmtTrns_.Count();
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -28,6 +103,81 @@ CcStmtRs::CcStmtRs() {
 IncTran::IncTran() {
   SetKind(632);
 }
+const uint32_t IncTran::kAllIds[] = {571, 554, 627};
+const uint16_t IncTran::kAllCount = 3;
+const uint32_t IncTran::kRequiredIds[] = {627};
+const uint16_t IncTran::kRequiredCount = 1;
+uint16_t IncTran::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t IncTran::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t IncTran::SetDtStart(const DateTime& value) {
+  dtStart_.Assign(value);
+  return MarkPresent(571);
+}
+uint16_t IncTran::SetDtStartFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtStart(value);
+}
+uint16_t IncTran::SetDtEnd(const DateTime& value) {
+  dtEnd_.Assign(value);
+  return MarkPresent(554);
+}
+uint16_t IncTran::SetDtEndFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtEnd(value);
+}
+uint16_t IncTran::SetInclude(uint16_t value) {
+  include_ = value;
+  return MarkPresent(627);
+}
+uint16_t IncTran::SetIncludeFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetInclude(value);
+}
+int32_t IncTran::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 571:  // DTSTART
+      stored = SetDtStartFromText(text);
+      break;
+    case 554:  // DTEND
+      stored = SetDtEndFromText(text);
+      break;
+    case 627:  // INCLUDE
+      stored = SetIncludeFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t IncTran::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t IncTran::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(571)) {
+    result = writer.WriteLeafDateTime(571, dtStart_);
+    if (result) return result;
+  }
+  if (IsPresent(554)) {
+    result = writer.WriteLeafDateTime(554, dtEnd_);
+    if (result) return result;
+  }
+  if (IsPresent(627)) {
+    result = writer.WriteLeafYesNo(627, include_);
+    if (result) return result;
+  }
+  return result;
+}
 
 // ----------------------------------------------------------------------
 // StmtRq
@@ -35,10 +185,466 @@ IncTran::IncTran() {
 StmtRq::StmtRq() {
   SetKind(945);
 }
+StmtRq::~StmtRq() {
+  delete bankAcctFrom_;
+  bankAcctFrom_ = nullptr;
+  delete incTran_;
+  incTran_ = nullptr;
+}
+const uint32_t StmtRq::kAllIds[] = {415, 632};
+const uint16_t StmtRq::kAllCount = 2;
+const uint32_t StmtRq::kRequiredIds[] = {415};
+const uint16_t StmtRq::kRequiredCount = 1;
+uint16_t StmtRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t StmtRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+BankAcctFrom* StmtRq::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
+uint16_t StmtRq::SetBankAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415})) return 0;
+  if (bankAcctFrom_ && bankAcctFrom_ != child) {
+    if (bankAcctFrom_->Kind() != child->Kind()) ClearPresent(bankAcctFrom_->Kind());
+    delete bankAcctFrom_;
+  }
+  bankAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+IncTran* StmtRq::GetIncTran() const { return static_cast<IncTran*>(incTran_); }
+uint16_t StmtRq::SetIncTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {632})) return 0;
+  if (incTran_ && incTran_ != child) {
+    if (incTran_->Kind() != child->Kind()) ClearPresent(incTran_->Kind());
+    delete incTran_;
+  }
+  incTran_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t StmtRq::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t StmtRq::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, bankAcctFrom_, factory->CreateBankAcctFrom());
+    case 632:  // INCTRAN
+      return OpenInto(*this, token, incTran_, factory->CreateIncTran());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t StmtRq::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (bankAcctFrom_) {
+    result = bankAcctFrom_->WriteSelf(writer, 415);
+    if (result) return result;
+  }
+  if (incTran_) {
+    result = incTran_->WriteSelf(writer, 632);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t StmtRq::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* StmtRq::ChildAt(uint16_t index) const {
+  if (index == 0) return bankAcctFrom_;
+  if (index == 1) return incTran_;
+  (void)index;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
+// CcStmtRq
+
+CcStmtRq::CcStmtRq() {
+  SetKind(469);
+}
+CcStmtRq::~CcStmtRq() {
+  delete ccAcctFrom_;
+  ccAcctFrom_ = nullptr;
+  delete incTran_;
+  incTran_ = nullptr;
+}
+const uint32_t CcStmtRq::kAllIds[] = {461, 632};
+const uint16_t CcStmtRq::kAllCount = 2;
+const uint32_t CcStmtRq::kRequiredIds[] = {461};
+const uint16_t CcStmtRq::kRequiredCount = 1;
+uint16_t CcStmtRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t CcStmtRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+CcAcctFrom* CcStmtRq::GetCcAcctFrom() const { return static_cast<CcAcctFrom*>(ccAcctFrom_); }
+uint16_t CcStmtRq::SetCcAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {461})) return 0;
+  if (ccAcctFrom_ && ccAcctFrom_ != child) {
+    if (ccAcctFrom_->Kind() != child->Kind()) ClearPresent(ccAcctFrom_->Kind());
+    delete ccAcctFrom_;
+  }
+  ccAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+IncTran* CcStmtRq::GetIncTran() const { return static_cast<IncTran*>(incTran_); }
+uint16_t CcStmtRq::SetIncTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {632})) return 0;
+  if (incTran_ && incTran_ != child) {
+    if (incTran_->Kind() != child->Kind()) ClearPresent(incTran_->Kind());
+    delete incTran_;
+  }
+  incTran_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t CcStmtRq::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t CcStmtRq::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 461:  // CCACCTFROM
+      return OpenInto(*this, token, ccAcctFrom_, factory->CreateCcAcctFrom());
+    case 632:  // INCTRAN
+      return OpenInto(*this, token, incTran_, factory->CreateIncTran());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t CcStmtRq::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (ccAcctFrom_) {
+    result = ccAcctFrom_->WriteSelf(writer, 461);
+    if (result) return result;
+  }
+  if (incTran_) {
+    result = incTran_->WriteSelf(writer, 632);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t CcStmtRq::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* CcStmtRq::ChildAt(uint16_t index) const {
+  if (index == 0) return ccAcctFrom_;
+  if (index == 1) return incTran_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // StmtRs
 
 StmtRs::StmtRs() {
   SetKind(946);
+}
+StmtRs::~StmtRs() {
+  delete bankAcctFrom_;
+  bankAcctFrom_ = nullptr;
+  delete bankTranList_;
+  bankTranList_ = nullptr;
+  delete ledgerBal_;
+  ledgerBal_ = nullptr;
+  delete availBal_;
+  availBal_ = nullptr;
+}
+const uint32_t StmtRs::kAllIds[] = {518, 415, 429, 705, 404, 734};
+const uint16_t StmtRs::kAllCount = 6;
+const uint32_t StmtRs::kRequiredIds[] = {518, 415, 705};
+const uint16_t StmtRs::kRequiredCount = 3;
+uint16_t StmtRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t StmtRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t StmtRs::SetCurDef(const TagString& value) {
+  if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
+  if (!value.IsAllocated()) curDef_.Set("");
+  return MarkPresent(518);
+}
+BankAcctFrom* StmtRs::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
+uint16_t StmtRs::SetBankAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415})) return 0;
+  if (bankAcctFrom_ && bankAcctFrom_ != child) {
+    if (bankAcctFrom_->Kind() != child->Kind()) ClearPresent(bankAcctFrom_->Kind());
+    delete bankAcctFrom_;
+  }
+  bankAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+BankTranList* StmtRs::GetBankTranList() const { return static_cast<BankTranList*>(bankTranList_); }
+uint16_t StmtRs::SetBankTranList(Element* child) {
+  if (!child || !KindIn(child->Kind(), {429})) return 0;
+  if (bankTranList_ && bankTranList_ != child) {
+    if (bankTranList_->Kind() != child->Kind()) ClearPresent(bankTranList_->Kind());
+    delete bankTranList_;
+  }
+  bankTranList_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+LedgerBal* StmtRs::GetLedgerBal() const { return static_cast<LedgerBal*>(ledgerBal_); }
+uint16_t StmtRs::SetLedgerBal(Element* child) {
+  if (!child || !KindIn(child->Kind(), {705})) return 0;
+  if (ledgerBal_ && ledgerBal_ != child) {
+    if (ledgerBal_->Kind() != child->Kind()) ClearPresent(ledgerBal_->Kind());
+    delete ledgerBal_;
+  }
+  ledgerBal_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+AvailBal* StmtRs::GetAvailBal() const { return static_cast<AvailBal*>(availBal_); }
+uint16_t StmtRs::SetAvailBal(Element* child) {
+  if (!child || !KindIn(child->Kind(), {404})) return 0;
+  if (availBal_ && availBal_ != child) {
+    if (availBal_->Kind() != child->Kind()) ClearPresent(availBal_->Kind());
+    delete availBal_;
+  }
+  availBal_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t StmtRs::SetMktgInfo(const TagString& value) {
+  if (value.IsAllocated() && !mktgInfo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) mktgInfo_.Set("");
+  return MarkPresent(734);
+}
+int32_t StmtRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 518:  // CURDEF
+      stored = SetCurDef(text);
+      break;
+    case 734:  // MKTGINFO
+      stored = SetMktgInfo(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t StmtRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, bankAcctFrom_, factory->CreateBankAcctFrom());
+    case 429:  // BANKTRANLIST
+      return OpenInto(*this, token, bankTranList_, factory->CreateBankTranList());
+    case 705:  // LEDGERBAL
+      return OpenInto(*this, token, ledgerBal_, factory->CreateLedgerBal());
+    case 404:  // AVAILBAL
+      return OpenInto(*this, token, availBal_, factory->CreateAvailBal());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t StmtRs::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(518)) {
+    result = writer.WriteLeafText(518, curDef_);
+    if (result) return result;
+  }
+  if (bankAcctFrom_) {
+    result = bankAcctFrom_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (bankTranList_) {
+    result = bankTranList_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (ledgerBal_) {
+    result = ledgerBal_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (availBal_) {
+    result = availBal_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(734)) {
+    result = writer.WriteLeafText(734, mktgInfo_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t StmtRs::ChildCount() const {
+  uint32_t count = 4;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* StmtRs::ChildAt(uint16_t index) const {
+  if (index == 0) return bankAcctFrom_;
+  if (index == 1) return bankTranList_;
+  if (index == 2) return ledgerBal_;
+  if (index == 3) return availBal_;
+  (void)index;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
+// CcStmtRs
+
+CcStmtRs::CcStmtRs() {
+  SetKind(470);
+}
+CcStmtRs::~CcStmtRs() {
+  delete ccAcctFrom_;
+  ccAcctFrom_ = nullptr;
+  delete bankTranList_;
+  bankTranList_ = nullptr;
+  delete ledgerBal_;
+  ledgerBal_ = nullptr;
+  delete availBal_;
+  availBal_ = nullptr;
+}
+const uint32_t CcStmtRs::kAllIds[] = {518, 461, 429, 705, 404, 734};
+const uint16_t CcStmtRs::kAllCount = 6;
+const uint32_t CcStmtRs::kRequiredIds[] = {518, 461, 705};
+const uint16_t CcStmtRs::kRequiredCount = 3;
+uint16_t CcStmtRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t CcStmtRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t CcStmtRs::SetCurDef(const TagString& value) {
+  if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
+  if (!value.IsAllocated()) curDef_.Set("");
+  return MarkPresent(518);
+}
+CcAcctFrom* CcStmtRs::GetCcAcctFrom() const { return static_cast<CcAcctFrom*>(ccAcctFrom_); }
+uint16_t CcStmtRs::SetCcAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {461})) return 0;
+  if (ccAcctFrom_ && ccAcctFrom_ != child) {
+    if (ccAcctFrom_->Kind() != child->Kind()) ClearPresent(ccAcctFrom_->Kind());
+    delete ccAcctFrom_;
+  }
+  ccAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+BankTranList* CcStmtRs::GetBankTranList() const { return static_cast<BankTranList*>(bankTranList_); }
+uint16_t CcStmtRs::SetBankTranList(Element* child) {
+  if (!child || !KindIn(child->Kind(), {429})) return 0;
+  if (bankTranList_ && bankTranList_ != child) {
+    if (bankTranList_->Kind() != child->Kind()) ClearPresent(bankTranList_->Kind());
+    delete bankTranList_;
+  }
+  bankTranList_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+LedgerBal* CcStmtRs::GetLedgerBal() const { return static_cast<LedgerBal*>(ledgerBal_); }
+uint16_t CcStmtRs::SetLedgerBal(Element* child) {
+  if (!child || !KindIn(child->Kind(), {705})) return 0;
+  if (ledgerBal_ && ledgerBal_ != child) {
+    if (ledgerBal_->Kind() != child->Kind()) ClearPresent(ledgerBal_->Kind());
+    delete ledgerBal_;
+  }
+  ledgerBal_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+AvailBal* CcStmtRs::GetAvailBal() const { return static_cast<AvailBal*>(availBal_); }
+uint16_t CcStmtRs::SetAvailBal(Element* child) {
+  if (!child || !KindIn(child->Kind(), {404})) return 0;
+  if (availBal_ && availBal_ != child) {
+    if (availBal_->Kind() != child->Kind()) ClearPresent(availBal_->Kind());
+    delete availBal_;
+  }
+  availBal_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t CcStmtRs::SetMktgInfo(const TagString& value) {
+  if (value.IsAllocated() && !mktgInfo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) mktgInfo_.Set("");
+  return MarkPresent(734);
+}
+int32_t CcStmtRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 518:  // CURDEF
+      stored = SetCurDef(text);
+      break;
+    case 734:  // MKTGINFO
+      stored = SetMktgInfo(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t CcStmtRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 461:  // CCACCTFROM
+      return OpenInto(*this, token, ccAcctFrom_, factory->CreateCcAcctFrom());
+    case 429:  // BANKTRANLIST
+      return OpenInto(*this, token, bankTranList_, factory->CreateBankTranList());
+    case 705:  // LEDGERBAL
+      return OpenInto(*this, token, ledgerBal_, factory->CreateLedgerBal());
+    case 404:  // AVAILBAL
+      return OpenInto(*this, token, availBal_, factory->CreateAvailBal());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t CcStmtRs::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(518)) {
+    result = writer.WriteLeafText(518, curDef_);
+    if (result) return result;
+  }
+  if (ccAcctFrom_) {
+    result = ccAcctFrom_->WriteSelf(writer, 461);
+    if (result) return result;
+  }
+  if (bankTranList_) {
+    result = bankTranList_->WriteSelf(writer, 429);
+    if (result) return result;
+  }
+  if (ledgerBal_) {
+    result = ledgerBal_->WriteSelf(writer, 705);
+    if (result) return result;
+  }
+  if (availBal_) {
+    result = availBal_->WriteSelf(writer, 404);
+    if (result) return result;
+  }
+  if (IsPresent(734)) {
+    result = writer.WriteLeafText(734, mktgInfo_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t CcStmtRs::ChildCount() const {
+  uint32_t count = 4;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* CcStmtRs::ChildAt(uint16_t index) const {
+  if (index == 0) return ccAcctFrom_;
+  if (index == 1) return bankTranList_;
+  if (index == 2) return ledgerBal_;
+  if (index == 3) return availBal_;
+  (void)index;
+  return nullptr;
 }

@@ -2,17 +2,151 @@
 #include "finmsg/elements/ElementClasses.h"
 
 // ----------------------------------------------------------------------
+// ChkRange
+
+ChkRange::ChkRange() {
+  SetKind(494);
+}
+const uint32_t ChkRange::kAllIds[] = {493, 492};
+const uint16_t ChkRange::kAllCount = 2;
+const uint32_t ChkRange::kRequiredIds[] = {493};
+const uint16_t ChkRange::kRequiredCount = 1;
+uint16_t ChkRange::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t ChkRange::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t ChkRange::SetChkNumStart(const TagString& value) {
+  if (value.IsAllocated() && !chkNumStart_.Assign(value)) return 0;
+  if (!value.IsAllocated()) chkNumStart_.Set("");
+  return MarkPresent(493);
+}
+uint16_t ChkRange::SetChkNumEnd(const TagString& value) {
+  if (value.IsAllocated() && !chkNumEnd_.Assign(value)) return 0;
+  if (!value.IsAllocated()) chkNumEnd_.Set("");
+  return MarkPresent(492);
+}
+int32_t ChkRange::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 493:  // CHKNUMSTART
+      stored = SetChkNumStart(text);
+      break;
+    case 492:  // CHKNUMEND
+      stored = SetChkNumEnd(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t ChkRange::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t ChkRange::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(493)) {
+    result = writer.WriteLeafText(493, chkNumStart_);
+    if (result) return result;
+  }
+  if (IsPresent(492)) {
+    result = writer.WriteLeafText(492, chkNumEnd_);
+    if (result) return result;
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------------
 // ChkDesc
 
 ChkDesc::ChkDesc() {
   SetKind(489);
 }
-
-// ----------------------------------------------------------------------
-// ChkRange
-
-ChkRange::ChkRange() {
-  SetKind(494);
+const uint32_t ChkDesc::kAllIds[] = {741, 479, 573, 994};
+const uint16_t ChkDesc::kAllCount = 4;
+const uint32_t ChkDesc::kRequiredIds[] = {741};
+const uint16_t ChkDesc::kRequiredCount = 1;
+uint16_t ChkDesc::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t ChkDesc::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t ChkDesc::SetName(const TagString& value) {
+  if (value.IsAllocated() && !name_.Assign(value)) return 0;
+  if (!value.IsAllocated()) name_.Set("");
+  return MarkPresent(741);
+}
+uint16_t ChkDesc::SetCheckNum(const TagString& value) {
+  if (value.IsAllocated() && !checkNum_.Assign(value)) return 0;
+  if (!value.IsAllocated()) checkNum_.Set("");
+  return MarkPresent(479);
+}
+uint16_t ChkDesc::SetDtUser(const DateTime& value) {
+  dtUser_.Assign(value);
+  return MarkPresent(573);
+}
+uint16_t ChkDesc::SetDtUserFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtUser(value);
+}
+uint16_t ChkDesc::SetTrnAmt(const DecimalAmount& value) {
+  trnAmt_ = value;
+  return MarkPresent(994);
+}
+uint16_t ChkDesc::SetTrnAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTrnAmt(value);
+}
+int32_t ChkDesc::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 741:  // NAME
+      stored = SetName(text);
+      break;
+    case 479:  // CHECKNUM
+      stored = SetCheckNum(text);
+      break;
+    case 573:  // DTUSER
+      stored = SetDtUserFromText(text);
+      break;
+    case 994:  // TRNAMT
+      stored = SetTrnAmtFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t ChkDesc::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t ChkDesc::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(741)) {
+    result = writer.WriteLeafText(741, name_);
+    if (result) return result;
+  }
+  if (IsPresent(479)) {
+    result = writer.WriteLeafText(479, checkNum_);
+    if (result) return result;
+  }
+  if (IsPresent(573)) {
+    result = writer.WriteLeafDateTime(573, dtUser_);
+    if (result) return result;
+  }
+  if (IsPresent(994)) {
+    result = writer.WriteLeafDecimal(994, trnAmt_);
+    if (result) return result;
+  }
+  return result;
 }
 
 // ----------------------------------------------------------------------
@@ -21,6 +155,154 @@ ChkRange::ChkRange() {
 StpChkNum::StpChkNum() {
   SetKind(954);
 }
+StpChkNum::~StpChkNum() {
+  delete currency_;
+  currency_ = nullptr;
+}
+const uint32_t StpChkNum::kAllIds[] = {479, 741, 573, 994, 495, 490, 520, 770};
+const uint16_t StpChkNum::kAllCount = 8;
+const uint32_t StpChkNum::kRequiredIds[] = {479, 495};
+const uint16_t StpChkNum::kRequiredCount = 2;
+uint16_t StpChkNum::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t StpChkNum::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t StpChkNum::SetCheckNum(const TagString& value) {
+  if (value.IsAllocated() && !checkNum_.Assign(value)) return 0;
+  if (!value.IsAllocated()) checkNum_.Set("");
+  return MarkPresent(479);
+}
+uint16_t StpChkNum::SetName(const TagString& value) {
+  if (value.IsAllocated() && !name_.Assign(value)) return 0;
+  if (!value.IsAllocated()) name_.Set("");
+  return MarkPresent(741);
+}
+uint16_t StpChkNum::SetDtUser(const DateTime& value) {
+  dtUser_.Assign(value);
+  return MarkPresent(573);
+}
+uint16_t StpChkNum::SetDtUserFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtUser(value);
+}
+uint16_t StpChkNum::SetTrnAmt(const DecimalAmount& value) {
+  trnAmt_ = value;
+  return MarkPresent(994);
+}
+uint16_t StpChkNum::SetTrnAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTrnAmt(value);
+}
+uint16_t StpChkNum::SetChkStatus(uint16_t value) {
+  chkStatus_ = value;
+  return MarkPresent(495);
+}
+uint16_t StpChkNum::SetChkStatusFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseCount16(text, value)) return 0;
+  return SetChkStatus(value);
+}
+uint16_t StpChkNum::SetChkError(const TagString& value) {
+  if (value.IsAllocated() && !chkError_.Assign(value)) return 0;
+  if (!value.IsAllocated()) chkError_.Set("");
+  return MarkPresent(490);
+}
+Currency* StpChkNum::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t StpChkNum::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520, 770})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t StpChkNum::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 479:  // CHECKNUM
+      stored = SetCheckNum(text);
+      break;
+    case 741:  // NAME
+      stored = SetName(text);
+      break;
+    case 573:  // DTUSER
+      stored = SetDtUserFromText(text);
+      break;
+    case 994:  // TRNAMT
+      stored = SetTrnAmtFromText(text);
+      break;
+    case 495:  // CHKSTATUS
+      stored = SetChkStatusFromText(text);
+      break;
+    case 490:  // CHKERROR
+      stored = SetChkError(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t StpChkNum::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    case 770:  // ORIGCURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t StpChkNum::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(479)) {
+    result = writer.WriteLeafText(479, checkNum_);
+    if (result) return result;
+  }
+  if (IsPresent(741)) {
+    result = writer.WriteLeafText(741, name_);
+    if (result) return result;
+  }
+  if (IsPresent(573)) {
+    result = writer.WriteLeafDateTime(573, dtUser_);
+    if (result) return result;
+  }
+  if (IsPresent(994)) {
+    result = writer.WriteLeafDecimal(994, trnAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(495)) {
+    result = writer.WriteLeafUnsigned16(495, chkStatus_);
+    if (result) return result;
+  }
+  if (IsPresent(490)) {
+    result = writer.WriteLeafText(490, chkError_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t StpChkNum::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* StpChkNum::ChildAt(uint16_t index) const {
+  if (index == 0) return currency_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // StpChkRq
@@ -28,10 +310,229 @@ StpChkNum::StpChkNum() {
 StpChkRq::StpChkRq() {
   SetKind(956);
 }
+StpChkRq::~StpChkRq() {
+  delete bankAcctFrom_;
+  bankAcctFrom_ = nullptr;
+  delete chkRange_;
+  chkRange_ = nullptr;
+  delete chkDesc_;
+  chkDesc_ = nullptr;
+}
+const uint32_t StpChkRq::kAllIds[] = {415, 494, 489};
+const uint16_t StpChkRq::kAllCount = 3;
+const uint32_t StpChkRq::kRequiredIds[] = {415};
+const uint16_t StpChkRq::kRequiredCount = 1;
+uint16_t StpChkRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t StpChkRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+BankAcctFrom* StpChkRq::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
+uint16_t StpChkRq::SetBankAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415})) return 0;
+  if (bankAcctFrom_ && bankAcctFrom_ != child) {
+    if (bankAcctFrom_->Kind() != child->Kind()) ClearPresent(bankAcctFrom_->Kind());
+    delete bankAcctFrom_;
+  }
+  bankAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+ChkRange* StpChkRq::GetChkRange() const { return static_cast<ChkRange*>(chkRange_); }
+uint16_t StpChkRq::SetChkRange(Element* child) {
+  if (!child || !KindIn(child->Kind(), {494})) return 0;
+  if (chkRange_ && chkRange_ != child) {
+    if (chkRange_->Kind() != child->Kind()) ClearPresent(chkRange_->Kind());
+    delete chkRange_;
+  }
+  chkRange_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+ChkDesc* StpChkRq::GetChkDesc() const { return static_cast<ChkDesc*>(chkDesc_); }
+uint16_t StpChkRq::SetChkDesc(Element* child) {
+  if (!child || !KindIn(child->Kind(), {489})) return 0;
+  if (chkDesc_ && chkDesc_ != child) {
+    if (chkDesc_->Kind() != child->Kind()) ClearPresent(chkDesc_->Kind());
+    delete chkDesc_;
+  }
+  chkDesc_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t StpChkRq::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownQuiet);
+}
+int32_t StpChkRq::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, bankAcctFrom_, factory->CreateBankAcctFrom());
+    case 494:  // CHKRANGE
+      return OpenInto(*this, token, chkRange_, factory->CreateChkRange());
+    case 489:  // CHKDESC
+      return OpenInto(*this, token, chkDesc_, factory->CreateChkDesc());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t StpChkRq::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(494) + IsPresent(489) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (bankAcctFrom_) {
+    result = bankAcctFrom_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (chkRange_) {
+    result = chkRange_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (chkDesc_) {
+    result = chkDesc_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t StpChkRq::ChildCount() const {
+  uint32_t count = 3;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* StpChkRq::ChildAt(uint16_t index) const {
+  if (index == 0) return bankAcctFrom_;
+  if (index == 1) return chkRange_;
+  if (index == 2) return chkDesc_;
+  (void)index;
+  return nullptr;
+}
+uint16_t StpChkRq::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(494) + IsPresent(489) == 1)) ? 1 : 0;
+}
 
 // ----------------------------------------------------------------------
 // StpChkRs
 
 StpChkRs::StpChkRs() {
   SetKind(957);
+}
+StpChkRs::~StpChkRs() {
+  delete bankAcctFrom_;
+  bankAcctFrom_ = nullptr;
+}
+const uint32_t StpChkRs::kAllIds[] = {518, 415, 954, 597, 598};
+const uint16_t StpChkRs::kAllCount = 5;
+const uint32_t StpChkRs::kRequiredIds[] = {518, 415, 954, 597, 598};
+const uint16_t StpChkRs::kRequiredCount = 5;
+uint16_t StpChkRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t StpChkRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t StpChkRs::SetCurDef(const TagString& value) {
+  if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
+  if (!value.IsAllocated()) curDef_.Set("");
+  return MarkPresent(518);
+}
+BankAcctFrom* StpChkRs::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
+uint16_t StpChkRs::SetBankAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415})) return 0;
+  if (bankAcctFrom_ && bankAcctFrom_ != child) {
+    if (bankAcctFrom_->Kind() != child->Kind()) ClearPresent(bankAcctFrom_->Kind());
+    delete bankAcctFrom_;
+  }
+  bankAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t StpChkRs::AddStpChkNums(Element* child) {
+  if (!child || !KindIn(child->Kind(), {954})) return 0;
+  if (stpChkNums_.Count() >= 32767 || !stpChkNums_.Set(stpChkNums_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t StpChkRs::SetFee(const DecimalAmount& value) {
+  fee_ = value;
+  return MarkPresent(597);
+}
+uint16_t StpChkRs::SetFeeFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetFee(value);
+}
+uint16_t StpChkRs::SetFeeMsg(const TagString& value) {
+  if (value.IsAllocated() && !feeMsg_.Assign(value)) return 0;
+  if (!value.IsAllocated()) feeMsg_.Set("");
+  return MarkPresent(598);
+}
+int32_t StpChkRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 518:  // CURDEF
+      stored = SetCurDef(text);
+      break;
+    case 597:  // FEE
+      stored = SetFeeFromText(text);
+      break;
+    case 598:  // FEEMSG
+      stored = SetFeeMsg(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t StpChkRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, bankAcctFrom_, factory->CreateBankAcctFrom());
+    case 954:  // STPCHKNUM
+      if (stpChkNums_.Count() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      return OpenAppend(*this, token, stpChkNums_, factory->CreateStpChkNum(), 32767, 4);
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t StpChkRs::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(518)) {
+    result = writer.WriteLeafText(518, curDef_);
+    if (result) return result;
+  }
+  if (bankAcctFrom_) {
+    result = bankAcctFrom_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < stpChkNums_.Count(); ++i) {
+    Element* item = stpChkNums_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  if (IsPresent(597)) {
+    result = writer.WriteLeafDecimal(597, fee_);
+    if (result) return result;
+  }
+  if (IsPresent(598)) {
+    result = writer.WriteLeafText(598, feeMsg_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t StpChkRs::ChildCount() const {
+  uint32_t count = 1 + stpChkNums_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* StpChkRs::ChildAt(uint16_t index) const {
+  if (index == 0) return bankAcctFrom_;
+  uint32_t rest = uint32_t(index) - 1;
+  if (rest < stpChkNums_.Count()) return stpChkNums_.Get(uint16_t(rest));
+  rest -= stpChkNums_.Count();
+  return nullptr;
 }

@@ -7,12 +7,245 @@
 ExtBankDesc::ExtBankDesc() {
   SetKind(589);
 }
+const uint32_t ExtBankDesc::kAllIds[] = {741, 418, 391, 392, 393, 496, 939, 830, 509, 791};
+const uint16_t ExtBankDesc::kAllCount = 10;
+const uint32_t ExtBankDesc::kRequiredIds[] = {741, 418, 391, 496, 939, 830};
+const uint16_t ExtBankDesc::kRequiredCount = 6;
+uint16_t ExtBankDesc::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t ExtBankDesc::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t ExtBankDesc::SetName(const TagString& value) {
+  if (value.IsAllocated() && !name_.Assign(value)) return 0;
+  if (!value.IsAllocated()) name_.Set("");
+  return MarkPresent(741);
+}
+uint16_t ExtBankDesc::SetBankId(const TagString& value) {
+  if (value.IsAllocated() && !bankId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) bankId_.Set("");
+  return MarkPresent(418);
+}
+uint16_t ExtBankDesc::SetAddr1(const TagString& value) {
+  if (value.IsAllocated() && !addr1_.Assign(value)) return 0;
+  if (!value.IsAllocated()) addr1_.Set("");
+  return MarkPresent(391);
+}
+uint16_t ExtBankDesc::SetAddr2(const TagString& value) {
+  if (value.IsAllocated() && !addr2_.Assign(value)) return 0;
+  if (!value.IsAllocated()) addr2_.Set("");
+  return MarkPresent(392);
+}
+uint16_t ExtBankDesc::SetAddr3(const TagString& value) {
+  if (value.IsAllocated() && !addr3_.Assign(value)) return 0;
+  if (!value.IsAllocated()) addr3_.Set("");
+  return MarkPresent(393);
+}
+uint16_t ExtBankDesc::SetCity(const TagString& value) {
+  if (value.IsAllocated() && !city_.Assign(value)) return 0;
+  if (!value.IsAllocated()) city_.Set("");
+  return MarkPresent(496);
+}
+uint16_t ExtBankDesc::SetState(const TagString& value) {
+  if (value.IsAllocated() && !state_.Assign(value)) return 0;
+  if (!value.IsAllocated()) state_.Set("");
+  return MarkPresent(939);
+}
+uint16_t ExtBankDesc::SetPostalCode(const TagString& value) {
+  if (value.IsAllocated() && !postalCode_.Assign(value)) return 0;
+  if (!value.IsAllocated()) postalCode_.Set("");
+  return MarkPresent(830);
+}
+uint16_t ExtBankDesc::SetCountry(const TagString& value) {
+  if (value.IsAllocated() && !country_.Assign(value)) return 0;
+  if (!value.IsAllocated()) country_.Set("");
+  return MarkPresent(509);
+}
+uint16_t ExtBankDesc::SetPhone(const TagString& value) {
+  if (value.IsAllocated() && !phone_.Assign(value)) return 0;
+  if (!value.IsAllocated()) phone_.Set("");
+  return MarkPresent(791);
+}
+int32_t ExtBankDesc::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 741:  // NAME
+      stored = SetName(text);
+      break;
+    case 418:  // BANKID
+      stored = SetBankId(text);
+      break;
+    case 391:  // ADDR1
+      stored = SetAddr1(text);
+      break;
+    case 392:  // ADDR2
+      stored = SetAddr2(text);
+      break;
+    case 393:  // ADDR3
+      stored = SetAddr3(text);
+      break;
+    case 496:  // CITY
+      stored = SetCity(text);
+      break;
+    case 939:  // STATE
+      stored = SetState(text);
+      break;
+    case 830:  // POSTALCODE
+      stored = SetPostalCode(text);
+      break;
+    case 509:  // COUNTRY
+      stored = SetCountry(text);
+      break;
+    case 791:  // PHONE
+      stored = SetPhone(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t ExtBankDesc::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t ExtBankDesc::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(741)) {
+    result = writer.WriteLeafText(741, name_);
+    if (result) return result;
+  }
+  if (IsPresent(418)) {
+    result = writer.WriteLeafText(418, bankId_);
+    if (result) return result;
+  }
+  if (IsPresent(391)) {
+    result = writer.WriteLeafText(391, addr1_);
+    if (result) return result;
+  }
+  if (IsPresent(392)) {
+    result = writer.WriteLeafText(392, addr2_);
+    if (result) return result;
+  }
+  if (IsPresent(393)) {
+    result = writer.WriteLeafText(393, addr3_);
+    if (result) return result;
+  }
+  if (IsPresent(496)) {
+    result = writer.WriteLeafText(496, city_);
+    if (result) return result;
+  }
+  if (IsPresent(939)) {
+    result = writer.WriteLeafText(939, state_);
+    if (result) return result;
+  }
+  if (IsPresent(830)) {
+    result = writer.WriteLeafText(830, postalCode_);
+    if (result) return result;
+  }
+  if (IsPresent(509)) {
+    result = writer.WriteLeafText(509, country_);
+    if (result) return result;
+  }
+  if (IsPresent(791)) {
+    result = writer.WriteLeafText(791, phone_);
+    if (result) return result;
+  }
+  return result;
+}
 
 // ----------------------------------------------------------------------
 // WireBeneficiary
 
 WireBeneficiary::WireBeneficiary() {
   SetKind(1016);
+}
+WireBeneficiary::~WireBeneficiary() {
+  delete bankAcctTo_;
+  bankAcctTo_ = nullptr;
+}
+const uint32_t WireBeneficiary::kAllIds[] = {741, 417, 725};
+const uint16_t WireBeneficiary::kAllCount = 3;
+const uint32_t WireBeneficiary::kRequiredIds[] = {741, 417};
+const uint16_t WireBeneficiary::kRequiredCount = 2;
+uint16_t WireBeneficiary::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t WireBeneficiary::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t WireBeneficiary::SetName(const TagString& value) {
+  if (value.IsAllocated() && !name_.Assign(value)) return 0;
+  if (!value.IsAllocated()) name_.Set("");
+  return MarkPresent(741);
+}
+BankAcctFrom* WireBeneficiary::GetBankAcctTo() const { return static_cast<BankAcctFrom*>(bankAcctTo_); }
+uint16_t WireBeneficiary::SetBankAcctTo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {417})) return 0;
+  if (bankAcctTo_ && bankAcctTo_ != child) {
+    if (bankAcctTo_->Kind() != child->Kind()) ClearPresent(bankAcctTo_->Kind());
+    delete bankAcctTo_;
+  }
+  bankAcctTo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t WireBeneficiary::SetMemo(const TagString& value) {
+  if (value.IsAllocated() && !memo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) memo_.Set("");
+  return MarkPresent(725);
+}
+int32_t WireBeneficiary::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 741:  // NAME
+      stored = SetName(text);
+      break;
+    case 725:  // MEMO
+      stored = SetMemo(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t WireBeneficiary::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 417:  // BANKACCTTO
+      return OpenInto(*this, token, bankAcctTo_, factory->CreateBankAcctFrom());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t WireBeneficiary::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(741)) {
+    result = writer.WriteLeafText(741, name_);
+    if (result) return result;
+  }
+  if (bankAcctTo_) {
+    result = bankAcctTo_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(725)) {
+    result = writer.WriteLeafText(725, memo_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t WireBeneficiary::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* WireBeneficiary::ChildAt(uint16_t index) const {
+  if (index == 0) return bankAcctTo_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -21,6 +254,61 @@ WireBeneficiary::WireBeneficiary() {
 WireDestBank::WireDestBank() {
   SetKind(1019);
 }
+WireDestBank::~WireDestBank() {
+  delete extBankDesc_;
+  extBankDesc_ = nullptr;
+}
+const uint32_t WireDestBank::kAllIds[] = {589};
+const uint16_t WireDestBank::kAllCount = 1;
+const uint32_t WireDestBank::kRequiredIds[] = {589};
+const uint16_t WireDestBank::kRequiredCount = 1;
+uint16_t WireDestBank::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t WireDestBank::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+ExtBankDesc* WireDestBank::GetExtBankDesc() const { return static_cast<ExtBankDesc*>(extBankDesc_); }
+uint16_t WireDestBank::SetExtBankDesc(Element* child) {
+  if (!child || !KindIn(child->Kind(), {589})) return 0;
+  if (extBankDesc_ && extBankDesc_ != child) {
+    if (extBankDesc_->Kind() != child->Kind()) ClearPresent(extBankDesc_->Kind());
+    delete extBankDesc_;
+  }
+  extBankDesc_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t WireDestBank::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t WireDestBank::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 589:  // EXTBANKDESC
+      return OpenInto(*this, token, extBankDesc_, factory->CreateExtBankDesc());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t WireDestBank::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (extBankDesc_) {
+    result = extBankDesc_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t WireDestBank::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* WireDestBank::ChildAt(uint16_t index) const {
+  if (index == 0) return extBankDesc_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // XferInfo
@@ -28,10 +316,192 @@ WireDestBank::WireDestBank() {
 XferInfo::XferInfo() {
   SetKind(1034);
 }
+XferInfo::~XferInfo() {
+  delete acctFrom_;
+  acctFrom_ = nullptr;
+  delete acctTo_;
+  acctTo_ = nullptr;
+}
+const uint32_t XferInfo::kAllIds[] = {415, 461, 417, 463, 994, 553};
+const uint16_t XferInfo::kAllCount = 6;
+const uint32_t XferInfo::kRequiredIds[] = {994};
+const uint16_t XferInfo::kRequiredCount = 1;
+uint16_t XferInfo::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t XferInfo::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Element* XferInfo::GetAcctFrom() const { return static_cast<Element*>(acctFrom_); }
+uint16_t XferInfo::SetAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415, 461})) return 0;
+  if (acctFrom_ && acctFrom_ != child) {
+    if (acctFrom_->Kind() != child->Kind()) ClearPresent(acctFrom_->Kind());
+    delete acctFrom_;
+  }
+  acctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Element* XferInfo::GetAcctTo() const { return static_cast<Element*>(acctTo_); }
+uint16_t XferInfo::SetAcctTo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {417, 463})) return 0;
+  if (acctTo_ && acctTo_ != child) {
+    if (acctTo_->Kind() != child->Kind()) ClearPresent(acctTo_->Kind());
+    delete acctTo_;
+  }
+  acctTo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t XferInfo::SetTrnAmt(const DecimalAmount& value) {
+  trnAmt_ = value;
+  return MarkPresent(994);
+}
+uint16_t XferInfo::SetTrnAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTrnAmt(value);
+}
+uint16_t XferInfo::SetDtDue(const DateTime& value) {
+  dtDue_.Assign(value);
+  return MarkPresent(553);
+}
+uint16_t XferInfo::SetDtDueFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtDue(value);
+}
+int32_t XferInfo::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 994:  // TRNAMT
+      stored = SetTrnAmtFromText(text);
+      break;
+    case 553:  // DTDUE
+      stored = SetDtDueFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t XferInfo::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, acctFrom_, factory->CreateBankAcctFrom());
+    case 461:  // CCACCTFROM
+      return OpenInto(*this, token, acctFrom_, factory->CreateCcAcctFrom());
+    case 417:  // BANKACCTTO
+      return OpenInto(*this, token, acctTo_, factory->CreateBankAcctFrom());
+    case 463:  // CCACCTTO
+      return OpenInto(*this, token, acctTo_, factory->CreateCcAcctFrom());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t XferInfo::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (acctFrom_) {
+    result = acctFrom_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (acctTo_) {
+    result = acctTo_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(994)) {
+    result = writer.WriteLeafDecimal(994, trnAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(553)) {
+    result = writer.WriteLeafDateTime(553, dtDue_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t XferInfo::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* XferInfo::ChildAt(uint16_t index) const {
+  if (index == 0) return acctFrom_;
+  if (index == 1) return acctTo_;
+  (void)index;
+  return nullptr;
+}
+uint16_t XferInfo::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(415) + IsPresent(461) == 1) && (IsPresent(417) + IsPresent(463) == 1)) ? 1 : 0;
+}
 
 // ----------------------------------------------------------------------
 // XferPrcSts
 
 XferPrcSts::XferPrcSts() {
   SetKind(1036);
+}
+const uint32_t XferPrcSts::kAllIds[] = {1035, 574};
+const uint16_t XferPrcSts::kAllCount = 2;
+const uint32_t XferPrcSts::kRequiredIds[] = {1035, 574};
+const uint16_t XferPrcSts::kRequiredCount = 2;
+uint16_t XferPrcSts::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t XferPrcSts::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t XferPrcSts::SetXferPrcCode(uint32_t value) {
+  if (value >= kProcessingStatusNames.count) return 0;
+  xferPrcCode_ = value;
+  return MarkPresent(1035);
+}
+uint16_t XferPrcSts::SetXferPrcCodeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!ProcessingStatusFromText(text, index)) return 0;
+  return SetXferPrcCode(index);
+}
+uint16_t XferPrcSts::SetDtXferPrc(const DateTime& value) {
+  dtXferPrc_.Assign(value);
+  return MarkPresent(574);
+}
+uint16_t XferPrcSts::SetDtXferPrcFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtXferPrc(value);
+}
+int32_t XferPrcSts::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 1035:  // XFERPRCCODE
+      stored = SetXferPrcCodeFromText(text);
+      break;
+    case 574:  // DTXFERPRC
+      stored = SetDtXferPrcFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t XferPrcSts::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t XferPrcSts::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(1035)) {
+    result = WriteEnumLeaf(writer, 1035, kProcessingStatusNames, xferPrcCode_);
+    if (result) return result;
+  }
+  if (IsPresent(574)) {
+    result = writer.WriteLeafDateTime(574, dtXferPrc_);
+    if (result) return result;
+  }
+  return result;
 }

@@ -2,6 +2,51 @@
 #include "finmsg/elements/ElementClasses.h"
 
 // ----------------------------------------------------------------------
+// SrvrTidBase
+
+SrvrTidBase::SrvrTidBase() {
+}
+const uint32_t SrvrTidBase::kAllIds[] = {938};
+const uint16_t SrvrTidBase::kAllCount = 1;
+const uint32_t SrvrTidBase::kRequiredIds[] = {938};
+const uint16_t SrvrTidBase::kRequiredCount = 1;
+uint16_t SrvrTidBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t SrvrTidBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t SrvrTidBase::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+int32_t SrvrTidBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t SrvrTidBase::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t SrvrTidBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------------
 // InterCanRq
 
 InterCanRq::InterCanRq() {
@@ -13,34 +58,6 @@ InterCanRq::InterCanRq() {
 
 InterCanRs::InterCanRs() {
   SetKind(635);
-}
-
-// ----------------------------------------------------------------------
-// InterModRq
-
-InterModRq::InterModRq() {
-  SetKind(636);
-}
-
-// ----------------------------------------------------------------------
-// InterModRs
-
-InterModRs::InterModRs() {
-  SetKind(637);
-}
-
-// ----------------------------------------------------------------------
-// InterRq
-
-InterRq::InterRq() {
-  SetKind(638);
-}
-
-// ----------------------------------------------------------------------
-// InterRs
-
-InterRs::InterRs() {
-  SetKind(639);
 }
 
 // ----------------------------------------------------------------------
@@ -58,17 +75,71 @@ IntraCanRs::IntraCanRs() {
 }
 
 // ----------------------------------------------------------------------
-// IntraModRq
+// XferRqBase
 
-IntraModRq::IntraModRq() {
-  SetKind(651);
+XferRqBase::XferRqBase() {
+}
+XferRqBase::~XferRqBase() {
+  delete xferInfo_;
+  xferInfo_ = nullptr;
+}
+const uint32_t XferRqBase::kAllIds[] = {1034};
+const uint16_t XferRqBase::kAllCount = 1;
+const uint32_t XferRqBase::kRequiredIds[] = {1034};
+const uint16_t XferRqBase::kRequiredCount = 1;
+uint16_t XferRqBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t XferRqBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+XferInfo* XferRqBase::GetXferInfo() const { return static_cast<XferInfo*>(xferInfo_); }
+uint16_t XferRqBase::SetXferInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {1034})) return 0;
+  if (xferInfo_ && xferInfo_ != child) {
+    if (xferInfo_->Kind() != child->Kind()) ClearPresent(xferInfo_->Kind());
+    delete xferInfo_;
+  }
+  xferInfo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t XferRqBase::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownQuiet);
+}
+int32_t XferRqBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 1034:  // XFERINFO
+      return OpenInto(*this, token, xferInfo_, factory->CreateXferInfo());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t XferRqBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (xferInfo_) {
+    result = xferInfo_->WriteSelf(writer, 1034);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t XferRqBase::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* XferRqBase::ChildAt(uint16_t index) const {
+  if (index == 0) return xferInfo_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
-// IntraModRs
+// InterRq
 
-IntraModRs::IntraModRs() {
-  SetKind(652);
+InterRq::InterRq() {
+  SetKind(638);
 }
 
 // ----------------------------------------------------------------------
@@ -79,8 +150,587 @@ IntraRq::IntraRq() {
 }
 
 // ----------------------------------------------------------------------
+// XferModRqBase
+
+XferModRqBase::XferModRqBase() {
+}
+XferModRqBase::~XferModRqBase() {
+  delete xferInfo_;
+  xferInfo_ = nullptr;
+}
+const uint32_t XferModRqBase::kAllIds[] = {938, 1034};
+const uint16_t XferModRqBase::kAllCount = 2;
+const uint32_t XferModRqBase::kRequiredIds[] = {938, 1034};
+const uint16_t XferModRqBase::kRequiredCount = 2;
+uint16_t XferModRqBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t XferModRqBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t XferModRqBase::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+XferInfo* XferModRqBase::GetXferInfo() const { return static_cast<XferInfo*>(xferInfo_); }
+uint16_t XferModRqBase::SetXferInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {1034})) return 0;
+  if (xferInfo_ && xferInfo_ != child) {
+    if (xferInfo_->Kind() != child->Kind()) ClearPresent(xferInfo_->Kind());
+    delete xferInfo_;
+  }
+  xferInfo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t XferModRqBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t XferModRqBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 1034:  // XFERINFO
+      return OpenInto(*this, token, xferInfo_, factory->CreateXferInfo());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t XferModRqBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (xferInfo_) {
+    result = xferInfo_->WriteSelf(writer, 1034);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t XferModRqBase::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* XferModRqBase::ChildAt(uint16_t index) const {
+  if (index == 0) return xferInfo_;
+  (void)index;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
+// InterModRq
+
+InterModRq::InterModRq() {
+  SetKind(636);
+}
+
+// ----------------------------------------------------------------------
+// IntraModRq
+
+IntraModRq::IntraModRq() {
+  SetKind(651);
+}
+
+// ----------------------------------------------------------------------
+// XferModRsBase
+
+XferModRsBase::XferModRsBase() {
+}
+XferModRsBase::~XferModRsBase() {
+  delete xferInfo_;
+  xferInfo_ = nullptr;
+  delete xferPrcSts_;
+  xferPrcSts_ = nullptr;
+}
+const uint32_t XferModRsBase::kAllIds[] = {938, 1034, 1036};
+const uint16_t XferModRsBase::kAllCount = 3;
+const uint32_t XferModRsBase::kRequiredIds[] = {938, 1034};
+const uint16_t XferModRsBase::kRequiredCount = 2;
+uint16_t XferModRsBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t XferModRsBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t XferModRsBase::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+XferInfo* XferModRsBase::GetXferInfo() const { return static_cast<XferInfo*>(xferInfo_); }
+uint16_t XferModRsBase::SetXferInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {1034})) return 0;
+  if (xferInfo_ && xferInfo_ != child) {
+    if (xferInfo_->Kind() != child->Kind()) ClearPresent(xferInfo_->Kind());
+    delete xferInfo_;
+  }
+  xferInfo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+XferPrcSts* XferModRsBase::GetXferPrcSts() const { return static_cast<XferPrcSts*>(xferPrcSts_); }
+uint16_t XferModRsBase::SetXferPrcSts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {1036})) return 0;
+  if (xferPrcSts_ && xferPrcSts_ != child) {
+    if (xferPrcSts_->Kind() != child->Kind()) ClearPresent(xferPrcSts_->Kind());
+    delete xferPrcSts_;
+  }
+  xferPrcSts_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t XferModRsBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t XferModRsBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 1034:  // XFERINFO
+      return OpenInto(*this, token, xferInfo_, factory->CreateXferInfo());
+    case 1036:  // XFERPRCSTS
+      return OpenInto(*this, token, xferPrcSts_, factory->CreateXferPrcSts());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t XferModRsBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (xferInfo_) {
+    result = xferInfo_->WriteSelf(writer, 1034);
+    if (result) return result;
+  }
+  if (xferPrcSts_) {
+    result = xferPrcSts_->WriteSelf(writer, 1036);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t XferModRsBase::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* XferModRsBase::ChildAt(uint16_t index) const {
+  if (index == 0) return xferInfo_;
+  if (index == 1) return xferPrcSts_;
+  (void)index;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
+// InterModRs
+
+InterModRs::InterModRs() {
+  SetKind(637);
+}
+
+// ----------------------------------------------------------------------
+// IntraModRs
+
+IntraModRs::IntraModRs() {
+  SetKind(652);
+}
+
+// ----------------------------------------------------------------------
+// XferRsBase
+
+XferRsBase::XferRsBase() {
+}
+XferRsBase::~XferRsBase() {
+  delete xferInfo_;
+  xferInfo_ = nullptr;
+}
+const uint32_t XferRsBase::kAllIds[] = {518, 938, 1034, 575, 563};
+const uint16_t XferRsBase::kAllCount = 5;
+const uint32_t XferRsBase::kRequiredIds[] = {518, 938, 1034};
+const uint16_t XferRsBase::kRequiredCount = 3;
+uint16_t XferRsBase::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t XferRsBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t XferRsBase::SetCurDef(const TagString& value) {
+  if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
+  if (!value.IsAllocated()) curDef_.Set("");
+  return MarkPresent(518);
+}
+uint16_t XferRsBase::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+XferInfo* XferRsBase::GetXferInfo() const { return static_cast<XferInfo*>(xferInfo_); }
+uint16_t XferRsBase::SetXferInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {1034})) return 0;
+  if (xferInfo_ && xferInfo_ != child) {
+    if (xferInfo_->Kind() != child->Kind()) ClearPresent(xferInfo_->Kind());
+    delete xferInfo_;
+  }
+  xferInfo_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t XferRsBase::SetDtXferPrj(const DateTime& value) {
+  dtXferPrj_.Assign(value);
+  return MarkPresent(575);
+}
+uint16_t XferRsBase::SetDtXferPrjFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtXferPrj(value);
+}
+uint16_t XferRsBase::SetDtPosted(const DateTime& value) {
+  dtPosted_.Assign(value);
+  return MarkPresent(563);
+}
+uint16_t XferRsBase::SetDtPostedFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtPosted(value);
+}
+int32_t XferRsBase::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 518:  // CURDEF
+      stored = SetCurDef(text);
+      break;
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    case 575:  // DTXFERPRJ
+      stored = SetDtXferPrjFromText(text);
+      break;
+    case 563:  // DTPOSTED
+      stored = SetDtPostedFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t XferRsBase::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 1034:  // XFERINFO
+      return OpenInto(*this, token, xferInfo_, factory->CreateXferInfo());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t XferRsBase::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(518)) {
+    result = writer.WriteLeafText(518, curDef_);
+    if (result) return result;
+  }
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (xferInfo_) {
+    result = xferInfo_->WriteSelf(writer, 1034);
+    if (result) return result;
+  }
+  if (IsPresent(575)) {
+    result = writer.WriteLeafDateTime(575, dtXferPrj_);
+    if (result) return result;
+  }
+  if (IsPresent(563)) {
+    result = writer.WriteLeafDateTime(563, dtPosted_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t XferRsBase::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* XferRsBase::ChildAt(uint16_t index) const {
+  if (index == 0) return xferInfo_;
+  (void)index;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
 // IntraRs
 
 IntraRs::IntraRs() {
   SetKind(654);
+}
+IntraRs::~IntraRs() {
+  delete xferPrcSts_;
+  xferPrcSts_ = nullptr;
+}
+const uint32_t IntraRs::kAllIds[] = {518, 938, 1034, 575, 563, 876, 1036};
+const uint16_t IntraRs::kAllCount = 7;
+const uint32_t IntraRs::kRequiredIds[] = {518, 938, 1034};
+const uint16_t IntraRs::kRequiredCount = 3;
+uint16_t IntraRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t IntraRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t IntraRs::SetRecSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) recSrvrTid_.Set("");
+  return MarkPresent(876);
+}
+XferPrcSts* IntraRs::GetXferPrcSts() const { return static_cast<XferPrcSts*>(xferPrcSts_); }
+uint16_t IntraRs::SetXferPrcSts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {1036})) return 0;
+  if (xferPrcSts_ && xferPrcSts_ != child) {
+    if (xferPrcSts_->Kind() != child->Kind()) ClearPresent(xferPrcSts_->Kind());
+    delete xferPrcSts_;
+  }
+  xferPrcSts_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t IntraRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 518:  // CURDEF
+      stored = SetCurDef(text);
+      break;
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    case 575:  // DTXFERPRJ
+      stored = SetDtXferPrjFromText(text);
+      break;
+    case 563:  // DTPOSTED
+      stored = SetDtPostedFromText(text);
+      break;
+    case 876:  // RECSRVRTID
+      stored = SetRecSrvrTid(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t IntraRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 1034:  // XFERINFO
+      return OpenInto(*this, token, xferInfo_, factory->CreateXferInfo());
+    case 1036:  // XFERPRCSTS
+      return OpenInto(*this, token, xferPrcSts_, factory->CreateXferPrcSts());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t IntraRs::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(575) + IsPresent(563) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (IsPresent(518)) {
+    result = writer.WriteLeafText(518, curDef_);
+    if (result) return result;
+  }
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (xferInfo_) {
+    result = xferInfo_->WriteSelf(writer, 1034);
+    if (result) return result;
+  }
+  if (IsPresent(575)) {
+    result = writer.WriteLeafDateTime(575, dtXferPrj_);
+    if (result) return result;
+  }
+  if (IsPresent(563)) {
+    result = writer.WriteLeafDateTime(563, dtPosted_);
+    if (result) return result;
+  }
+  if (IsPresent(876)) {
+    result = writer.WriteLeafText(876, recSrvrTid_);
+    if (result) return result;
+  }
+  if (xferPrcSts_) {
+    result = xferPrcSts_->WriteSelf(writer, 1036);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t IntraRs::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* IntraRs::ChildAt(uint16_t index) const {
+  if (index == 0) return xferInfo_;
+  if (index == 1) return xferPrcSts_;
+  (void)index;
+  return nullptr;
+}
+uint16_t IntraRs::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(575) + IsPresent(563) <= 1)) ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------
+// InterRs
+
+InterRs::InterRs() {
+  SetKind(639);
+}
+InterRs::~InterRs() {
+  delete xferPrcSts_;
+  xferPrcSts_ = nullptr;
+}
+const uint32_t InterRs::kAllIds[] = {518, 938, 1034, 575, 563, 878, 876, 1036};
+const uint16_t InterRs::kAllCount = 8;
+const uint32_t InterRs::kRequiredIds[] = {518, 938, 1034};
+const uint16_t InterRs::kRequiredCount = 3;
+uint16_t InterRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InterRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t InterRs::SetRefNum(const TagString& value) {
+  if (value.IsAllocated() && !refNum_.Assign(value)) return 0;
+  if (!value.IsAllocated()) refNum_.Set("");
+  return MarkPresent(878);
+}
+uint16_t InterRs::SetRecSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) recSrvrTid_.Set("");
+  return MarkPresent(876);
+}
+XferPrcSts* InterRs::GetXferPrcSts() const { return static_cast<XferPrcSts*>(xferPrcSts_); }
+uint16_t InterRs::SetXferPrcSts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {1036})) return 0;
+  if (xferPrcSts_ && xferPrcSts_ != child) {
+    if (xferPrcSts_->Kind() != child->Kind()) ClearPresent(xferPrcSts_->Kind());
+    delete xferPrcSts_;
+  }
+  xferPrcSts_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t InterRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 518:  // CURDEF
+      stored = SetCurDef(text);
+      break;
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    case 575:  // DTXFERPRJ
+      stored = SetDtXferPrjFromText(text);
+      break;
+    case 563:  // DTPOSTED
+      stored = SetDtPostedFromText(text);
+      break;
+    case 878:  // REFNUM
+      stored = SetRefNum(text);
+      break;
+    case 876:  // RECSRVRTID
+      stored = SetRecSrvrTid(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t InterRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 1034:  // XFERINFO
+      return OpenInto(*this, token, xferInfo_, factory->CreateXferInfo());
+    case 1036:  // XFERPRCSTS
+      return OpenInto(*this, token, xferPrcSts_, factory->CreateXferPrcSts());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t InterRs::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(575) + IsPresent(563) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (IsPresent(518)) {
+    result = writer.WriteLeafText(518, curDef_);
+    if (result) return result;
+  }
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (xferInfo_) {
+    result = xferInfo_->WriteSelf(writer, 1034);
+    if (result) return result;
+  }
+  if (IsPresent(575)) {
+    result = writer.WriteLeafDateTime(575, dtXferPrj_);
+    if (result) return result;
+  }
+  if (IsPresent(563)) {
+    result = writer.WriteLeafDateTime(563, dtPosted_);
+    if (result) return result;
+  }
+  if (IsPresent(878)) {
+    result = writer.WriteLeafText(878, refNum_);
+    if (result) return result;
+  }
+  if (IsPresent(876)) {
+    result = writer.WriteLeafText(876, recSrvrTid_);
+    if (result) return result;
+  }
+  if (xferPrcSts_) {
+    result = xferPrcSts_->WriteSelf(writer, 1036);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InterRs::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InterRs::ChildAt(uint16_t index) const {
+  if (index == 0) return xferInfo_;
+  if (index == 1) return xferPrcSts_;
+  (void)index;
+  return nullptr;
+}
+uint16_t InterRs::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(575) + IsPresent(563) <= 1)) ? 1 : 0;
 }

@@ -21,10 +21,391 @@ WireCanRs::WireCanRs() {
 WireRq::WireRq() {
   SetKind(1020);
 }
+WireRq::~WireRq() {
+  delete bankAcctFrom_;
+  bankAcctFrom_ = nullptr;
+  delete wireBeneficiary_;
+  wireBeneficiary_ = nullptr;
+  delete wireDestBank_;
+  wireDestBank_ = nullptr;
+}
+const uint32_t WireRq::kAllIds[] = {415, 1016, 1019, 994, 553, 789};
+const uint16_t WireRq::kAllCount = 6;
+const uint32_t WireRq::kRequiredIds[] = {415, 1016, 994};
+const uint16_t WireRq::kRequiredCount = 3;
+uint16_t WireRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t WireRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+BankAcctFrom* WireRq::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
+uint16_t WireRq::SetBankAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415})) return 0;
+  if (bankAcctFrom_ && bankAcctFrom_ != child) {
+    if (bankAcctFrom_->Kind() != child->Kind()) ClearPresent(bankAcctFrom_->Kind());
+    delete bankAcctFrom_;
+  }
+  bankAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+WireBeneficiary* WireRq::GetWireBeneficiary() const { return static_cast<WireBeneficiary*>(wireBeneficiary_); }
+uint16_t WireRq::SetWireBeneficiary(Element* child) {
+  if (!child || !KindIn(child->Kind(), {1016})) return 0;
+  if (wireBeneficiary_ && wireBeneficiary_ != child) {
+    if (wireBeneficiary_->Kind() != child->Kind()) ClearPresent(wireBeneficiary_->Kind());
+    delete wireBeneficiary_;
+  }
+  wireBeneficiary_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+WireDestBank* WireRq::GetWireDestBank() const { return static_cast<WireDestBank*>(wireDestBank_); }
+uint16_t WireRq::SetWireDestBank(Element* child) {
+  if (!child || !KindIn(child->Kind(), {1019})) return 0;
+  if (wireDestBank_ && wireDestBank_ != child) {
+    if (wireDestBank_->Kind() != child->Kind()) ClearPresent(wireDestBank_->Kind());
+    delete wireDestBank_;
+  }
+  wireDestBank_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t WireRq::SetTrnAmt(const DecimalAmount& value) {
+  trnAmt_ = value;
+  return MarkPresent(994);
+}
+uint16_t WireRq::SetTrnAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTrnAmt(value);
+}
+uint16_t WireRq::SetDtDue(const DateTime& value) {
+  dtDue_.Assign(value);
+  return MarkPresent(553);
+}
+uint16_t WireRq::SetDtDueFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtDue(value);
+}
+uint16_t WireRq::SetPayInstruct(const TagString& value) {
+  if (value.IsAllocated() && !payInstruct_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payInstruct_.Set("");
+  return MarkPresent(789);
+}
+int32_t WireRq::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 994:  // TRNAMT
+      stored = SetTrnAmtFromText(text);
+      break;
+    case 553:  // DTDUE
+      stored = SetDtDueFromText(text);
+      break;
+    case 789:  // PAYINSTRUCT
+      stored = SetPayInstruct(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t WireRq::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, bankAcctFrom_, factory->CreateBankAcctFrom());
+    case 1016:  // WIREBENEFICIARY
+      return OpenInto(*this, token, wireBeneficiary_, factory->CreateWireBeneficiary());
+    case 1019:  // WIREDESTBANK
+      return OpenInto(*this, token, wireDestBank_, factory->CreateWireDestBank());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t WireRq::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (bankAcctFrom_) {
+    result = bankAcctFrom_->WriteSelf(writer, 415);
+    if (result) return result;
+  }
+  if (wireBeneficiary_) {
+    result = wireBeneficiary_->WriteSelf(writer, 1016);
+    if (result) return result;
+  }
+  if (wireDestBank_) {
+    result = wireDestBank_->WriteSelf(writer, 1019);
+    if (result) return result;
+  }
+  if (IsPresent(994)) {
+    result = writer.WriteLeafDecimal(994, trnAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(553)) {
+    result = writer.WriteLeafDateTime(553, dtDue_);
+    if (result) return result;
+  }
+  if (IsPresent(789)) {
+    result = writer.WriteLeafText(789, payInstruct_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t WireRq::ChildCount() const {
+  uint32_t count = 3;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* WireRq::ChildAt(uint16_t index) const {
+  if (index == 0) return bankAcctFrom_;
+  if (index == 1) return wireBeneficiary_;
+  if (index == 2) return wireDestBank_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // WireRs
 
 WireRs::WireRs() {
   SetKind(1021);
+}
+WireRs::~WireRs() {
+  delete bankAcctFrom_;
+  bankAcctFrom_ = nullptr;
+  delete wireBeneficiary_;
+  wireBeneficiary_ = nullptr;
+  delete wireDestBank_;
+  wireDestBank_ = nullptr;
+}
+const uint32_t WireRs::kAllIds[] = {518, 938, 415, 1016, 1019, 994, 553, 789, 575, 563, 597, 506};
+const uint16_t WireRs::kAllCount = 12;
+const uint32_t WireRs::kRequiredIds[] = {518, 938, 415, 1016, 994};
+const uint16_t WireRs::kRequiredCount = 5;
+uint16_t WireRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t WireRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t WireRs::SetCurDef(const TagString& value) {
+  if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
+  if (!value.IsAllocated()) curDef_.Set("");
+  return MarkPresent(518);
+}
+uint16_t WireRs::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+BankAcctFrom* WireRs::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
+uint16_t WireRs::SetBankAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {415})) return 0;
+  if (bankAcctFrom_ && bankAcctFrom_ != child) {
+    if (bankAcctFrom_->Kind() != child->Kind()) ClearPresent(bankAcctFrom_->Kind());
+    delete bankAcctFrom_;
+  }
+  bankAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+WireBeneficiary* WireRs::GetWireBeneficiary() const { return static_cast<WireBeneficiary*>(wireBeneficiary_); }
+uint16_t WireRs::SetWireBeneficiary(Element* child) {
+  if (!child || !KindIn(child->Kind(), {1016})) return 0;
+  if (wireBeneficiary_ && wireBeneficiary_ != child) {
+    if (wireBeneficiary_->Kind() != child->Kind()) ClearPresent(wireBeneficiary_->Kind());
+    delete wireBeneficiary_;
+  }
+  wireBeneficiary_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+WireDestBank* WireRs::GetWireDestBank() const { return static_cast<WireDestBank*>(wireDestBank_); }
+uint16_t WireRs::SetWireDestBank(Element* child) {
+  if (!child || !KindIn(child->Kind(), {1019})) return 0;
+  if (wireDestBank_ && wireDestBank_ != child) {
+    if (wireDestBank_->Kind() != child->Kind()) ClearPresent(wireDestBank_->Kind());
+    delete wireDestBank_;
+  }
+  wireDestBank_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t WireRs::SetTrnAmt(const DecimalAmount& value) {
+  trnAmt_ = value;
+  return MarkPresent(994);
+}
+uint16_t WireRs::SetTrnAmtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTrnAmt(value);
+}
+uint16_t WireRs::SetDtDue(const DateTime& value) {
+  dtDue_.Assign(value);
+  return MarkPresent(553);
+}
+uint16_t WireRs::SetDtDueFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtDue(value);
+}
+uint16_t WireRs::SetPayInstruct(const TagString& value) {
+  if (value.IsAllocated() && !payInstruct_.Assign(value)) return 0;
+  if (!value.IsAllocated()) payInstruct_.Set("");
+  return MarkPresent(789);
+}
+uint16_t WireRs::SetDtXferPrj(const DateTime& value) {
+  dtXferPrj_.Assign(value);
+  return MarkPresent(575);
+}
+uint16_t WireRs::SetDtXferPrjFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtXferPrj(value);
+}
+uint16_t WireRs::SetDtPosted(const DateTime& value) {
+  dtPosted_.Assign(value);
+  return MarkPresent(563);
+}
+uint16_t WireRs::SetDtPostedFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtPosted(value);
+}
+uint16_t WireRs::SetFee(const DecimalAmount& value) {
+  fee_ = value;
+  return MarkPresent(597);
+}
+uint16_t WireRs::SetFeeFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetFee(value);
+}
+uint16_t WireRs::SetConfMsg(const TagString& value) {
+  if (value.IsAllocated() && !confMsg_.Assign(value)) return 0;
+  if (!value.IsAllocated()) confMsg_.Set("");
+  return MarkPresent(506);
+}
+int32_t WireRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 518:  // CURDEF
+      stored = SetCurDef(text);
+      break;
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    case 994:  // TRNAMT
+      stored = SetTrnAmtFromText(text);
+      break;
+    case 553:  // DTDUE
+      stored = SetDtDueFromText(text);
+      break;
+    case 789:  // PAYINSTRUCT
+      stored = SetPayInstruct(text);
+      break;
+    case 575:  // DTXFERPRJ
+      stored = SetDtXferPrjFromText(text);
+      break;
+    case 563:  // DTPOSTED
+      stored = SetDtPostedFromText(text);
+      break;
+    case 597:  // FEE
+      stored = SetFeeFromText(text);
+      break;
+    case 506:  // CONFMSG
+      stored = SetConfMsg(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownQuiet);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t WireRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 415:  // BANKACCTFROM
+      return OpenInto(*this, token, bankAcctFrom_, factory->CreateBankAcctFrom());
+    case 1016:  // WIREBENEFICIARY
+      return OpenInto(*this, token, wireBeneficiary_, factory->CreateWireBeneficiary());
+    case 1019:  // WIREDESTBANK
+      return OpenInto(*this, token, wireDestBank_, factory->CreateWireDestBank());
+    default:
+      return UnknownChild(*this, token, kUnknownQuiet);
+  }
+}
+int32_t WireRs::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(575) + IsPresent(563) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (IsPresent(518)) {
+    result = writer.WriteLeafText(518, curDef_);
+    if (result) return result;
+  }
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (bankAcctFrom_) {
+    result = bankAcctFrom_->WriteSelf(writer, 415);
+    if (result) return result;
+  }
+  if (wireBeneficiary_) {
+    result = wireBeneficiary_->WriteSelf(writer, 1016);
+    if (result) return result;
+  }
+  if (wireDestBank_) {
+    result = wireDestBank_->WriteSelf(writer, 1019);
+    if (result) return result;
+  }
+  if (IsPresent(994)) {
+    result = writer.WriteLeafDecimal(994, trnAmt_);
+    if (result) return result;
+  }
+  if (IsPresent(553)) {
+    result = writer.WriteLeafDateTime(553, dtDue_);
+    if (result) return result;
+  }
+  if (IsPresent(789)) {
+    result = writer.WriteLeafText(789, payInstruct_);
+    if (result) return result;
+  }
+  if (IsPresent(575)) {
+    result = writer.WriteLeafDateTime(575, dtXferPrj_);
+    if (result) return result;
+  }
+  if (IsPresent(563)) {
+    result = writer.WriteLeafDateTime(563, dtPosted_);
+    if (result) return result;
+  }
+  if (IsPresent(597)) {
+    result = writer.WriteLeafDecimal(597, fee_);
+    if (result) return result;
+  }
+  if (IsPresent(506)) {
+    result = writer.WriteLeafText(506, confMsg_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t WireRs::ChildCount() const {
+  uint32_t count = 3;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* WireRs::ChildAt(uint16_t index) const {
+  if (index == 0) return bankAcctFrom_;
+  if (index == 1) return wireBeneficiary_;
+  if (index == 2) return wireDestBank_;
+  (void)index;
+  return nullptr;
+}
+uint16_t WireRs::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(575) + IsPresent(563) <= 1)) ? 1 : 0;
 }

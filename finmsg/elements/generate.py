@@ -480,6 +480,9 @@ def write_leaf(r):
     else:
         out.append('    result = %s;' % LEAF_TYPES[r.type][3].format(id=r.id, m=r.member))
     out.append('    if (result) return result;')
+    if 'endtag' in r.opts:
+        out.append('    result = writer.WriteEndTag(%d);' % r.id)
+        out.append('    if (result) return result;')
     out.append('  }')
     return out
 
@@ -582,6 +585,8 @@ def class_defs(c):
                    'Set%s(text.Text() ? text.Text() : "")' % r.name if (r.type == 'textitem' and not r.repeat) else \
                    'Set%sFromText(text)' % r.name
             out.append('    case %d:  // %s' % (r.id, r.tag))
+            if r.repeat and 'boundlog' in r.opts:
+                out.append('      if (%s.Count() >= %d) return BoundReached(*this, token, value, 0);' % (r.member, r.repeat))
             out.append('      stored = %s;' % call)
             out.append('      break;')
         out.append('    default:')
@@ -610,6 +615,8 @@ def class_defs(c):
                 if r.kind == 'agg':
                     out.append('      return OpenInto(*this, token, %s, factory->Create%s());' % (r.member, k))
                 else:
+                    if 'boundlog' in r.opts:
+                        out.append('      if (%s.Count() >= %d) return BoundReached(*this, token, nullptr, %d);' % (r.member, r.cap, r.addfail))
                     out.append('      return OpenAppend(*this, token, %s, factory->Create%s(), %d, %d);' % (r.member, k, r.cap, r.addfail))
         out.append('    default:')
         out.append('      return UnknownChild(*this, token, %s);' % policy(aggs))
@@ -720,10 +727,15 @@ def sample_fill(c):
     guard_ids = set()
     guard = inherited_opt(c, 'guard')
     if guard:
-        guard_ids = set(tag_id(t, c.where) for t in re.findall(r'[A-Z][A-Z0-9.]+', guard))
+        for group in re.findall(r'atmost1\(([^)]*)\)', guard):
+            guard_ids |= set(tag_id(t.strip(), c.where) for t in group.split(','))
     guard_done = False
     order = []
     for r in all_rows(c):
+        if r.kind == 'leaf' and r.id in guard_ids:
+            if guard_done:
+                continue
+            guard_done = True
         if r.kind == 'leaf':
             if r.type in ('enum', 'enum16'):
                 val = '0'

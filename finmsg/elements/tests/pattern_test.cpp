@@ -41,16 +41,19 @@ std::vector<std::string> TopTags(const std::string& text) {
   std::vector<std::string> tags;
   int depth = 0;
   size_t pos = 0;
+  std::string textLeaf;  // the leaf just opened: its end tag closes no aggregate
   while ((pos = text.find('<', pos)) != std::string::npos) {
     size_t end = text.find('>', pos);
     std::string name = text.substr(pos + 1, end - pos - 1);
     bool close = !name.empty() && name[0] == '/';
     bool aggregate = end + 1 < text.size() && text[end + 1] == '\n';
     if (close) {
-      --depth;
+      if (name.substr(1) != textLeaf) --depth;
+      textLeaf.clear();
     } else {
       if (depth == 0) tags.push_back(name);
       if (aggregate) ++depth;
+      textLeaf = aggregate ? "" : name;
     }
     pos = end + 1;
   }
