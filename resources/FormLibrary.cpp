@@ -170,16 +170,3 @@ int16_t CompareByDescriptorText3(const void* a, const void* b, uint32_t) {
   return ta.Compare(&tb);
 }
 
-StatusCode StringTable4150::GetRow(uint16_t row, NameKey& out) {
-  TextString text;
-  StatusCode s = GetString(row, text);
-  if (s == kStatusOk) out = NameKey(text);
-  return s;
-}
-
-StatusCode StringTable4100::GetRow(uint16_t row, NameKey& out) {
-  TextString text;
-  StatusCode s = GetString(row, text);
-  if (s == kStatusOk) out = NameKey(text);
-  return s;
-}

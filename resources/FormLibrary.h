@@ -69,7 +69,7 @@ int16_t CompareByDescriptorText3(const void* a, const void* b, uint32_t userData
 class StringTable4150 : public StringTableResource {
 public:
   explicit StringTable4150(ResourceSet* set) : StringTableResource(set, 4150) {}
-  StatusCode GetRow(uint16_t row, NameKey& out);
+  StatusCode GetRow(uint16_t row, NameKey& out) { return GetNameRow(row, out); }
   StatusCode GetEntry0(NameKey& out) { return GetRow(0, out); }
 };
 
@@ -77,5 +77,5 @@ public:
 class StringTable4100 : public StringTableResource {
 public:
   explicit StringTable4100(ResourceSet* set) : StringTableResource(set, 4100) {}
-  StatusCode GetRow(uint16_t row, NameKey& out);
+  StatusCode GetRow(uint16_t row, NameKey& out) { return GetNameRow(row, out); }
 };

@@ -247,6 +247,12 @@ StatusCode KeyTableRow::GetText(int n, TextString& out) const {
   return text.ToString(out);
 }
 
+char KeyTableRow::FirstChar(int n) const {
+  CountedTextField text;
+  if (!text.ParseWithin(PartAt(2 + n), data_ + Size()) || text.Length() == 0) return 0;
+  return text.Text()[0];
+}
+
 int KeyTableRow::MatchesOther(const NameKey& name) const {
   return SecondName() == name || ThirdName() == name;
 }

@@ -126,10 +126,15 @@ public:
   int NestedNext(RecordField& row) { return nested_.Next(row); }
   const TableParser& Nested() const { return nested_; }
   int MatchesOther(const NameKey& name) const;
+  // The first character of text 1 (text 2), read as a sign code: '+', '-',
+  // 'R' or another character; 0 for an empty text.
+  char SignCode() const { return FirstChar(1); }
+  char AlternateSignCode() const { return FirstChar(2); }
   const NameKey& SearchName() const { return searchName_; }
   int HasName() const { return hasName_; }
 
 private:
+  char FirstChar(int text) const;
   // Start of the n-th variable part (0-2 names, 3-6 texts, 7 the nested table).
   const uint8_t* PartAt(int n) const;
 

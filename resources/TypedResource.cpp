@@ -159,6 +159,13 @@ StatusCode StringTableResource::GetString(uint16_t row, TextString& out) {
   return out.AssignText(buffer);
 }
 
+StatusCode StringTableResource::GetNameRow(uint16_t row, NameKey& out) {
+  TextString text;
+  StatusCode s = GetString(row, text);
+  if (s == kStatusOk) out = NameKey(text);
+  return s;
+}
+
 int StringTableResource::NextString(TextString& out) {
   CountedTextField text;
   if (!parser_.Next(text)) return 0;

@@ -135,6 +135,8 @@ public:
   StatusCode GetString(uint16_t row, TextString& out);
   // 1 while a row was read, 0 at the end (or a row longer than 255 characters).
   int NextString(TextString& out);
+  // The row's text as a name key (upper-cased, blank-padded, cut to 8).
+  StatusCode GetNameRow(uint16_t row, NameKey& out);
 };
 
 class NamePairResource : public TypedResource {

@@ -48,17 +48,18 @@ protected:
 
   void Open(std::vector<const char*> sources = {kLibraries[0], kLibraries[1], kLibraries[2]}) {
     Close();
-    for (const char* s : sources) {
-      StatusCode st = 0;
-      names_.push_back(new TextString(&st, s));
-      names_list_.Add(names_.back());
-    }
     StatusCode s = 0;
+    for (const char* source : sources) {
+      TextString* text = new TextString(&s, source);
+      if (!text) s = kStatusNoMemory;
+      if (text) names_.push_back(text);
+      if (s == 0) s = names_list_.Add(text);
+    }
     FilePath folder(&s, restest::ProgramPath(folder_).c_str());
     TextString name(&s, "forms");
     root_ = new ResourceRoot(&s, name, names_list_, folder, 0);
-    ASSERT_EQ(s, 0);
-    loadStatus_ = root_->Load();
+    if (!root_ && s == 0) s = kStatusNoMemory;
+    loadStatus_ = (s == 0 && root_) ? root_->Load() : s;
   }
 
   void Close() {
@@ -371,6 +372,8 @@ TEST_F(FormLibraryTest, KeyTableFindsRowsAndCollectsKeys) {
   TextString t;
   EXPECT_EQ(row.GetText(3, t), 0);
   EXPECT_EQ(Text(t), "Salaries and wages");
+  EXPECT_EQ(row.SignCode(), '+');
+  EXPECT_EQ(row.AlternateSignCode(), '-');
   // Every key of the table is found, the first and the last included.
   for (uint16_t key : {1001, 1002, 1010, 1040, 1100, 1220, 1260}) {
     SCOPED_TRACE(key);
@@ -571,4 +574,30 @@ TEST(ResourceRoot, EmptySourceListGives216AndKeepsFlags) {
   EXPECT_EQ(root.RebuildIndexCaches(), 0);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(FormLibraryTest, OutOfMemoryWhileLoadingFailsCleanly) {
+  Close();
+  int completed = 0;
+  for (long count = 0; count < 4000 && !completed; count += 7) {
+    SCOPED_TRACE(count);
+    StatusCode s = 0;
+    {
+      AllocFailScope fail(count);
+      Open();
+      s = loadStatus_;
+      if (s == 0 && root_) s = root_->RebuildIndexCaches();
+      if (s == 0) {
+        FormDefinition* f = root_ ? Form("F1120", "F1120") : nullptr;
+        TextString t;
+        s = f ? f->GetFieldTextByName(NameKey("L1A"), t) : 3;
+      }
+      Close();
+    }
+    if (s == 0) completed = 1;
+    std::remove(Join(folder_, "F1120.IDX").c_str());
+  }
+  EXPECT_EQ(completed, 1) << "enough memory at last";
+}
 }  // namespace

@@ -284,3 +284,31 @@ TEST(KeyTable, ProbingReachesEveryPosition) {
 }
 
 }  // namespace
+
+namespace {
+TEST(TableParser, MostSignificantByteFirstCountAndOffsets) {
+  // Count 2, kind-2 offsets 13 and 10 high byte first; the rows themselves
+  // are the same as in least-significant order.
+  Bytes d = {0, 2, 0, 0, 0, 13, 0, 0, 0, 10};
+  PutCounted(d, "ab");
+  PutCounted(d, "cde");
+  TableParser t(2, 0, 1);
+  t.Attach(d.data(), static_cast<uint32_t>(d.size()));
+  EXPECT_EQ(t.Count(), 2);
+  CountedTextField row;
+  TextString s;
+  ASSERT_EQ(t.RowAt(0, row), 0);
+  row.ToString(s);
+  EXPECT_EQ(Text(s), "cde");
+  ASSERT_EQ(t.RowAt(1, row), 0);
+  row.ToString(s);
+  EXPECT_EQ(Text(s), "ab");
+  TableParser k1(1, 0, 1);
+  Bytes e = {0, 1, 0, 4};
+  PutCounted(e, "x");
+  k1.Attach(e.data(), static_cast<uint32_t>(e.size()));
+  ASSERT_EQ(k1.RowAt(0, row), 0);
+  row.ToString(s);
+  EXPECT_EQ(Text(s), "x");
+}
+}  // namespace
