@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/ComponentList.h"
 #include "document/FormShape.h"
 #include "document/ValueStore.h"
 #include "foundation/NameKey.h"
@@ -95,6 +96,13 @@ public:
 
   // Name: the parent chain, the form's title and the copy number.
   StatusCode GetQualifiedName(TextString& out, uint16_t fixedText, uint16_t withParents) const;
+  StatusCode GetDisplayName(TextString& out, uint16_t fixedText) const { return GetQualifiedName(out, fixedText, 1); }
+
+  // The names the entry, page and command layers use.
+  StatusCode GetFieldNameByNumber(uint16_t field, NameKey& out) const { return GetFieldName(field, out); }
+  uint16_t CanReceiveText(uint16_t field, uint16_t sub, StatusCode& status) { return CheckChoiceField(field, sub, status); }
+  StatusCode CanDelete(uint16_t& allowed, uint16_t& reasons) const { return CheckDelete(allowed, reasons); }
+  void Delete(StatusCode& status) { Remove(status); }
 
   // Locks: the instance lock brackets access to FieldObject pointers.
   StatusCode Lock() { values_.Lock(); return kStatusOk; }
@@ -150,6 +158,10 @@ public:
   StatusCode ValidateFieldValue(FieldObject& value);
   void ReportFieldAttributes(const FieldObject* value);
 
+  // Instance-scope and field-scope components (kept in memory only).
+  ComponentList& Components() { return components_; }
+  ComponentList& FieldComponents() { return fieldComponents_; }
+
 private:
   void OnValueStored(void* owner, uint16_t field, uint16_t sub, StoreOrigin origin) override;
   uint16_t NextCopyNumber(const NameKey& name, FormInstance* parent) const;
@@ -172,4 +184,6 @@ private:
   bool attached_ = false;
   bool inReturn_ = false;
   ValueStore values_;
+  ComponentList components_;
+  ComponentList fieldComponents_;
 };

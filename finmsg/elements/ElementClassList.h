@@ -132,16 +132,16 @@
   X(SecListRq) \
   X(SecListRs) \
   X(SecRq) \
+  X(SecInfo) \
   X(DebtInfo) \
-  X(FiMfAssetClass) \
-  X(FiPortion) \
-  X(MfAssetClass) \
   X(MfInfo) \
   X(OptInfo) \
   X(OtherInfo) \
-  X(Portion) \
-  X(SecInfo) \
   X(StockInfo) \
+  X(MfAssetClass) \
+  X(FiMfAssetClass) \
+  X(Portion) \
+  X(FiPortion) \
   X(InvPos) \
   X(InvPosList) \
   X(PosDebt) \
@@ -150,12 +150,12 @@
   X(PosOther) \
   X(PosStock) \
   X(InvStmtMsgSetV1) \
+  X(InvBuy) \
   X(BuyDebt) \
   X(BuyMf) \
   X(BuyOpt) \
   X(BuyOther) \
   X(BuyStock) \
-  X(InvBuy) \
   X(InvSell) \
   X(SellDebt) \
   X(SellMf) \

@@ -2475,30 +2475,186 @@ protected:
 class BalList : public Element {
 public:
   BalList();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddBals(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetBals(uint16_t index, Element* child);
+  uint16_t BalsCount() const { return bals_.Count(); }
+  Element* GetBals(uint16_t index) const { return bals_.Get(index); }
+  // Children of all lists together; at most 32767.
+  uint32_t ListedCount() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  ElementArray bals_{5, 5};
 };
 
 // INCPOS
 class IncPos : public Element {
 public:
   IncPos();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetDtAsOf(const DateTime& value);
+  uint16_t SetDtAsOfFromText(const TagString& text);
+  const DateTime& GetDtAsOf() const { return dtAsOf_; }
+  uint16_t SetInclude(uint16_t value);
+  uint16_t SetIncludeFromText(const TagString& text);
+  const uint16_t& GetInclude() const { return include_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  DateTime dtAsOf_;
+  uint16_t include_ = 0;
 };
 
 // INVBAL
 class InvBal : public Element {
 public:
   InvBal();
+  ~InvBal() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetAvailCash(const DecimalAmount& value);
+  uint16_t SetAvailCashFromText(const TagString& text);
+  const DecimalAmount& GetAvailCash() const { return availCash_; }
+  uint16_t SetMarginBalance(const DecimalAmount& value);
+  uint16_t SetMarginBalanceFromText(const TagString& text);
+  const DecimalAmount& GetMarginBalance() const { return marginBalance_; }
+  uint16_t SetShortBalance(const DecimalAmount& value);
+  uint16_t SetShortBalanceFromText(const TagString& text);
+  const DecimalAmount& GetShortBalance() const { return shortBalance_; }
+  uint16_t SetBuyPower(const DecimalAmount& value);
+  uint16_t SetBuyPowerFromText(const TagString& text);
+  const DecimalAmount& GetBuyPower() const { return buyPower_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetBalList(Element* child);
+  BalList* GetBalList() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  DecimalAmount availCash_;
+  DecimalAmount marginBalance_;
+  DecimalAmount shortBalance_;
+  DecimalAmount buyPower_;
+  Element* balList_ = nullptr;
 };
 
 // INVSTMTRQ
 class InvStmtRq : public TransactionElement {
 public:
   InvStmtRq();
+  ~InvStmtRq() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvAcctFrom(Element* child);
+  InvAcctFrom* GetInvAcctFrom() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetIncTran(Element* child);
+  IncTran* GetIncTran() const;
+  uint16_t SetIncOo(uint16_t value);
+  uint16_t SetIncOoFromText(const TagString& text);
+  const uint16_t& GetIncOo() const { return incOo_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetIncPos(Element* child);
+  IncPos* GetIncPos() const;
+  uint16_t SetIncBal(uint16_t value);
+  uint16_t SetIncBalFromText(const TagString& text);
+  const uint16_t& GetIncBal() const { return incBal_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invAcctFrom_ = nullptr;
+  Element* incTran_ = nullptr;
+  uint16_t incOo_ = 0;
+  Element* incPos_ = nullptr;
+  uint16_t incBal_ = 0;
 };
 
 // INVSTMTRS
 class InvStmtRs : public TransactionElement {
 public:
   InvStmtRs();
+  ~InvStmtRs() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetDtAsOf(const DateTime& value);
+  uint16_t SetDtAsOfFromText(const TagString& text);
+  const DateTime& GetDtAsOf() const { return dtAsOf_; }
+  uint16_t SetCurDef(const TagString& value);
+  uint16_t SetCurDef(const char* value) { return SetCurDef(TagString(value)); }
+  const TagString& GetCurDef() const { return curDef_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvAcctFrom(Element* child);
+  InvAcctFrom* GetInvAcctFrom() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvTranList(Element* child);
+  InvTranList* GetInvTranList() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvPosList(Element* child);
+  InvPosList* GetInvPosList() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvBal(Element* child);
+  InvBal* GetInvBal() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvOoList(Element* child);
+  InvOoList* GetInvOoList() const;
+  uint16_t SetMktgInfo(const TagString& value);
+  uint16_t SetMktgInfo(const char* value) { return SetMktgInfo(TagString(value)); }
+  const TagString& GetMktgInfo() const { return mktgInfo_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  DateTime dtAsOf_;
+  TagString curDef_;
+  Element* invAcctFrom_ = nullptr;
+  Element* invTranList_ = nullptr;
+  Element* invPosList_ = nullptr;
+  Element* invBal_ = nullptr;
+  Element* invOoList_ = nullptr;
+  TagString mktgInfo_;
 };
 
 // CHKRANGE
@@ -3829,18 +3985,113 @@ protected:
 class SecList : public Element {
 public:
   SecList();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddDebtInfos(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetDebtInfos(uint16_t index, Element* child);
+  uint16_t DebtInfosCount() const { return debtInfos_.Count(); }
+  Element* GetDebtInfos(uint16_t index) const { return debtInfos_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddMfInfos(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetMfInfos(uint16_t index, Element* child);
+  uint16_t MfInfosCount() const { return mfInfos_.Count(); }
+  Element* GetMfInfos(uint16_t index) const { return mfInfos_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddOptInfos(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetOptInfos(uint16_t index, Element* child);
+  uint16_t OptInfosCount() const { return optInfos_.Count(); }
+  Element* GetOptInfos(uint16_t index) const { return optInfos_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddOtherInfos(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetOtherInfos(uint16_t index, Element* child);
+  uint16_t OtherInfosCount() const { return otherInfos_.Count(); }
+  Element* GetOtherInfos(uint16_t index) const { return otherInfos_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddStockInfos(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetStockInfos(uint16_t index, Element* child);
+  uint16_t StockInfosCount() const { return stockInfos_.Count(); }
+  Element* GetStockInfos(uint16_t index) const { return stockInfos_.Get(index); }
+  // Children of all lists together; at most 32767.
+  uint32_t ListedCount() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  ElementArray debtInfos_{5, 5};
+  ElementArray mfInfos_{5, 5};
+  ElementArray optInfos_{5, 5};
+  ElementArray otherInfos_{5, 5};
+  ElementArray stockInfos_{5, 5};
 };
 
 // SECLISTMSGSETV1
-class SecListMsgSetV1 : public Element {
+class SecListMsgSetV1 : public ProfMsgSetV1 {
 public:
   SecListMsgSetV1();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetSecListRqDnld(uint16_t value);
+  uint16_t SetSecListRqDnldFromText(const TagString& text);
+  const uint16_t& GetSecListRqDnld() const { return secListRqDnld_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  uint16_t secListRqDnld_ = 0;
 };
 
 // SECLISTRQ
 class SecListRq : public TransactionElement {
 public:
   SecListRq();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddSecRqs(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetSecRqs(uint16_t index, Element* child);
+  uint16_t SecRqsCount() const { return secRqs_.Count(); }
+  Element* GetSecRqs(uint16_t index) const { return secRqs_.Get(index); }
+  // Children of all lists together; at most 32767.
+  uint32_t ListedCount() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  ElementArray secRqs_{5, 5};
 };
 
 // SECLISTRS
@@ -3850,111 +4101,745 @@ public:
 };
 
 // SECRQ
-class SecRq : public TransactionElement {
+class SecRq : public Element {
 public:
   SecRq();
-};
+  ~SecRq() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetTicker(const TagString& value);
+  uint16_t SetTicker(const char* value) { return SetTicker(TagString(value)); }
+  const TagString& GetTicker() const { return ticker_; }
+  uint16_t SetFiId(const TagString& value);
+  uint16_t SetFiId(const char* value) { return SetFiId(TagString(value)); }
+  const TagString& GetFiId() const { return fiId_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
 
-// DEBTINFO
-class DebtInfo : public Element {
-public:
-  DebtInfo();
-};
-
-// FIMFASSETCLASS
-class FiMfAssetClass : public Element {
-public:
-  FiMfAssetClass();
-};
-
-// FIPORTION
-class FiPortion : public Element {
-public:
-  FiPortion();
-};
-
-// MFASSETCLASS
-class MfAssetClass : public Element {
-public:
-  MfAssetClass();
-};
-
-// MFINFO
-class MfInfo : public Element {
-public:
-  MfInfo();
-};
-
-// OPTINFO
-class OptInfo : public Element {
-public:
-  OptInfo();
-};
-
-// OTHERINFO
-class OtherInfo : public Element {
-public:
-  OtherInfo();
-};
-
-// PORTION
-class Portion : public Element {
-public:
-  Portion();
+protected:
+  Element* secId_ = nullptr;
+  TagString ticker_;
+  TagString fiId_;
 };
 
 // SECINFO
 class SecInfo : public Element {
 public:
   SecInfo();
+  ~SecInfo() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetSecName(const TagString& value);
+  uint16_t SetSecName(const char* value) { return SetSecName(TagString(value)); }
+  const TagString& GetSecName() const { return secName_; }
+  uint16_t SetTicker(const TagString& value);
+  uint16_t SetTicker(const char* value) { return SetTicker(TagString(value)); }
+  const TagString& GetTicker() const { return ticker_; }
+  uint16_t SetFiId(const TagString& value);
+  uint16_t SetFiId(const char* value) { return SetFiId(TagString(value)); }
+  const TagString& GetFiId() const { return fiId_; }
+  uint16_t SetRating(const TagString& value);
+  uint16_t SetRating(const char* value) { return SetRating(TagString(value)); }
+  const TagString& GetRating() const { return rating_; }
+  uint16_t SetUnitPrice(const DecimalAmount& value);
+  uint16_t SetUnitPriceFromText(const TagString& text);
+  const DecimalAmount& GetUnitPrice() const { return unitPrice_; }
+  uint16_t SetDtAsOf(const DateTime& value);
+  uint16_t SetDtAsOfFromText(const TagString& text);
+  const DateTime& GetDtAsOf() const { return dtAsOf_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  uint16_t SetMemo(const TagString& value);
+  uint16_t SetMemo(const char* value) { return SetMemo(TagString(value)); }
+  const TagString& GetMemo() const { return memo_; }
+  // The element that opened this one and its kind (null and 371 until set).
+  uint16_t SetOwner(Element* owner) {
+    owner_ = owner;
+    return 1;
+  }
+  void SetOwnerKind(uint32_t kind) { ownerKind_ = kind; }
+  Element* Owner() const { return owner_; }
+  uint32_t OwnerKind() const { return ownerKind_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* owner_ = nullptr;
+  uint32_t ownerKind_ = kNoElement;
+  Element* secId_ = nullptr;
+  TagString secName_;
+  TagString ticker_;
+  TagString fiId_;
+  TagString rating_;
+  DecimalAmount unitPrice_;
+  DateTime dtAsOf_;
+  Element* currency_ = nullptr;
+  TagString memo_;
+};
+
+// DEBTINFO
+class DebtInfo : public Element {
+public:
+  DebtInfo();
+  ~DebtInfo() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecInfo(Element* child);
+  SecInfo* GetSecInfo() const;
+  uint16_t SetParValue(const DecimalAmount& value);
+  uint16_t SetParValueFromText(const TagString& text);
+  const DecimalAmount& GetParValue() const { return parValue_; }
+  uint16_t SetDebtType(uint32_t value);
+  uint16_t SetDebtTypeFromText(const TagString& text);
+  const uint32_t& GetDebtType() const { return debtType_; }
+  uint16_t SetDebtClass(uint32_t value);
+  uint16_t SetDebtClassFromText(const TagString& text);
+  const uint32_t& GetDebtClass() const { return debtClass_; }
+  uint16_t SetCouponRt(const DecimalAmount& value);
+  uint16_t SetCouponRtFromText(const TagString& text);
+  const DecimalAmount& GetCouponRt() const { return couponRt_; }
+  uint16_t SetDtCoupon(const DateTime& value);
+  uint16_t SetDtCouponFromText(const TagString& text);
+  const DateTime& GetDtCoupon() const { return dtCoupon_; }
+  uint16_t SetCouponFreq(uint32_t value);
+  uint16_t SetCouponFreqFromText(const TagString& text);
+  const uint32_t& GetCouponFreq() const { return couponFreq_; }
+  uint16_t SetCallPrice(const DecimalAmount& value);
+  uint16_t SetCallPriceFromText(const TagString& text);
+  const DecimalAmount& GetCallPrice() const { return callPrice_; }
+  uint16_t SetYieldToCall(const DecimalAmount& value);
+  uint16_t SetYieldToCallFromText(const TagString& text);
+  const DecimalAmount& GetYieldToCall() const { return yieldToCall_; }
+  uint16_t SetDtCall(const DateTime& value);
+  uint16_t SetDtCallFromText(const TagString& text);
+  const DateTime& GetDtCall() const { return dtCall_; }
+  uint16_t SetCallType(uint32_t value);
+  uint16_t SetCallTypeFromText(const TagString& text);
+  const uint32_t& GetCallType() const { return callType_; }
+  uint16_t SetYieldToMat(const DecimalAmount& value);
+  uint16_t SetYieldToMatFromText(const TagString& text);
+  const DecimalAmount& GetYieldToMat() const { return yieldToMat_; }
+  uint16_t SetDtMat(const DateTime& value);
+  uint16_t SetDtMatFromText(const TagString& text);
+  const DateTime& GetDtMat() const { return dtMat_; }
+  uint16_t SetAssetClass(uint32_t value);
+  uint16_t SetAssetClassFromText(const TagString& text);
+  const uint32_t& GetAssetClass() const { return assetClass_; }
+  uint16_t SetFiAssetClass(const TagString& value);
+  uint16_t SetFiAssetClass(const char* value) { return SetFiAssetClass(TagString(value)); }
+  const TagString& GetFiAssetClass() const { return fiAssetClass_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* secInfo_ = nullptr;
+  DecimalAmount parValue_;
+  uint32_t debtType_ = 0;
+  uint32_t debtClass_ = 0;
+  DecimalAmount couponRt_;
+  DateTime dtCoupon_;
+  uint32_t couponFreq_ = 0;
+  DecimalAmount callPrice_;
+  DecimalAmount yieldToCall_;
+  DateTime dtCall_;
+  uint32_t callType_ = 0;
+  DecimalAmount yieldToMat_;
+  DateTime dtMat_;
+  uint32_t assetClass_ = 0;
+  TagString fiAssetClass_;
+};
+
+// MFINFO
+class MfInfo : public Element {
+public:
+  MfInfo();
+  ~MfInfo() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecInfo(Element* child);
+  SecInfo* GetSecInfo() const;
+  uint16_t SetMfType(uint32_t value);
+  uint16_t SetMfTypeFromText(const TagString& text);
+  const uint32_t& GetMfType() const { return mfType_; }
+  uint16_t SetYield(const DecimalAmount& value);
+  uint16_t SetYieldFromText(const TagString& text);
+  const DecimalAmount& GetYield() const { return yield_; }
+  uint16_t SetDtYieldAsOf(const DateTime& value);
+  uint16_t SetDtYieldAsOfFromText(const TagString& text);
+  const DateTime& GetDtYieldAsOf() const { return dtYieldAsOf_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetMfAssetClass(Element* child);
+  MfAssetClass* GetMfAssetClass() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetFiMfAssetClass(Element* child);
+  FiMfAssetClass* GetFiMfAssetClass() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* secInfo_ = nullptr;
+  uint32_t mfType_ = 0;
+  DecimalAmount yield_;
+  DateTime dtYieldAsOf_;
+  Element* mfAssetClass_ = nullptr;
+  Element* fiMfAssetClass_ = nullptr;
+};
+
+// OPTINFO
+class OptInfo : public Element {
+public:
+  OptInfo();
+  ~OptInfo() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecInfo(Element* child);
+  SecInfo* GetSecInfo() const;
+  uint16_t SetOptType(uint32_t value);
+  uint16_t SetOptTypeFromText(const TagString& text);
+  const uint32_t& GetOptType() const { return optType_; }
+  uint16_t SetStrikePrice(const DecimalAmount& value);
+  uint16_t SetStrikePriceFromText(const TagString& text);
+  const DecimalAmount& GetStrikePrice() const { return strikePrice_; }
+  uint16_t SetDtExpire(const DateTime& value);
+  uint16_t SetDtExpireFromText(const TagString& text);
+  const DateTime& GetDtExpire() const { return dtExpire_; }
+  uint16_t SetShPerCtrct(int16_t value);
+  uint16_t SetShPerCtrctFromText(const TagString& text);
+  const int16_t& GetShPerCtrct() const { return shPerCtrct_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetAssetClass(uint32_t value);
+  uint16_t SetAssetClassFromText(const TagString& text);
+  const uint32_t& GetAssetClass() const { return assetClass_; }
+  uint16_t SetFiAssetClass(const TagString& value);
+  uint16_t SetFiAssetClass(const char* value) { return SetFiAssetClass(TagString(value)); }
+  const TagString& GetFiAssetClass() const { return fiAssetClass_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* secInfo_ = nullptr;
+  uint32_t optType_ = 0;
+  DecimalAmount strikePrice_;
+  DateTime dtExpire_;
+  int16_t shPerCtrct_ = 0;
+  Element* secId_ = nullptr;
+  uint32_t assetClass_ = 0;
+  TagString fiAssetClass_;
+};
+
+// OTHERINFO
+class OtherInfo : public Element {
+public:
+  OtherInfo();
+  ~OtherInfo() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecInfo(Element* child);
+  SecInfo* GetSecInfo() const;
+  uint16_t SetTypeDesc(const TagString& value);
+  uint16_t SetTypeDesc(const char* value) { return SetTypeDesc(TagString(value)); }
+  const TagString& GetTypeDesc() const { return typeDesc_; }
+  uint16_t SetAssetClass(uint32_t value);
+  uint16_t SetAssetClassFromText(const TagString& text);
+  const uint32_t& GetAssetClass() const { return assetClass_; }
+  uint16_t SetFiAssetClass(const TagString& value);
+  uint16_t SetFiAssetClass(const char* value) { return SetFiAssetClass(TagString(value)); }
+  const TagString& GetFiAssetClass() const { return fiAssetClass_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* secInfo_ = nullptr;
+  TagString typeDesc_;
+  uint32_t assetClass_ = 0;
+  TagString fiAssetClass_;
 };
 
 // STOCKINFO
 class StockInfo : public Element {
 public:
   StockInfo();
+  ~StockInfo() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecInfo(Element* child);
+  SecInfo* GetSecInfo() const;
+  uint16_t SetStockType(uint32_t value);
+  uint16_t SetStockTypeFromText(const TagString& text);
+  const uint32_t& GetStockType() const { return stockType_; }
+  uint16_t SetYield(const DecimalAmount& value);
+  uint16_t SetYieldFromText(const TagString& text);
+  const DecimalAmount& GetYield() const { return yield_; }
+  uint16_t SetDtYieldAsOf(const DateTime& value);
+  uint16_t SetDtYieldAsOfFromText(const TagString& text);
+  const DateTime& GetDtYieldAsOf() const { return dtYieldAsOf_; }
+  uint16_t SetAssetClass(uint32_t value);
+  uint16_t SetAssetClassFromText(const TagString& text);
+  const uint32_t& GetAssetClass() const { return assetClass_; }
+  uint16_t SetFiAssetClass(const TagString& value);
+  uint16_t SetFiAssetClass(const char* value) { return SetFiAssetClass(TagString(value)); }
+  const TagString& GetFiAssetClass() const { return fiAssetClass_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* secInfo_ = nullptr;
+  uint32_t stockType_ = 0;
+  DecimalAmount yield_;
+  DateTime dtYieldAsOf_;
+  uint32_t assetClass_ = 0;
+  TagString fiAssetClass_;
+};
+
+// MFASSETCLASS
+class MfAssetClass : public Element {
+public:
+  MfAssetClass();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddPortions(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetPortions(uint16_t index, Element* child);
+  uint16_t PortionsCount() const { return portions_.Count(); }
+  Element* GetPortions(uint16_t index) const { return portions_.Get(index); }
+  // Children of all lists together; at most 32767.
+  uint32_t ListedCount() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  ElementArray portions_{5, 5};
+};
+
+// FIMFASSETCLASS
+class FiMfAssetClass : public Element {
+public:
+  FiMfAssetClass();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddFiPortions(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetFiPortions(uint16_t index, Element* child);
+  uint16_t FiPortionsCount() const { return fiPortions_.Count(); }
+  Element* GetFiPortions(uint16_t index) const { return fiPortions_.Get(index); }
+  // Children of all lists together; at most 32767.
+  uint32_t ListedCount() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  ElementArray fiPortions_{5, 5};
+};
+
+// PORTION
+class Portion : public Element {
+public:
+  Portion();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetAssetClass(uint32_t value);
+  uint16_t SetAssetClassFromText(const TagString& text);
+  const uint32_t& GetAssetClass() const { return assetClass_; }
+  uint16_t SetPercent(const DecimalAmount& value);
+  uint16_t SetPercentFromText(const TagString& text);
+  const DecimalAmount& GetPercent() const { return percent_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  uint32_t assetClass_ = 0;
+  DecimalAmount percent_;
+};
+
+// FIPORTION
+class FiPortion : public Element {
+public:
+  FiPortion();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetFiAssetClass(const TagString& value);
+  uint16_t SetFiAssetClass(const char* value) { return SetFiAssetClass(TagString(value)); }
+  const TagString& GetFiAssetClass() const { return fiAssetClass_; }
+  uint16_t SetPercent(const DecimalAmount& value);
+  uint16_t SetPercentFromText(const TagString& text);
+  const DecimalAmount& GetPercent() const { return percent_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  TagString fiAssetClass_;
+  DecimalAmount percent_;
 };
 
 // INVPOS
 class InvPos : public Element {
 public:
   InvPos();
+  ~InvPos() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetHeldInAcct(uint32_t value);
+  uint16_t SetHeldInAcctFromText(const TagString& text);
+  const uint32_t& GetHeldInAcct() const { return heldInAcct_; }
+  uint16_t SetPosType(uint32_t value);
+  uint16_t SetPosTypeFromText(const TagString& text);
+  const uint32_t& GetPosType() const { return posType_; }
+  uint16_t SetUnits(const DecimalAmount& value);
+  uint16_t SetUnitsFromText(const TagString& text);
+  const DecimalAmount& GetUnits() const { return units_; }
+  uint16_t SetUnitPrice(const DecimalAmount& value);
+  uint16_t SetUnitPriceFromText(const TagString& text);
+  const DecimalAmount& GetUnitPrice() const { return unitPrice_; }
+  uint16_t SetMktVal(const DecimalAmount& value);
+  uint16_t SetMktValFromText(const TagString& text);
+  const DecimalAmount& GetMktVal() const { return mktVal_; }
+  uint16_t SetDtPriceAsOf(const DateTime& value);
+  uint16_t SetDtPriceAsOfFromText(const TagString& text);
+  const DateTime& GetDtPriceAsOf() const { return dtPriceAsOf_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  uint16_t SetMemo(const TagString& value);
+  uint16_t SetMemo(const char* value) { return SetMemo(TagString(value)); }
+  const TagString& GetMemo() const { return memo_; }
+  // The element that opened this one and its kind (null and 371 until set).
+  uint16_t SetOwner(Element* owner) {
+    owner_ = owner;
+    return 1;
+  }
+  void SetOwnerKind(uint32_t kind) { ownerKind_ = kind; }
+  Element* Owner() const { return owner_; }
+  uint32_t OwnerKind() const { return ownerKind_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* owner_ = nullptr;
+  uint32_t ownerKind_ = kNoElement;
+  Element* secId_ = nullptr;
+  uint32_t heldInAcct_ = 0;
+  uint32_t posType_ = 0;
+  DecimalAmount units_;
+  DecimalAmount unitPrice_;
+  DecimalAmount mktVal_;
+  DateTime dtPriceAsOf_;
+  Element* currency_ = nullptr;
+  TagString memo_;
 };
 
 // INVPOSLIST
 class InvPosList : public Element {
 public:
   InvPosList();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddPosDebts(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetPosDebts(uint16_t index, Element* child);
+  uint16_t PosDebtsCount() const { return posDebts_.Count(); }
+  Element* GetPosDebts(uint16_t index) const { return posDebts_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddPosMfs(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetPosMfs(uint16_t index, Element* child);
+  uint16_t PosMfsCount() const { return posMfs_.Count(); }
+  Element* GetPosMfs(uint16_t index) const { return posMfs_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddPosOpts(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetPosOpts(uint16_t index, Element* child);
+  uint16_t PosOptsCount() const { return posOpts_.Count(); }
+  Element* GetPosOpts(uint16_t index) const { return posOpts_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddPosOthers(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetPosOthers(uint16_t index, Element* child);
+  uint16_t PosOthersCount() const { return posOthers_.Count(); }
+  Element* GetPosOthers(uint16_t index) const { return posOthers_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddPosStocks(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetPosStocks(uint16_t index, Element* child);
+  uint16_t PosStocksCount() const { return posStocks_.Count(); }
+  Element* GetPosStocks(uint16_t index) const { return posStocks_.Get(index); }
+  // Children of all lists together; at most 32767.
+  uint32_t ListedCount() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  ElementArray posDebts_{5, 5};
+  ElementArray posMfs_{5, 5};
+  ElementArray posOpts_{5, 5};
+  ElementArray posOthers_{5, 5};
+  ElementArray posStocks_{5, 5};
 };
 
 // POSDEBT
 class PosDebt : public Element {
 public:
   PosDebt();
+  ~PosDebt() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvPos(Element* child);
+  InvPos* GetInvPos() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invPos_ = nullptr;
 };
 
 // POSMF
 class PosMf : public Element {
 public:
   PosMf();
+  ~PosMf() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvPos(Element* child);
+  InvPos* GetInvPos() const;
+  uint16_t SetUnitsStreet(const DecimalAmount& value);
+  uint16_t SetUnitsStreetFromText(const TagString& text);
+  const DecimalAmount& GetUnitsStreet() const { return unitsStreet_; }
+  uint16_t SetUnitsUser(const DecimalAmount& value);
+  uint16_t SetUnitsUserFromText(const TagString& text);
+  const DecimalAmount& GetUnitsUser() const { return unitsUser_; }
+  uint16_t SetReinvDiv(uint16_t value);
+  uint16_t SetReinvDivFromText(const TagString& text);
+  const uint16_t& GetReinvDiv() const { return reinvDiv_; }
+  uint16_t SetReinvCg(uint16_t value);
+  uint16_t SetReinvCgFromText(const TagString& text);
+  const uint16_t& GetReinvCg() const { return reinvCg_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invPos_ = nullptr;
+  DecimalAmount unitsStreet_;
+  DecimalAmount unitsUser_;
+  uint16_t reinvDiv_ = 0;
+  uint16_t reinvCg_ = 0;
 };
 
 // POSOPT
 class PosOpt : public Element {
 public:
   PosOpt();
+  ~PosOpt() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvPos(Element* child);
+  InvPos* GetInvPos() const;
+  uint16_t SetSecured(uint32_t value);
+  uint16_t SetSecuredFromText(const TagString& text);
+  const uint32_t& GetSecured() const { return secured_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invPos_ = nullptr;
+  uint32_t secured_ = 0;
 };
 
 // POSOTHER
 class PosOther : public Element {
 public:
   PosOther();
+  ~PosOther() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvPos(Element* child);
+  InvPos* GetInvPos() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invPos_ = nullptr;
 };
 
 // POSSTOCK
 class PosStock : public Element {
 public:
   PosStock();
+  ~PosStock() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvPos(Element* child);
+  InvPos* GetInvPos() const;
+  uint16_t SetUnitsStreet(const DecimalAmount& value);
+  uint16_t SetUnitsStreetFromText(const TagString& text);
+  const DecimalAmount& GetUnitsStreet() const { return unitsStreet_; }
+  uint16_t SetUnitsUser(const DecimalAmount& value);
+  uint16_t SetUnitsUserFromText(const TagString& text);
+  const DecimalAmount& GetUnitsUser() const { return unitsUser_; }
+  uint16_t SetReinvDiv(uint16_t value);
+  uint16_t SetReinvDivFromText(const TagString& text);
+  const uint16_t& GetReinvDiv() const { return reinvDiv_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invPos_ = nullptr;
+  DecimalAmount unitsStreet_;
+  DecimalAmount unitsUser_;
+  uint16_t reinvDiv_ = 0;
 };
 
 // INVSTMTMSGSETV1
@@ -3996,232 +4881,1819 @@ protected:
   uint16_t canEmail_ = 0;
 };
 
+// INVBUY
+class InvBuy : public Element {
+public:
+  InvBuy();
+  ~InvBuy() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvTran(Element* child);
+  InvTran* GetInvTran() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetUnits(const DecimalAmount& value);
+  uint16_t SetUnitsFromText(const TagString& text);
+  const DecimalAmount& GetUnits() const { return units_; }
+  uint16_t SetUnitPrice(const DecimalAmount& value);
+  uint16_t SetUnitPriceFromText(const TagString& text);
+  const DecimalAmount& GetUnitPrice() const { return unitPrice_; }
+  uint16_t SetMarkup(const DecimalAmount& value);
+  uint16_t SetMarkupFromText(const TagString& text);
+  const DecimalAmount& GetMarkup() const { return markup_; }
+  uint16_t SetCommission(const DecimalAmount& value);
+  uint16_t SetCommissionFromText(const TagString& text);
+  const DecimalAmount& GetCommission() const { return commission_; }
+  uint16_t SetTaxes(const DecimalAmount& value);
+  uint16_t SetTaxesFromText(const TagString& text);
+  const DecimalAmount& GetTaxes() const { return taxes_; }
+  uint16_t SetFees(const DecimalAmount& value);
+  uint16_t SetFeesFromText(const TagString& text);
+  const DecimalAmount& GetFees() const { return fees_; }
+  uint16_t SetLoad(const DecimalAmount& value);
+  uint16_t SetLoadFromText(const TagString& text);
+  const DecimalAmount& GetLoad() const { return load_; }
+  uint16_t SetTotal(const DecimalAmount& value);
+  uint16_t SetTotalFromText(const TagString& text);
+  const DecimalAmount& GetTotal() const { return total_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOrigCurrency(Element* child);
+  Currency* GetOrigCurrency() const;
+  uint16_t SetSubAcctSec(uint32_t value);
+  uint16_t SetSubAcctSecFromText(const TagString& text);
+  const uint32_t& GetSubAcctSec() const { return subAcctSec_; }
+  uint16_t SetSubAcctFund(uint32_t value);
+  uint16_t SetSubAcctFundFromText(const TagString& text);
+  const uint32_t& GetSubAcctFund() const { return subAcctFund_; }
+  // The element that opened this one and its kind (null and 371 until set).
+  uint16_t SetOwner(Element* owner) {
+    owner_ = owner;
+    return 1;
+  }
+  void SetOwnerKind(uint32_t kind) { ownerKind_ = kind; }
+  Element* Owner() const { return owner_; }
+  uint32_t OwnerKind() const { return ownerKind_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* owner_ = nullptr;
+  uint32_t ownerKind_ = kNoElement;
+  Element* invTran_ = nullptr;
+  Element* secId_ = nullptr;
+  DecimalAmount units_;
+  DecimalAmount unitPrice_;
+  DecimalAmount markup_;
+  DecimalAmount commission_;
+  DecimalAmount taxes_;
+  DecimalAmount fees_;
+  DecimalAmount load_;
+  DecimalAmount total_;
+  Element* currency_ = nullptr;
+  Element* origCurrency_ = nullptr;
+  uint32_t subAcctSec_ = 0;
+  uint32_t subAcctFund_ = 0;
+};
+
 // BUYDEBT
 class BuyDebt : public Element {
 public:
   BuyDebt();
+  ~BuyDebt() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvBuy(Element* child);
+  InvBuy* GetInvBuy() const;
+  uint16_t SetAccrdInt(const DecimalAmount& value);
+  uint16_t SetAccrdIntFromText(const TagString& text);
+  const DecimalAmount& GetAccrdInt() const { return accrdInt_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invBuy_ = nullptr;
+  DecimalAmount accrdInt_;
 };
 
 // BUYMF
 class BuyMf : public Element {
 public:
   BuyMf();
+  ~BuyMf() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvBuy(Element* child);
+  InvBuy* GetInvBuy() const;
+  uint16_t SetBuyType(uint32_t value);
+  uint16_t SetBuyTypeFromText(const TagString& text);
+  const uint32_t& GetBuyType() const { return buyType_; }
+  uint16_t SetRelFitId(const TagString& value);
+  uint16_t SetRelFitId(const char* value) { return SetRelFitId(TagString(value)); }
+  const TagString& GetRelFitId() const { return relFitId_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invBuy_ = nullptr;
+  uint32_t buyType_ = 0;
+  TagString relFitId_;
 };
 
 // BUYOPT
 class BuyOpt : public Element {
 public:
   BuyOpt();
+  ~BuyOpt() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvBuy(Element* child);
+  InvBuy* GetInvBuy() const;
+  uint16_t SetOptBuyType(uint32_t value);
+  uint16_t SetOptBuyTypeFromText(const TagString& text);
+  const uint32_t& GetOptBuyType() const { return optBuyType_; }
+  uint16_t SetShPerCtrct(int16_t value);
+  uint16_t SetShPerCtrctFromText(const TagString& text);
+  const int16_t& GetShPerCtrct() const { return shPerCtrct_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invBuy_ = nullptr;
+  uint32_t optBuyType_ = 0;
+  int16_t shPerCtrct_ = 0;
 };
 
 // BUYOTHER
 class BuyOther : public Element {
 public:
   BuyOther();
+  ~BuyOther() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvBuy(Element* child);
+  InvBuy* GetInvBuy() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invBuy_ = nullptr;
 };
 
 // BUYSTOCK
 class BuyStock : public Element {
 public:
   BuyStock();
-};
+  ~BuyStock() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvBuy(Element* child);
+  InvBuy* GetInvBuy() const;
+  uint16_t SetBuyType(uint32_t value);
+  uint16_t SetBuyTypeFromText(const TagString& text);
+  const uint32_t& GetBuyType() const { return buyType_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
 
-// INVBUY
-class InvBuy : public Element {
-public:
-  InvBuy();
+protected:
+  Element* invBuy_ = nullptr;
+  uint32_t buyType_ = 0;
 };
 
 // INVSELL
 class InvSell : public Element {
 public:
   InvSell();
+  ~InvSell() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvTran(Element* child);
+  InvTran* GetInvTran() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetUnits(const DecimalAmount& value);
+  uint16_t SetUnitsFromText(const TagString& text);
+  const DecimalAmount& GetUnits() const { return units_; }
+  uint16_t SetUnitPrice(const DecimalAmount& value);
+  uint16_t SetUnitPriceFromText(const TagString& text);
+  const DecimalAmount& GetUnitPrice() const { return unitPrice_; }
+  uint16_t SetMarkdown(const DecimalAmount& value);
+  uint16_t SetMarkdownFromText(const TagString& text);
+  const DecimalAmount& GetMarkdown() const { return markdown_; }
+  uint16_t SetCommission(const DecimalAmount& value);
+  uint16_t SetCommissionFromText(const TagString& text);
+  const DecimalAmount& GetCommission() const { return commission_; }
+  uint16_t SetTaxes(const DecimalAmount& value);
+  uint16_t SetTaxesFromText(const TagString& text);
+  const DecimalAmount& GetTaxes() const { return taxes_; }
+  uint16_t SetFees(const DecimalAmount& value);
+  uint16_t SetFeesFromText(const TagString& text);
+  const DecimalAmount& GetFees() const { return fees_; }
+  uint16_t SetLoad(const DecimalAmount& value);
+  uint16_t SetLoadFromText(const TagString& text);
+  const DecimalAmount& GetLoad() const { return load_; }
+  uint16_t SetWithholding(const DecimalAmount& value);
+  uint16_t SetWithholdingFromText(const TagString& text);
+  const DecimalAmount& GetWithholding() const { return withholding_; }
+  uint16_t SetTaxExempt(uint16_t value);
+  uint16_t SetTaxExemptFromText(const TagString& text);
+  const uint16_t& GetTaxExempt() const { return taxExempt_; }
+  uint16_t SetTotal(const DecimalAmount& value);
+  uint16_t SetTotalFromText(const TagString& text);
+  const DecimalAmount& GetTotal() const { return total_; }
+  uint16_t SetGain(const DecimalAmount& value);
+  uint16_t SetGainFromText(const TagString& text);
+  const DecimalAmount& GetGain() const { return gain_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOrigCurrency(Element* child);
+  Currency* GetOrigCurrency() const;
+  uint16_t SetSubAcctSec(uint32_t value);
+  uint16_t SetSubAcctSecFromText(const TagString& text);
+  const uint32_t& GetSubAcctSec() const { return subAcctSec_; }
+  uint16_t SetSubAcctFund(uint32_t value);
+  uint16_t SetSubAcctFundFromText(const TagString& text);
+  const uint32_t& GetSubAcctFund() const { return subAcctFund_; }
+  // The element that opened this one and its kind (null and 371 until set).
+  uint16_t SetOwner(Element* owner) {
+    owner_ = owner;
+    return 1;
+  }
+  void SetOwnerKind(uint32_t kind) { ownerKind_ = kind; }
+  Element* Owner() const { return owner_; }
+  uint32_t OwnerKind() const { return ownerKind_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* owner_ = nullptr;
+  uint32_t ownerKind_ = kNoElement;
+  Element* invTran_ = nullptr;
+  Element* secId_ = nullptr;
+  DecimalAmount units_;
+  DecimalAmount unitPrice_;
+  DecimalAmount markdown_;
+  DecimalAmount commission_;
+  DecimalAmount taxes_;
+  DecimalAmount fees_;
+  DecimalAmount load_;
+  DecimalAmount withholding_;
+  uint16_t taxExempt_ = 0;
+  DecimalAmount total_;
+  DecimalAmount gain_;
+  Element* currency_ = nullptr;
+  Element* origCurrency_ = nullptr;
+  uint32_t subAcctSec_ = 0;
+  uint32_t subAcctFund_ = 0;
 };
 
 // SELLDEBT
 class SellDebt : public Element {
 public:
   SellDebt();
+  ~SellDebt() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvSell(Element* child);
+  InvSell* GetInvSell() const;
+  uint16_t SetSellReason(uint32_t value);
+  uint16_t SetSellReasonFromText(const TagString& text);
+  const uint32_t& GetSellReason() const { return sellReason_; }
+  uint16_t SetAccrdInt(const DecimalAmount& value);
+  uint16_t SetAccrdIntFromText(const TagString& text);
+  const DecimalAmount& GetAccrdInt() const { return accrdInt_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invSell_ = nullptr;
+  uint32_t sellReason_ = 0;
+  DecimalAmount accrdInt_;
 };
 
 // SELLMF
 class SellMf : public Element {
 public:
   SellMf();
+  ~SellMf() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvSell(Element* child);
+  InvSell* GetInvSell() const;
+  uint16_t SetSellType(uint32_t value);
+  uint16_t SetSellTypeFromText(const TagString& text);
+  const uint32_t& GetSellType() const { return sellType_; }
+  uint16_t SetAvgCostBasis(const DecimalAmount& value);
+  uint16_t SetAvgCostBasisFromText(const TagString& text);
+  const DecimalAmount& GetAvgCostBasis() const { return avgCostBasis_; }
+  uint16_t SetRelFitId(const TagString& value);
+  uint16_t SetRelFitId(const char* value) { return SetRelFitId(TagString(value)); }
+  const TagString& GetRelFitId() const { return relFitId_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invSell_ = nullptr;
+  uint32_t sellType_ = 0;
+  DecimalAmount avgCostBasis_;
+  TagString relFitId_;
 };
 
 // SELLOPT
 class SellOpt : public Element {
 public:
   SellOpt();
+  ~SellOpt() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvSell(Element* child);
+  InvSell* GetInvSell() const;
+  uint16_t SetOptSellType(uint32_t value);
+  uint16_t SetOptSellTypeFromText(const TagString& text);
+  const uint32_t& GetOptSellType() const { return optSellType_; }
+  uint16_t SetShPerCtrct(int16_t value);
+  uint16_t SetShPerCtrctFromText(const TagString& text);
+  const int16_t& GetShPerCtrct() const { return shPerCtrct_; }
+  uint16_t SetRelFitId(const TagString& value);
+  uint16_t SetRelFitId(const char* value) { return SetRelFitId(TagString(value)); }
+  const TagString& GetRelFitId() const { return relFitId_; }
+  uint16_t SetRelType(uint32_t value);
+  uint16_t SetRelTypeFromText(const TagString& text);
+  const uint32_t& GetRelType() const { return relType_; }
+  uint16_t SetSecured(uint32_t value);
+  uint16_t SetSecuredFromText(const TagString& text);
+  const uint32_t& GetSecured() const { return secured_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invSell_ = nullptr;
+  uint32_t optSellType_ = 0;
+  int16_t shPerCtrct_ = 0;
+  TagString relFitId_;
+  uint32_t relType_ = 0;
+  uint32_t secured_ = 0;
 };
 
 // SELLOTHER
 class SellOther : public Element {
 public:
   SellOther();
+  ~SellOther() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvSell(Element* child);
+  InvSell* GetInvSell() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invSell_ = nullptr;
 };
 
 // SELLSTOCK
 class SellStock : public Element {
 public:
   SellStock();
+  ~SellStock() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvSell(Element* child);
+  InvSell* GetInvSell() const;
+  uint16_t SetSellType(uint32_t value);
+  uint16_t SetSellTypeFromText(const TagString& text);
+  const uint32_t& GetSellType() const { return sellType_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invSell_ = nullptr;
+  uint32_t sellType_ = 0;
 };
 
 // OO
 class Oo : public Element {
 public:
   Oo();
+  ~Oo() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetFitId(const TagString& value);
+  uint16_t SetFitId(const char* value) { return SetFitId(TagString(value)); }
+  const TagString& GetFitId() const { return fitId_; }
+  uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  const TagString& GetSrvrTid() const { return srvrTid_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetDtPlaced(const DateTime& value);
+  uint16_t SetDtPlacedFromText(const TagString& text);
+  const DateTime& GetDtPlaced() const { return dtPlaced_; }
+  uint16_t SetUnits(const DecimalAmount& value);
+  uint16_t SetUnitsFromText(const TagString& text);
+  const DecimalAmount& GetUnits() const { return units_; }
+  uint16_t SetSubAcct(uint32_t value);
+  uint16_t SetSubAcctFromText(const TagString& text);
+  const uint32_t& GetSubAcct() const { return subAcct_; }
+  uint16_t SetDuration(uint32_t value);
+  uint16_t SetDurationFromText(const TagString& text);
+  const uint32_t& GetDuration() const { return duration_; }
+  uint16_t SetRestriction(uint32_t value);
+  uint16_t SetRestrictionFromText(const TagString& text);
+  const uint32_t& GetRestriction() const { return restriction_; }
+  uint16_t SetMinUnits(const DecimalAmount& value);
+  uint16_t SetMinUnitsFromText(const TagString& text);
+  const DecimalAmount& GetMinUnits() const { return minUnits_; }
+  uint16_t SetLimitPrice(const DecimalAmount& value);
+  uint16_t SetLimitPriceFromText(const TagString& text);
+  const DecimalAmount& GetLimitPrice() const { return limitPrice_; }
+  uint16_t SetStopPrice(const DecimalAmount& value);
+  uint16_t SetStopPriceFromText(const TagString& text);
+  const DecimalAmount& GetStopPrice() const { return stopPrice_; }
+  uint16_t SetMemo(const TagString& value);
+  uint16_t SetMemo(const char* value) { return SetMemo(TagString(value)); }
+  const TagString& GetMemo() const { return memo_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  // The element that opened this one and its kind (null and 371 until set).
+  uint16_t SetOwner(Element* owner) {
+    owner_ = owner;
+    return 1;
+  }
+  void SetOwnerKind(uint32_t kind) { ownerKind_ = kind; }
+  Element* Owner() const { return owner_; }
+  uint32_t OwnerKind() const { return ownerKind_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* owner_ = nullptr;
+  uint32_t ownerKind_ = kNoElement;
+  TagString fitId_;
+  TagString srvrTid_;
+  Element* secId_ = nullptr;
+  DateTime dtPlaced_;
+  DecimalAmount units_;
+  uint32_t subAcct_ = 0;
+  uint32_t duration_ = 0;
+  uint32_t restriction_ = 0;
+  DecimalAmount minUnits_;
+  DecimalAmount limitPrice_;
+  DecimalAmount stopPrice_;
+  TagString memo_;
+  Element* currency_ = nullptr;
 };
 
 // OOSWITCHMF
 class Element762 : public Element {
 public:
   Element762();
+  ~Element762() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOo(Element* child);
+  Oo* GetOo() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetUnitType(uint32_t value);
+  uint16_t SetUnitTypeFromText(const TagString& text);
+  const uint32_t& GetUnitType() const { return unitType_; }
+  uint16_t SetSwitchAll(uint16_t value);
+  uint16_t SetSwitchAllFromText(const TagString& text);
+  const uint16_t& GetSwitchAll() const { return switchAll_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* oo_ = nullptr;
+  Element* secId_ = nullptr;
+  uint32_t unitType_ = 0;
+  uint16_t switchAll_ = 0;
 };
 
 // OOBUYDEBT
 class OoBuyDebt : public Element {
 public:
   OoBuyDebt();
+  ~OoBuyDebt() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOo(Element* child);
+  Oo* GetOo() const;
+  uint16_t SetAuction(uint16_t value);
+  uint16_t SetAuctionFromText(const TagString& text);
+  const uint16_t& GetAuction() const { return auction_; }
+  uint16_t SetDtAuction(const DateTime& value);
+  uint16_t SetDtAuctionFromText(const TagString& text);
+  const DateTime& GetDtAuction() const { return dtAuction_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* oo_ = nullptr;
+  uint16_t auction_ = 0;
+  DateTime dtAuction_;
 };
 
 // OOBUYMF
 class OoBuyMf : public Element {
 public:
   OoBuyMf();
+  ~OoBuyMf() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOo(Element* child);
+  Oo* GetOo() const;
+  uint16_t SetBuyType(uint32_t value);
+  uint16_t SetBuyTypeFromText(const TagString& text);
+  const uint32_t& GetBuyType() const { return buyType_; }
+  uint16_t SetUnitType(uint32_t value);
+  uint16_t SetUnitTypeFromText(const TagString& text);
+  const uint32_t& GetUnitType() const { return unitType_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* oo_ = nullptr;
+  uint32_t buyType_ = 0;
+  uint32_t unitType_ = 0;
 };
 
 // OOBUYOPT
 class OoBuyOpt : public Element {
 public:
   OoBuyOpt();
+  ~OoBuyOpt() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOo(Element* child);
+  Oo* GetOo() const;
+  uint16_t SetOptBuyType(uint32_t value);
+  uint16_t SetOptBuyTypeFromText(const TagString& text);
+  const uint32_t& GetOptBuyType() const { return optBuyType_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* oo_ = nullptr;
+  uint32_t optBuyType_ = 0;
 };
 
 // OOBUYOTHER
 class OoBuyOther : public Element {
 public:
   OoBuyOther();
+  ~OoBuyOther() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOo(Element* child);
+  Oo* GetOo() const;
+  uint16_t SetUnitType(uint32_t value);
+  uint16_t SetUnitTypeFromText(const TagString& text);
+  const uint32_t& GetUnitType() const { return unitType_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* oo_ = nullptr;
+  uint32_t unitType_ = 0;
 };
 
 // OOBUYSTOCK
 class OoBuyStock : public Element {
 public:
   OoBuyStock();
+  ~OoBuyStock() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOo(Element* child);
+  Oo* GetOo() const;
+  uint16_t SetBuyType(uint32_t value);
+  uint16_t SetBuyTypeFromText(const TagString& text);
+  const uint32_t& GetBuyType() const { return buyType_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* oo_ = nullptr;
+  uint32_t buyType_ = 0;
 };
 
 // OOSELLDEBT
 class OoSellDebt : public Element {
 public:
   OoSellDebt();
+  ~OoSellDebt() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOo(Element* child);
+  Oo* GetOo() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* oo_ = nullptr;
 };
 
 // OOSELLMF
 class OoSellMf : public Element {
 public:
   OoSellMf();
+  ~OoSellMf() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOo(Element* child);
+  Oo* GetOo() const;
+  uint16_t SetSellType(uint32_t value);
+  uint16_t SetSellTypeFromText(const TagString& text);
+  const uint32_t& GetSellType() const { return sellType_; }
+  uint16_t SetUnitType(uint32_t value);
+  uint16_t SetUnitTypeFromText(const TagString& text);
+  const uint32_t& GetUnitType() const { return unitType_; }
+  uint16_t SetSellAll(uint16_t value);
+  uint16_t SetSellAllFromText(const TagString& text);
+  const uint16_t& GetSellAll() const { return sellAll_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* oo_ = nullptr;
+  uint32_t sellType_ = 0;
+  uint32_t unitType_ = 0;
+  uint16_t sellAll_ = 0;
 };
 
 // OOSELLOPT
 class OoSellOpt : public Element {
 public:
   OoSellOpt();
+  ~OoSellOpt() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOo(Element* child);
+  Oo* GetOo() const;
+  uint16_t SetOptSellType(uint32_t value);
+  uint16_t SetOptSellTypeFromText(const TagString& text);
+  const uint32_t& GetOptSellType() const { return optSellType_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* oo_ = nullptr;
+  uint32_t optSellType_ = 0;
 };
 
 // OOSELLOTHER
 class OoSellOther : public Element {
 public:
   OoSellOther();
+  ~OoSellOther() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOo(Element* child);
+  Oo* GetOo() const;
+  uint16_t SetUnitType(uint32_t value);
+  uint16_t SetUnitTypeFromText(const TagString& text);
+  const uint32_t& GetUnitType() const { return unitType_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* oo_ = nullptr;
+  uint32_t unitType_ = 0;
 };
 
 // OOSELLSTOCK
 class OoSellStock : public Element {
 public:
   OoSellStock();
+  ~OoSellStock() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOo(Element* child);
+  Oo* GetOo() const;
+  uint16_t SetSellType(uint32_t value);
+  uint16_t SetSellTypeFromText(const TagString& text);
+  const uint32_t& GetSellType() const { return sellType_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* oo_ = nullptr;
+  uint32_t sellType_ = 0;
 };
 
 // INVOOLIST
 class InvOoList : public Element {
 public:
   InvOoList();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddOoBuyDebts(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetOoBuyDebts(uint16_t index, Element* child);
+  uint16_t OoBuyDebtsCount() const { return ooBuyDebts_.Count(); }
+  Element* GetOoBuyDebts(uint16_t index) const { return ooBuyDebts_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddOoBuyMfs(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetOoBuyMfs(uint16_t index, Element* child);
+  uint16_t OoBuyMfsCount() const { return ooBuyMfs_.Count(); }
+  Element* GetOoBuyMfs(uint16_t index) const { return ooBuyMfs_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddOoBuyOpts(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetOoBuyOpts(uint16_t index, Element* child);
+  uint16_t OoBuyOptsCount() const { return ooBuyOpts_.Count(); }
+  Element* GetOoBuyOpts(uint16_t index) const { return ooBuyOpts_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddOoBuyOthers(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetOoBuyOthers(uint16_t index, Element* child);
+  uint16_t OoBuyOthersCount() const { return ooBuyOthers_.Count(); }
+  Element* GetOoBuyOthers(uint16_t index) const { return ooBuyOthers_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddOoBuyStocks(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetOoBuyStocks(uint16_t index, Element* child);
+  uint16_t OoBuyStocksCount() const { return ooBuyStocks_.Count(); }
+  Element* GetOoBuyStocks(uint16_t index) const { return ooBuyStocks_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddOoSellDebts(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetOoSellDebts(uint16_t index, Element* child);
+  uint16_t OoSellDebtsCount() const { return ooSellDebts_.Count(); }
+  Element* GetOoSellDebts(uint16_t index) const { return ooSellDebts_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddOoSellMfs(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetOoSellMfs(uint16_t index, Element* child);
+  uint16_t OoSellMfsCount() const { return ooSellMfs_.Count(); }
+  Element* GetOoSellMfs(uint16_t index) const { return ooSellMfs_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddOoSellOpts(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetOoSellOpts(uint16_t index, Element* child);
+  uint16_t OoSellOptsCount() const { return ooSellOpts_.Count(); }
+  Element* GetOoSellOpts(uint16_t index) const { return ooSellOpts_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddOoSellOthers(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetOoSellOthers(uint16_t index, Element* child);
+  uint16_t OoSellOthersCount() const { return ooSellOthers_.Count(); }
+  Element* GetOoSellOthers(uint16_t index) const { return ooSellOthers_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddOoSellStocks(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetOoSellStocks(uint16_t index, Element* child);
+  uint16_t OoSellStocksCount() const { return ooSellStocks_.Count(); }
+  Element* GetOoSellStocks(uint16_t index) const { return ooSellStocks_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddElement762s(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetElement762s(uint16_t index, Element* child);
+  uint16_t Element762sCount() const { return element762s_.Count(); }
+  Element* GetElement762s(uint16_t index) const { return element762s_.Get(index); }
+  // Children of all lists together; at most 32767.
+  uint32_t ListedCount() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  ElementArray ooBuyDebts_{5, 5};
+  ElementArray ooBuyMfs_{5, 5};
+  ElementArray ooBuyOpts_{5, 5};
+  ElementArray ooBuyOthers_{5, 5};
+  ElementArray ooBuyStocks_{5, 5};
+  ElementArray ooSellDebts_{5, 5};
+  ElementArray ooSellMfs_{5, 5};
+  ElementArray ooSellOpts_{5, 5};
+  ElementArray ooSellOthers_{5, 5};
+  ElementArray ooSellStocks_{5, 5};
+  ElementArray element762s_{5, 5};
 };
 
 // CLOSUREOPT
 class ClosureOpt : public Element {
 public:
   ClosureOpt();
+  ~ClosureOpt() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvTran(Element* child);
+  InvTran* GetInvTran() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetOptAction(uint32_t value);
+  uint16_t SetOptActionFromText(const TagString& text);
+  const uint32_t& GetOptAction() const { return optAction_; }
+  uint16_t SetUnits(const DecimalAmount& value);
+  uint16_t SetUnitsFromText(const TagString& text);
+  const DecimalAmount& GetUnits() const { return units_; }
+  uint16_t SetShPerCtrct(int16_t value);
+  uint16_t SetShPerCtrctFromText(const TagString& text);
+  const int16_t& GetShPerCtrct() const { return shPerCtrct_; }
+  uint16_t SetSubAcctSec(uint32_t value);
+  uint16_t SetSubAcctSecFromText(const TagString& text);
+  const uint32_t& GetSubAcctSec() const { return subAcctSec_; }
+  uint16_t SetRelFitId(const TagString& value);
+  uint16_t SetRelFitId(const char* value) { return SetRelFitId(TagString(value)); }
+  const TagString& GetRelFitId() const { return relFitId_; }
+  uint16_t SetGain(const DecimalAmount& value);
+  uint16_t SetGainFromText(const TagString& text);
+  const DecimalAmount& GetGain() const { return gain_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invTran_ = nullptr;
+  Element* secId_ = nullptr;
+  uint32_t optAction_ = 0;
+  DecimalAmount units_;
+  int16_t shPerCtrct_ = 0;
+  uint32_t subAcctSec_ = 0;
+  TagString relFitId_;
+  DecimalAmount gain_;
 };
 
 // INVTRAN
 class InvTran : public Element {
 public:
   InvTran();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t SetFitId(const TagString& value);
+  uint16_t SetFitId(const char* value) { return SetFitId(TagString(value)); }
+  const TagString& GetFitId() const { return fitId_; }
+  uint16_t SetSrvrTid(const TagString& value);
+  uint16_t SetSrvrTid(const char* value) { return SetSrvrTid(TagString(value)); }
+  const TagString& GetSrvrTid() const { return srvrTid_; }
+  uint16_t SetDtTrade(const DateTime& value);
+  uint16_t SetDtTradeFromText(const TagString& text);
+  const DateTime& GetDtTrade() const { return dtTrade_; }
+  uint16_t SetDtSettle(const DateTime& value);
+  uint16_t SetDtSettleFromText(const TagString& text);
+  const DateTime& GetDtSettle() const { return dtSettle_; }
+  uint16_t SetMemo(const TagString& value);
+  uint16_t SetMemo(const char* value) { return SetMemo(TagString(value)); }
+  const TagString& GetMemo() const { return memo_; }
+  // The element that opened this one and its kind (null and 371 until set).
+  uint16_t SetOwner(Element* owner) {
+    owner_ = owner;
+    return 1;
+  }
+  void SetOwnerKind(uint32_t kind) { ownerKind_ = kind; }
+  Element* Owner() const { return owner_; }
+  uint32_t OwnerKind() const { return ownerKind_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* owner_ = nullptr;
+  uint32_t ownerKind_ = kNoElement;
+  TagString fitId_;
+  TagString srvrTid_;
+  DateTime dtTrade_;
+  DateTime dtSettle_;
+  TagString memo_;
 };
 
 // RETOFCAP
 class RetOfCap : public Element {
 public:
   RetOfCap();
+  ~RetOfCap() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvTran(Element* child);
+  InvTran* GetInvTran() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetTotal(const DecimalAmount& value);
+  uint16_t SetTotalFromText(const TagString& text);
+  const DecimalAmount& GetTotal() const { return total_; }
+  uint16_t SetSubAcctSec(uint32_t value);
+  uint16_t SetSubAcctSecFromText(const TagString& text);
+  const uint32_t& GetSubAcctSec() const { return subAcctSec_; }
+  uint16_t SetSubAcctFund(uint32_t value);
+  uint16_t SetSubAcctFundFromText(const TagString& text);
+  const uint32_t& GetSubAcctFund() const { return subAcctFund_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOrigCurrency(Element* child);
+  Currency* GetOrigCurrency() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invTran_ = nullptr;
+  Element* secId_ = nullptr;
+  DecimalAmount total_;
+  uint32_t subAcctSec_ = 0;
+  uint32_t subAcctFund_ = 0;
+  Element* currency_ = nullptr;
+  Element* origCurrency_ = nullptr;
 };
 
 // SPLIT
 class Split : public Element {
 public:
   Split();
+  ~Split() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvTran(Element* child);
+  InvTran* GetInvTran() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetSubAcctSec(uint32_t value);
+  uint16_t SetSubAcctSecFromText(const TagString& text);
+  const uint32_t& GetSubAcctSec() const { return subAcctSec_; }
+  uint16_t SetOldUnits(const DecimalAmount& value);
+  uint16_t SetOldUnitsFromText(const TagString& text);
+  const DecimalAmount& GetOldUnits() const { return oldUnits_; }
+  uint16_t SetNewUnits(const DecimalAmount& value);
+  uint16_t SetNewUnitsFromText(const TagString& text);
+  const DecimalAmount& GetNewUnits() const { return newUnits_; }
+  uint16_t SetNumerator(int16_t value);
+  uint16_t SetNumeratorFromText(const TagString& text);
+  const int16_t& GetNumerator() const { return numerator_; }
+  uint16_t SetDenominator(int16_t value);
+  uint16_t SetDenominatorFromText(const TagString& text);
+  const int16_t& GetDenominator() const { return denominator_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOrigCurrency(Element* child);
+  Currency* GetOrigCurrency() const;
+  uint16_t SetFracCash(const DecimalAmount& value);
+  uint16_t SetFracCashFromText(const TagString& text);
+  const DecimalAmount& GetFracCash() const { return fracCash_; }
+  uint16_t SetSubAcctFund(uint32_t value);
+  uint16_t SetSubAcctFundFromText(const TagString& text);
+  const uint32_t& GetSubAcctFund() const { return subAcctFund_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invTran_ = nullptr;
+  Element* secId_ = nullptr;
+  uint32_t subAcctSec_ = 0;
+  DecimalAmount oldUnits_;
+  DecimalAmount newUnits_;
+  int16_t numerator_ = 0;
+  int16_t denominator_ = 0;
+  Element* currency_ = nullptr;
+  Element* origCurrency_ = nullptr;
+  DecimalAmount fracCash_;
+  uint32_t subAcctFund_ = 0;
 };
 
 // TRANSFER
 class Transfer : public Element {
 public:
   Transfer();
+  ~Transfer() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvTran(Element* child);
+  InvTran* GetInvTran() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetSubAcctSec(uint32_t value);
+  uint16_t SetSubAcctSecFromText(const TagString& text);
+  const uint32_t& GetSubAcctSec() const { return subAcctSec_; }
+  uint16_t SetUnits(const DecimalAmount& value);
+  uint16_t SetUnitsFromText(const TagString& text);
+  const DecimalAmount& GetUnits() const { return units_; }
+  uint16_t SetTferAction(uint32_t value);
+  uint16_t SetTferActionFromText(const TagString& text);
+  const uint32_t& GetTferAction() const { return tferAction_; }
+  uint16_t SetPosType(uint32_t value);
+  uint16_t SetPosTypeFromText(const TagString& text);
+  const uint32_t& GetPosType() const { return posType_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvAcctFrom(Element* child);
+  InvAcctFrom* GetInvAcctFrom() const;
+  uint16_t SetAvgCostBasis(const DecimalAmount& value);
+  uint16_t SetAvgCostBasisFromText(const TagString& text);
+  const DecimalAmount& GetAvgCostBasis() const { return avgCostBasis_; }
+  uint16_t SetUnitPrice(const DecimalAmount& value);
+  uint16_t SetUnitPriceFromText(const TagString& text);
+  const DecimalAmount& GetUnitPrice() const { return unitPrice_; }
+  uint16_t SetDtPurchase(const DateTime& value);
+  uint16_t SetDtPurchaseFromText(const TagString& text);
+  const DateTime& GetDtPurchase() const { return dtPurchase_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invTran_ = nullptr;
+  Element* secId_ = nullptr;
+  uint32_t subAcctSec_ = 0;
+  DecimalAmount units_;
+  uint32_t tferAction_ = 0;
+  uint32_t posType_ = 0;
+  Element* invAcctFrom_ = nullptr;
+  DecimalAmount avgCostBasis_;
+  DecimalAmount unitPrice_;
+  DateTime dtPurchase_;
 };
 
 // INCOME
 class Income : public Element {
 public:
   Income();
+  ~Income() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvTran(Element* child);
+  InvTran* GetInvTran() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetIncomeType(uint32_t value);
+  uint16_t SetIncomeTypeFromText(const TagString& text);
+  const uint32_t& GetIncomeType() const { return incomeType_; }
+  uint16_t SetTotal(const DecimalAmount& value);
+  uint16_t SetTotalFromText(const TagString& text);
+  const DecimalAmount& GetTotal() const { return total_; }
+  uint16_t SetSubAcctSec(uint32_t value);
+  uint16_t SetSubAcctSecFromText(const TagString& text);
+  const uint32_t& GetSubAcctSec() const { return subAcctSec_; }
+  uint16_t SetSubAcctFund(uint32_t value);
+  uint16_t SetSubAcctFundFromText(const TagString& text);
+  const uint32_t& GetSubAcctFund() const { return subAcctFund_; }
+  uint16_t SetTaxExempt(uint16_t value);
+  uint16_t SetTaxExemptFromText(const TagString& text);
+  const uint16_t& GetTaxExempt() const { return taxExempt_; }
+  uint16_t SetWithholding(const DecimalAmount& value);
+  uint16_t SetWithholdingFromText(const TagString& text);
+  const DecimalAmount& GetWithholding() const { return withholding_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOrigCurrency(Element* child);
+  Currency* GetOrigCurrency() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invTran_ = nullptr;
+  Element* secId_ = nullptr;
+  uint32_t incomeType_ = 0;
+  DecimalAmount total_;
+  uint32_t subAcctSec_ = 0;
+  uint32_t subAcctFund_ = 0;
+  uint16_t taxExempt_ = 0;
+  DecimalAmount withholding_;
+  Element* currency_ = nullptr;
+  Element* origCurrency_ = nullptr;
 };
 
 // INVEXPENSE
 class InvExpense : public Element {
 public:
   InvExpense();
+  ~InvExpense() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvTran(Element* child);
+  InvTran* GetInvTran() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetTotal(const DecimalAmount& value);
+  uint16_t SetTotalFromText(const TagString& text);
+  const DecimalAmount& GetTotal() const { return total_; }
+  uint16_t SetSubAcctSec(uint32_t value);
+  uint16_t SetSubAcctSecFromText(const TagString& text);
+  const uint32_t& GetSubAcctSec() const { return subAcctSec_; }
+  uint16_t SetSubAcctFund(uint32_t value);
+  uint16_t SetSubAcctFundFromText(const TagString& text);
+  const uint32_t& GetSubAcctFund() const { return subAcctFund_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOrigCurrency(Element* child);
+  Currency* GetOrigCurrency() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invTran_ = nullptr;
+  Element* secId_ = nullptr;
+  DecimalAmount total_;
+  uint32_t subAcctSec_ = 0;
+  uint32_t subAcctFund_ = 0;
+  Element* currency_ = nullptr;
+  Element* origCurrency_ = nullptr;
 };
 
 // JRNLFUND
 class JrnlFund : public Element {
 public:
   JrnlFund();
+  ~JrnlFund() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvTran(Element* child);
+  InvTran* GetInvTran() const;
+  uint16_t SetSubAcctTo(uint32_t value);
+  uint16_t SetSubAcctToFromText(const TagString& text);
+  const uint32_t& GetSubAcctTo() const { return subAcctTo_; }
+  uint16_t SetSubAcctFrom(uint32_t value);
+  uint16_t SetSubAcctFromFromText(const TagString& text);
+  const uint32_t& GetSubAcctFrom() const { return subAcctFrom_; }
+  uint16_t SetTotal(const DecimalAmount& value);
+  uint16_t SetTotalFromText(const TagString& text);
+  const DecimalAmount& GetTotal() const { return total_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invTran_ = nullptr;
+  uint32_t subAcctTo_ = 0;
+  uint32_t subAcctFrom_ = 0;
+  DecimalAmount total_;
 };
 
 // JRNLSEC
 class JrnlSec : public Element {
 public:
   JrnlSec();
+  ~JrnlSec() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvTran(Element* child);
+  InvTran* GetInvTran() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetSubAcctTo(uint32_t value);
+  uint16_t SetSubAcctToFromText(const TagString& text);
+  const uint32_t& GetSubAcctTo() const { return subAcctTo_; }
+  uint16_t SetSubAcctFrom(uint32_t value);
+  uint16_t SetSubAcctFromFromText(const TagString& text);
+  const uint32_t& GetSubAcctFrom() const { return subAcctFrom_; }
+  uint16_t SetUnits(const DecimalAmount& value);
+  uint16_t SetUnitsFromText(const TagString& text);
+  const DecimalAmount& GetUnits() const { return units_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invTran_ = nullptr;
+  Element* secId_ = nullptr;
+  uint32_t subAcctTo_ = 0;
+  uint32_t subAcctFrom_ = 0;
+  DecimalAmount units_;
 };
 
 // MARGININTEREST
 class MarginInterest : public Element {
 public:
   MarginInterest();
+  ~MarginInterest() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvTran(Element* child);
+  InvTran* GetInvTran() const;
+  uint16_t SetTotal(const DecimalAmount& value);
+  uint16_t SetTotalFromText(const TagString& text);
+  const DecimalAmount& GetTotal() const { return total_; }
+  uint16_t SetSubAcctFund(uint32_t value);
+  uint16_t SetSubAcctFundFromText(const TagString& text);
+  const uint32_t& GetSubAcctFund() const { return subAcctFund_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOrigCurrency(Element* child);
+  Currency* GetOrigCurrency() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invTran_ = nullptr;
+  DecimalAmount total_;
+  uint32_t subAcctFund_ = 0;
+  Element* currency_ = nullptr;
+  Element* origCurrency_ = nullptr;
 };
 
 // REINVEST
 class Reinvest : public Element {
 public:
   Reinvest();
+  ~Reinvest() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t IsValid() const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetInvTran(Element* child);
+  InvTran* GetInvTran() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetSecId(Element* child);
+  SecId* GetSecId() const;
+  uint16_t SetIncomeType(uint32_t value);
+  uint16_t SetIncomeTypeFromText(const TagString& text);
+  const uint32_t& GetIncomeType() const { return incomeType_; }
+  uint16_t SetTotal(const DecimalAmount& value);
+  uint16_t SetTotalFromText(const TagString& text);
+  const DecimalAmount& GetTotal() const { return total_; }
+  uint16_t SetSubAcctSec(uint32_t value);
+  uint16_t SetSubAcctSecFromText(const TagString& text);
+  const uint32_t& GetSubAcctSec() const { return subAcctSec_; }
+  uint16_t SetUnits(const DecimalAmount& value);
+  uint16_t SetUnitsFromText(const TagString& text);
+  const DecimalAmount& GetUnits() const { return units_; }
+  uint16_t SetUnitPrice(const DecimalAmount& value);
+  uint16_t SetUnitPriceFromText(const TagString& text);
+  const DecimalAmount& GetUnitPrice() const { return unitPrice_; }
+  uint16_t SetCommission(const DecimalAmount& value);
+  uint16_t SetCommissionFromText(const TagString& text);
+  const DecimalAmount& GetCommission() const { return commission_; }
+  uint16_t SetTaxes(const DecimalAmount& value);
+  uint16_t SetTaxesFromText(const TagString& text);
+  const DecimalAmount& GetTaxes() const { return taxes_; }
+  uint16_t SetFees(const DecimalAmount& value);
+  uint16_t SetFeesFromText(const TagString& text);
+  const DecimalAmount& GetFees() const { return fees_; }
+  uint16_t SetLoad(const DecimalAmount& value);
+  uint16_t SetLoadFromText(const TagString& text);
+  const DecimalAmount& GetLoad() const { return load_; }
+  uint16_t SetTaxExempt(uint16_t value);
+  uint16_t SetTaxExemptFromText(const TagString& text);
+  const uint16_t& GetTaxExempt() const { return taxExempt_; }
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetCurrency(Element* child);
+  Currency* GetCurrency() const;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetOrigCurrency(Element* child);
+  Currency* GetOrigCurrency() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* invTran_ = nullptr;
+  Element* secId_ = nullptr;
+  uint32_t incomeType_ = 0;
+  DecimalAmount total_;
+  uint32_t subAcctSec_ = 0;
+  DecimalAmount units_;
+  DecimalAmount unitPrice_;
+  DecimalAmount commission_;
+  DecimalAmount taxes_;
+  DecimalAmount fees_;
+  DecimalAmount load_;
+  uint16_t taxExempt_ = 0;
+  Element* currency_ = nullptr;
+  Element* origCurrency_ = nullptr;
 };
 
 // INVBANKTRAN
 class InvBankTran : public Element {
 public:
   InvBankTran();
+  ~InvBankTran() override;
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  // Takes the child (its kind one of this place's ids): 1; 0 and not taken.
+  uint16_t SetStmtTrn(Element* child);
+  StmtTrn* GetStmtTrn() const;
+  uint16_t SetSubAcctFund(uint32_t value);
+  uint16_t SetSubAcctFundFromText(const TagString& text);
+  const uint32_t& GetSubAcctFund() const { return subAcctFund_; }
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  Element* stmtTrn_ = nullptr;
+  uint32_t subAcctFund_ = 0;
 };
 
 // INVTRANLIST
 class InvTranList : public Element {
 public:
   InvTranList();
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override;
+  uint16_t RequiredChildIds(const uint32_t** ids, uint16_t* count) const override;
+  int32_t WriteContent(TagWriter& writer) override;
+  int32_t OnChildStart(const Token& token) override;
+  int32_t OnLeaf(const Token& token, const char* value) override;
+  uint16_t ChildCount() const override;
+  Element* ChildAt(uint16_t index) const override;
+  uint16_t SetDtStart(const DateTime& value);
+  uint16_t SetDtStartFromText(const TagString& text);
+  const DateTime& GetDtStart() const { return dtStart_; }
+  uint16_t SetDtEnd(const DateTime& value);
+  uint16_t SetDtEndFromText(const TagString& text);
+  const DateTime& GetDtEnd() const { return dtEnd_; }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddBuyDebts(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetBuyDebts(uint16_t index, Element* child);
+  uint16_t BuyDebtsCount() const { return buyDebts_.Count(); }
+  Element* GetBuyDebts(uint16_t index) const { return buyDebts_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddBuyMfs(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetBuyMfs(uint16_t index, Element* child);
+  uint16_t BuyMfsCount() const { return buyMfs_.Count(); }
+  Element* GetBuyMfs(uint16_t index) const { return buyMfs_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddBuyOpts(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetBuyOpts(uint16_t index, Element* child);
+  uint16_t BuyOptsCount() const { return buyOpts_.Count(); }
+  Element* GetBuyOpts(uint16_t index) const { return buyOpts_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddBuyOthers(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetBuyOthers(uint16_t index, Element* child);
+  uint16_t BuyOthersCount() const { return buyOthers_.Count(); }
+  Element* GetBuyOthers(uint16_t index) const { return buyOthers_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddBuyStocks(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetBuyStocks(uint16_t index, Element* child);
+  uint16_t BuyStocksCount() const { return buyStocks_.Count(); }
+  Element* GetBuyStocks(uint16_t index) const { return buyStocks_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddClosureOpts(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetClosureOpts(uint16_t index, Element* child);
+  uint16_t ClosureOptsCount() const { return closureOpts_.Count(); }
+  Element* GetClosureOpts(uint16_t index) const { return closureOpts_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddIncomes(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetIncomes(uint16_t index, Element* child);
+  uint16_t IncomesCount() const { return incomes_.Count(); }
+  Element* GetIncomes(uint16_t index) const { return incomes_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddInvExpenses(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetInvExpenses(uint16_t index, Element* child);
+  uint16_t InvExpensesCount() const { return invExpenses_.Count(); }
+  Element* GetInvExpenses(uint16_t index) const { return invExpenses_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddJrnlFunds(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetJrnlFunds(uint16_t index, Element* child);
+  uint16_t JrnlFundsCount() const { return jrnlFunds_.Count(); }
+  Element* GetJrnlFunds(uint16_t index) const { return jrnlFunds_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddJrnlSecs(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetJrnlSecs(uint16_t index, Element* child);
+  uint16_t JrnlSecsCount() const { return jrnlSecs_.Count(); }
+  Element* GetJrnlSecs(uint16_t index) const { return jrnlSecs_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddMarginInterests(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetMarginInterests(uint16_t index, Element* child);
+  uint16_t MarginInterestsCount() const { return marginInterests_.Count(); }
+  Element* GetMarginInterests(uint16_t index) const { return marginInterests_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddReinvests(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetReinvests(uint16_t index, Element* child);
+  uint16_t ReinvestsCount() const { return reinvests_.Count(); }
+  Element* GetReinvests(uint16_t index) const { return reinvests_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddRetOfCaps(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetRetOfCaps(uint16_t index, Element* child);
+  uint16_t RetOfCapsCount() const { return retOfCaps_.Count(); }
+  Element* GetRetOfCaps(uint16_t index) const { return retOfCaps_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddSellDebts(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetSellDebts(uint16_t index, Element* child);
+  uint16_t SellDebtsCount() const { return sellDebts_.Count(); }
+  Element* GetSellDebts(uint16_t index) const { return sellDebts_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddSellMfs(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetSellMfs(uint16_t index, Element* child);
+  uint16_t SellMfsCount() const { return sellMfs_.Count(); }
+  Element* GetSellMfs(uint16_t index) const { return sellMfs_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddSellOpts(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetSellOpts(uint16_t index, Element* child);
+  uint16_t SellOptsCount() const { return sellOpts_.Count(); }
+  Element* GetSellOpts(uint16_t index) const { return sellOpts_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddSellOthers(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetSellOthers(uint16_t index, Element* child);
+  uint16_t SellOthersCount() const { return sellOthers_.Count(); }
+  Element* GetSellOthers(uint16_t index) const { return sellOthers_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddSellStocks(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetSellStocks(uint16_t index, Element* child);
+  uint16_t SellStocksCount() const { return sellStocks_.Count(); }
+  Element* GetSellStocks(uint16_t index) const { return sellStocks_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddSplits(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetSplits(uint16_t index, Element* child);
+  uint16_t SplitsCount() const { return splits_.Count(); }
+  Element* GetSplits(uint16_t index) const { return splits_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddTransfers(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetTransfers(uint16_t index, Element* child);
+  uint16_t TransfersCount() const { return transfers_.Count(); }
+  Element* GetTransfers(uint16_t index) const { return transfers_.Get(index); }
+  // Appends the child (its kind one of the list's ids): 1; 0 and not taken.
+  uint16_t AddInvBankTrans(Element* child);
+  // Appends at the count or replaces (and deletes) the item at index: 1;
+  // 0 and not taken beyond the count or at the bound.
+  uint16_t SetInvBankTrans(uint16_t index, Element* child);
+  uint16_t InvBankTransCount() const { return invBankTrans_.Count(); }
+  Element* GetInvBankTrans(uint16_t index) const { return invBankTrans_.Get(index); }
+  // Children of all lists together; at most 32767.
+  uint32_t ListedCount() const;
+  static const uint32_t kAllIds[];
+  static const uint16_t kAllCount;
+  static const uint32_t kRequiredIds[];
+  static const uint16_t kRequiredCount;
+
+protected:
+  DateTime dtStart_;
+  DateTime dtEnd_;
+  ElementArray buyDebts_{5, 5};
+  ElementArray buyMfs_{5, 5};
+  ElementArray buyOpts_{5, 5};
+  ElementArray buyOthers_{5, 5};
+  ElementArray buyStocks_{5, 5};
+  ElementArray closureOpts_{5, 5};
+  ElementArray incomes_{5, 5};
+  ElementArray invExpenses_{5, 5};
+  ElementArray jrnlFunds_{5, 5};
+  ElementArray jrnlSecs_{5, 5};
+  ElementArray marginInterests_{5, 5};
+  ElementArray reinvests_{5, 5};
+  ElementArray retOfCaps_{5, 5};
+  ElementArray sellDebts_{5, 5};
+  ElementArray sellMfs_{5, 5};
+  ElementArray sellOpts_{5, 5};
+  ElementArray sellOthers_{5, 5};
+  ElementArray sellStocks_{5, 5};
+  ElementArray splits_{5, 5};
+  ElementArray transfers_{5, 5};
+  ElementArray invBankTrans_{5, 5};
 };
 
 // EXTDPAYEE

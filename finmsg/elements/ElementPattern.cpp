@@ -50,6 +50,11 @@ int32_t BoundReached(Element& parent, const Token& token, const char* value, int
   return result;
 }
 
+uint16_t ConversionFailed(Element& element, const TagString& text, uint32_t id) {
+  DiagnosticLog::Instance().Add(kDiagBadValue, text, TagString(""), id, &element);
+  return 0;
+}
+
 int32_t UnknownChild(Element& parent, const Token& token, UnknownPolicy policy) {
   if (policy == kUnknownRefused) return 2;
   if (policy == kUnknownLogged)

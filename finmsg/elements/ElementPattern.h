@@ -57,6 +57,10 @@ int32_t OpenAppend(Element& parent, const Token& token, ElementArray& list, Elem
 // A repeated child or leaf value past its bound: logged (code 2 for a child,
 // value null; code 3 with the value for a leaf) and not taken; answers result.
 int32_t BoundReached(Element& parent, const Token& token, const char* value, int32_t result);
+// A setter from text whose conversion failed, in a class that adds its own
+// record after the converter's: code 4 (the text, empty, the child's id, the
+// element) and 0.
+uint16_t ConversionFailed(Element& element, const TagString& text, uint32_t id);
 int32_t UnknownChild(Element& parent, const Token& token, UnknownPolicy policy);
 // The value text of a secret leaf (password, key, cookie, tax id) is logged
 // as kWithheldText.

@@ -2,10 +2,402 @@
 #include "finmsg/elements/ElementClasses.h"
 
 // ----------------------------------------------------------------------
+// InvBuy
+
+InvBuy::InvBuy() {
+  SetKind(673);
+}
+InvBuy::~InvBuy() {
+  delete invTran_;
+  invTran_ = nullptr;
+  delete secId_;
+  secId_ = nullptr;
+  delete currency_;
+  currency_ = nullptr;
+  delete origCurrency_;
+  origCurrency_ = nullptr;
+}
+const uint32_t InvBuy::kAllIds[] = {699, 889, 1003, 1002, 723, 505, 979, 599, 710, 988, 520, 770, 967, 966};
+const uint16_t InvBuy::kAllCount = 14;
+const uint32_t InvBuy::kRequiredIds[] = {699, 889, 1003, 1002, 988, 967, 966};
+const uint16_t InvBuy::kRequiredCount = 7;
+uint16_t InvBuy::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InvBuy::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvTran* InvBuy::GetInvTran() const { return static_cast<InvTran*>(invTran_); }
+uint16_t InvBuy::SetInvTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {699})) return 0;
+  if (invTran_ && invTran_ != child) {
+    if (invTran_->Kind() != child->Kind()) ClearPresent(invTran_->Kind());
+    delete invTran_;
+  }
+  invTran_ = child;
+  static_cast<InvTran*>(child)->SetOwner(owner_ ? owner_ : this);
+  static_cast<InvTran*>(child)->SetOwnerKind(owner_ ? ownerKind_ : Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+SecId* InvBuy::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t InvBuy::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvBuy::SetUnits(const DecimalAmount& value) {
+  units_ = value;
+  return MarkPresent(1003);
+}
+uint16_t InvBuy::SetUnitsFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnits(value);
+}
+uint16_t InvBuy::SetUnitPrice(const DecimalAmount& value) {
+  unitPrice_ = value;
+  return MarkPresent(1002);
+}
+uint16_t InvBuy::SetUnitPriceFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnitPrice(value);
+}
+uint16_t InvBuy::SetMarkup(const DecimalAmount& value) {
+  markup_ = value;
+  return MarkPresent(723);
+}
+uint16_t InvBuy::SetMarkupFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetMarkup(value);
+}
+uint16_t InvBuy::SetCommission(const DecimalAmount& value) {
+  commission_ = value;
+  return MarkPresent(505);
+}
+uint16_t InvBuy::SetCommissionFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetCommission(value);
+}
+uint16_t InvBuy::SetTaxes(const DecimalAmount& value) {
+  taxes_ = value;
+  return MarkPresent(979);
+}
+uint16_t InvBuy::SetTaxesFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTaxes(value);
+}
+uint16_t InvBuy::SetFees(const DecimalAmount& value) {
+  fees_ = value;
+  return MarkPresent(599);
+}
+uint16_t InvBuy::SetFeesFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetFees(value);
+}
+uint16_t InvBuy::SetLoad(const DecimalAmount& value) {
+  load_ = value;
+  return MarkPresent(710);
+}
+uint16_t InvBuy::SetLoadFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetLoad(value);
+}
+uint16_t InvBuy::SetTotal(const DecimalAmount& value) {
+  total_ = value;
+  return MarkPresent(988);
+}
+uint16_t InvBuy::SetTotalFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTotal(value);
+}
+Currency* InvBuy::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t InvBuy::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Currency* InvBuy::GetOrigCurrency() const { return static_cast<Currency*>(origCurrency_); }
+uint16_t InvBuy::SetOrigCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {770})) return 0;
+  if (origCurrency_ && origCurrency_ != child) {
+    if (origCurrency_->Kind() != child->Kind()) ClearPresent(origCurrency_->Kind());
+    delete origCurrency_;
+  }
+  origCurrency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvBuy::SetSubAcctSec(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctSec_ = value;
+  return MarkPresent(967);
+}
+uint16_t InvBuy::SetSubAcctSecFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctSec(index);
+}
+uint16_t InvBuy::SetSubAcctFund(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctFund_ = value;
+  return MarkPresent(966);
+}
+uint16_t InvBuy::SetSubAcctFundFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctFund(index);
+}
+int32_t InvBuy::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 1003:  // UNITS
+      stored = SetUnitsFromText(text);
+      break;
+    case 1002:  // UNITPRICE
+      stored = SetUnitPriceFromText(text);
+      break;
+    case 723:  // MARKUP
+      stored = SetMarkupFromText(text);
+      break;
+    case 505:  // COMMISSION
+      stored = SetCommissionFromText(text);
+      break;
+    case 979:  // TAXES
+      stored = SetTaxesFromText(text);
+      break;
+    case 599:  // FEES
+      stored = SetFeesFromText(text);
+      break;
+    case 710:  // LOAD
+      stored = SetLoadFromText(text);
+      break;
+    case 988:  // TOTAL
+      stored = SetTotalFromText(text);
+      break;
+    case 967:  // SUBACCTSEC
+      stored = SetSubAcctSecFromText(text);
+      break;
+    case 966:  // SUBACCTFUND
+      stored = SetSubAcctFundFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t InvBuy::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 699:  // INVTRAN
+      {
+        InvTran* made = factory->CreateInvTran();
+        if (made) {
+          made->SetOwner(owner_ ? owner_ : this);
+          made->SetOwnerKind(owner_ ? ownerKind_ : Kind());
+        }
+        return OpenInto(*this, token, invTran_, made);
+      }
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    case 770:  // ORIGCURRENCY
+      return OpenInto(*this, token, origCurrency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t InvBuy::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (invTran_) {
+    result = invTran_->WriteSelf(writer, 699);
+    if (result) return result;
+  }
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(1003)) {
+    result = writer.WriteLeafDecimal(1003, units_);
+    if (result) return result;
+  }
+  if (IsPresent(1002)) {
+    result = writer.WriteLeafDecimal(1002, unitPrice_);
+    if (result) return result;
+  }
+  if (IsPresent(723)) {
+    result = writer.WriteLeafDecimal(723, markup_);
+    if (result) return result;
+  }
+  if (IsPresent(505)) {
+    result = writer.WriteLeafDecimal(505, commission_);
+    if (result) return result;
+  }
+  if (IsPresent(979)) {
+    result = writer.WriteLeafDecimal(979, taxes_);
+    if (result) return result;
+  }
+  if (IsPresent(599)) {
+    result = writer.WriteLeafDecimal(599, fees_);
+    if (result) return result;
+  }
+  if (IsPresent(710)) {
+    result = writer.WriteLeafDecimal(710, load_);
+    if (result) return result;
+  }
+  if (IsPresent(988)) {
+    result = writer.WriteLeafDecimal(988, total_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 520);
+    if (result) return result;
+  }
+  if (origCurrency_) {
+    result = origCurrency_->WriteSelf(writer, 770);
+    if (result) return result;
+  }
+  if (IsPresent(967)) {
+    result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
+    if (result) return result;
+  }
+  if (IsPresent(966)) {
+    result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InvBuy::ChildCount() const {
+  uint32_t count = 4;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InvBuy::ChildAt(uint16_t index) const {
+  if (index == 0) return invTran_;
+  if (index == 1) return secId_;
+  if (index == 2) return currency_;
+  if (index == 3) return origCurrency_;
+  (void)index;
+  return nullptr;
+}
+uint16_t InvBuy::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(520) + IsPresent(770) <= 1)) ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------
 // BuyDebt
 
 BuyDebt::BuyDebt() {
   SetKind(438);
+}
+BuyDebt::~BuyDebt() {
+  delete invBuy_;
+  invBuy_ = nullptr;
+}
+const uint32_t BuyDebt::kAllIds[] = {673, 375};
+const uint16_t BuyDebt::kAllCount = 2;
+const uint32_t BuyDebt::kRequiredIds[] = {673};
+const uint16_t BuyDebt::kRequiredCount = 1;
+uint16_t BuyDebt::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t BuyDebt::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvBuy* BuyDebt::GetInvBuy() const { return static_cast<InvBuy*>(invBuy_); }
+uint16_t BuyDebt::SetInvBuy(Element* child) {
+  if (!child || !KindIn(child->Kind(), {673})) return 0;
+  if (invBuy_ && invBuy_ != child) {
+    if (invBuy_->Kind() != child->Kind()) ClearPresent(invBuy_->Kind());
+    delete invBuy_;
+  }
+  invBuy_ = child;
+  static_cast<InvBuy*>(child)->SetOwner(this);
+  static_cast<InvBuy*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t BuyDebt::SetAccrdInt(const DecimalAmount& value) {
+  accrdInt_ = value;
+  return MarkPresent(375);
+}
+uint16_t BuyDebt::SetAccrdIntFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetAccrdInt(value);
+}
+int32_t BuyDebt::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 375:  // ACCRDINT
+      stored = SetAccrdIntFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t BuyDebt::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 673:  // INVBUY
+      {
+        InvBuy* made = factory->CreateInvBuy();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invBuy_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t BuyDebt::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invBuy_) {
+    result = invBuy_->WriteSelf(writer, 673);
+    if (result) return result;
+  }
+  if (IsPresent(375)) {
+    result = writer.WriteLeafDecimal(375, accrdInt_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t BuyDebt::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* BuyDebt::ChildAt(uint16_t index) const {
+  if (index == 0) return invBuy_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -14,12 +406,216 @@ BuyDebt::BuyDebt() {
 BuyMf::BuyMf() {
   SetKind(439);
 }
+BuyMf::~BuyMf() {
+  delete invBuy_;
+  invBuy_ = nullptr;
+}
+const uint32_t BuyMf::kAllIds[] = {673, 444, 884};
+const uint16_t BuyMf::kAllCount = 3;
+const uint32_t BuyMf::kRequiredIds[] = {673, 444};
+const uint16_t BuyMf::kRequiredCount = 2;
+uint16_t BuyMf::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t BuyMf::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvBuy* BuyMf::GetInvBuy() const { return static_cast<InvBuy*>(invBuy_); }
+uint16_t BuyMf::SetInvBuy(Element* child) {
+  if (!child || !KindIn(child->Kind(), {673})) return 0;
+  if (invBuy_ && invBuy_ != child) {
+    if (invBuy_->Kind() != child->Kind()) ClearPresent(invBuy_->Kind());
+    delete invBuy_;
+  }
+  invBuy_ = child;
+  static_cast<InvBuy*>(child)->SetOwner(this);
+  static_cast<InvBuy*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t BuyMf::SetBuyType(uint32_t value) {
+  if (value >= kBuyTypeNames.count) return 0;
+  buyType_ = value;
+  return MarkPresent(444);
+}
+uint16_t BuyMf::SetBuyTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!BuyTypeFromText(text, index)) return 0;
+  return SetBuyType(index);
+}
+uint16_t BuyMf::SetRelFitId(const TagString& value) {
+  if (value.IsAllocated() && !relFitId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) relFitId_.Set("");
+  return MarkPresent(884);
+}
+int32_t BuyMf::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 444:  // BUYTYPE
+      stored = SetBuyTypeFromText(text);
+      break;
+    case 884:  // RELFITID
+      stored = SetRelFitId(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t BuyMf::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 673:  // INVBUY
+      {
+        InvBuy* made = factory->CreateInvBuy();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invBuy_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t BuyMf::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invBuy_) {
+    result = invBuy_->WriteSelf(writer, 673);
+    if (result) return result;
+  }
+  if (IsPresent(444)) {
+    result = WriteEnumLeaf(writer, 444, kBuyTypeNames, buyType_);
+    if (result) return result;
+  }
+  if (IsPresent(884)) {
+    result = writer.WriteLeafText(884, relFitId_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t BuyMf::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* BuyMf::ChildAt(uint16_t index) const {
+  if (index == 0) return invBuy_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // BuyOpt
 
 BuyOpt::BuyOpt() {
   SetKind(440);
+}
+BuyOpt::~BuyOpt() {
+  delete invBuy_;
+  invBuy_ = nullptr;
+}
+const uint32_t BuyOpt::kAllIds[] = {673, 764, 916};
+const uint16_t BuyOpt::kAllCount = 3;
+const uint32_t BuyOpt::kRequiredIds[] = {673, 764, 916};
+const uint16_t BuyOpt::kRequiredCount = 3;
+uint16_t BuyOpt::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t BuyOpt::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvBuy* BuyOpt::GetInvBuy() const { return static_cast<InvBuy*>(invBuy_); }
+uint16_t BuyOpt::SetInvBuy(Element* child) {
+  if (!child || !KindIn(child->Kind(), {673})) return 0;
+  if (invBuy_ && invBuy_ != child) {
+    if (invBuy_->Kind() != child->Kind()) ClearPresent(invBuy_->Kind());
+    delete invBuy_;
+  }
+  invBuy_ = child;
+  static_cast<InvBuy*>(child)->SetOwner(this);
+  static_cast<InvBuy*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t BuyOpt::SetOptBuyType(uint32_t value) {
+  if (value >= kOptionBuyTypeNames.count) return 0;
+  optBuyType_ = value;
+  return MarkPresent(764);
+}
+uint16_t BuyOpt::SetOptBuyTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!OptionBuyTypeFromText(text, index)) return 0;
+  return SetOptBuyType(index);
+}
+uint16_t BuyOpt::SetShPerCtrct(int16_t value) {
+  shPerCtrct_ = value;
+  return MarkPresent(916);
+}
+uint16_t BuyOpt::SetShPerCtrctFromText(const TagString& text) {
+  int16_t value = 0;
+  if (!ParseInt16(text, value)) return 0;
+  return SetShPerCtrct(value);
+}
+int32_t BuyOpt::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 764:  // OPTBUYTYPE
+      stored = SetOptBuyTypeFromText(text);
+      break;
+    case 916:  // SHPERCTRCT
+      stored = SetShPerCtrctFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t BuyOpt::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 673:  // INVBUY
+      {
+        InvBuy* made = factory->CreateInvBuy();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invBuy_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t BuyOpt::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invBuy_) {
+    result = invBuy_->WriteSelf(writer, 673);
+    if (result) return result;
+  }
+  if (IsPresent(764)) {
+    result = WriteEnumLeaf(writer, 764, kOptionBuyTypeNames, optBuyType_);
+    if (result) return result;
+  }
+  if (IsPresent(916)) {
+    result = writer.WriteLeafSigned16(916, shPerCtrct_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t BuyOpt::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* BuyOpt::ChildAt(uint16_t index) const {
+  if (index == 0) return invBuy_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -28,6 +624,70 @@ BuyOpt::BuyOpt() {
 BuyOther::BuyOther() {
   SetKind(441);
 }
+BuyOther::~BuyOther() {
+  delete invBuy_;
+  invBuy_ = nullptr;
+}
+const uint32_t BuyOther::kAllIds[] = {673};
+const uint16_t BuyOther::kAllCount = 1;
+const uint32_t BuyOther::kRequiredIds[] = {673};
+const uint16_t BuyOther::kRequiredCount = 1;
+uint16_t BuyOther::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t BuyOther::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvBuy* BuyOther::GetInvBuy() const { return static_cast<InvBuy*>(invBuy_); }
+uint16_t BuyOther::SetInvBuy(Element* child) {
+  if (!child || !KindIn(child->Kind(), {673})) return 0;
+  if (invBuy_ && invBuy_ != child) {
+    if (invBuy_->Kind() != child->Kind()) ClearPresent(invBuy_->Kind());
+    delete invBuy_;
+  }
+  invBuy_ = child;
+  static_cast<InvBuy*>(child)->SetOwner(this);
+  static_cast<InvBuy*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t BuyOther::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t BuyOther::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 673:  // INVBUY
+      {
+        InvBuy* made = factory->CreateInvBuy();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invBuy_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t BuyOther::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invBuy_) {
+    result = invBuy_->WriteSelf(writer, 673);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t BuyOther::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* BuyOther::ChildAt(uint16_t index) const {
+  if (index == 0) return invBuy_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // BuyStock
@@ -35,10 +695,91 @@ BuyOther::BuyOther() {
 BuyStock::BuyStock() {
   SetKind(443);
 }
-
-// ----------------------------------------------------------------------
-// InvBuy
-
-InvBuy::InvBuy() {
-  SetKind(673);
+BuyStock::~BuyStock() {
+  delete invBuy_;
+  invBuy_ = nullptr;
+}
+const uint32_t BuyStock::kAllIds[] = {673, 444};
+const uint16_t BuyStock::kAllCount = 2;
+const uint32_t BuyStock::kRequiredIds[] = {673, 444};
+const uint16_t BuyStock::kRequiredCount = 2;
+uint16_t BuyStock::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t BuyStock::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvBuy* BuyStock::GetInvBuy() const { return static_cast<InvBuy*>(invBuy_); }
+uint16_t BuyStock::SetInvBuy(Element* child) {
+  if (!child || !KindIn(child->Kind(), {673})) return 0;
+  if (invBuy_ && invBuy_ != child) {
+    if (invBuy_->Kind() != child->Kind()) ClearPresent(invBuy_->Kind());
+    delete invBuy_;
+  }
+  invBuy_ = child;
+  static_cast<InvBuy*>(child)->SetOwner(this);
+  static_cast<InvBuy*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t BuyStock::SetBuyType(uint32_t value) {
+  if (value >= kBuyTypeNames.count) return 0;
+  buyType_ = value;
+  return MarkPresent(444);
+}
+uint16_t BuyStock::SetBuyTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!BuyTypeFromText(text, index)) return 0;
+  return SetBuyType(index);
+}
+int32_t BuyStock::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 444:  // BUYTYPE
+      stored = SetBuyTypeFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t BuyStock::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 673:  // INVBUY
+      {
+        InvBuy* made = factory->CreateInvBuy();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invBuy_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t BuyStock::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invBuy_) {
+    result = invBuy_->WriteSelf(writer, 673);
+    if (result) return result;
+  }
+  if (IsPresent(444)) {
+    result = WriteEnumLeaf(writer, 444, kBuyTypeNames, buyType_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t BuyStock::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* BuyStock::ChildAt(uint16_t index) const {
+  if (index == 0) return invBuy_;
+  (void)index;
+  return nullptr;
 }

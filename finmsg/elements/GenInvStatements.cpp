@@ -7,12 +7,135 @@
 BalList::BalList() {
   SetKind(411);
 }
+const uint32_t BalList::kAllIds[] = {407};
+const uint16_t BalList::kAllCount = 1;
+const uint32_t BalList::kRequiredIds[] = {407};
+const uint16_t BalList::kRequiredCount = 1;
+uint16_t BalList::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t BalList::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t BalList::AddBals(Element* child) {
+  if (!child || !KindIn(child->Kind(), {407})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (bals_.Count() >= 32767 || !bals_.Set(bals_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t BalList::SetBals(uint16_t index, Element* child) {
+  if (index >= bals_.Count()) return index == bals_.Count() ? AddBals(child) : 0;
+  if (!child || !KindIn(child->Kind(), {407}) || !bals_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint32_t BalList::ListedCount() const {
+  return uint32_t(bals_.Count());
+}
+int32_t BalList::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t BalList::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 407:  // BAL
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateBal();
+        if (!made) return 4;
+        return OpenAppend(*this, token, bals_, made, 32767, 4);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t BalList::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  for (uint16_t i = 0; i < bals_.Count(); ++i) {
+    Element* item = bals_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t BalList::ChildCount() const {
+  uint32_t count = 0 + bals_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* BalList::ChildAt(uint16_t index) const {
+  uint32_t rest = uint32_t(index) - 0;
+  if (rest < bals_.Count()) return bals_.Get(uint16_t(rest));
+  rest -= bals_.Count();
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // IncPos
 
 IncPos::IncPos() {
   SetKind(631);
+}
+const uint32_t IncPos::kAllIds[] = {544, 627};
+const uint16_t IncPos::kAllCount = 2;
+const uint32_t IncPos::kRequiredIds[] = {627};
+const uint16_t IncPos::kRequiredCount = 1;
+uint16_t IncPos::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t IncPos::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t IncPos::SetDtAsOf(const DateTime& value) {
+  dtAsOf_.Assign(value);
+  return MarkPresent(544);
+}
+uint16_t IncPos::SetDtAsOfFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtAsOf(value);
+}
+uint16_t IncPos::SetInclude(uint16_t value) {
+  include_ = value;
+  return MarkPresent(627);
+}
+uint16_t IncPos::SetIncludeFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetInclude(value);
+}
+int32_t IncPos::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 544:  // DTASOF
+      stored = SetDtAsOfFromText(text);
+      break;
+    case 627:  // INCLUDE
+      stored = SetIncludeFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t IncPos::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t IncPos::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(544)) {
+    result = writer.WriteLeafDateTime(544, dtAsOf_);
+    if (result) return result;
+  }
+  if (IsPresent(627)) {
+    result = writer.WriteLeafYesNo(627, include_);
+    if (result) return result;
+  }
+  return result;
 }
 
 // ----------------------------------------------------------------------
@@ -21,6 +144,132 @@ IncPos::IncPos() {
 InvBal::InvBal() {
   SetKind(671);
 }
+InvBal::~InvBal() {
+  delete balList_;
+  balList_ = nullptr;
+}
+const uint32_t InvBal::kAllIds[] = {405, 720, 915, 442, 411};
+const uint16_t InvBal::kAllCount = 5;
+const uint32_t InvBal::kRequiredIds[] = {405, 720, 915};
+const uint16_t InvBal::kRequiredCount = 3;
+uint16_t InvBal::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InvBal::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t InvBal::SetAvailCash(const DecimalAmount& value) {
+  availCash_ = value;
+  return MarkPresent(405);
+}
+uint16_t InvBal::SetAvailCashFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetAvailCash(value);
+}
+uint16_t InvBal::SetMarginBalance(const DecimalAmount& value) {
+  marginBalance_ = value;
+  return MarkPresent(720);
+}
+uint16_t InvBal::SetMarginBalanceFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetMarginBalance(value);
+}
+uint16_t InvBal::SetShortBalance(const DecimalAmount& value) {
+  shortBalance_ = value;
+  return MarkPresent(915);
+}
+uint16_t InvBal::SetShortBalanceFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetShortBalance(value);
+}
+uint16_t InvBal::SetBuyPower(const DecimalAmount& value) {
+  buyPower_ = value;
+  return MarkPresent(442);
+}
+uint16_t InvBal::SetBuyPowerFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetBuyPower(value);
+}
+BalList* InvBal::GetBalList() const { return static_cast<BalList*>(balList_); }
+uint16_t InvBal::SetBalList(Element* child) {
+  if (!child || !KindIn(child->Kind(), {411})) return 0;
+  if (balList_ && balList_ != child) {
+    if (balList_->Kind() != child->Kind()) ClearPresent(balList_->Kind());
+    delete balList_;
+  }
+  balList_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t InvBal::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 405:  // AVAILCASH
+      stored = SetAvailCashFromText(text);
+      break;
+    case 720:  // MARGINBALANCE
+      stored = SetMarginBalanceFromText(text);
+      break;
+    case 915:  // SHORTBALANCE
+      stored = SetShortBalanceFromText(text);
+      break;
+    case 442:  // BUYPOWER
+      stored = SetBuyPowerFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t InvBal::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 411:  // BALLIST
+      return OpenInto(*this, token, balList_, factory->CreateBalList());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t InvBal::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(405)) {
+    result = writer.WriteLeafDecimal(405, availCash_);
+    if (result) return result;
+  }
+  if (IsPresent(720)) {
+    result = writer.WriteLeafDecimal(720, marginBalance_);
+    if (result) return result;
+  }
+  if (IsPresent(915)) {
+    result = writer.WriteLeafDecimal(915, shortBalance_);
+    if (result) return result;
+  }
+  if (IsPresent(442)) {
+    result = writer.WriteLeafDecimal(442, buyPower_);
+    if (result) return result;
+  }
+  if (balList_) {
+    result = balList_->WriteSelf(writer, 411);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InvBal::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InvBal::ChildAt(uint16_t index) const {
+  if (index == 0) return balList_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // InvStmtRq
@@ -28,10 +277,326 @@ InvBal::InvBal() {
 InvStmtRq::InvStmtRq() {
   SetKind(694);
 }
+InvStmtRq::~InvStmtRq() {
+  delete invAcctFrom_;
+  invAcctFrom_ = nullptr;
+  delete incTran_;
+  incTran_ = nullptr;
+  delete incPos_;
+  incPos_ = nullptr;
+}
+const uint32_t InvStmtRq::kAllIds[] = {666, 632, 630, 631, 625};
+const uint16_t InvStmtRq::kAllCount = 5;
+const uint32_t InvStmtRq::kRequiredIds[] = {666, 632, 630, 631, 625};
+const uint16_t InvStmtRq::kRequiredCount = 5;
+uint16_t InvStmtRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InvStmtRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvAcctFrom* InvStmtRq::GetInvAcctFrom() const { return static_cast<InvAcctFrom*>(invAcctFrom_); }
+uint16_t InvStmtRq::SetInvAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {666})) return 0;
+  if (invAcctFrom_ && invAcctFrom_ != child) {
+    if (invAcctFrom_->Kind() != child->Kind()) ClearPresent(invAcctFrom_->Kind());
+    delete invAcctFrom_;
+  }
+  invAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+IncTran* InvStmtRq::GetIncTran() const { return static_cast<IncTran*>(incTran_); }
+uint16_t InvStmtRq::SetIncTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {632})) return 0;
+  if (incTran_ && incTran_ != child) {
+    if (incTran_->Kind() != child->Kind()) ClearPresent(incTran_->Kind());
+    delete incTran_;
+  }
+  incTran_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvStmtRq::SetIncOo(uint16_t value) {
+  incOo_ = value;
+  return MarkPresent(630);
+}
+uint16_t InvStmtRq::SetIncOoFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetIncOo(value);
+}
+IncPos* InvStmtRq::GetIncPos() const { return static_cast<IncPos*>(incPos_); }
+uint16_t InvStmtRq::SetIncPos(Element* child) {
+  if (!child || !KindIn(child->Kind(), {631})) return 0;
+  if (incPos_ && incPos_ != child) {
+    if (incPos_->Kind() != child->Kind()) ClearPresent(incPos_->Kind());
+    delete incPos_;
+  }
+  incPos_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvStmtRq::SetIncBal(uint16_t value) {
+  incBal_ = value;
+  return MarkPresent(625);
+}
+uint16_t InvStmtRq::SetIncBalFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetIncBal(value);
+}
+int32_t InvStmtRq::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 630:  // INCOO
+      stored = SetIncOoFromText(text);
+      break;
+    case 625:  // INCBAL
+      stored = SetIncBalFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t InvStmtRq::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 666:  // INVACCTFROM
+      return OpenInto(*this, token, invAcctFrom_, factory->CreateInvAcctFrom());
+    case 632:  // INCTRAN
+      return OpenInto(*this, token, incTran_, factory->CreateIncTran());
+    case 631:  // INCPOS
+      return OpenInto(*this, token, incPos_, factory->CreateIncPos());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t InvStmtRq::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invAcctFrom_) {
+    result = invAcctFrom_->WriteSelf(writer, 666);
+    if (result) return result;
+  }
+  if (incTran_) {
+    result = incTran_->WriteSelf(writer, 632);
+    if (result) return result;
+  }
+  if (IsPresent(630)) {
+    result = writer.WriteLeafYesNo(630, incOo_);
+    if (result) return result;
+  }
+  if (incPos_) {
+    result = incPos_->WriteSelf(writer, 631);
+    if (result) return result;
+  }
+  if (IsPresent(625)) {
+    result = writer.WriteLeafYesNo(625, incBal_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InvStmtRq::ChildCount() const {
+  uint32_t count = 3;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InvStmtRq::ChildAt(uint16_t index) const {
+  if (index == 0) return invAcctFrom_;
+  if (index == 1) return incTran_;
+  if (index == 2) return incPos_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // InvStmtRs
 
 InvStmtRs::InvStmtRs() {
   SetKind(695);
+}
+InvStmtRs::~InvStmtRs() {
+  delete invAcctFrom_;
+  invAcctFrom_ = nullptr;
+  delete invTranList_;
+  invTranList_ = nullptr;
+  delete invPosList_;
+  invPosList_ = nullptr;
+  delete invBal_;
+  invBal_ = nullptr;
+  delete invOoList_;
+  invOoList_ = nullptr;
+}
+const uint32_t InvStmtRs::kAllIds[] = {544, 518, 666, 700, 688, 671, 685, 734};
+const uint16_t InvStmtRs::kAllCount = 8;
+const uint32_t InvStmtRs::kRequiredIds[] = {544, 518, 666};
+const uint16_t InvStmtRs::kRequiredCount = 3;
+uint16_t InvStmtRs::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InvStmtRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t InvStmtRs::SetDtAsOf(const DateTime& value) {
+  dtAsOf_.Assign(value);
+  return MarkPresent(544);
+}
+uint16_t InvStmtRs::SetDtAsOfFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtAsOf(value);
+}
+uint16_t InvStmtRs::SetCurDef(const TagString& value) {
+  if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
+  if (!value.IsAllocated()) curDef_.Set("");
+  return MarkPresent(518);
+}
+InvAcctFrom* InvStmtRs::GetInvAcctFrom() const { return static_cast<InvAcctFrom*>(invAcctFrom_); }
+uint16_t InvStmtRs::SetInvAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {666})) return 0;
+  if (invAcctFrom_ && invAcctFrom_ != child) {
+    if (invAcctFrom_->Kind() != child->Kind()) ClearPresent(invAcctFrom_->Kind());
+    delete invAcctFrom_;
+  }
+  invAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+InvTranList* InvStmtRs::GetInvTranList() const { return static_cast<InvTranList*>(invTranList_); }
+uint16_t InvStmtRs::SetInvTranList(Element* child) {
+  if (!child || !KindIn(child->Kind(), {700})) return 0;
+  if (invTranList_ && invTranList_ != child) {
+    if (invTranList_->Kind() != child->Kind()) ClearPresent(invTranList_->Kind());
+    delete invTranList_;
+  }
+  invTranList_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+InvPosList* InvStmtRs::GetInvPosList() const { return static_cast<InvPosList*>(invPosList_); }
+uint16_t InvStmtRs::SetInvPosList(Element* child) {
+  if (!child || !KindIn(child->Kind(), {688})) return 0;
+  if (invPosList_ && invPosList_ != child) {
+    if (invPosList_->Kind() != child->Kind()) ClearPresent(invPosList_->Kind());
+    delete invPosList_;
+  }
+  invPosList_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+InvBal* InvStmtRs::GetInvBal() const { return static_cast<InvBal*>(invBal_); }
+uint16_t InvStmtRs::SetInvBal(Element* child) {
+  if (!child || !KindIn(child->Kind(), {671})) return 0;
+  if (invBal_ && invBal_ != child) {
+    if (invBal_->Kind() != child->Kind()) ClearPresent(invBal_->Kind());
+    delete invBal_;
+  }
+  invBal_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+InvOoList* InvStmtRs::GetInvOoList() const { return static_cast<InvOoList*>(invOoList_); }
+uint16_t InvStmtRs::SetInvOoList(Element* child) {
+  if (!child || !KindIn(child->Kind(), {685})) return 0;
+  if (invOoList_ && invOoList_ != child) {
+    if (invOoList_->Kind() != child->Kind()) ClearPresent(invOoList_->Kind());
+    delete invOoList_;
+  }
+  invOoList_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvStmtRs::SetMktgInfo(const TagString& value) {
+  if (value.IsAllocated() && !mktgInfo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) mktgInfo_.Set("");
+  return MarkPresent(734);
+}
+int32_t InvStmtRs::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 544:  // DTASOF
+      stored = SetDtAsOfFromText(text);
+      break;
+    case 518:  // CURDEF
+      stored = SetCurDef(text);
+      break;
+    case 734:  // MKTGINFO
+      stored = SetMktgInfo(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t InvStmtRs::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 666:  // INVACCTFROM
+      return OpenInto(*this, token, invAcctFrom_, factory->CreateInvAcctFrom());
+    case 700:  // INVTRANLIST
+      return OpenInto(*this, token, invTranList_, factory->CreateInvTranList());
+    case 688:  // INVPOSLIST
+      return OpenInto(*this, token, invPosList_, factory->CreateInvPosList());
+    case 671:  // INVBAL
+      return OpenInto(*this, token, invBal_, factory->CreateInvBal());
+    case 685:  // INVOOLIST
+      return OpenInto(*this, token, invOoList_, factory->CreateInvOoList());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t InvStmtRs::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(544)) {
+    result = writer.WriteLeafDateTime(544, dtAsOf_);
+    if (result) return result;
+  }
+  if (IsPresent(518)) {
+    result = writer.WriteLeafText(518, curDef_);
+    if (result) return result;
+  }
+  if (invAcctFrom_) {
+    result = invAcctFrom_->WriteSelf(writer, 666);
+    if (result) return result;
+  }
+  if (invTranList_) {
+    result = invTranList_->WriteSelf(writer, 700);
+    if (result) return result;
+  }
+  if (invPosList_) {
+    result = invPosList_->WriteSelf(writer, 688);
+    if (result) return result;
+  }
+  if (invBal_) {
+    result = invBal_->WriteSelf(writer, 671);
+    if (result) return result;
+  }
+  if (invOoList_) {
+    result = invOoList_->WriteSelf(writer, 685);
+    if (result) return result;
+  }
+  if (IsPresent(734)) {
+    result = writer.WriteLeafText(734, mktgInfo_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InvStmtRs::ChildCount() const {
+  uint32_t count = 5;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InvStmtRs::ChildAt(uint16_t index) const {
+  if (index == 0) return invAcctFrom_;
+  if (index == 1) return invTranList_;
+  if (index == 2) return invPosList_;
+  if (index == 3) return invBal_;
+  if (index == 4) return invOoList_;
+  (void)index;
+  return nullptr;
 }

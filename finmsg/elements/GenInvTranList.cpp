@@ -7,10 +7,752 @@
 InvBankTran::InvBankTran() {
   SetKind(672);
 }
+InvBankTran::~InvBankTran() {
+  delete stmtTrn_;
+  stmtTrn_ = nullptr;
+}
+const uint32_t InvBankTran::kAllIds[] = {947, 966};
+const uint16_t InvBankTran::kAllCount = 2;
+const uint32_t InvBankTran::kRequiredIds[] = {947, 966};
+const uint16_t InvBankTran::kRequiredCount = 2;
+uint16_t InvBankTran::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InvBankTran::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+StmtTrn* InvBankTran::GetStmtTrn() const { return static_cast<StmtTrn*>(stmtTrn_); }
+uint16_t InvBankTran::SetStmtTrn(Element* child) {
+  if (!child || !KindIn(child->Kind(), {947})) return 0;
+  if (stmtTrn_ && stmtTrn_ != child) {
+    if (stmtTrn_->Kind() != child->Kind()) ClearPresent(stmtTrn_->Kind());
+    delete stmtTrn_;
+  }
+  stmtTrn_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvBankTran::SetSubAcctFund(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctFund_ = value;
+  return MarkPresent(966);
+}
+uint16_t InvBankTran::SetSubAcctFundFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctFund(index);
+}
+int32_t InvBankTran::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 966:  // SUBACCTFUND
+      stored = SetSubAcctFundFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t InvBankTran::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 947:  // STMTTRN
+      return OpenInto(*this, token, stmtTrn_, factory->CreateStmtTrn());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t InvBankTran::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (stmtTrn_) {
+    result = stmtTrn_->WriteSelf(writer, 947);
+    if (result) return result;
+  }
+  if (IsPresent(966)) {
+    result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InvBankTran::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InvBankTran::ChildAt(uint16_t index) const {
+  if (index == 0) return stmtTrn_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // InvTranList
 
 InvTranList::InvTranList() {
   SetKind(700);
+}
+const uint32_t InvTranList::kAllIds[] = {571, 554, 438, 439, 440, 441, 443, 502, 628, 676, 701, 702, 721, 882, 888, 906, 907, 908, 909, 911, 936, 992, 672};
+const uint16_t InvTranList::kAllCount = 23;
+const uint32_t InvTranList::kRequiredIds[] = {571, 554};
+const uint16_t InvTranList::kRequiredCount = 2;
+uint16_t InvTranList::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InvTranList::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t InvTranList::SetDtStart(const DateTime& value) {
+  dtStart_.Assign(value);
+  return MarkPresent(571);
+}
+uint16_t InvTranList::SetDtStartFromText(const TagString& text) {
+  DateTime value;
+  if (!ParseDateTime(text, value)) return ConversionFailed(*this, text, 571);
+  return SetDtStart(value);
+}
+uint16_t InvTranList::SetDtEnd(const DateTime& value) {
+  dtEnd_.Assign(value);
+  return MarkPresent(554);
+}
+uint16_t InvTranList::SetDtEndFromText(const TagString& text) {
+  DateTime value;
+  if (!ParseDateTime(text, value)) return ConversionFailed(*this, text, 554);
+  return SetDtEnd(value);
+}
+uint16_t InvTranList::AddBuyDebts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {438})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (buyDebts_.Count() >= 32767 || !buyDebts_.Set(buyDebts_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetBuyDebts(uint16_t index, Element* child) {
+  if (index >= buyDebts_.Count()) return index == buyDebts_.Count() ? AddBuyDebts(child) : 0;
+  if (!child || !KindIn(child->Kind(), {438}) || !buyDebts_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddBuyMfs(Element* child) {
+  if (!child || !KindIn(child->Kind(), {439})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (buyMfs_.Count() >= 32767 || !buyMfs_.Set(buyMfs_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetBuyMfs(uint16_t index, Element* child) {
+  if (index >= buyMfs_.Count()) return index == buyMfs_.Count() ? AddBuyMfs(child) : 0;
+  if (!child || !KindIn(child->Kind(), {439}) || !buyMfs_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddBuyOpts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {440})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (buyOpts_.Count() >= 32767 || !buyOpts_.Set(buyOpts_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetBuyOpts(uint16_t index, Element* child) {
+  if (index >= buyOpts_.Count()) return index == buyOpts_.Count() ? AddBuyOpts(child) : 0;
+  if (!child || !KindIn(child->Kind(), {440}) || !buyOpts_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddBuyOthers(Element* child) {
+  if (!child || !KindIn(child->Kind(), {441})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (buyOthers_.Count() >= 32767 || !buyOthers_.Set(buyOthers_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetBuyOthers(uint16_t index, Element* child) {
+  if (index >= buyOthers_.Count()) return index == buyOthers_.Count() ? AddBuyOthers(child) : 0;
+  if (!child || !KindIn(child->Kind(), {441}) || !buyOthers_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddBuyStocks(Element* child) {
+  if (!child || !KindIn(child->Kind(), {443})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (buyStocks_.Count() >= 32767 || !buyStocks_.Set(buyStocks_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetBuyStocks(uint16_t index, Element* child) {
+  if (index >= buyStocks_.Count()) return index == buyStocks_.Count() ? AddBuyStocks(child) : 0;
+  if (!child || !KindIn(child->Kind(), {443}) || !buyStocks_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddClosureOpts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {502})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (closureOpts_.Count() >= 32767 || !closureOpts_.Set(closureOpts_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetClosureOpts(uint16_t index, Element* child) {
+  if (index >= closureOpts_.Count()) return index == closureOpts_.Count() ? AddClosureOpts(child) : 0;
+  if (!child || !KindIn(child->Kind(), {502}) || !closureOpts_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddIncomes(Element* child) {
+  if (!child || !KindIn(child->Kind(), {628})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (incomes_.Count() >= 32767 || !incomes_.Set(incomes_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetIncomes(uint16_t index, Element* child) {
+  if (index >= incomes_.Count()) return index == incomes_.Count() ? AddIncomes(child) : 0;
+  if (!child || !KindIn(child->Kind(), {628}) || !incomes_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddInvExpenses(Element* child) {
+  if (!child || !KindIn(child->Kind(), {676})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (invExpenses_.Count() >= 32767 || !invExpenses_.Set(invExpenses_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetInvExpenses(uint16_t index, Element* child) {
+  if (index >= invExpenses_.Count()) return index == invExpenses_.Count() ? AddInvExpenses(child) : 0;
+  if (!child || !KindIn(child->Kind(), {676}) || !invExpenses_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddJrnlFunds(Element* child) {
+  if (!child || !KindIn(child->Kind(), {701})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (jrnlFunds_.Count() >= 32767 || !jrnlFunds_.Set(jrnlFunds_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetJrnlFunds(uint16_t index, Element* child) {
+  if (index >= jrnlFunds_.Count()) return index == jrnlFunds_.Count() ? AddJrnlFunds(child) : 0;
+  if (!child || !KindIn(child->Kind(), {701}) || !jrnlFunds_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddJrnlSecs(Element* child) {
+  if (!child || !KindIn(child->Kind(), {702})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (jrnlSecs_.Count() >= 32767 || !jrnlSecs_.Set(jrnlSecs_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetJrnlSecs(uint16_t index, Element* child) {
+  if (index >= jrnlSecs_.Count()) return index == jrnlSecs_.Count() ? AddJrnlSecs(child) : 0;
+  if (!child || !KindIn(child->Kind(), {702}) || !jrnlSecs_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddMarginInterests(Element* child) {
+  if (!child || !KindIn(child->Kind(), {721})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (marginInterests_.Count() >= 32767 || !marginInterests_.Set(marginInterests_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetMarginInterests(uint16_t index, Element* child) {
+  if (index >= marginInterests_.Count()) return index == marginInterests_.Count() ? AddMarginInterests(child) : 0;
+  if (!child || !KindIn(child->Kind(), {721}) || !marginInterests_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddReinvests(Element* child) {
+  if (!child || !KindIn(child->Kind(), {882})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (reinvests_.Count() >= 32767 || !reinvests_.Set(reinvests_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetReinvests(uint16_t index, Element* child) {
+  if (index >= reinvests_.Count()) return index == reinvests_.Count() ? AddReinvests(child) : 0;
+  if (!child || !KindIn(child->Kind(), {882}) || !reinvests_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddRetOfCaps(Element* child) {
+  if (!child || !KindIn(child->Kind(), {888})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (retOfCaps_.Count() >= 32767 || !retOfCaps_.Set(retOfCaps_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetRetOfCaps(uint16_t index, Element* child) {
+  if (index >= retOfCaps_.Count()) return index == retOfCaps_.Count() ? AddRetOfCaps(child) : 0;
+  if (!child || !KindIn(child->Kind(), {888}) || !retOfCaps_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddSellDebts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {906})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (sellDebts_.Count() >= 32767 || !sellDebts_.Set(sellDebts_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetSellDebts(uint16_t index, Element* child) {
+  if (index >= sellDebts_.Count()) return index == sellDebts_.Count() ? AddSellDebts(child) : 0;
+  if (!child || !KindIn(child->Kind(), {906}) || !sellDebts_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddSellMfs(Element* child) {
+  if (!child || !KindIn(child->Kind(), {907})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (sellMfs_.Count() >= 32767 || !sellMfs_.Set(sellMfs_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetSellMfs(uint16_t index, Element* child) {
+  if (index >= sellMfs_.Count()) return index == sellMfs_.Count() ? AddSellMfs(child) : 0;
+  if (!child || !KindIn(child->Kind(), {907}) || !sellMfs_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddSellOpts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {908})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (sellOpts_.Count() >= 32767 || !sellOpts_.Set(sellOpts_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetSellOpts(uint16_t index, Element* child) {
+  if (index >= sellOpts_.Count()) return index == sellOpts_.Count() ? AddSellOpts(child) : 0;
+  if (!child || !KindIn(child->Kind(), {908}) || !sellOpts_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddSellOthers(Element* child) {
+  if (!child || !KindIn(child->Kind(), {909})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (sellOthers_.Count() >= 32767 || !sellOthers_.Set(sellOthers_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetSellOthers(uint16_t index, Element* child) {
+  if (index >= sellOthers_.Count()) return index == sellOthers_.Count() ? AddSellOthers(child) : 0;
+  if (!child || !KindIn(child->Kind(), {909}) || !sellOthers_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddSellStocks(Element* child) {
+  if (!child || !KindIn(child->Kind(), {911})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (sellStocks_.Count() >= 32767 || !sellStocks_.Set(sellStocks_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetSellStocks(uint16_t index, Element* child) {
+  if (index >= sellStocks_.Count()) return index == sellStocks_.Count() ? AddSellStocks(child) : 0;
+  if (!child || !KindIn(child->Kind(), {911}) || !sellStocks_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddSplits(Element* child) {
+  if (!child || !KindIn(child->Kind(), {936})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (splits_.Count() >= 32767 || !splits_.Set(splits_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetSplits(uint16_t index, Element* child) {
+  if (index >= splits_.Count()) return index == splits_.Count() ? AddSplits(child) : 0;
+  if (!child || !KindIn(child->Kind(), {936}) || !splits_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddTransfers(Element* child) {
+  if (!child || !KindIn(child->Kind(), {992})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (transfers_.Count() >= 32767 || !transfers_.Set(transfers_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetTransfers(uint16_t index, Element* child) {
+  if (index >= transfers_.Count()) return index == transfers_.Count() ? AddTransfers(child) : 0;
+  if (!child || !KindIn(child->Kind(), {992}) || !transfers_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::AddInvBankTrans(Element* child) {
+  if (!child || !KindIn(child->Kind(), {672})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (invBankTrans_.Count() >= 32767 || !invBankTrans_.Set(invBankTrans_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvTranList::SetInvBankTrans(uint16_t index, Element* child) {
+  if (index >= invBankTrans_.Count()) return index == invBankTrans_.Count() ? AddInvBankTrans(child) : 0;
+  if (!child || !KindIn(child->Kind(), {672}) || !invBankTrans_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint32_t InvTranList::ListedCount() const {
+  return uint32_t(buyDebts_.Count()) + uint32_t(buyMfs_.Count()) + uint32_t(buyOpts_.Count()) + uint32_t(buyOthers_.Count()) + uint32_t(buyStocks_.Count()) + uint32_t(closureOpts_.Count()) + uint32_t(incomes_.Count()) + uint32_t(invExpenses_.Count()) + uint32_t(jrnlFunds_.Count()) + uint32_t(jrnlSecs_.Count()) + uint32_t(marginInterests_.Count()) + uint32_t(reinvests_.Count()) + uint32_t(retOfCaps_.Count()) + uint32_t(sellDebts_.Count()) + uint32_t(sellMfs_.Count()) + uint32_t(sellOpts_.Count()) + uint32_t(sellOthers_.Count()) + uint32_t(sellStocks_.Count()) + uint32_t(splits_.Count()) + uint32_t(transfers_.Count()) + uint32_t(invBankTrans_.Count());
+}
+int32_t InvTranList::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 571:  // DTSTART
+      stored = SetDtStartFromText(text);
+      break;
+    case 554:  // DTEND
+      stored = SetDtEndFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t InvTranList::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 438:  // BUYDEBT
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateBuyDebt();
+        if (!made) return 4;
+        return OpenAppend(*this, token, buyDebts_, made, 32767, 4);
+      }
+    case 439:  // BUYMF
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateBuyMf();
+        if (!made) return 4;
+        return OpenAppend(*this, token, buyMfs_, made, 32767, 4);
+      }
+    case 440:  // BUYOPT
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateBuyOpt();
+        if (!made) return 4;
+        return OpenAppend(*this, token, buyOpts_, made, 32767, 4);
+      }
+    case 441:  // BUYOTHER
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateBuyOther();
+        if (!made) return 4;
+        return OpenAppend(*this, token, buyOthers_, made, 32767, 4);
+      }
+    case 443:  // BUYSTOCK
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateBuyStock();
+        if (!made) return 4;
+        return OpenAppend(*this, token, buyStocks_, made, 32767, 4);
+      }
+    case 502:  // CLOSUREOPT
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateClosureOpt();
+        if (!made) return 4;
+        return OpenAppend(*this, token, closureOpts_, made, 32767, 4);
+      }
+    case 628:  // INCOME
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateIncome();
+        if (!made) return 4;
+        return OpenAppend(*this, token, incomes_, made, 32767, 4);
+      }
+    case 676:  // INVEXPENSE
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateInvExpense();
+        if (!made) return 4;
+        return OpenAppend(*this, token, invExpenses_, made, 32767, 4);
+      }
+    case 701:  // JRNLFUND
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateJrnlFund();
+        if (!made) return 4;
+        return OpenAppend(*this, token, jrnlFunds_, made, 32767, 4);
+      }
+    case 702:  // JRNLSEC
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateJrnlSec();
+        if (!made) return 4;
+        return OpenAppend(*this, token, jrnlSecs_, made, 32767, 4);
+      }
+    case 721:  // MARGININTEREST
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateMarginInterest();
+        if (!made) return 4;
+        return OpenAppend(*this, token, marginInterests_, made, 32767, 4);
+      }
+    case 882:  // REINVEST
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateReinvest();
+        if (!made) return 4;
+        return OpenAppend(*this, token, reinvests_, made, 32767, 4);
+      }
+    case 888:  // RETOFCAP
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateRetOfCap();
+        if (!made) return 4;
+        return OpenAppend(*this, token, retOfCaps_, made, 32767, 4);
+      }
+    case 906:  // SELLDEBT
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateSellDebt();
+        if (!made) return 4;
+        return OpenAppend(*this, token, sellDebts_, made, 32767, 4);
+      }
+    case 907:  // SELLMF
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateSellMf();
+        if (!made) return 4;
+        return OpenAppend(*this, token, sellMfs_, made, 32767, 4);
+      }
+    case 908:  // SELLOPT
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateSellOpt();
+        if (!made) return 4;
+        return OpenAppend(*this, token, sellOpts_, made, 32767, 4);
+      }
+    case 909:  // SELLOTHER
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateSellOther();
+        if (!made) return 4;
+        return OpenAppend(*this, token, sellOthers_, made, 32767, 4);
+      }
+    case 911:  // SELLSTOCK
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateSellStock();
+        if (!made) return 4;
+        return OpenAppend(*this, token, sellStocks_, made, 32767, 4);
+      }
+    case 936:  // SPLIT
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateSplit();
+        if (!made) return 4;
+        return OpenAppend(*this, token, splits_, made, 32767, 4);
+      }
+    case 992:  // TRANSFER
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateTransfer();
+        if (!made) return 4;
+        return OpenAppend(*this, token, transfers_, made, 32767, 4);
+      }
+    case 672:  // INVBANKTRAN
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateInvBankTran();
+        if (!made) return 4;
+        return OpenAppend(*this, token, invBankTrans_, made, 32767, 4);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t InvTranList::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(571)) {
+    result = writer.WriteLeafDateTime(571, dtStart_);
+    if (result) return result;
+  }
+  if (IsPresent(554)) {
+    result = writer.WriteLeafDateTime(554, dtEnd_);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < buyDebts_.Count(); ++i) {
+    Element* item = buyDebts_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < buyMfs_.Count(); ++i) {
+    Element* item = buyMfs_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < buyOpts_.Count(); ++i) {
+    Element* item = buyOpts_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < buyOthers_.Count(); ++i) {
+    Element* item = buyOthers_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < buyStocks_.Count(); ++i) {
+    Element* item = buyStocks_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < closureOpts_.Count(); ++i) {
+    Element* item = closureOpts_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < incomes_.Count(); ++i) {
+    Element* item = incomes_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < invExpenses_.Count(); ++i) {
+    Element* item = invExpenses_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < jrnlFunds_.Count(); ++i) {
+    Element* item = jrnlFunds_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < jrnlSecs_.Count(); ++i) {
+    Element* item = jrnlSecs_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < marginInterests_.Count(); ++i) {
+    Element* item = marginInterests_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < reinvests_.Count(); ++i) {
+    Element* item = reinvests_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < retOfCaps_.Count(); ++i) {
+    Element* item = retOfCaps_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < sellDebts_.Count(); ++i) {
+    Element* item = sellDebts_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < sellMfs_.Count(); ++i) {
+    Element* item = sellMfs_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < sellOpts_.Count(); ++i) {
+    Element* item = sellOpts_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < sellOthers_.Count(); ++i) {
+    Element* item = sellOthers_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < sellStocks_.Count(); ++i) {
+    Element* item = sellStocks_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < splits_.Count(); ++i) {
+    Element* item = splits_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < transfers_.Count(); ++i) {
+    Element* item = transfers_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < invBankTrans_.Count(); ++i) {
+    Element* item = invBankTrans_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InvTranList::ChildCount() const {
+  uint32_t count = 0 + buyDebts_.Count() + buyMfs_.Count() + buyOpts_.Count() + buyOthers_.Count() + buyStocks_.Count() + closureOpts_.Count() + incomes_.Count() + invExpenses_.Count() + jrnlFunds_.Count() + jrnlSecs_.Count() + marginInterests_.Count() + reinvests_.Count() + retOfCaps_.Count() + sellDebts_.Count() + sellMfs_.Count() + sellOpts_.Count() + sellOthers_.Count() + sellStocks_.Count() + splits_.Count() + transfers_.Count() + invBankTrans_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InvTranList::ChildAt(uint16_t index) const {
+  uint32_t rest = uint32_t(index) - 0;
+  if (rest < buyStocks_.Count()) return buyStocks_.Get(uint16_t(rest));
+  rest -= buyStocks_.Count();
+  if (rest < buyMfs_.Count()) return buyMfs_.Get(uint16_t(rest));
+  rest -= buyMfs_.Count();
+  if (rest < buyOpts_.Count()) return buyOpts_.Get(uint16_t(rest));
+  rest -= buyOpts_.Count();
+  if (rest < buyDebts_.Count()) return buyDebts_.Get(uint16_t(rest));
+  rest -= buyDebts_.Count();
+  if (rest < buyOthers_.Count()) return buyOthers_.Get(uint16_t(rest));
+  rest -= buyOthers_.Count();
+  if (rest < sellStocks_.Count()) return sellStocks_.Get(uint16_t(rest));
+  rest -= sellStocks_.Count();
+  if (rest < sellMfs_.Count()) return sellMfs_.Get(uint16_t(rest));
+  rest -= sellMfs_.Count();
+  if (rest < sellDebts_.Count()) return sellDebts_.Get(uint16_t(rest));
+  rest -= sellDebts_.Count();
+  if (rest < sellOpts_.Count()) return sellOpts_.Get(uint16_t(rest));
+  rest -= sellOpts_.Count();
+  if (rest < sellOthers_.Count()) return sellOthers_.Get(uint16_t(rest));
+  rest -= sellOthers_.Count();
+  if (rest < incomes_.Count()) return incomes_.Get(uint16_t(rest));
+  rest -= incomes_.Count();
+  if (rest < jrnlFunds_.Count()) return jrnlFunds_.Get(uint16_t(rest));
+  rest -= jrnlFunds_.Count();
+  if (rest < jrnlSecs_.Count()) return jrnlSecs_.Get(uint16_t(rest));
+  rest -= jrnlSecs_.Count();
+  if (rest < marginInterests_.Count()) return marginInterests_.Get(uint16_t(rest));
+  rest -= marginInterests_.Count();
+  if (rest < reinvests_.Count()) return reinvests_.Get(uint16_t(rest));
+  rest -= reinvests_.Count();
+  if (rest < retOfCaps_.Count()) return retOfCaps_.Get(uint16_t(rest));
+  rest -= retOfCaps_.Count();
+  if (rest < splits_.Count()) return splits_.Get(uint16_t(rest));
+  rest -= splits_.Count();
+  if (rest < transfers_.Count()) return transfers_.Get(uint16_t(rest));
+  rest -= transfers_.Count();
+  if (rest < closureOpts_.Count()) return closureOpts_.Get(uint16_t(rest));
+  rest -= closureOpts_.Count();
+  if (rest < invExpenses_.Count()) return invExpenses_.Get(uint16_t(rest));
+  rest -= invExpenses_.Count();
+  if (rest < invBankTrans_.Count()) return invBankTrans_.Get(uint16_t(rest));
+  rest -= invBankTrans_.Count();
+  return nullptr;
 }

@@ -7,12 +7,292 @@
 ClosureOpt::ClosureOpt() {
   SetKind(502);
 }
+ClosureOpt::~ClosureOpt() {
+  delete invTran_;
+  invTran_ = nullptr;
+  delete secId_;
+  secId_ = nullptr;
+}
+const uint32_t ClosureOpt::kAllIds[] = {699, 889, 763, 1003, 916, 967, 884, 615};
+const uint16_t ClosureOpt::kAllCount = 8;
+const uint32_t ClosureOpt::kRequiredIds[] = {699, 889, 763, 1003, 916, 967};
+const uint16_t ClosureOpt::kRequiredCount = 6;
+uint16_t ClosureOpt::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t ClosureOpt::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvTran* ClosureOpt::GetInvTran() const { return static_cast<InvTran*>(invTran_); }
+uint16_t ClosureOpt::SetInvTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {699})) return 0;
+  if (invTran_ && invTran_ != child) {
+    if (invTran_->Kind() != child->Kind()) ClearPresent(invTran_->Kind());
+    delete invTran_;
+  }
+  invTran_ = child;
+  static_cast<InvTran*>(child)->SetOwner(this);
+  static_cast<InvTran*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+SecId* ClosureOpt::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t ClosureOpt::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t ClosureOpt::SetOptAction(uint32_t value) {
+  if (value >= kOptionActionNames.count) return 0;
+  optAction_ = value;
+  return MarkPresent(763);
+}
+uint16_t ClosureOpt::SetOptActionFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!OptionActionFromText(text, index)) return ConversionFailed(*this, text, 763);
+  return SetOptAction(index);
+}
+uint16_t ClosureOpt::SetUnits(const DecimalAmount& value) {
+  units_ = value;
+  return MarkPresent(1003);
+}
+uint16_t ClosureOpt::SetUnitsFromText(const TagString& text) {
+  DecimalAmount value;
+  if (!ParseDecimal(text, value)) return ConversionFailed(*this, text, 1003);
+  return SetUnits(value);
+}
+uint16_t ClosureOpt::SetShPerCtrct(int16_t value) {
+  shPerCtrct_ = value;
+  return MarkPresent(916);
+}
+uint16_t ClosureOpt::SetShPerCtrctFromText(const TagString& text) {
+  int16_t value = 0;
+  if (!ParseInt16(text, value)) return ConversionFailed(*this, text, 916);
+  return SetShPerCtrct(value);
+}
+uint16_t ClosureOpt::SetSubAcctSec(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctSec_ = value;
+  return MarkPresent(967);
+}
+uint16_t ClosureOpt::SetSubAcctSecFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return ConversionFailed(*this, text, 967);
+  return SetSubAcctSec(index);
+}
+uint16_t ClosureOpt::SetRelFitId(const TagString& value) {
+  if (value.IsAllocated() && !relFitId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) relFitId_.Set("");
+  return MarkPresent(884);
+}
+uint16_t ClosureOpt::SetGain(const DecimalAmount& value) {
+  gain_ = value;
+  return MarkPresent(615);
+}
+uint16_t ClosureOpt::SetGainFromText(const TagString& text) {
+  DecimalAmount value;
+  if (!ParseDecimal(text, value)) return ConversionFailed(*this, text, 615);
+  return SetGain(value);
+}
+int32_t ClosureOpt::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 763:  // OPTACTION
+      stored = SetOptActionFromText(text);
+      break;
+    case 1003:  // UNITS
+      stored = SetUnitsFromText(text);
+      break;
+    case 916:  // SHPERCTRCT
+      stored = SetShPerCtrctFromText(text);
+      break;
+    case 967:  // SUBACCTSEC
+      stored = SetSubAcctSecFromText(text);
+      break;
+    case 884:  // RELFITID
+      stored = SetRelFitId(text);
+      break;
+    case 615:  // GAIN
+      stored = SetGainFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t ClosureOpt::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 699:  // INVTRAN
+      {
+        InvTran* made = factory->CreateInvTran();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invTran_, made);
+      }
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t ClosureOpt::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invTran_) {
+    result = invTran_->WriteSelf(writer, 699);
+    if (result) return result;
+  }
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(763)) {
+    result = WriteEnumLeaf(writer, 763, kOptionActionNames, optAction_);
+    if (result) return result;
+  }
+  if (IsPresent(1003)) {
+    result = writer.WriteLeafDecimal(1003, units_);
+    if (result) return result;
+  }
+  if (IsPresent(916)) {
+    result = writer.WriteLeafSigned16(916, shPerCtrct_);
+    if (result) return result;
+  }
+  if (IsPresent(967)) {
+    result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
+    if (result) return result;
+  }
+  if (IsPresent(884)) {
+    result = writer.WriteLeafText(884, relFitId_);
+    if (result) return result;
+  }
+  if (IsPresent(615)) {
+    result = writer.WriteLeafDecimal(615, gain_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t ClosureOpt::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* ClosureOpt::ChildAt(uint16_t index) const {
+  if (index == 0) return invTran_;
+  if (index == 1) return secId_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // InvTran
 
 InvTran::InvTran() {
   SetKind(699);
+}
+const uint32_t InvTran::kAllIds[] = {611, 938, 572, 570, 725};
+const uint16_t InvTran::kAllCount = 5;
+const uint32_t InvTran::kRequiredIds[] = {611, 572};
+const uint16_t InvTran::kRequiredCount = 2;
+uint16_t InvTran::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InvTran::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t InvTran::SetFitId(const TagString& value) {
+  if (value.IsAllocated() && !fitId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) fitId_.Set("");
+  return MarkPresent(611);
+}
+uint16_t InvTran::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+uint16_t InvTran::SetDtTrade(const DateTime& value) {
+  dtTrade_.Assign(value);
+  return MarkPresent(572);
+}
+uint16_t InvTran::SetDtTradeFromText(const TagString& text) {
+  DateTime value;
+  if (!ParseDateTime(text, value)) return ConversionFailed(*this, text, 572);
+  return SetDtTrade(value);
+}
+uint16_t InvTran::SetDtSettle(const DateTime& value) {
+  dtSettle_.Assign(value);
+  return MarkPresent(570);
+}
+uint16_t InvTran::SetDtSettleFromText(const TagString& text) {
+  DateTime value;
+  if (!ParseDateTime(text, value)) return ConversionFailed(*this, text, 570);
+  return SetDtSettle(value);
+}
+uint16_t InvTran::SetMemo(const TagString& value) {
+  if (value.IsAllocated() && !memo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) memo_.Set("");
+  return MarkPresent(725);
+}
+int32_t InvTran::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 611:  // FITID
+      stored = SetFitId(text);
+      break;
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    case 572:  // DTTRADE
+      stored = SetDtTradeFromText(text);
+      break;
+    case 570:  // DTSETTLE
+      stored = SetDtSettleFromText(text);
+      break;
+    case 725:  // MEMO
+      stored = SetMemo(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t InvTran::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t InvTran::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(611)) {
+    result = writer.WriteLeafText(611, fitId_);
+    if (result) return result;
+  }
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (IsPresent(572)) {
+    result = writer.WriteLeafDateTime(572, dtTrade_);
+    if (result) return result;
+  }
+  if (IsPresent(570)) {
+    result = writer.WriteLeafDateTime(570, dtSettle_);
+    if (result) return result;
+  }
+  if (IsPresent(725)) {
+    result = writer.WriteLeafText(725, memo_);
+    if (result) return result;
+  }
+  return result;
 }
 
 // ----------------------------------------------------------------------
@@ -21,6 +301,192 @@ InvTran::InvTran() {
 RetOfCap::RetOfCap() {
   SetKind(888);
 }
+RetOfCap::~RetOfCap() {
+  delete invTran_;
+  invTran_ = nullptr;
+  delete secId_;
+  secId_ = nullptr;
+  delete currency_;
+  currency_ = nullptr;
+  delete origCurrency_;
+  origCurrency_ = nullptr;
+}
+const uint32_t RetOfCap::kAllIds[] = {699, 889, 988, 967, 966, 520, 770};
+const uint16_t RetOfCap::kAllCount = 7;
+const uint32_t RetOfCap::kRequiredIds[] = {699, 889, 988, 967, 966};
+const uint16_t RetOfCap::kRequiredCount = 5;
+uint16_t RetOfCap::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t RetOfCap::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvTran* RetOfCap::GetInvTran() const { return static_cast<InvTran*>(invTran_); }
+uint16_t RetOfCap::SetInvTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {699})) return 0;
+  if (invTran_ && invTran_ != child) {
+    if (invTran_->Kind() != child->Kind()) ClearPresent(invTran_->Kind());
+    delete invTran_;
+  }
+  invTran_ = child;
+  static_cast<InvTran*>(child)->SetOwner(this);
+  static_cast<InvTran*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+SecId* RetOfCap::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t RetOfCap::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t RetOfCap::SetTotal(const DecimalAmount& value) {
+  total_ = value;
+  return MarkPresent(988);
+}
+uint16_t RetOfCap::SetTotalFromText(const TagString& text) {
+  DecimalAmount value;
+  if (!ParseDecimal(text, value)) return ConversionFailed(*this, text, 988);
+  return SetTotal(value);
+}
+uint16_t RetOfCap::SetSubAcctSec(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctSec_ = value;
+  return MarkPresent(967);
+}
+uint16_t RetOfCap::SetSubAcctSecFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return ConversionFailed(*this, text, 967);
+  return SetSubAcctSec(index);
+}
+uint16_t RetOfCap::SetSubAcctFund(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctFund_ = value;
+  return MarkPresent(966);
+}
+uint16_t RetOfCap::SetSubAcctFundFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return ConversionFailed(*this, text, 966);
+  return SetSubAcctFund(index);
+}
+Currency* RetOfCap::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t RetOfCap::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Currency* RetOfCap::GetOrigCurrency() const { return static_cast<Currency*>(origCurrency_); }
+uint16_t RetOfCap::SetOrigCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {770})) return 0;
+  if (origCurrency_ && origCurrency_ != child) {
+    if (origCurrency_->Kind() != child->Kind()) ClearPresent(origCurrency_->Kind());
+    delete origCurrency_;
+  }
+  origCurrency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t RetOfCap::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 988:  // TOTAL
+      stored = SetTotalFromText(text);
+      break;
+    case 967:  // SUBACCTSEC
+      stored = SetSubAcctSecFromText(text);
+      break;
+    case 966:  // SUBACCTFUND
+      stored = SetSubAcctFundFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t RetOfCap::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 699:  // INVTRAN
+      {
+        InvTran* made = factory->CreateInvTran();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invTran_, made);
+      }
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    case 770:  // ORIGCURRENCY
+      return OpenInto(*this, token, origCurrency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t RetOfCap::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (invTran_) {
+    result = invTran_->WriteSelf(writer, 699);
+    if (result) return result;
+  }
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(988)) {
+    result = writer.WriteLeafDecimal(988, total_);
+    if (result) return result;
+  }
+  if (IsPresent(967)) {
+    result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
+    if (result) return result;
+  }
+  if (IsPresent(966)) {
+    result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 520);
+    if (result) return result;
+  }
+  if (origCurrency_) {
+    result = origCurrency_->WriteSelf(writer, 770);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t RetOfCap::ChildCount() const {
+  uint32_t count = 4;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* RetOfCap::ChildAt(uint16_t index) const {
+  if (index == 0) return invTran_;
+  if (index == 1) return secId_;
+  if (index == 2) return currency_;
+  if (index == 3) return origCurrency_;
+  (void)index;
+  return nullptr;
+}
+uint16_t RetOfCap::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(520) + IsPresent(770) <= 1)) ? 1 : 0;
+}
 
 // ----------------------------------------------------------------------
 // Split
@@ -28,10 +494,486 @@ RetOfCap::RetOfCap() {
 Split::Split() {
   SetKind(936);
 }
+Split::~Split() {
+  delete invTran_;
+  invTran_ = nullptr;
+  delete secId_;
+  secId_ = nullptr;
+  delete currency_;
+  currency_ = nullptr;
+  delete origCurrency_;
+  origCurrency_ = nullptr;
+}
+const uint32_t Split::kAllIds[] = {699, 889, 967, 749, 742, 746, 530, 520, 770, 612, 966};
+const uint16_t Split::kAllCount = 11;
+const uint32_t Split::kRequiredIds[] = {699, 889, 967, 749, 742, 746, 530};
+const uint16_t Split::kRequiredCount = 7;
+uint16_t Split::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t Split::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvTran* Split::GetInvTran() const { return static_cast<InvTran*>(invTran_); }
+uint16_t Split::SetInvTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {699})) return 0;
+  if (invTran_ && invTran_ != child) {
+    if (invTran_->Kind() != child->Kind()) ClearPresent(invTran_->Kind());
+    delete invTran_;
+  }
+  invTran_ = child;
+  static_cast<InvTran*>(child)->SetOwner(this);
+  static_cast<InvTran*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+SecId* Split::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t Split::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t Split::SetSubAcctSec(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctSec_ = value;
+  return MarkPresent(967);
+}
+uint16_t Split::SetSubAcctSecFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return ConversionFailed(*this, text, 967);
+  return SetSubAcctSec(index);
+}
+uint16_t Split::SetOldUnits(const DecimalAmount& value) {
+  oldUnits_ = value;
+  return MarkPresent(749);
+}
+uint16_t Split::SetOldUnitsFromText(const TagString& text) {
+  DecimalAmount value;
+  if (!ParseDecimal(text, value)) return ConversionFailed(*this, text, 749);
+  return SetOldUnits(value);
+}
+uint16_t Split::SetNewUnits(const DecimalAmount& value) {
+  newUnits_ = value;
+  return MarkPresent(742);
+}
+uint16_t Split::SetNewUnitsFromText(const TagString& text) {
+  DecimalAmount value;
+  if (!ParseDecimal(text, value)) return ConversionFailed(*this, text, 742);
+  return SetNewUnits(value);
+}
+uint16_t Split::SetNumerator(int16_t value) {
+  numerator_ = value;
+  return MarkPresent(746);
+}
+uint16_t Split::SetNumeratorFromText(const TagString& text) {
+  int16_t value = 0;
+  if (!ParseInt16(text, value)) return ConversionFailed(*this, text, 746);
+  return SetNumerator(value);
+}
+uint16_t Split::SetDenominator(int16_t value) {
+  denominator_ = value;
+  return MarkPresent(530);
+}
+uint16_t Split::SetDenominatorFromText(const TagString& text) {
+  int16_t value = 0;
+  if (!ParseInt16(text, value)) return ConversionFailed(*this, text, 530);
+  return SetDenominator(value);
+}
+Currency* Split::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t Split::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Currency* Split::GetOrigCurrency() const { return static_cast<Currency*>(origCurrency_); }
+uint16_t Split::SetOrigCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {770})) return 0;
+  if (origCurrency_ && origCurrency_ != child) {
+    if (origCurrency_->Kind() != child->Kind()) ClearPresent(origCurrency_->Kind());
+    delete origCurrency_;
+  }
+  origCurrency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t Split::SetFracCash(const DecimalAmount& value) {
+  fracCash_ = value;
+  return MarkPresent(612);
+}
+uint16_t Split::SetFracCashFromText(const TagString& text) {
+  DecimalAmount value;
+  if (!ParseDecimal(text, value)) return ConversionFailed(*this, text, 612);
+  return SetFracCash(value);
+}
+uint16_t Split::SetSubAcctFund(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctFund_ = value;
+  return MarkPresent(966);
+}
+uint16_t Split::SetSubAcctFundFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return ConversionFailed(*this, text, 966);
+  return SetSubAcctFund(index);
+}
+int32_t Split::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 967:  // SUBACCTSEC
+      stored = SetSubAcctSecFromText(text);
+      break;
+    case 749:  // OLDUNITS
+      stored = SetOldUnitsFromText(text);
+      break;
+    case 742:  // NEWUNITS
+      stored = SetNewUnitsFromText(text);
+      break;
+    case 746:  // NUMERATOR
+      stored = SetNumeratorFromText(text);
+      break;
+    case 530:  // DENOMINATOR
+      stored = SetDenominatorFromText(text);
+      break;
+    case 612:  // FRACCASH
+      stored = SetFracCashFromText(text);
+      break;
+    case 966:  // SUBACCTFUND
+      stored = SetSubAcctFundFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t Split::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 699:  // INVTRAN
+      {
+        InvTran* made = factory->CreateInvTran();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invTran_, made);
+      }
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    case 770:  // ORIGCURRENCY
+      return OpenInto(*this, token, origCurrency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t Split::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (invTran_) {
+    result = invTran_->WriteSelf(writer, 699);
+    if (result) return result;
+  }
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(967)) {
+    result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
+    if (result) return result;
+  }
+  if (IsPresent(749)) {
+    result = writer.WriteLeafDecimal(749, oldUnits_);
+    if (result) return result;
+  }
+  if (IsPresent(742)) {
+    result = writer.WriteLeafDecimal(742, newUnits_);
+    if (result) return result;
+  }
+  if (IsPresent(746)) {
+    result = writer.WriteLeafSigned16(746, numerator_);
+    if (result) return result;
+  }
+  if (IsPresent(530)) {
+    result = writer.WriteLeafSigned16(530, denominator_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 520);
+    if (result) return result;
+  }
+  if (origCurrency_) {
+    result = origCurrency_->WriteSelf(writer, 770);
+    if (result) return result;
+  }
+  if (IsPresent(612)) {
+    result = writer.WriteLeafDecimal(612, fracCash_);
+    if (result) return result;
+  }
+  if (IsPresent(966)) {
+    result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t Split::ChildCount() const {
+  uint32_t count = 4;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* Split::ChildAt(uint16_t index) const {
+  if (index == 0) return invTran_;
+  if (index == 1) return secId_;
+  if (index == 2) return currency_;
+  if (index == 3) return origCurrency_;
+  (void)index;
+  return nullptr;
+}
+uint16_t Split::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(520) + IsPresent(770) <= 1)) ? 1 : 0;
+}
 
 // ----------------------------------------------------------------------
 // Transfer
 
 Transfer::Transfer() {
   SetKind(992);
+}
+Transfer::~Transfer() {
+  delete invTran_;
+  invTran_ = nullptr;
+  delete secId_;
+  secId_ = nullptr;
+  delete invAcctFrom_;
+  invAcctFrom_ = nullptr;
+}
+const uint32_t Transfer::kAllIds[] = {699, 889, 967, 1003, 983, 832, 666, 406, 1002, 568};
+const uint16_t Transfer::kAllCount = 10;
+const uint32_t Transfer::kRequiredIds[] = {699, 889, 967, 1003, 983, 832};
+const uint16_t Transfer::kRequiredCount = 6;
+uint16_t Transfer::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t Transfer::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvTran* Transfer::GetInvTran() const { return static_cast<InvTran*>(invTran_); }
+uint16_t Transfer::SetInvTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {699})) return 0;
+  if (invTran_ && invTran_ != child) {
+    if (invTran_->Kind() != child->Kind()) ClearPresent(invTran_->Kind());
+    delete invTran_;
+  }
+  invTran_ = child;
+  static_cast<InvTran*>(child)->SetOwner(this);
+  static_cast<InvTran*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+SecId* Transfer::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t Transfer::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t Transfer::SetSubAcctSec(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctSec_ = value;
+  return MarkPresent(967);
+}
+uint16_t Transfer::SetSubAcctSecFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return ConversionFailed(*this, text, 967);
+  return SetSubAcctSec(index);
+}
+uint16_t Transfer::SetUnits(const DecimalAmount& value) {
+  units_ = value;
+  return MarkPresent(1003);
+}
+uint16_t Transfer::SetUnitsFromText(const TagString& text) {
+  DecimalAmount value;
+  if (!ParseDecimal(text, value)) return ConversionFailed(*this, text, 1003);
+  return SetUnits(value);
+}
+uint16_t Transfer::SetTferAction(uint32_t value) {
+  if (value >= kTransferActionNames.count) return 0;
+  tferAction_ = value;
+  return MarkPresent(983);
+}
+uint16_t Transfer::SetTferActionFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!TransferActionFromText(text, index)) return ConversionFailed(*this, text, 983);
+  return SetTferAction(index);
+}
+uint16_t Transfer::SetPosType(uint32_t value) {
+  if (value >= kPositionTypeNames.count) return 0;
+  posType_ = value;
+  return MarkPresent(832);
+}
+uint16_t Transfer::SetPosTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!PositionTypeFromText(text, index)) return ConversionFailed(*this, text, 832);
+  return SetPosType(index);
+}
+InvAcctFrom* Transfer::GetInvAcctFrom() const { return static_cast<InvAcctFrom*>(invAcctFrom_); }
+uint16_t Transfer::SetInvAcctFrom(Element* child) {
+  if (!child || !KindIn(child->Kind(), {666})) return 0;
+  if (invAcctFrom_ && invAcctFrom_ != child) {
+    if (invAcctFrom_->Kind() != child->Kind()) ClearPresent(invAcctFrom_->Kind());
+    delete invAcctFrom_;
+  }
+  invAcctFrom_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t Transfer::SetAvgCostBasis(const DecimalAmount& value) {
+  avgCostBasis_ = value;
+  return MarkPresent(406);
+}
+uint16_t Transfer::SetAvgCostBasisFromText(const TagString& text) {
+  DecimalAmount value;
+  if (!ParseDecimal(text, value)) return ConversionFailed(*this, text, 406);
+  return SetAvgCostBasis(value);
+}
+uint16_t Transfer::SetUnitPrice(const DecimalAmount& value) {
+  unitPrice_ = value;
+  return MarkPresent(1002);
+}
+uint16_t Transfer::SetUnitPriceFromText(const TagString& text) {
+  DecimalAmount value;
+  if (!ParseDecimal(text, value)) return ConversionFailed(*this, text, 1002);
+  return SetUnitPrice(value);
+}
+uint16_t Transfer::SetDtPurchase(const DateTime& value) {
+  dtPurchase_.Assign(value);
+  return MarkPresent(568);
+}
+uint16_t Transfer::SetDtPurchaseFromText(const TagString& text) {
+  DateTime value;
+  if (!ParseDateTime(text, value)) return ConversionFailed(*this, text, 568);
+  return SetDtPurchase(value);
+}
+int32_t Transfer::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 967:  // SUBACCTSEC
+      stored = SetSubAcctSecFromText(text);
+      break;
+    case 1003:  // UNITS
+      stored = SetUnitsFromText(text);
+      break;
+    case 983:  // TFERACTION
+      stored = SetTferActionFromText(text);
+      break;
+    case 832:  // POSTYPE
+      stored = SetPosTypeFromText(text);
+      break;
+    case 406:  // AVGCOSTBASIS
+      stored = SetAvgCostBasisFromText(text);
+      break;
+    case 1002:  // UNITPRICE
+      stored = SetUnitPriceFromText(text);
+      break;
+    case 568:  // DTPURCHASE
+      stored = SetDtPurchaseFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t Transfer::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 699:  // INVTRAN
+      {
+        InvTran* made = factory->CreateInvTran();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invTran_, made);
+      }
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    case 666:  // INVACCTFROM
+      return OpenInto(*this, token, invAcctFrom_, factory->CreateInvAcctFrom());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t Transfer::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invTran_) {
+    result = invTran_->WriteSelf(writer, 699);
+    if (result) return result;
+  }
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(967)) {
+    result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
+    if (result) return result;
+  }
+  if (IsPresent(1003)) {
+    result = writer.WriteLeafDecimal(1003, units_);
+    if (result) return result;
+  }
+  if (IsPresent(983)) {
+    result = WriteEnumLeaf(writer, 983, kTransferActionNames, tferAction_);
+    if (result) return result;
+  }
+  if (IsPresent(832)) {
+    result = WriteEnumLeaf(writer, 832, kPositionTypeNames, posType_);
+    if (result) return result;
+  }
+  if (invAcctFrom_) {
+    result = invAcctFrom_->WriteSelf(writer, 666);
+    if (result) return result;
+  }
+  if (IsPresent(406)) {
+    result = writer.WriteLeafDecimal(406, avgCostBasis_);
+    if (result) return result;
+  }
+  if (IsPresent(1002)) {
+    result = writer.WriteLeafDecimal(1002, unitPrice_);
+    if (result) return result;
+  }
+  if (IsPresent(568)) {
+    result = writer.WriteLeafDateTime(568, dtPurchase_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t Transfer::ChildCount() const {
+  uint32_t count = 3;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* Transfer::ChildAt(uint16_t index) const {
+  if (index == 0) return invTran_;
+  if (index == 1) return secId_;
+  if (index == 2) return invAcctFrom_;
+  (void)index;
+  return nullptr;
 }

@@ -7,12 +7,433 @@
 Income::Income() {
   SetKind(628);
 }
+Income::~Income() {
+  delete invTran_;
+  invTran_ = nullptr;
+  delete secId_;
+  secId_ = nullptr;
+  delete currency_;
+  currency_ = nullptr;
+  delete origCurrency_;
+  origCurrency_ = nullptr;
+}
+const uint32_t Income::kAllIds[] = {699, 889, 629, 988, 967, 966, 980, 1030, 520, 770};
+const uint16_t Income::kAllCount = 10;
+const uint32_t Income::kRequiredIds[] = {699, 889, 629, 988, 967, 966};
+const uint16_t Income::kRequiredCount = 6;
+uint16_t Income::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t Income::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvTran* Income::GetInvTran() const { return static_cast<InvTran*>(invTran_); }
+uint16_t Income::SetInvTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {699})) return 0;
+  if (invTran_ && invTran_ != child) {
+    if (invTran_->Kind() != child->Kind()) ClearPresent(invTran_->Kind());
+    delete invTran_;
+  }
+  invTran_ = child;
+  static_cast<InvTran*>(child)->SetOwner(this);
+  static_cast<InvTran*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+SecId* Income::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t Income::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t Income::SetIncomeType(uint32_t value) {
+  if (value >= kIncomeTypeNames.count) return 0;
+  incomeType_ = value;
+  return MarkPresent(629);
+}
+uint16_t Income::SetIncomeTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!IncomeTypeFromText(text, index)) return 0;
+  return SetIncomeType(index);
+}
+uint16_t Income::SetTotal(const DecimalAmount& value) {
+  total_ = value;
+  return MarkPresent(988);
+}
+uint16_t Income::SetTotalFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTotal(value);
+}
+uint16_t Income::SetSubAcctSec(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctSec_ = value;
+  return MarkPresent(967);
+}
+uint16_t Income::SetSubAcctSecFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctSec(index);
+}
+uint16_t Income::SetSubAcctFund(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctFund_ = value;
+  return MarkPresent(966);
+}
+uint16_t Income::SetSubAcctFundFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctFund(index);
+}
+uint16_t Income::SetTaxExempt(uint16_t value) {
+  taxExempt_ = value;
+  return MarkPresent(980);
+}
+uint16_t Income::SetTaxExemptFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetTaxExempt(value);
+}
+uint16_t Income::SetWithholding(const DecimalAmount& value) {
+  withholding_ = value;
+  return MarkPresent(1030);
+}
+uint16_t Income::SetWithholdingFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetWithholding(value);
+}
+Currency* Income::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t Income::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Currency* Income::GetOrigCurrency() const { return static_cast<Currency*>(origCurrency_); }
+uint16_t Income::SetOrigCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {770})) return 0;
+  if (origCurrency_ && origCurrency_ != child) {
+    if (origCurrency_->Kind() != child->Kind()) ClearPresent(origCurrency_->Kind());
+    delete origCurrency_;
+  }
+  origCurrency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t Income::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 629:  // INCOMETYPE
+      stored = SetIncomeTypeFromText(text);
+      break;
+    case 988:  // TOTAL
+      stored = SetTotalFromText(text);
+      break;
+    case 967:  // SUBACCTSEC
+      stored = SetSubAcctSecFromText(text);
+      break;
+    case 966:  // SUBACCTFUND
+      stored = SetSubAcctFundFromText(text);
+      break;
+    case 980:  // TAXEXEMPT
+      stored = SetTaxExemptFromText(text);
+      break;
+    case 1030:  // WITHHOLDING
+      stored = SetWithholdingFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t Income::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 699:  // INVTRAN
+      {
+        InvTran* made = factory->CreateInvTran();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invTran_, made);
+      }
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    case 770:  // ORIGCURRENCY
+      return OpenInto(*this, token, origCurrency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t Income::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (invTran_) {
+    result = invTran_->WriteSelf(writer, 699);
+    if (result) return result;
+  }
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(629)) {
+    result = WriteEnumLeaf(writer, 629, kIncomeTypeNames, incomeType_);
+    if (result) return result;
+  }
+  if (IsPresent(988)) {
+    result = writer.WriteLeafDecimal(988, total_);
+    if (result) return result;
+  }
+  if (IsPresent(967)) {
+    result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
+    if (result) return result;
+  }
+  if (IsPresent(966)) {
+    result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
+    if (result) return result;
+  }
+  if (IsPresent(980)) {
+    result = writer.WriteLeafYesNo(980, taxExempt_);
+    if (result) return result;
+  }
+  if (IsPresent(1030)) {
+    result = writer.WriteLeafDecimal(1030, withholding_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 520);
+    if (result) return result;
+  }
+  if (origCurrency_) {
+    result = origCurrency_->WriteSelf(writer, 770);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t Income::ChildCount() const {
+  uint32_t count = 4;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* Income::ChildAt(uint16_t index) const {
+  if (index == 0) return invTran_;
+  if (index == 1) return secId_;
+  if (index == 2) return currency_;
+  if (index == 3) return origCurrency_;
+  (void)index;
+  return nullptr;
+}
+uint16_t Income::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(520) + IsPresent(770) <= 1)) ? 1 : 0;
+}
 
 // ----------------------------------------------------------------------
 // InvExpense
 
 InvExpense::InvExpense() {
   SetKind(676);
+}
+InvExpense::~InvExpense() {
+  delete invTran_;
+  invTran_ = nullptr;
+  delete secId_;
+  secId_ = nullptr;
+  delete currency_;
+  currency_ = nullptr;
+  delete origCurrency_;
+  origCurrency_ = nullptr;
+}
+const uint32_t InvExpense::kAllIds[] = {699, 889, 988, 967, 966, 520, 770};
+const uint16_t InvExpense::kAllCount = 7;
+const uint32_t InvExpense::kRequiredIds[] = {699, 889, 988, 967, 966};
+const uint16_t InvExpense::kRequiredCount = 5;
+uint16_t InvExpense::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InvExpense::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvTran* InvExpense::GetInvTran() const { return static_cast<InvTran*>(invTran_); }
+uint16_t InvExpense::SetInvTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {699})) return 0;
+  if (invTran_ && invTran_ != child) {
+    if (invTran_->Kind() != child->Kind()) ClearPresent(invTran_->Kind());
+    delete invTran_;
+  }
+  invTran_ = child;
+  static_cast<InvTran*>(child)->SetOwner(this);
+  static_cast<InvTran*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+SecId* InvExpense::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t InvExpense::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvExpense::SetTotal(const DecimalAmount& value) {
+  total_ = value;
+  return MarkPresent(988);
+}
+uint16_t InvExpense::SetTotalFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTotal(value);
+}
+uint16_t InvExpense::SetSubAcctSec(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctSec_ = value;
+  return MarkPresent(967);
+}
+uint16_t InvExpense::SetSubAcctSecFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctSec(index);
+}
+uint16_t InvExpense::SetSubAcctFund(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctFund_ = value;
+  return MarkPresent(966);
+}
+uint16_t InvExpense::SetSubAcctFundFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctFund(index);
+}
+Currency* InvExpense::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t InvExpense::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Currency* InvExpense::GetOrigCurrency() const { return static_cast<Currency*>(origCurrency_); }
+uint16_t InvExpense::SetOrigCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {770})) return 0;
+  if (origCurrency_ && origCurrency_ != child) {
+    if (origCurrency_->Kind() != child->Kind()) ClearPresent(origCurrency_->Kind());
+    delete origCurrency_;
+  }
+  origCurrency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t InvExpense::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 988:  // TOTAL
+      stored = SetTotalFromText(text);
+      break;
+    case 967:  // SUBACCTSEC
+      stored = SetSubAcctSecFromText(text);
+      break;
+    case 966:  // SUBACCTFUND
+      stored = SetSubAcctFundFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t InvExpense::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 699:  // INVTRAN
+      {
+        InvTran* made = factory->CreateInvTran();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invTran_, made);
+      }
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    case 770:  // ORIGCURRENCY
+      return OpenInto(*this, token, origCurrency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t InvExpense::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (invTran_) {
+    result = invTran_->WriteSelf(writer, 699);
+    if (result) return result;
+  }
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(988)) {
+    result = writer.WriteLeafDecimal(988, total_);
+    if (result) return result;
+  }
+  if (IsPresent(967)) {
+    result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
+    if (result) return result;
+  }
+  if (IsPresent(966)) {
+    result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 520);
+    if (result) return result;
+  }
+  if (origCurrency_) {
+    result = origCurrency_->WriteSelf(writer, 770);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InvExpense::ChildCount() const {
+  uint32_t count = 4;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InvExpense::ChildAt(uint16_t index) const {
+  if (index == 0) return invTran_;
+  if (index == 1) return secId_;
+  if (index == 2) return currency_;
+  if (index == 3) return origCurrency_;
+  (void)index;
+  return nullptr;
+}
+uint16_t InvExpense::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(520) + IsPresent(770) <= 1)) ? 1 : 0;
 }
 
 // ----------------------------------------------------------------------
@@ -21,12 +442,274 @@ InvExpense::InvExpense() {
 JrnlFund::JrnlFund() {
   SetKind(701);
 }
+JrnlFund::~JrnlFund() {
+  delete invTran_;
+  invTran_ = nullptr;
+}
+const uint32_t JrnlFund::kAllIds[] = {699, 968, 965, 988};
+const uint16_t JrnlFund::kAllCount = 4;
+const uint32_t JrnlFund::kRequiredIds[] = {699, 968, 965, 988};
+const uint16_t JrnlFund::kRequiredCount = 4;
+uint16_t JrnlFund::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t JrnlFund::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvTran* JrnlFund::GetInvTran() const { return static_cast<InvTran*>(invTran_); }
+uint16_t JrnlFund::SetInvTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {699})) return 0;
+  if (invTran_ && invTran_ != child) {
+    if (invTran_->Kind() != child->Kind()) ClearPresent(invTran_->Kind());
+    delete invTran_;
+  }
+  invTran_ = child;
+  static_cast<InvTran*>(child)->SetOwner(this);
+  static_cast<InvTran*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t JrnlFund::SetSubAcctTo(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctTo_ = value;
+  return MarkPresent(968);
+}
+uint16_t JrnlFund::SetSubAcctToFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctTo(index);
+}
+uint16_t JrnlFund::SetSubAcctFrom(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctFrom_ = value;
+  return MarkPresent(965);
+}
+uint16_t JrnlFund::SetSubAcctFromFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctFrom(index);
+}
+uint16_t JrnlFund::SetTotal(const DecimalAmount& value) {
+  total_ = value;
+  return MarkPresent(988);
+}
+uint16_t JrnlFund::SetTotalFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTotal(value);
+}
+int32_t JrnlFund::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 968:  // SUBACCTTO
+      stored = SetSubAcctToFromText(text);
+      break;
+    case 965:  // SUBACCTFROM
+      stored = SetSubAcctFromFromText(text);
+      break;
+    case 988:  // TOTAL
+      stored = SetTotalFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t JrnlFund::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 699:  // INVTRAN
+      {
+        InvTran* made = factory->CreateInvTran();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invTran_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t JrnlFund::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invTran_) {
+    result = invTran_->WriteSelf(writer, 699);
+    if (result) return result;
+  }
+  if (IsPresent(968)) {
+    result = WriteEnumLeaf(writer, 968, kSubAcctTypeNames, subAcctTo_);
+    if (result) return result;
+  }
+  if (IsPresent(965)) {
+    result = WriteEnumLeaf(writer, 965, kSubAcctTypeNames, subAcctFrom_);
+    if (result) return result;
+  }
+  if (IsPresent(988)) {
+    result = writer.WriteLeafDecimal(988, total_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t JrnlFund::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* JrnlFund::ChildAt(uint16_t index) const {
+  if (index == 0) return invTran_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // JrnlSec
 
 JrnlSec::JrnlSec() {
   SetKind(702);
+}
+JrnlSec::~JrnlSec() {
+  delete invTran_;
+  invTran_ = nullptr;
+  delete secId_;
+  secId_ = nullptr;
+}
+const uint32_t JrnlSec::kAllIds[] = {699, 889, 968, 965, 1003};
+const uint16_t JrnlSec::kAllCount = 5;
+const uint32_t JrnlSec::kRequiredIds[] = {699, 889, 968, 965, 1003};
+const uint16_t JrnlSec::kRequiredCount = 5;
+uint16_t JrnlSec::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t JrnlSec::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvTran* JrnlSec::GetInvTran() const { return static_cast<InvTran*>(invTran_); }
+uint16_t JrnlSec::SetInvTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {699})) return 0;
+  if (invTran_ && invTran_ != child) {
+    if (invTran_->Kind() != child->Kind()) ClearPresent(invTran_->Kind());
+    delete invTran_;
+  }
+  invTran_ = child;
+  static_cast<InvTran*>(child)->SetOwner(this);
+  static_cast<InvTran*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+SecId* JrnlSec::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t JrnlSec::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t JrnlSec::SetSubAcctTo(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctTo_ = value;
+  return MarkPresent(968);
+}
+uint16_t JrnlSec::SetSubAcctToFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctTo(index);
+}
+uint16_t JrnlSec::SetSubAcctFrom(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctFrom_ = value;
+  return MarkPresent(965);
+}
+uint16_t JrnlSec::SetSubAcctFromFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctFrom(index);
+}
+uint16_t JrnlSec::SetUnits(const DecimalAmount& value) {
+  units_ = value;
+  return MarkPresent(1003);
+}
+uint16_t JrnlSec::SetUnitsFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnits(value);
+}
+int32_t JrnlSec::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 968:  // SUBACCTTO
+      stored = SetSubAcctToFromText(text);
+      break;
+    case 965:  // SUBACCTFROM
+      stored = SetSubAcctFromFromText(text);
+      break;
+    case 1003:  // UNITS
+      stored = SetUnitsFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t JrnlSec::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 699:  // INVTRAN
+      {
+        InvTran* made = factory->CreateInvTran();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invTran_, made);
+      }
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t JrnlSec::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invTran_) {
+    result = invTran_->WriteSelf(writer, 699);
+    if (result) return result;
+  }
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(968)) {
+    result = WriteEnumLeaf(writer, 968, kSubAcctTypeNames, subAcctTo_);
+    if (result) return result;
+  }
+  if (IsPresent(965)) {
+    result = WriteEnumLeaf(writer, 965, kSubAcctTypeNames, subAcctFrom_);
+    if (result) return result;
+  }
+  if (IsPresent(1003)) {
+    result = writer.WriteLeafDecimal(1003, units_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t JrnlSec::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* JrnlSec::ChildAt(uint16_t index) const {
+  if (index == 0) return invTran_;
+  if (index == 1) return secId_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -35,10 +718,458 @@ JrnlSec::JrnlSec() {
 MarginInterest::MarginInterest() {
   SetKind(721);
 }
+MarginInterest::~MarginInterest() {
+  delete invTran_;
+  invTran_ = nullptr;
+  delete currency_;
+  currency_ = nullptr;
+  delete origCurrency_;
+  origCurrency_ = nullptr;
+}
+const uint32_t MarginInterest::kAllIds[] = {699, 988, 966, 520, 770};
+const uint16_t MarginInterest::kAllCount = 5;
+const uint32_t MarginInterest::kRequiredIds[] = {699, 988, 966};
+const uint16_t MarginInterest::kRequiredCount = 3;
+uint16_t MarginInterest::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t MarginInterest::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvTran* MarginInterest::GetInvTran() const { return static_cast<InvTran*>(invTran_); }
+uint16_t MarginInterest::SetInvTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {699})) return 0;
+  if (invTran_ && invTran_ != child) {
+    if (invTran_->Kind() != child->Kind()) ClearPresent(invTran_->Kind());
+    delete invTran_;
+  }
+  invTran_ = child;
+  static_cast<InvTran*>(child)->SetOwner(this);
+  static_cast<InvTran*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t MarginInterest::SetTotal(const DecimalAmount& value) {
+  total_ = value;
+  return MarkPresent(988);
+}
+uint16_t MarginInterest::SetTotalFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTotal(value);
+}
+uint16_t MarginInterest::SetSubAcctFund(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctFund_ = value;
+  return MarkPresent(966);
+}
+uint16_t MarginInterest::SetSubAcctFundFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctFund(index);
+}
+Currency* MarginInterest::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t MarginInterest::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Currency* MarginInterest::GetOrigCurrency() const { return static_cast<Currency*>(origCurrency_); }
+uint16_t MarginInterest::SetOrigCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {770})) return 0;
+  if (origCurrency_ && origCurrency_ != child) {
+    if (origCurrency_->Kind() != child->Kind()) ClearPresent(origCurrency_->Kind());
+    delete origCurrency_;
+  }
+  origCurrency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t MarginInterest::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 988:  // TOTAL
+      stored = SetTotalFromText(text);
+      break;
+    case 966:  // SUBACCTFUND
+      stored = SetSubAcctFundFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t MarginInterest::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 699:  // INVTRAN
+      {
+        InvTran* made = factory->CreateInvTran();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invTran_, made);
+      }
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    case 770:  // ORIGCURRENCY
+      return OpenInto(*this, token, origCurrency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t MarginInterest::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (invTran_) {
+    result = invTran_->WriteSelf(writer, 699);
+    if (result) return result;
+  }
+  if (IsPresent(988)) {
+    result = writer.WriteLeafDecimal(988, total_);
+    if (result) return result;
+  }
+  if (IsPresent(966)) {
+    result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 520);
+    if (result) return result;
+  }
+  if (origCurrency_) {
+    result = origCurrency_->WriteSelf(writer, 770);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t MarginInterest::ChildCount() const {
+  uint32_t count = 3;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* MarginInterest::ChildAt(uint16_t index) const {
+  if (index == 0) return invTran_;
+  if (index == 1) return currency_;
+  if (index == 2) return origCurrency_;
+  (void)index;
+  return nullptr;
+}
+uint16_t MarginInterest::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(520) + IsPresent(770) <= 1)) ? 1 : 0;
+}
 
 // ----------------------------------------------------------------------
 // Reinvest
 
 Reinvest::Reinvest() {
   SetKind(882);
+}
+Reinvest::~Reinvest() {
+  delete invTran_;
+  invTran_ = nullptr;
+  delete secId_;
+  secId_ = nullptr;
+  delete currency_;
+  currency_ = nullptr;
+  delete origCurrency_;
+  origCurrency_ = nullptr;
+}
+const uint32_t Reinvest::kAllIds[] = {699, 889, 629, 988, 967, 1003, 1002, 505, 979, 599, 710, 980, 520, 770};
+const uint16_t Reinvest::kAllCount = 14;
+const uint32_t Reinvest::kRequiredIds[] = {699, 889, 629, 988, 967, 1003, 1002};
+const uint16_t Reinvest::kRequiredCount = 7;
+uint16_t Reinvest::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t Reinvest::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvTran* Reinvest::GetInvTran() const { return static_cast<InvTran*>(invTran_); }
+uint16_t Reinvest::SetInvTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {699})) return 0;
+  if (invTran_ && invTran_ != child) {
+    if (invTran_->Kind() != child->Kind()) ClearPresent(invTran_->Kind());
+    delete invTran_;
+  }
+  invTran_ = child;
+  static_cast<InvTran*>(child)->SetOwner(this);
+  static_cast<InvTran*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+SecId* Reinvest::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t Reinvest::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t Reinvest::SetIncomeType(uint32_t value) {
+  if (value >= kIncomeTypeNames.count) return 0;
+  incomeType_ = value;
+  return MarkPresent(629);
+}
+uint16_t Reinvest::SetIncomeTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!IncomeTypeFromText(text, index)) return 0;
+  return SetIncomeType(index);
+}
+uint16_t Reinvest::SetTotal(const DecimalAmount& value) {
+  total_ = value;
+  return MarkPresent(988);
+}
+uint16_t Reinvest::SetTotalFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTotal(value);
+}
+uint16_t Reinvest::SetSubAcctSec(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctSec_ = value;
+  return MarkPresent(967);
+}
+uint16_t Reinvest::SetSubAcctSecFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctSec(index);
+}
+uint16_t Reinvest::SetUnits(const DecimalAmount& value) {
+  units_ = value;
+  return MarkPresent(1003);
+}
+uint16_t Reinvest::SetUnitsFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnits(value);
+}
+uint16_t Reinvest::SetUnitPrice(const DecimalAmount& value) {
+  unitPrice_ = value;
+  return MarkPresent(1002);
+}
+uint16_t Reinvest::SetUnitPriceFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnitPrice(value);
+}
+uint16_t Reinvest::SetCommission(const DecimalAmount& value) {
+  commission_ = value;
+  return MarkPresent(505);
+}
+uint16_t Reinvest::SetCommissionFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetCommission(value);
+}
+uint16_t Reinvest::SetTaxes(const DecimalAmount& value) {
+  taxes_ = value;
+  return MarkPresent(979);
+}
+uint16_t Reinvest::SetTaxesFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTaxes(value);
+}
+uint16_t Reinvest::SetFees(const DecimalAmount& value) {
+  fees_ = value;
+  return MarkPresent(599);
+}
+uint16_t Reinvest::SetFeesFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetFees(value);
+}
+uint16_t Reinvest::SetLoad(const DecimalAmount& value) {
+  load_ = value;
+  return MarkPresent(710);
+}
+uint16_t Reinvest::SetLoadFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetLoad(value);
+}
+uint16_t Reinvest::SetTaxExempt(uint16_t value) {
+  taxExempt_ = value;
+  return MarkPresent(980);
+}
+uint16_t Reinvest::SetTaxExemptFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetTaxExempt(value);
+}
+Currency* Reinvest::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t Reinvest::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Currency* Reinvest::GetOrigCurrency() const { return static_cast<Currency*>(origCurrency_); }
+uint16_t Reinvest::SetOrigCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {770})) return 0;
+  if (origCurrency_ && origCurrency_ != child) {
+    if (origCurrency_->Kind() != child->Kind()) ClearPresent(origCurrency_->Kind());
+    delete origCurrency_;
+  }
+  origCurrency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t Reinvest::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 629:  // INCOMETYPE
+      stored = SetIncomeTypeFromText(text);
+      break;
+    case 988:  // TOTAL
+      stored = SetTotalFromText(text);
+      break;
+    case 967:  // SUBACCTSEC
+      stored = SetSubAcctSecFromText(text);
+      break;
+    case 1003:  // UNITS
+      stored = SetUnitsFromText(text);
+      break;
+    case 1002:  // UNITPRICE
+      stored = SetUnitPriceFromText(text);
+      break;
+    case 505:  // COMMISSION
+      stored = SetCommissionFromText(text);
+      break;
+    case 979:  // TAXES
+      stored = SetTaxesFromText(text);
+      break;
+    case 599:  // FEES
+      stored = SetFeesFromText(text);
+      break;
+    case 710:  // LOAD
+      stored = SetLoadFromText(text);
+      break;
+    case 980:  // TAXEXEMPT
+      stored = SetTaxExemptFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t Reinvest::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 699:  // INVTRAN
+      {
+        InvTran* made = factory->CreateInvTran();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invTran_, made);
+      }
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    case 770:  // ORIGCURRENCY
+      return OpenInto(*this, token, origCurrency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t Reinvest::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (invTran_) {
+    result = invTran_->WriteSelf(writer, 699);
+    if (result) return result;
+  }
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(629)) {
+    result = WriteEnumLeaf(writer, 629, kIncomeTypeNames, incomeType_);
+    if (result) return result;
+  }
+  if (IsPresent(988)) {
+    result = writer.WriteLeafDecimal(988, total_);
+    if (result) return result;
+  }
+  if (IsPresent(967)) {
+    result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
+    if (result) return result;
+  }
+  if (IsPresent(1003)) {
+    result = writer.WriteLeafDecimal(1003, units_);
+    if (result) return result;
+  }
+  if (IsPresent(1002)) {
+    result = writer.WriteLeafTag(1002);
+    if (!result) result = writer.WriteUnitPrice(unitPrice_);
+    if (result) return result;
+  }
+  if (IsPresent(505)) {
+    result = writer.WriteLeafDecimal(505, commission_);
+    if (result) return result;
+  }
+  if (IsPresent(979)) {
+    result = writer.WriteLeafDecimal(979, taxes_);
+    if (result) return result;
+  }
+  if (IsPresent(599)) {
+    result = writer.WriteLeafDecimal(599, fees_);
+    if (result) return result;
+  }
+  if (IsPresent(710)) {
+    result = writer.WriteLeafDecimal(710, load_);
+    if (result) return result;
+  }
+  if (IsPresent(980)) {
+    result = writer.WriteLeafYesNo(980, taxExempt_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 520);
+    if (result) return result;
+  }
+  if (origCurrency_) {
+    result = origCurrency_->WriteSelf(writer, 770);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t Reinvest::ChildCount() const {
+  uint32_t count = 4;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* Reinvest::ChildAt(uint16_t index) const {
+  if (index == 0) return invTran_;
+  if (index == 1) return secId_;
+  if (index == 2) return currency_;
+  if (index == 3) return origCurrency_;
+  (void)index;
+  return nullptr;
+}
+uint16_t Reinvest::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(520) + IsPresent(770) <= 1)) ? 1 : 0;
 }

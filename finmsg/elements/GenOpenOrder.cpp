@@ -7,3 +7,252 @@
 Oo::Oo() {
   SetKind(750);
 }
+Oo::~Oo() {
+  delete secId_;
+  secId_ = nullptr;
+  delete currency_;
+  currency_ = nullptr;
+}
+const uint32_t Oo::kAllIds[] = {611, 938, 889, 560, 1003, 964, 577, 887, 733, 706, 952, 725, 520};
+const uint16_t Oo::kAllCount = 13;
+const uint32_t Oo::kRequiredIds[] = {611, 889, 560, 1003, 964, 577, 887};
+const uint16_t Oo::kRequiredCount = 7;
+uint16_t Oo::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t Oo::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t Oo::SetFitId(const TagString& value) {
+  if (value.IsAllocated() && !fitId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) fitId_.Set("");
+  return MarkPresent(611);
+}
+uint16_t Oo::SetSrvrTid(const TagString& value) {
+  if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
+  if (!value.IsAllocated()) srvrTid_.Set("");
+  return MarkPresent(938);
+}
+SecId* Oo::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t Oo::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t Oo::SetDtPlaced(const DateTime& value) {
+  dtPlaced_.Assign(value);
+  return MarkPresent(560);
+}
+uint16_t Oo::SetDtPlacedFromText(const TagString& text) {
+  DateTime value;
+  if (!ParseDateTime(text, value)) return ConversionFailed(*this, text, 560);
+  return SetDtPlaced(value);
+}
+uint16_t Oo::SetUnits(const DecimalAmount& value) {
+  units_ = value;
+  return MarkPresent(1003);
+}
+uint16_t Oo::SetUnitsFromText(const TagString& text) {
+  DecimalAmount value;
+  if (!ParseDecimal(text, value)) return ConversionFailed(*this, text, 1003);
+  return SetUnits(value);
+}
+uint16_t Oo::SetSubAcct(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcct_ = value;
+  return MarkPresent(964);
+}
+uint16_t Oo::SetSubAcctFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return ConversionFailed(*this, text, 964);
+  return SetSubAcct(index);
+}
+uint16_t Oo::SetDuration(uint32_t value) {
+  if (value >= kDurationNames.count) return 0;
+  duration_ = value;
+  return MarkPresent(577);
+}
+uint16_t Oo::SetDurationFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!DurationFromText(text, index)) return ConversionFailed(*this, text, 577);
+  return SetDuration(index);
+}
+uint16_t Oo::SetRestriction(uint32_t value) {
+  if (value >= kRestrictionNames.count) return 0;
+  restriction_ = value;
+  return MarkPresent(887);
+}
+uint16_t Oo::SetRestrictionFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!RestrictionFromText(text, index)) return ConversionFailed(*this, text, 887);
+  return SetRestriction(index);
+}
+uint16_t Oo::SetMinUnits(const DecimalAmount& value) {
+  minUnits_ = value;
+  return MarkPresent(733);
+}
+uint16_t Oo::SetMinUnitsFromText(const TagString& text) {
+  DecimalAmount value;
+  if (!ParseDecimal(text, value)) return ConversionFailed(*this, text, 733);
+  return SetMinUnits(value);
+}
+uint16_t Oo::SetLimitPrice(const DecimalAmount& value) {
+  limitPrice_ = value;
+  return MarkPresent(706);
+}
+uint16_t Oo::SetLimitPriceFromText(const TagString& text) {
+  DecimalAmount value;
+  if (!ParseDecimal(text, value)) return ConversionFailed(*this, text, 706);
+  return SetLimitPrice(value);
+}
+uint16_t Oo::SetStopPrice(const DecimalAmount& value) {
+  stopPrice_ = value;
+  return MarkPresent(952);
+}
+uint16_t Oo::SetStopPriceFromText(const TagString& text) {
+  DecimalAmount value;
+  if (!ParseDecimal(text, value)) return ConversionFailed(*this, text, 952);
+  return SetStopPrice(value);
+}
+uint16_t Oo::SetMemo(const TagString& value) {
+  if (value.IsAllocated() && !memo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) memo_.Set("");
+  return MarkPresent(725);
+}
+Currency* Oo::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t Oo::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t Oo::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 611:  // FITID
+      stored = SetFitId(text);
+      break;
+    case 938:  // SRVRTID
+      stored = SetSrvrTid(text);
+      break;
+    case 560:  // DTPLACED
+      stored = SetDtPlacedFromText(text);
+      break;
+    case 1003:  // UNITS
+      stored = SetUnitsFromText(text);
+      break;
+    case 964:  // SUBACCT
+      stored = SetSubAcctFromText(text);
+      break;
+    case 577:  // DURATION
+      stored = SetDurationFromText(text);
+      break;
+    case 887:  // RESTRICTION
+      stored = SetRestrictionFromText(text);
+      break;
+    case 733:  // MINUNITS
+      stored = SetMinUnitsFromText(text);
+      break;
+    case 706:  // LIMITPRICE
+      stored = SetLimitPriceFromText(text);
+      break;
+    case 952:  // STOPPRICE
+      stored = SetStopPriceFromText(text);
+      break;
+    case 725:  // MEMO
+      stored = SetMemo(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t Oo::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t Oo::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(611)) {
+    result = writer.WriteLeafText(611, fitId_);
+    if (result) return result;
+  }
+  if (IsPresent(938)) {
+    result = writer.WriteLeafText(938, srvrTid_);
+    if (result) return result;
+  }
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(560)) {
+    result = writer.WriteLeafDateTime(560, dtPlaced_);
+    if (result) return result;
+  }
+  if (IsPresent(1003)) {
+    result = writer.WriteLeafDecimal(1003, units_);
+    if (result) return result;
+  }
+  if (IsPresent(964)) {
+    result = WriteEnumLeaf(writer, 964, kSubAcctTypeNames, subAcct_);
+    if (result) return result;
+  }
+  if (IsPresent(577)) {
+    result = WriteEnumLeaf(writer, 577, kDurationNames, duration_);
+    if (result) return result;
+  }
+  if (IsPresent(887)) {
+    result = WriteEnumLeaf(writer, 887, kRestrictionNames, restriction_);
+    if (result) return result;
+  }
+  if (IsPresent(733)) {
+    result = writer.WriteLeafDecimal(733, minUnits_);
+    if (result) return result;
+  }
+  if (IsPresent(706)) {
+    result = writer.WriteLeafDecimal(706, limitPrice_);
+    if (result) return result;
+  }
+  if (IsPresent(952)) {
+    result = writer.WriteLeafDecimal(952, stopPrice_);
+    if (result) return result;
+  }
+  if (IsPresent(725)) {
+    result = writer.WriteLeafText(725, memo_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 520);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t Oo::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* Oo::ChildAt(uint16_t index) const {
+  if (index == 0) return secId_;
+  if (index == 1) return currency_;
+  (void)index;
+  return nullptr;
+}

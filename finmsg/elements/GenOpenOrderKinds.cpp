@@ -7,12 +7,239 @@
 Element762::Element762() {
   SetKind(762);
 }
+Element762::~Element762() {
+  delete oo_;
+  oo_ = nullptr;
+  delete secId_;
+  secId_ = nullptr;
+}
+const uint32_t Element762::kAllIds[] = {750, 889, 1006, 976};
+const uint16_t Element762::kAllCount = 4;
+const uint32_t Element762::kRequiredIds[] = {750, 889, 1006, 976};
+const uint16_t Element762::kRequiredCount = 4;
+uint16_t Element762::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t Element762::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Oo* Element762::GetOo() const { return static_cast<Oo*>(oo_); }
+uint16_t Element762::SetOo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {750})) return 0;
+  if (oo_ && oo_ != child) {
+    if (oo_->Kind() != child->Kind()) ClearPresent(oo_->Kind());
+    delete oo_;
+  }
+  oo_ = child;
+  static_cast<Oo*>(child)->SetOwner(this);
+  static_cast<Oo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+SecId* Element762::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t Element762::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t Element762::SetUnitType(uint32_t value) {
+  if (value >= kUnitTypeNames.count) return 0;
+  unitType_ = value;
+  return MarkPresent(1006);
+}
+uint16_t Element762::SetUnitTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!UnitTypeFromText(text, index)) return ConversionFailed(*this, text, 1006);
+  return SetUnitType(index);
+}
+uint16_t Element762::SetSwitchAll(uint16_t value) {
+  switchAll_ = value;
+  return MarkPresent(976);
+}
+uint16_t Element762::SetSwitchAllFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return ConversionFailed(*this, text, 976);
+  return SetSwitchAll(value);
+}
+int32_t Element762::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 1006:  // UNITTYPE
+      stored = SetUnitTypeFromText(text);
+      break;
+    case 976:  // SWITCHALL
+      stored = SetSwitchAllFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t Element762::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 750:  // OO
+      {
+        Oo* made = factory->CreateOo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, oo_, made);
+      }
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t Element762::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (oo_) {
+    result = oo_->WriteSelf(writer, 750);
+    if (result) return result;
+  }
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(1006)) {
+    result = WriteEnumLeaf(writer, 1006, kUnitTypeNames, unitType_);
+    if (result) return result;
+  }
+  if (IsPresent(976)) {
+    result = writer.WriteLeafYesNo(976, switchAll_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t Element762::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* Element762::ChildAt(uint16_t index) const {
+  if (index == 0) return oo_;
+  if (index == 1) return secId_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // OoBuyDebt
 
 OoBuyDebt::OoBuyDebt() {
   SetKind(751);
+}
+OoBuyDebt::~OoBuyDebt() {
+  delete oo_;
+  oo_ = nullptr;
+}
+const uint32_t OoBuyDebt::kAllIds[] = {750, 402, 545};
+const uint16_t OoBuyDebt::kAllCount = 3;
+const uint32_t OoBuyDebt::kRequiredIds[] = {750, 402};
+const uint16_t OoBuyDebt::kRequiredCount = 2;
+uint16_t OoBuyDebt::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t OoBuyDebt::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Oo* OoBuyDebt::GetOo() const { return static_cast<Oo*>(oo_); }
+uint16_t OoBuyDebt::SetOo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {750})) return 0;
+  if (oo_ && oo_ != child) {
+    if (oo_->Kind() != child->Kind()) ClearPresent(oo_->Kind());
+    delete oo_;
+  }
+  oo_ = child;
+  static_cast<Oo*>(child)->SetOwner(this);
+  static_cast<Oo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t OoBuyDebt::SetAuction(uint16_t value) {
+  auction_ = value;
+  return MarkPresent(402);
+}
+uint16_t OoBuyDebt::SetAuctionFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetAuction(value);
+}
+uint16_t OoBuyDebt::SetDtAuction(const DateTime& value) {
+  dtAuction_.Assign(value);
+  return MarkPresent(545);
+}
+uint16_t OoBuyDebt::SetDtAuctionFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtAuction(value);
+}
+int32_t OoBuyDebt::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 402:  // AUCTION
+      stored = SetAuctionFromText(text);
+      break;
+    case 545:  // DTAUCTION
+      stored = SetDtAuctionFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t OoBuyDebt::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 750:  // OO
+      {
+        Oo* made = factory->CreateOo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, oo_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t OoBuyDebt::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (oo_) {
+    result = oo_->WriteSelf(writer, 750);
+    if (result) return result;
+  }
+  if (IsPresent(402)) {
+    result = writer.WriteLeafYesNo(402, auction_);
+    if (result) return result;
+  }
+  if (IsPresent(545)) {
+    result = writer.WriteLeafDateTime(545, dtAuction_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t OoBuyDebt::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* OoBuyDebt::ChildAt(uint16_t index) const {
+  if (index == 0) return oo_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -21,12 +248,205 @@ OoBuyDebt::OoBuyDebt() {
 OoBuyMf::OoBuyMf() {
   SetKind(752);
 }
+OoBuyMf::~OoBuyMf() {
+  delete oo_;
+  oo_ = nullptr;
+}
+const uint32_t OoBuyMf::kAllIds[] = {750, 444, 1006};
+const uint16_t OoBuyMf::kAllCount = 3;
+const uint32_t OoBuyMf::kRequiredIds[] = {750, 444, 1006};
+const uint16_t OoBuyMf::kRequiredCount = 3;
+uint16_t OoBuyMf::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t OoBuyMf::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Oo* OoBuyMf::GetOo() const { return static_cast<Oo*>(oo_); }
+uint16_t OoBuyMf::SetOo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {750})) return 0;
+  if (oo_ && oo_ != child) {
+    if (oo_->Kind() != child->Kind()) ClearPresent(oo_->Kind());
+    delete oo_;
+  }
+  oo_ = child;
+  static_cast<Oo*>(child)->SetOwner(this);
+  static_cast<Oo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t OoBuyMf::SetBuyType(uint32_t value) {
+  if (value >= kBuyTypeNames.count) return 0;
+  buyType_ = value;
+  return MarkPresent(444);
+}
+uint16_t OoBuyMf::SetBuyTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!BuyTypeFromText(text, index)) return 0;
+  return SetBuyType(index);
+}
+uint16_t OoBuyMf::SetUnitType(uint32_t value) {
+  if (value >= kUnitTypeNames.count) return 0;
+  unitType_ = value;
+  return MarkPresent(1006);
+}
+uint16_t OoBuyMf::SetUnitTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!UnitTypeFromText(text, index)) return 0;
+  return SetUnitType(index);
+}
+int32_t OoBuyMf::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 444:  // BUYTYPE
+      stored = SetBuyTypeFromText(text);
+      break;
+    case 1006:  // UNITTYPE
+      stored = SetUnitTypeFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t OoBuyMf::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 750:  // OO
+      {
+        Oo* made = factory->CreateOo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, oo_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t OoBuyMf::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (oo_) {
+    result = oo_->WriteSelf(writer, 750);
+    if (result) return result;
+  }
+  if (IsPresent(444)) {
+    result = WriteEnumLeaf(writer, 444, kBuyTypeNames, buyType_);
+    if (result) return result;
+  }
+  if (IsPresent(1006)) {
+    result = WriteEnumLeaf(writer, 1006, kUnitTypeNames, unitType_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t OoBuyMf::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* OoBuyMf::ChildAt(uint16_t index) const {
+  if (index == 0) return oo_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // OoBuyOpt
 
 OoBuyOpt::OoBuyOpt() {
   SetKind(753);
+}
+OoBuyOpt::~OoBuyOpt() {
+  delete oo_;
+  oo_ = nullptr;
+}
+const uint32_t OoBuyOpt::kAllIds[] = {750, 764};
+const uint16_t OoBuyOpt::kAllCount = 2;
+const uint32_t OoBuyOpt::kRequiredIds[] = {750, 764};
+const uint16_t OoBuyOpt::kRequiredCount = 2;
+uint16_t OoBuyOpt::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t OoBuyOpt::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Oo* OoBuyOpt::GetOo() const { return static_cast<Oo*>(oo_); }
+uint16_t OoBuyOpt::SetOo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {750})) return 0;
+  if (oo_ && oo_ != child) {
+    if (oo_->Kind() != child->Kind()) ClearPresent(oo_->Kind());
+    delete oo_;
+  }
+  oo_ = child;
+  static_cast<Oo*>(child)->SetOwner(this);
+  static_cast<Oo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t OoBuyOpt::SetOptBuyType(uint32_t value) {
+  if (value >= kOptionBuyTypeNames.count) return 0;
+  optBuyType_ = value;
+  return MarkPresent(764);
+}
+uint16_t OoBuyOpt::SetOptBuyTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!OptionBuyTypeFromText(text, index)) return 0;
+  return SetOptBuyType(index);
+}
+int32_t OoBuyOpt::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 764:  // OPTBUYTYPE
+      stored = SetOptBuyTypeFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t OoBuyOpt::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 750:  // OO
+      {
+        Oo* made = factory->CreateOo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, oo_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t OoBuyOpt::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (oo_) {
+    result = oo_->WriteSelf(writer, 750);
+    if (result) return result;
+  }
+  if (IsPresent(764)) {
+    result = WriteEnumLeaf(writer, 764, kOptionBuyTypeNames, optBuyType_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t OoBuyOpt::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* OoBuyOpt::ChildAt(uint16_t index) const {
+  if (index == 0) return oo_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -35,12 +455,188 @@ OoBuyOpt::OoBuyOpt() {
 OoBuyOther::OoBuyOther() {
   SetKind(754);
 }
+OoBuyOther::~OoBuyOther() {
+  delete oo_;
+  oo_ = nullptr;
+}
+const uint32_t OoBuyOther::kAllIds[] = {750, 1006};
+const uint16_t OoBuyOther::kAllCount = 2;
+const uint32_t OoBuyOther::kRequiredIds[] = {750, 1006};
+const uint16_t OoBuyOther::kRequiredCount = 2;
+uint16_t OoBuyOther::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t OoBuyOther::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Oo* OoBuyOther::GetOo() const { return static_cast<Oo*>(oo_); }
+uint16_t OoBuyOther::SetOo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {750})) return 0;
+  if (oo_ && oo_ != child) {
+    if (oo_->Kind() != child->Kind()) ClearPresent(oo_->Kind());
+    delete oo_;
+  }
+  oo_ = child;
+  static_cast<Oo*>(child)->SetOwner(this);
+  static_cast<Oo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t OoBuyOther::SetUnitType(uint32_t value) {
+  if (value >= kUnitTypeNames.count) return 0;
+  unitType_ = value;
+  return MarkPresent(1006);
+}
+uint16_t OoBuyOther::SetUnitTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!UnitTypeFromText(text, index)) return 0;
+  return SetUnitType(index);
+}
+int32_t OoBuyOther::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 1006:  // UNITTYPE
+      stored = SetUnitTypeFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t OoBuyOther::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 750:  // OO
+      {
+        Oo* made = factory->CreateOo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, oo_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t OoBuyOther::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (oo_) {
+    result = oo_->WriteSelf(writer, 750);
+    if (result) return result;
+  }
+  if (IsPresent(1006)) {
+    result = WriteEnumLeaf(writer, 1006, kUnitTypeNames, unitType_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t OoBuyOther::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* OoBuyOther::ChildAt(uint16_t index) const {
+  if (index == 0) return oo_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // OoBuyStock
 
 OoBuyStock::OoBuyStock() {
   SetKind(755);
+}
+OoBuyStock::~OoBuyStock() {
+  delete oo_;
+  oo_ = nullptr;
+}
+const uint32_t OoBuyStock::kAllIds[] = {750, 444};
+const uint16_t OoBuyStock::kAllCount = 2;
+const uint32_t OoBuyStock::kRequiredIds[] = {750, 444};
+const uint16_t OoBuyStock::kRequiredCount = 2;
+uint16_t OoBuyStock::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t OoBuyStock::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Oo* OoBuyStock::GetOo() const { return static_cast<Oo*>(oo_); }
+uint16_t OoBuyStock::SetOo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {750})) return 0;
+  if (oo_ && oo_ != child) {
+    if (oo_->Kind() != child->Kind()) ClearPresent(oo_->Kind());
+    delete oo_;
+  }
+  oo_ = child;
+  static_cast<Oo*>(child)->SetOwner(this);
+  static_cast<Oo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t OoBuyStock::SetBuyType(uint32_t value) {
+  if (value >= kBuyTypeNames.count) return 0;
+  buyType_ = value;
+  return MarkPresent(444);
+}
+uint16_t OoBuyStock::SetBuyTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!BuyTypeFromText(text, index)) return 0;
+  return SetBuyType(index);
+}
+int32_t OoBuyStock::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 444:  // BUYTYPE
+      stored = SetBuyTypeFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t OoBuyStock::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 750:  // OO
+      {
+        Oo* made = factory->CreateOo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, oo_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t OoBuyStock::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (oo_) {
+    result = oo_->WriteSelf(writer, 750);
+    if (result) return result;
+  }
+  if (IsPresent(444)) {
+    result = WriteEnumLeaf(writer, 444, kBuyTypeNames, buyType_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t OoBuyStock::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* OoBuyStock::ChildAt(uint16_t index) const {
+  if (index == 0) return oo_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -49,12 +645,197 @@ OoBuyStock::OoBuyStock() {
 OoSellDebt::OoSellDebt() {
   SetKind(757);
 }
+OoSellDebt::~OoSellDebt() {
+  delete oo_;
+  oo_ = nullptr;
+}
+const uint32_t OoSellDebt::kAllIds[] = {750};
+const uint16_t OoSellDebt::kAllCount = 1;
+const uint32_t OoSellDebt::kRequiredIds[] = {750};
+const uint16_t OoSellDebt::kRequiredCount = 1;
+uint16_t OoSellDebt::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t OoSellDebt::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Oo* OoSellDebt::GetOo() const { return static_cast<Oo*>(oo_); }
+uint16_t OoSellDebt::SetOo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {750})) return 0;
+  if (oo_ && oo_ != child) {
+    if (oo_->Kind() != child->Kind()) ClearPresent(oo_->Kind());
+    delete oo_;
+  }
+  oo_ = child;
+  static_cast<Oo*>(child)->SetOwner(this);
+  static_cast<Oo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t OoSellDebt::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t OoSellDebt::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 750:  // OO
+      {
+        Oo* made = factory->CreateOo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, oo_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t OoSellDebt::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (oo_) {
+    result = oo_->WriteSelf(writer, 750);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t OoSellDebt::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* OoSellDebt::ChildAt(uint16_t index) const {
+  if (index == 0) return oo_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // OoSellMf
 
 OoSellMf::OoSellMf() {
   SetKind(758);
+}
+OoSellMf::~OoSellMf() {
+  delete oo_;
+  oo_ = nullptr;
+}
+const uint32_t OoSellMf::kAllIds[] = {750, 912, 1006, 905};
+const uint16_t OoSellMf::kAllCount = 4;
+const uint32_t OoSellMf::kRequiredIds[] = {750, 912, 1006, 905};
+const uint16_t OoSellMf::kRequiredCount = 4;
+uint16_t OoSellMf::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t OoSellMf::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Oo* OoSellMf::GetOo() const { return static_cast<Oo*>(oo_); }
+uint16_t OoSellMf::SetOo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {750})) return 0;
+  if (oo_ && oo_ != child) {
+    if (oo_->Kind() != child->Kind()) ClearPresent(oo_->Kind());
+    delete oo_;
+  }
+  oo_ = child;
+  static_cast<Oo*>(child)->SetOwner(this);
+  static_cast<Oo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t OoSellMf::SetSellType(uint32_t value) {
+  if (value >= kSellTypeNames.count) return 0;
+  sellType_ = value;
+  return MarkPresent(912);
+}
+uint16_t OoSellMf::SetSellTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SellTypeFromText(text, index)) return 0;
+  return SetSellType(index);
+}
+uint16_t OoSellMf::SetUnitType(uint32_t value) {
+  if (value >= kUnitTypeNames.count) return 0;
+  unitType_ = value;
+  return MarkPresent(1006);
+}
+uint16_t OoSellMf::SetUnitTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!UnitTypeFromText(text, index)) return 0;
+  return SetUnitType(index);
+}
+uint16_t OoSellMf::SetSellAll(uint16_t value) {
+  sellAll_ = value;
+  return MarkPresent(905);
+}
+uint16_t OoSellMf::SetSellAllFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetSellAll(value);
+}
+int32_t OoSellMf::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 912:  // SELLTYPE
+      stored = SetSellTypeFromText(text);
+      break;
+    case 1006:  // UNITTYPE
+      stored = SetUnitTypeFromText(text);
+      break;
+    case 905:  // SELLALL
+      stored = SetSellAllFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t OoSellMf::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 750:  // OO
+      {
+        Oo* made = factory->CreateOo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, oo_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t OoSellMf::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (oo_) {
+    result = oo_->WriteSelf(writer, 750);
+    if (result) return result;
+  }
+  if (IsPresent(912)) {
+    result = WriteEnumLeaf(writer, 912, kSellTypeNames, sellType_);
+    if (result) return result;
+  }
+  if (IsPresent(1006)) {
+    result = WriteEnumLeaf(writer, 1006, kUnitTypeNames, unitType_);
+    if (result) return result;
+  }
+  if (IsPresent(905)) {
+    result = writer.WriteLeafYesNo(905, sellAll_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t OoSellMf::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* OoSellMf::ChildAt(uint16_t index) const {
+  if (index == 0) return oo_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -63,6 +844,94 @@ OoSellMf::OoSellMf() {
 OoSellOpt::OoSellOpt() {
   SetKind(759);
 }
+OoSellOpt::~OoSellOpt() {
+  delete oo_;
+  oo_ = nullptr;
+}
+const uint32_t OoSellOpt::kAllIds[] = {750, 767};
+const uint16_t OoSellOpt::kAllCount = 2;
+const uint32_t OoSellOpt::kRequiredIds[] = {750, 767};
+const uint16_t OoSellOpt::kRequiredCount = 2;
+uint16_t OoSellOpt::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t OoSellOpt::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Oo* OoSellOpt::GetOo() const { return static_cast<Oo*>(oo_); }
+uint16_t OoSellOpt::SetOo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {750})) return 0;
+  if (oo_ && oo_ != child) {
+    if (oo_->Kind() != child->Kind()) ClearPresent(oo_->Kind());
+    delete oo_;
+  }
+  oo_ = child;
+  static_cast<Oo*>(child)->SetOwner(this);
+  static_cast<Oo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t OoSellOpt::SetOptSellType(uint32_t value) {
+  if (value >= kOptionSellTypeNames.count) return 0;
+  optSellType_ = value;
+  return MarkPresent(767);
+}
+uint16_t OoSellOpt::SetOptSellTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!OptionSellTypeFromText(text, index)) return 0;
+  return SetOptSellType(index);
+}
+int32_t OoSellOpt::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 767:  // OPTSELLTYPE
+      stored = SetOptSellTypeFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t OoSellOpt::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 750:  // OO
+      {
+        Oo* made = factory->CreateOo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, oo_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t OoSellOpt::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (oo_) {
+    result = oo_->WriteSelf(writer, 750);
+    if (result) return result;
+  }
+  if (IsPresent(767)) {
+    result = WriteEnumLeaf(writer, 767, kOptionSellTypeNames, optSellType_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t OoSellOpt::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* OoSellOpt::ChildAt(uint16_t index) const {
+  if (index == 0) return oo_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // OoSellOther
@@ -70,10 +939,186 @@ OoSellOpt::OoSellOpt() {
 OoSellOther::OoSellOther() {
   SetKind(760);
 }
+OoSellOther::~OoSellOther() {
+  delete oo_;
+  oo_ = nullptr;
+}
+const uint32_t OoSellOther::kAllIds[] = {750, 1006};
+const uint16_t OoSellOther::kAllCount = 2;
+const uint32_t OoSellOther::kRequiredIds[] = {750, 1006};
+const uint16_t OoSellOther::kRequiredCount = 2;
+uint16_t OoSellOther::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t OoSellOther::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Oo* OoSellOther::GetOo() const { return static_cast<Oo*>(oo_); }
+uint16_t OoSellOther::SetOo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {750})) return 0;
+  if (oo_ && oo_ != child) {
+    if (oo_->Kind() != child->Kind()) ClearPresent(oo_->Kind());
+    delete oo_;
+  }
+  oo_ = child;
+  static_cast<Oo*>(child)->SetOwner(this);
+  static_cast<Oo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t OoSellOther::SetUnitType(uint32_t value) {
+  if (value >= kUnitTypeNames.count) return 0;
+  unitType_ = value;
+  return MarkPresent(1006);
+}
+uint16_t OoSellOther::SetUnitTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!UnitTypeFromText(text, index)) return 0;
+  return SetUnitType(index);
+}
+int32_t OoSellOther::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 1006:  // UNITTYPE
+      stored = SetUnitTypeFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t OoSellOther::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 750:  // OO
+      {
+        Oo* made = factory->CreateOo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, oo_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t OoSellOther::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (oo_) {
+    result = oo_->WriteSelf(writer, 750);
+    if (result) return result;
+  }
+  if (IsPresent(1006)) {
+    result = WriteEnumLeaf(writer, 1006, kUnitTypeNames, unitType_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t OoSellOther::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* OoSellOther::ChildAt(uint16_t index) const {
+  if (index == 0) return oo_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // OoSellStock
 
 OoSellStock::OoSellStock() {
   SetKind(761);
+}
+OoSellStock::~OoSellStock() {
+  delete oo_;
+  oo_ = nullptr;
+}
+const uint32_t OoSellStock::kAllIds[] = {750, 912};
+const uint16_t OoSellStock::kAllCount = 2;
+const uint32_t OoSellStock::kRequiredIds[] = {750, 912};
+const uint16_t OoSellStock::kRequiredCount = 2;
+uint16_t OoSellStock::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t OoSellStock::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+Oo* OoSellStock::GetOo() const { return static_cast<Oo*>(oo_); }
+uint16_t OoSellStock::SetOo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {750})) return 0;
+  if (oo_ && oo_ != child) {
+    if (oo_->Kind() != child->Kind()) ClearPresent(oo_->Kind());
+    delete oo_;
+  }
+  oo_ = child;
+  static_cast<Oo*>(child)->SetOwner(this);
+  static_cast<Oo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t OoSellStock::SetSellType(uint32_t value) {
+  if (value >= kSellTypeNames.count) return 0;
+  sellType_ = value;
+  return MarkPresent(912);
+}
+uint16_t OoSellStock::SetSellTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SellTypeFromText(text, index)) return 0;
+  return SetSellType(index);
+}
+int32_t OoSellStock::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 912:  // SELLTYPE
+      stored = SetSellTypeFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t OoSellStock::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 750:  // OO
+      {
+        Oo* made = factory->CreateOo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, oo_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t OoSellStock::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (oo_) {
+    result = oo_->WriteSelf(writer, 750);
+    if (result) return result;
+  }
+  if (IsPresent(912)) {
+    result = WriteEnumLeaf(writer, 912, kSellTypeNames, sellType_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t OoSellStock::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* OoSellStock::ChildAt(uint16_t index) const {
+  if (index == 0) return oo_;
+  (void)index;
+  return nullptr;
 }

@@ -7,3 +7,347 @@
 InvOoList::InvOoList() {
   SetKind(685);
 }
+const uint32_t InvOoList::kAllIds[] = {751, 752, 753, 754, 755, 757, 758, 759, 760, 761, 762};
+const uint16_t InvOoList::kAllCount = 11;
+const uint32_t InvOoList::kRequiredIds[] = {371};
+const uint16_t InvOoList::kRequiredCount = 0;
+uint16_t InvOoList::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InvOoList::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t InvOoList::AddOoBuyDebts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {751})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (ooBuyDebts_.Count() >= 32767 || !ooBuyDebts_.Set(ooBuyDebts_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::SetOoBuyDebts(uint16_t index, Element* child) {
+  if (index >= ooBuyDebts_.Count()) return index == ooBuyDebts_.Count() ? AddOoBuyDebts(child) : 0;
+  if (!child || !KindIn(child->Kind(), {751}) || !ooBuyDebts_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::AddOoBuyMfs(Element* child) {
+  if (!child || !KindIn(child->Kind(), {752})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (ooBuyMfs_.Count() >= 32767 || !ooBuyMfs_.Set(ooBuyMfs_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::SetOoBuyMfs(uint16_t index, Element* child) {
+  if (index >= ooBuyMfs_.Count()) return index == ooBuyMfs_.Count() ? AddOoBuyMfs(child) : 0;
+  if (!child || !KindIn(child->Kind(), {752}) || !ooBuyMfs_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::AddOoBuyOpts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {753})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (ooBuyOpts_.Count() >= 32767 || !ooBuyOpts_.Set(ooBuyOpts_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::SetOoBuyOpts(uint16_t index, Element* child) {
+  if (index >= ooBuyOpts_.Count()) return index == ooBuyOpts_.Count() ? AddOoBuyOpts(child) : 0;
+  if (!child || !KindIn(child->Kind(), {753}) || !ooBuyOpts_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::AddOoBuyOthers(Element* child) {
+  if (!child || !KindIn(child->Kind(), {754})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (ooBuyOthers_.Count() >= 32767 || !ooBuyOthers_.Set(ooBuyOthers_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::SetOoBuyOthers(uint16_t index, Element* child) {
+  if (index >= ooBuyOthers_.Count()) return index == ooBuyOthers_.Count() ? AddOoBuyOthers(child) : 0;
+  if (!child || !KindIn(child->Kind(), {754}) || !ooBuyOthers_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::AddOoBuyStocks(Element* child) {
+  if (!child || !KindIn(child->Kind(), {755})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (ooBuyStocks_.Count() >= 32767 || !ooBuyStocks_.Set(ooBuyStocks_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::SetOoBuyStocks(uint16_t index, Element* child) {
+  if (index >= ooBuyStocks_.Count()) return index == ooBuyStocks_.Count() ? AddOoBuyStocks(child) : 0;
+  if (!child || !KindIn(child->Kind(), {755}) || !ooBuyStocks_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::AddOoSellDebts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {757})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (ooSellDebts_.Count() >= 32767 || !ooSellDebts_.Set(ooSellDebts_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::SetOoSellDebts(uint16_t index, Element* child) {
+  if (index >= ooSellDebts_.Count()) return index == ooSellDebts_.Count() ? AddOoSellDebts(child) : 0;
+  if (!child || !KindIn(child->Kind(), {757}) || !ooSellDebts_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::AddOoSellMfs(Element* child) {
+  if (!child || !KindIn(child->Kind(), {758})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (ooSellMfs_.Count() >= 32767 || !ooSellMfs_.Set(ooSellMfs_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::SetOoSellMfs(uint16_t index, Element* child) {
+  if (index >= ooSellMfs_.Count()) return index == ooSellMfs_.Count() ? AddOoSellMfs(child) : 0;
+  if (!child || !KindIn(child->Kind(), {758}) || !ooSellMfs_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::AddOoSellOpts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {759})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (ooSellOpts_.Count() >= 32767 || !ooSellOpts_.Set(ooSellOpts_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::SetOoSellOpts(uint16_t index, Element* child) {
+  if (index >= ooSellOpts_.Count()) return index == ooSellOpts_.Count() ? AddOoSellOpts(child) : 0;
+  if (!child || !KindIn(child->Kind(), {759}) || !ooSellOpts_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::AddOoSellOthers(Element* child) {
+  if (!child || !KindIn(child->Kind(), {760})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (ooSellOthers_.Count() >= 32767 || !ooSellOthers_.Set(ooSellOthers_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::SetOoSellOthers(uint16_t index, Element* child) {
+  if (index >= ooSellOthers_.Count()) return index == ooSellOthers_.Count() ? AddOoSellOthers(child) : 0;
+  if (!child || !KindIn(child->Kind(), {760}) || !ooSellOthers_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::AddOoSellStocks(Element* child) {
+  if (!child || !KindIn(child->Kind(), {761})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (ooSellStocks_.Count() >= 32767 || !ooSellStocks_.Set(ooSellStocks_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::SetOoSellStocks(uint16_t index, Element* child) {
+  if (index >= ooSellStocks_.Count()) return index == ooSellStocks_.Count() ? AddOoSellStocks(child) : 0;
+  if (!child || !KindIn(child->Kind(), {761}) || !ooSellStocks_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::AddElement762s(Element* child) {
+  if (!child || !KindIn(child->Kind(), {762})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (element762s_.Count() >= 32767 || !element762s_.Set(element762s_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvOoList::SetElement762s(uint16_t index, Element* child) {
+  if (index >= element762s_.Count()) return index == element762s_.Count() ? AddElement762s(child) : 0;
+  if (!child || !KindIn(child->Kind(), {762}) || !element762s_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint32_t InvOoList::ListedCount() const {
+  return uint32_t(ooBuyDebts_.Count()) + uint32_t(ooBuyMfs_.Count()) + uint32_t(ooBuyOpts_.Count()) + uint32_t(ooBuyOthers_.Count()) + uint32_t(ooBuyStocks_.Count()) + uint32_t(ooSellDebts_.Count()) + uint32_t(ooSellMfs_.Count()) + uint32_t(ooSellOpts_.Count()) + uint32_t(ooSellOthers_.Count()) + uint32_t(ooSellStocks_.Count()) + uint32_t(element762s_.Count());
+}
+int32_t InvOoList::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t InvOoList::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 751:  // OOBUYDEBT
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateOoBuyDebt();
+        if (!made) return 4;
+        return OpenAppend(*this, token, ooBuyDebts_, made, 32767, 4);
+      }
+    case 752:  // OOBUYMF
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateOoBuyMf();
+        if (!made) return 4;
+        return OpenAppend(*this, token, ooBuyMfs_, made, 32767, 4);
+      }
+    case 753:  // OOBUYOPT
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateOoBuyOpt();
+        if (!made) return 4;
+        return OpenAppend(*this, token, ooBuyOpts_, made, 32767, 4);
+      }
+    case 754:  // OOBUYOTHER
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateOoBuyOther();
+        if (!made) return 4;
+        return OpenAppend(*this, token, ooBuyOthers_, made, 32767, 4);
+      }
+    case 755:  // OOBUYSTOCK
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateOoBuyStock();
+        if (!made) return 4;
+        return OpenAppend(*this, token, ooBuyStocks_, made, 32767, 4);
+      }
+    case 757:  // OOSELLDEBT
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateOoSellDebt();
+        if (!made) return 4;
+        return OpenAppend(*this, token, ooSellDebts_, made, 32767, 4);
+      }
+    case 758:  // OOSELLMF
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateOoSellMf();
+        if (!made) return 4;
+        return OpenAppend(*this, token, ooSellMfs_, made, 32767, 4);
+      }
+    case 759:  // OOSELLOPT
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateOoSellOpt();
+        if (!made) return 4;
+        return OpenAppend(*this, token, ooSellOpts_, made, 32767, 4);
+      }
+    case 760:  // OOSELLOTHER
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateOoSellOther();
+        if (!made) return 4;
+        return OpenAppend(*this, token, ooSellOthers_, made, 32767, 4);
+      }
+    case 761:  // OOSELLSTOCK
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateOoSellStock();
+        if (!made) return 4;
+        return OpenAppend(*this, token, ooSellStocks_, made, 32767, 4);
+      }
+    case 762:  // OOSWITCHMF
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateElement762();
+        if (!made) return 4;
+        return OpenAppend(*this, token, element762s_, made, 32767, 4);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t InvOoList::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  for (uint16_t i = 0; i < ooBuyDebts_.Count(); ++i) {
+    Element* item = ooBuyDebts_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < ooBuyMfs_.Count(); ++i) {
+    Element* item = ooBuyMfs_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < ooBuyOpts_.Count(); ++i) {
+    Element* item = ooBuyOpts_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < ooBuyOthers_.Count(); ++i) {
+    Element* item = ooBuyOthers_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < ooBuyStocks_.Count(); ++i) {
+    Element* item = ooBuyStocks_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < ooSellDebts_.Count(); ++i) {
+    Element* item = ooSellDebts_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < ooSellMfs_.Count(); ++i) {
+    Element* item = ooSellMfs_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < ooSellOpts_.Count(); ++i) {
+    Element* item = ooSellOpts_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < ooSellOthers_.Count(); ++i) {
+    Element* item = ooSellOthers_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < ooSellStocks_.Count(); ++i) {
+    Element* item = ooSellStocks_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < element762s_.Count(); ++i) {
+    Element* item = element762s_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InvOoList::ChildCount() const {
+  uint32_t count = 0 + ooBuyDebts_.Count() + ooBuyMfs_.Count() + ooBuyOpts_.Count() + ooBuyOthers_.Count() + ooBuyStocks_.Count() + ooSellDebts_.Count() + ooSellMfs_.Count() + ooSellOpts_.Count() + ooSellOthers_.Count() + ooSellStocks_.Count() + element762s_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InvOoList::ChildAt(uint16_t index) const {
+  uint32_t rest = uint32_t(index) - 0;
+  if (rest < ooBuyDebts_.Count()) return ooBuyDebts_.Get(uint16_t(rest));
+  rest -= ooBuyDebts_.Count();
+  if (rest < ooBuyMfs_.Count()) return ooBuyMfs_.Get(uint16_t(rest));
+  rest -= ooBuyMfs_.Count();
+  if (rest < ooBuyOpts_.Count()) return ooBuyOpts_.Get(uint16_t(rest));
+  rest -= ooBuyOpts_.Count();
+  if (rest < ooBuyOthers_.Count()) return ooBuyOthers_.Get(uint16_t(rest));
+  rest -= ooBuyOthers_.Count();
+  if (rest < ooBuyStocks_.Count()) return ooBuyStocks_.Get(uint16_t(rest));
+  rest -= ooBuyStocks_.Count();
+  if (rest < ooSellDebts_.Count()) return ooSellDebts_.Get(uint16_t(rest));
+  rest -= ooSellDebts_.Count();
+  if (rest < ooSellMfs_.Count()) return ooSellMfs_.Get(uint16_t(rest));
+  rest -= ooSellMfs_.Count();
+  if (rest < ooSellOpts_.Count()) return ooSellOpts_.Get(uint16_t(rest));
+  rest -= ooSellOpts_.Count();
+  if (rest < ooSellOthers_.Count()) return ooSellOthers_.Get(uint16_t(rest));
+  rest -= ooSellOthers_.Count();
+  if (rest < ooSellStocks_.Count()) return ooSellStocks_.Get(uint16_t(rest));
+  rest -= ooSellStocks_.Count();
+  if (rest < element762s_.Count()) return element762s_.Get(uint16_t(rest));
+  rest -= element762s_.Count();
+  return nullptr;
+}

@@ -7,12 +7,381 @@
 InvPos::InvPos() {
   SetKind(687);
 }
+InvPos::~InvPos() {
+  delete secId_;
+  secId_ = nullptr;
+  delete currency_;
+  currency_ = nullptr;
+}
+const uint32_t InvPos::kAllIds[] = {889, 623, 832, 1003, 1002, 735, 566, 520, 725};
+const uint16_t InvPos::kAllCount = 9;
+const uint32_t InvPos::kRequiredIds[] = {889, 623, 832, 1003, 1002, 735, 566};
+const uint16_t InvPos::kRequiredCount = 7;
+uint16_t InvPos::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InvPos::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+SecId* InvPos::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t InvPos::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvPos::SetHeldInAcct(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  heldInAcct_ = value;
+  return MarkPresent(623);
+}
+uint16_t InvPos::SetHeldInAcctFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetHeldInAcct(index);
+}
+uint16_t InvPos::SetPosType(uint32_t value) {
+  if (value >= kPositionTypeNames.count) return 0;
+  posType_ = value;
+  return MarkPresent(832);
+}
+uint16_t InvPos::SetPosTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!PositionTypeFromText(text, index)) return 0;
+  return SetPosType(index);
+}
+uint16_t InvPos::SetUnits(const DecimalAmount& value) {
+  units_ = value;
+  return MarkPresent(1003);
+}
+uint16_t InvPos::SetUnitsFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnits(value);
+}
+uint16_t InvPos::SetUnitPrice(const DecimalAmount& value) {
+  unitPrice_ = value;
+  return MarkPresent(1002);
+}
+uint16_t InvPos::SetUnitPriceFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnitPrice(value);
+}
+uint16_t InvPos::SetMktVal(const DecimalAmount& value) {
+  mktVal_ = value;
+  return MarkPresent(735);
+}
+uint16_t InvPos::SetMktValFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetMktVal(value);
+}
+uint16_t InvPos::SetDtPriceAsOf(const DateTime& value) {
+  dtPriceAsOf_.Assign(value);
+  return MarkPresent(566);
+}
+uint16_t InvPos::SetDtPriceAsOfFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtPriceAsOf(value);
+}
+Currency* InvPos::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t InvPos::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvPos::SetMemo(const TagString& value) {
+  if (value.IsAllocated() && !memo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) memo_.Set("");
+  return MarkPresent(725);
+}
+int32_t InvPos::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 623:  // HELDINACCT
+      stored = SetHeldInAcctFromText(text);
+      break;
+    case 832:  // POSTYPE
+      stored = SetPosTypeFromText(text);
+      break;
+    case 1003:  // UNITS
+      stored = SetUnitsFromText(text);
+      break;
+    case 1002:  // UNITPRICE
+      stored = SetUnitPriceFromText(text);
+      break;
+    case 735:  // MKTVAL
+      stored = SetMktValFromText(text);
+      break;
+    case 566:  // DTPRICEASOF
+      stored = SetDtPriceAsOfFromText(text);
+      break;
+    case 725:  // MEMO
+      stored = SetMemo(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t InvPos::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t InvPos::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(623)) {
+    result = WriteEnumLeaf(writer, 623, kSubAcctTypeNames, heldInAcct_);
+    if (result) return result;
+  }
+  if (IsPresent(832)) {
+    result = WriteEnumLeaf(writer, 832, kPositionTypeNames, posType_);
+    if (result) return result;
+  }
+  if (IsPresent(1003)) {
+    result = writer.WriteLeafDecimal(1003, units_);
+    if (result) return result;
+  }
+  if (IsPresent(1002)) {
+    result = writer.WriteLeafTag(1002);
+    if (!result) result = writer.WriteUnitPrice(unitPrice_);
+    if (result) return result;
+  }
+  if (IsPresent(735)) {
+    result = writer.WriteLeafDecimal(735, mktVal_);
+    if (result) return result;
+  }
+  if (IsPresent(566)) {
+    result = writer.WriteLeafDateTime(566, dtPriceAsOf_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 520);
+    if (result) return result;
+  }
+  if (IsPresent(725)) {
+    result = writer.WriteLeafText(725, memo_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InvPos::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InvPos::ChildAt(uint16_t index) const {
+  if (index == 0) return secId_;
+  if (index == 1) return currency_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // InvPosList
 
 InvPosList::InvPosList() {
   SetKind(688);
+}
+const uint32_t InvPosList::kAllIds[] = {824, 826, 827, 828, 829};
+const uint16_t InvPosList::kAllCount = 5;
+const uint32_t InvPosList::kRequiredIds[] = {371};
+const uint16_t InvPosList::kRequiredCount = 0;
+uint16_t InvPosList::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InvPosList::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t InvPosList::AddPosDebts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {824})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (posDebts_.Count() >= 32767 || !posDebts_.Set(posDebts_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvPosList::SetPosDebts(uint16_t index, Element* child) {
+  if (index >= posDebts_.Count()) return index == posDebts_.Count() ? AddPosDebts(child) : 0;
+  if (!child || !KindIn(child->Kind(), {824}) || !posDebts_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvPosList::AddPosMfs(Element* child) {
+  if (!child || !KindIn(child->Kind(), {826})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (posMfs_.Count() >= 32767 || !posMfs_.Set(posMfs_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvPosList::SetPosMfs(uint16_t index, Element* child) {
+  if (index >= posMfs_.Count()) return index == posMfs_.Count() ? AddPosMfs(child) : 0;
+  if (!child || !KindIn(child->Kind(), {826}) || !posMfs_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvPosList::AddPosOpts(Element* child) {
+  if (!child || !KindIn(child->Kind(), {827})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (posOpts_.Count() >= 32767 || !posOpts_.Set(posOpts_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvPosList::SetPosOpts(uint16_t index, Element* child) {
+  if (index >= posOpts_.Count()) return index == posOpts_.Count() ? AddPosOpts(child) : 0;
+  if (!child || !KindIn(child->Kind(), {827}) || !posOpts_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvPosList::AddPosOthers(Element* child) {
+  if (!child || !KindIn(child->Kind(), {828})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (posOthers_.Count() >= 32767 || !posOthers_.Set(posOthers_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvPosList::SetPosOthers(uint16_t index, Element* child) {
+  if (index >= posOthers_.Count()) return index == posOthers_.Count() ? AddPosOthers(child) : 0;
+  if (!child || !KindIn(child->Kind(), {828}) || !posOthers_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvPosList::AddPosStocks(Element* child) {
+  if (!child || !KindIn(child->Kind(), {829})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (posStocks_.Count() >= 32767 || !posStocks_.Set(posStocks_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvPosList::SetPosStocks(uint16_t index, Element* child) {
+  if (index >= posStocks_.Count()) return index == posStocks_.Count() ? AddPosStocks(child) : 0;
+  if (!child || !KindIn(child->Kind(), {829}) || !posStocks_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint32_t InvPosList::ListedCount() const {
+  return uint32_t(posDebts_.Count()) + uint32_t(posMfs_.Count()) + uint32_t(posOpts_.Count()) + uint32_t(posOthers_.Count()) + uint32_t(posStocks_.Count());
+}
+int32_t InvPosList::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t InvPosList::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 824:  // POSDEBT
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreatePosDebt();
+        if (!made) return 4;
+        return OpenAppend(*this, token, posDebts_, made, 32767, 4);
+      }
+    case 826:  // POSMF
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreatePosMf();
+        if (!made) return 4;
+        return OpenAppend(*this, token, posMfs_, made, 32767, 4);
+      }
+    case 827:  // POSOPT
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreatePosOpt();
+        if (!made) return 4;
+        return OpenAppend(*this, token, posOpts_, made, 32767, 4);
+      }
+    case 828:  // POSOTHER
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreatePosOther();
+        if (!made) return 4;
+        return OpenAppend(*this, token, posOthers_, made, 32767, 4);
+      }
+    case 829:  // POSSTOCK
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreatePosStock();
+        if (!made) return 4;
+        return OpenAppend(*this, token, posStocks_, made, 32767, 4);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t InvPosList::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  for (uint16_t i = 0; i < posDebts_.Count(); ++i) {
+    Element* item = posDebts_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < posMfs_.Count(); ++i) {
+    Element* item = posMfs_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < posOpts_.Count(); ++i) {
+    Element* item = posOpts_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < posOthers_.Count(); ++i) {
+    Element* item = posOthers_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < posStocks_.Count(); ++i) {
+    Element* item = posStocks_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InvPosList::ChildCount() const {
+  uint32_t count = 0 + posDebts_.Count() + posMfs_.Count() + posOpts_.Count() + posOthers_.Count() + posStocks_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InvPosList::ChildAt(uint16_t index) const {
+  uint32_t rest = uint32_t(index) - 0;
+  if (rest < posDebts_.Count()) return posDebts_.Get(uint16_t(rest));
+  rest -= posDebts_.Count();
+  if (rest < posMfs_.Count()) return posMfs_.Get(uint16_t(rest));
+  rest -= posMfs_.Count();
+  if (rest < posOpts_.Count()) return posOpts_.Get(uint16_t(rest));
+  rest -= posOpts_.Count();
+  if (rest < posOthers_.Count()) return posOthers_.Get(uint16_t(rest));
+  rest -= posOthers_.Count();
+  if (rest < posStocks_.Count()) return posStocks_.Get(uint16_t(rest));
+  rest -= posStocks_.Count();
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -21,12 +390,211 @@ InvPosList::InvPosList() {
 PosDebt::PosDebt() {
   SetKind(824);
 }
+PosDebt::~PosDebt() {
+  delete invPos_;
+  invPos_ = nullptr;
+}
+const uint32_t PosDebt::kAllIds[] = {687};
+const uint16_t PosDebt::kAllCount = 1;
+const uint32_t PosDebt::kRequiredIds[] = {687};
+const uint16_t PosDebt::kRequiredCount = 1;
+uint16_t PosDebt::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PosDebt::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvPos* PosDebt::GetInvPos() const { return static_cast<InvPos*>(invPos_); }
+uint16_t PosDebt::SetInvPos(Element* child) {
+  if (!child || !KindIn(child->Kind(), {687})) return 0;
+  if (invPos_ && invPos_ != child) {
+    if (invPos_->Kind() != child->Kind()) ClearPresent(invPos_->Kind());
+    delete invPos_;
+  }
+  invPos_ = child;
+  static_cast<InvPos*>(child)->SetOwner(this);
+  static_cast<InvPos*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t PosDebt::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t PosDebt::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 687:  // INVPOS
+      {
+        InvPos* made = factory->CreateInvPos();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invPos_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t PosDebt::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invPos_) {
+    result = invPos_->WriteSelf(writer, 687);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t PosDebt::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PosDebt::ChildAt(uint16_t index) const {
+  if (index == 0) return invPos_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // PosMf
 
 PosMf::PosMf() {
   SetKind(826);
+}
+PosMf::~PosMf() {
+  delete invPos_;
+  invPos_ = nullptr;
+}
+const uint32_t PosMf::kAllIds[] = {687, 1004, 1005, 881, 880};
+const uint16_t PosMf::kAllCount = 5;
+const uint32_t PosMf::kRequiredIds[] = {687};
+const uint16_t PosMf::kRequiredCount = 1;
+uint16_t PosMf::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PosMf::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvPos* PosMf::GetInvPos() const { return static_cast<InvPos*>(invPos_); }
+uint16_t PosMf::SetInvPos(Element* child) {
+  if (!child || !KindIn(child->Kind(), {687})) return 0;
+  if (invPos_ && invPos_ != child) {
+    if (invPos_->Kind() != child->Kind()) ClearPresent(invPos_->Kind());
+    delete invPos_;
+  }
+  invPos_ = child;
+  static_cast<InvPos*>(child)->SetOwner(this);
+  static_cast<InvPos*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PosMf::SetUnitsStreet(const DecimalAmount& value) {
+  unitsStreet_ = value;
+  return MarkPresent(1004);
+}
+uint16_t PosMf::SetUnitsStreetFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnitsStreet(value);
+}
+uint16_t PosMf::SetUnitsUser(const DecimalAmount& value) {
+  unitsUser_ = value;
+  return MarkPresent(1005);
+}
+uint16_t PosMf::SetUnitsUserFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnitsUser(value);
+}
+uint16_t PosMf::SetReinvDiv(uint16_t value) {
+  reinvDiv_ = value;
+  return MarkPresent(881);
+}
+uint16_t PosMf::SetReinvDivFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetReinvDiv(value);
+}
+uint16_t PosMf::SetReinvCg(uint16_t value) {
+  reinvCg_ = value;
+  return MarkPresent(880);
+}
+uint16_t PosMf::SetReinvCgFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetReinvCg(value);
+}
+int32_t PosMf::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 1004:  // UNITSSTREET
+      stored = SetUnitsStreetFromText(text);
+      break;
+    case 1005:  // UNITSUSER
+      stored = SetUnitsUserFromText(text);
+      break;
+    case 881:  // REINVDIV
+      stored = SetReinvDivFromText(text);
+      break;
+    case 880:  // REINVCG
+      stored = SetReinvCgFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PosMf::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 687:  // INVPOS
+      {
+        InvPos* made = factory->CreateInvPos();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invPos_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t PosMf::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invPos_) {
+    result = invPos_->WriteSelf(writer, 687);
+    if (result) return result;
+  }
+  if (IsPresent(1004)) {
+    result = writer.WriteLeafDecimal(1004, unitsStreet_);
+    if (result) return result;
+  }
+  if (IsPresent(1005)) {
+    result = writer.WriteLeafDecimal(1005, unitsUser_);
+    if (result) return result;
+  }
+  if (IsPresent(881)) {
+    result = writer.WriteLeafYesNo(881, reinvDiv_);
+    if (result) return result;
+  }
+  if (IsPresent(880)) {
+    result = writer.WriteLeafYesNo(880, reinvCg_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t PosMf::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PosMf::ChildAt(uint16_t index) const {
+  if (index == 0) return invPos_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -35,6 +603,94 @@ PosMf::PosMf() {
 PosOpt::PosOpt() {
   SetKind(827);
 }
+PosOpt::~PosOpt() {
+  delete invPos_;
+  invPos_ = nullptr;
+}
+const uint32_t PosOpt::kAllIds[] = {687, 903};
+const uint16_t PosOpt::kAllCount = 2;
+const uint32_t PosOpt::kRequiredIds[] = {687};
+const uint16_t PosOpt::kRequiredCount = 1;
+uint16_t PosOpt::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PosOpt::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvPos* PosOpt::GetInvPos() const { return static_cast<InvPos*>(invPos_); }
+uint16_t PosOpt::SetInvPos(Element* child) {
+  if (!child || !KindIn(child->Kind(), {687})) return 0;
+  if (invPos_ && invPos_ != child) {
+    if (invPos_->Kind() != child->Kind()) ClearPresent(invPos_->Kind());
+    delete invPos_;
+  }
+  invPos_ = child;
+  static_cast<InvPos*>(child)->SetOwner(this);
+  static_cast<InvPos*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PosOpt::SetSecured(uint32_t value) {
+  if (value >= kSecuredNames.count) return 0;
+  secured_ = value;
+  return MarkPresent(903);
+}
+uint16_t PosOpt::SetSecuredFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SecuredFromText(text, index)) return 0;
+  return SetSecured(index);
+}
+int32_t PosOpt::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 903:  // SECURED
+      stored = SetSecuredFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PosOpt::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 687:  // INVPOS
+      {
+        InvPos* made = factory->CreateInvPos();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invPos_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t PosOpt::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invPos_) {
+    result = invPos_->WriteSelf(writer, 687);
+    if (result) return result;
+  }
+  if (IsPresent(903)) {
+    result = WriteEnumLeaf(writer, 903, kSecuredNames, secured_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t PosOpt::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PosOpt::ChildAt(uint16_t index) const {
+  if (index == 0) return invPos_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // PosOther
@@ -42,10 +698,193 @@ PosOpt::PosOpt() {
 PosOther::PosOther() {
   SetKind(828);
 }
+PosOther::~PosOther() {
+  delete invPos_;
+  invPos_ = nullptr;
+}
+const uint32_t PosOther::kAllIds[] = {687};
+const uint16_t PosOther::kAllCount = 1;
+const uint32_t PosOther::kRequiredIds[] = {687};
+const uint16_t PosOther::kRequiredCount = 1;
+uint16_t PosOther::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PosOther::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvPos* PosOther::GetInvPos() const { return static_cast<InvPos*>(invPos_); }
+uint16_t PosOther::SetInvPos(Element* child) {
+  if (!child || !KindIn(child->Kind(), {687})) return 0;
+  if (invPos_ && invPos_ != child) {
+    if (invPos_->Kind() != child->Kind()) ClearPresent(invPos_->Kind());
+    delete invPos_;
+  }
+  invPos_ = child;
+  static_cast<InvPos*>(child)->SetOwner(this);
+  static_cast<InvPos*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t PosOther::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t PosOther::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 687:  // INVPOS
+      {
+        InvPos* made = factory->CreateInvPos();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invPos_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t PosOther::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invPos_) {
+    result = invPos_->WriteSelf(writer, 687);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t PosOther::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PosOther::ChildAt(uint16_t index) const {
+  if (index == 0) return invPos_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // PosStock
 
 PosStock::PosStock() {
   SetKind(829);
+}
+PosStock::~PosStock() {
+  delete invPos_;
+  invPos_ = nullptr;
+}
+const uint32_t PosStock::kAllIds[] = {687, 1004, 1005, 881};
+const uint16_t PosStock::kAllCount = 4;
+const uint32_t PosStock::kRequiredIds[] = {687};
+const uint16_t PosStock::kRequiredCount = 1;
+uint16_t PosStock::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t PosStock::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvPos* PosStock::GetInvPos() const { return static_cast<InvPos*>(invPos_); }
+uint16_t PosStock::SetInvPos(Element* child) {
+  if (!child || !KindIn(child->Kind(), {687})) return 0;
+  if (invPos_ && invPos_ != child) {
+    if (invPos_->Kind() != child->Kind()) ClearPresent(invPos_->Kind());
+    delete invPos_;
+  }
+  invPos_ = child;
+  static_cast<InvPos*>(child)->SetOwner(this);
+  static_cast<InvPos*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t PosStock::SetUnitsStreet(const DecimalAmount& value) {
+  unitsStreet_ = value;
+  return MarkPresent(1004);
+}
+uint16_t PosStock::SetUnitsStreetFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnitsStreet(value);
+}
+uint16_t PosStock::SetUnitsUser(const DecimalAmount& value) {
+  unitsUser_ = value;
+  return MarkPresent(1005);
+}
+uint16_t PosStock::SetUnitsUserFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnitsUser(value);
+}
+uint16_t PosStock::SetReinvDiv(uint16_t value) {
+  reinvDiv_ = value;
+  return MarkPresent(881);
+}
+uint16_t PosStock::SetReinvDivFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetReinvDiv(value);
+}
+int32_t PosStock::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 1004:  // UNITSSTREET
+      stored = SetUnitsStreetFromText(text);
+      break;
+    case 1005:  // UNITSUSER
+      stored = SetUnitsUserFromText(text);
+      break;
+    case 881:  // REINVDIV
+      stored = SetReinvDivFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t PosStock::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 687:  // INVPOS
+      {
+        InvPos* made = factory->CreateInvPos();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invPos_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t PosStock::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invPos_) {
+    result = invPos_->WriteSelf(writer, 687);
+    if (result) return result;
+  }
+  if (IsPresent(1004)) {
+    result = writer.WriteLeafDecimal(1004, unitsStreet_);
+    if (result) return result;
+  }
+  if (IsPresent(1005)) {
+    result = writer.WriteLeafDecimal(1005, unitsUser_);
+    if (result) return result;
+  }
+  if (IsPresent(881)) {
+    result = writer.WriteLeafYesNo(881, reinvDiv_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t PosStock::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* PosStock::ChildAt(uint16_t index) const {
+  if (index == 0) return invPos_;
+  (void)index;
+  return nullptr;
 }

@@ -2,31 +2,488 @@
 #include "finmsg/elements/ElementClasses.h"
 
 // ----------------------------------------------------------------------
+// SecInfo
+
+SecInfo::SecInfo() {
+  SetKind(890);
+}
+SecInfo::~SecInfo() {
+  delete secId_;
+  secId_ = nullptr;
+  delete currency_;
+  currency_ = nullptr;
+}
+const uint32_t SecInfo::kAllIds[] = {889, 901, 984, 604, 845, 1002, 544, 520, 725};
+const uint16_t SecInfo::kAllCount = 9;
+const uint32_t SecInfo::kRequiredIds[] = {889, 901};
+const uint16_t SecInfo::kRequiredCount = 2;
+uint16_t SecInfo::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t SecInfo::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+SecId* SecInfo::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t SecInfo::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SecInfo::SetSecName(const TagString& value) {
+  if (value.IsAllocated() && !secName_.Assign(value)) return 0;
+  if (!value.IsAllocated()) secName_.Set("");
+  return MarkPresent(901);
+}
+uint16_t SecInfo::SetTicker(const TagString& value) {
+  if (value.IsAllocated() && !ticker_.Assign(value)) return 0;
+  if (!value.IsAllocated()) ticker_.Set("");
+  return MarkPresent(984);
+}
+uint16_t SecInfo::SetFiId(const TagString& value) {
+  if (value.IsAllocated() && !fiId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) fiId_.Set("");
+  return MarkPresent(604);
+}
+uint16_t SecInfo::SetRating(const TagString& value) {
+  if (value.IsAllocated() && !rating_.Assign(value)) return 0;
+  if (!value.IsAllocated()) rating_.Set("");
+  return MarkPresent(845);
+}
+uint16_t SecInfo::SetUnitPrice(const DecimalAmount& value) {
+  unitPrice_ = value;
+  return MarkPresent(1002);
+}
+uint16_t SecInfo::SetUnitPriceFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnitPrice(value);
+}
+uint16_t SecInfo::SetDtAsOf(const DateTime& value) {
+  dtAsOf_.Assign(value);
+  return MarkPresent(544);
+}
+uint16_t SecInfo::SetDtAsOfFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtAsOf(value);
+}
+Currency* SecInfo::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t SecInfo::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SecInfo::SetMemo(const TagString& value) {
+  if (value.IsAllocated() && !memo_.Assign(value)) return 0;
+  if (!value.IsAllocated()) memo_.Set("");
+  return MarkPresent(725);
+}
+int32_t SecInfo::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 901:  // SECNAME
+      stored = SetSecName(text);
+      break;
+    case 984:  // TICKER
+      stored = SetTicker(text);
+      break;
+    case 604:  // FIID
+      stored = SetFiId(text);
+      break;
+    case 845:  // RATING
+      stored = SetRating(text);
+      break;
+    case 1002:  // UNITPRICE
+      stored = SetUnitPriceFromText(text);
+      break;
+    case 544:  // DTASOF
+      stored = SetDtAsOfFromText(text);
+      break;
+    case 725:  // MEMO
+      stored = SetMemo(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t SecInfo::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t SecInfo::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(901)) {
+    result = writer.WriteLeafText(901, secName_);
+    if (result) return result;
+  }
+  if (IsPresent(984)) {
+    result = writer.WriteLeafText(984, ticker_);
+    if (result) return result;
+  }
+  if (IsPresent(604)) {
+    result = writer.WriteLeafText(604, fiId_);
+    if (result) return result;
+  }
+  if (IsPresent(845)) {
+    result = writer.WriteLeafText(845, rating_);
+    if (result) return result;
+  }
+  if (IsPresent(1002)) {
+    result = writer.WriteLeafTag(1002);
+    if (!result) result = writer.WriteUnitPrice(unitPrice_);
+    if (result) return result;
+  }
+  if (IsPresent(544)) {
+    result = writer.WriteLeafDateTime(544, dtAsOf_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 520);
+    if (result) return result;
+  }
+  if (IsPresent(725)) {
+    result = writer.WriteLeafText(725, memo_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t SecInfo::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* SecInfo::ChildAt(uint16_t index) const {
+  if (index == 0) return secId_;
+  if (index == 1) return currency_;
+  (void)index;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
 // DebtInfo
 
 DebtInfo::DebtInfo() {
   SetKind(528);
 }
-
-// ----------------------------------------------------------------------
-// FiMfAssetClass
-
-FiMfAssetClass::FiMfAssetClass() {
-  SetKind(605);
+DebtInfo::~DebtInfo() {
+  delete secInfo_;
+  secInfo_ = nullptr;
 }
-
-// ----------------------------------------------------------------------
-// FiPortion
-
-FiPortion::FiPortion() {
-  SetKind(609);
+const uint32_t DebtInfo::kAllIds[] = {890, 773, 529, 527, 511, 551, 510, 445, 1040, 547, 446, 1041, 557, 401, 601};
+const uint16_t DebtInfo::kAllCount = 15;
+const uint32_t DebtInfo::kRequiredIds[] = {890, 773, 529};
+const uint16_t DebtInfo::kRequiredCount = 3;
+uint16_t DebtInfo::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
 }
-
-// ----------------------------------------------------------------------
-// MfAssetClass
-
-MfAssetClass::MfAssetClass() {
-  SetKind(727);
+uint16_t DebtInfo::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+SecInfo* DebtInfo::GetSecInfo() const { return static_cast<SecInfo*>(secInfo_); }
+uint16_t DebtInfo::SetSecInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {890})) return 0;
+  if (secInfo_ && secInfo_ != child) {
+    if (secInfo_->Kind() != child->Kind()) ClearPresent(secInfo_->Kind());
+    delete secInfo_;
+  }
+  secInfo_ = child;
+  static_cast<SecInfo*>(child)->SetOwner(this);
+  static_cast<SecInfo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t DebtInfo::SetParValue(const DecimalAmount& value) {
+  parValue_ = value;
+  return MarkPresent(773);
+}
+uint16_t DebtInfo::SetParValueFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetParValue(value);
+}
+uint16_t DebtInfo::SetDebtType(uint32_t value) {
+  if (value >= kDebtTypeNames.count) return 0;
+  debtType_ = value;
+  return MarkPresent(529);
+}
+uint16_t DebtInfo::SetDebtTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!DebtTypeFromText(text, index)) return 0;
+  return SetDebtType(index);
+}
+uint16_t DebtInfo::SetDebtClass(uint32_t value) {
+  if (value >= kDebtClassNames.count) return 0;
+  debtClass_ = value;
+  return MarkPresent(527);
+}
+uint16_t DebtInfo::SetDebtClassFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!DebtClassFromText(text, index)) return 0;
+  return SetDebtClass(index);
+}
+uint16_t DebtInfo::SetCouponRt(const DecimalAmount& value) {
+  couponRt_ = value;
+  return MarkPresent(511);
+}
+uint16_t DebtInfo::SetCouponRtFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetCouponRt(value);
+}
+uint16_t DebtInfo::SetDtCoupon(const DateTime& value) {
+  dtCoupon_.Assign(value);
+  return MarkPresent(551);
+}
+uint16_t DebtInfo::SetDtCouponFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtCoupon(value);
+}
+uint16_t DebtInfo::SetCouponFreq(uint32_t value) {
+  if (value >= kCouponFrequencyNames.count) return 0;
+  couponFreq_ = value;
+  return MarkPresent(510);
+}
+uint16_t DebtInfo::SetCouponFreqFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!CouponFrequencyFromText(text, index)) return 0;
+  return SetCouponFreq(index);
+}
+uint16_t DebtInfo::SetCallPrice(const DecimalAmount& value) {
+  callPrice_ = value;
+  return MarkPresent(445);
+}
+uint16_t DebtInfo::SetCallPriceFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetCallPrice(value);
+}
+uint16_t DebtInfo::SetYieldToCall(const DecimalAmount& value) {
+  yieldToCall_ = value;
+  return MarkPresent(1040);
+}
+uint16_t DebtInfo::SetYieldToCallFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetYieldToCall(value);
+}
+uint16_t DebtInfo::SetDtCall(const DateTime& value) {
+  dtCall_.Assign(value);
+  return MarkPresent(547);
+}
+uint16_t DebtInfo::SetDtCallFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtCall(value);
+}
+uint16_t DebtInfo::SetCallType(uint32_t value) {
+  if (value >= kCallTypeNames.count) return 0;
+  callType_ = value;
+  return MarkPresent(446);
+}
+uint16_t DebtInfo::SetCallTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!CallTypeFromText(text, index)) return 0;
+  return SetCallType(index);
+}
+uint16_t DebtInfo::SetYieldToMat(const DecimalAmount& value) {
+  yieldToMat_ = value;
+  return MarkPresent(1041);
+}
+uint16_t DebtInfo::SetYieldToMatFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetYieldToMat(value);
+}
+uint16_t DebtInfo::SetDtMat(const DateTime& value) {
+  dtMat_.Assign(value);
+  return MarkPresent(557);
+}
+uint16_t DebtInfo::SetDtMatFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtMat(value);
+}
+uint16_t DebtInfo::SetAssetClass(uint32_t value) {
+  if (value >= kAssetClassNames.count) return 0;
+  assetClass_ = value;
+  return MarkPresent(401);
+}
+uint16_t DebtInfo::SetAssetClassFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!AssetClassFromText(text, index)) return 0;
+  return SetAssetClass(index);
+}
+uint16_t DebtInfo::SetFiAssetClass(const TagString& value) {
+  if (value.IsAllocated() && !fiAssetClass_.Assign(value)) return 0;
+  if (!value.IsAllocated()) fiAssetClass_.Set("");
+  return MarkPresent(601);
+}
+int32_t DebtInfo::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 773:  // PARVALUE
+      stored = SetParValueFromText(text);
+      break;
+    case 529:  // DEBTTYPE
+      stored = SetDebtTypeFromText(text);
+      break;
+    case 527:  // DEBTCLASS
+      stored = SetDebtClassFromText(text);
+      break;
+    case 511:  // COUPONRT
+      stored = SetCouponRtFromText(text);
+      break;
+    case 551:  // DTCOUPON
+      stored = SetDtCouponFromText(text);
+      break;
+    case 510:  // COUPONFREQ
+      stored = SetCouponFreqFromText(text);
+      break;
+    case 445:  // CALLPRICE
+      stored = SetCallPriceFromText(text);
+      break;
+    case 1040:  // YIELDTOCALL
+      stored = SetYieldToCallFromText(text);
+      break;
+    case 547:  // DTCALL
+      stored = SetDtCallFromText(text);
+      break;
+    case 446:  // CALLTYPE
+      stored = SetCallTypeFromText(text);
+      break;
+    case 1041:  // YIELDTOMAT
+      stored = SetYieldToMatFromText(text);
+      break;
+    case 557:  // DTMAT
+      stored = SetDtMatFromText(text);
+      break;
+    case 401:  // ASSETCLASS
+      stored = SetAssetClassFromText(text);
+      break;
+    case 601:  // FIASSETCLASS
+      stored = SetFiAssetClass(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t DebtInfo::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 890:  // SECINFO
+      {
+        SecInfo* made = factory->CreateSecInfo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, secInfo_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t DebtInfo::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (secInfo_) {
+    result = secInfo_->WriteSelf(writer, 890);
+    if (result) return result;
+  }
+  if (IsPresent(773)) {
+    result = writer.WriteLeafDecimal(773, parValue_);
+    if (result) return result;
+  }
+  if (IsPresent(529)) {
+    result = WriteEnumLeaf(writer, 529, kDebtTypeNames, debtType_);
+    if (result) return result;
+  }
+  if (IsPresent(527)) {
+    result = WriteEnumLeaf(writer, 527, kDebtClassNames, debtClass_);
+    if (result) return result;
+  }
+  if (IsPresent(511)) {
+    result = writer.WriteLeafDecimal(511, couponRt_);
+    if (result) return result;
+  }
+  if (IsPresent(551)) {
+    result = writer.WriteLeafDateTime(551, dtCoupon_);
+    if (result) return result;
+  }
+  if (IsPresent(510)) {
+    result = WriteEnumLeaf(writer, 510, kCouponFrequencyNames, couponFreq_);
+    if (result) return result;
+  }
+  if (IsPresent(445)) {
+    result = writer.WriteLeafDecimal(445, callPrice_);
+    if (result) return result;
+  }
+  if (IsPresent(1040)) {
+    result = writer.WriteLeafDecimal(1040, yieldToCall_);
+    if (result) return result;
+  }
+  if (IsPresent(547)) {
+    result = writer.WriteLeafDateTime(547, dtCall_);
+    if (result) return result;
+  }
+  if (IsPresent(446)) {
+    result = WriteEnumLeaf(writer, 446, kCallTypeNames, callType_);
+    if (result) return result;
+  }
+  if (IsPresent(1041)) {
+    result = writer.WriteLeafDecimal(1041, yieldToMat_);
+    if (result) return result;
+  }
+  if (IsPresent(557)) {
+    result = writer.WriteLeafDateTime(557, dtMat_);
+    if (result) return result;
+  }
+  if (IsPresent(401)) {
+    result = WriteEnumLeaf(writer, 401, kAssetClassNames, assetClass_);
+    if (result) return result;
+  }
+  if (IsPresent(601)) {
+    result = writer.WriteLeafText(601, fiAssetClass_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t DebtInfo::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* DebtInfo::ChildAt(uint16_t index) const {
+  if (index == 0) return secInfo_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -35,12 +492,357 @@ MfAssetClass::MfAssetClass() {
 MfInfo::MfInfo() {
   SetKind(728);
 }
+MfInfo::~MfInfo() {
+  delete secInfo_;
+  secInfo_ = nullptr;
+  delete mfAssetClass_;
+  mfAssetClass_ = nullptr;
+  delete fiMfAssetClass_;
+  fiMfAssetClass_ = nullptr;
+}
+const uint32_t MfInfo::kAllIds[] = {890, 729, 1039, 576, 727, 605};
+const uint16_t MfInfo::kAllCount = 6;
+const uint32_t MfInfo::kRequiredIds[] = {890};
+const uint16_t MfInfo::kRequiredCount = 1;
+uint16_t MfInfo::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t MfInfo::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+SecInfo* MfInfo::GetSecInfo() const { return static_cast<SecInfo*>(secInfo_); }
+uint16_t MfInfo::SetSecInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {890})) return 0;
+  if (secInfo_ && secInfo_ != child) {
+    if (secInfo_->Kind() != child->Kind()) ClearPresent(secInfo_->Kind());
+    delete secInfo_;
+  }
+  secInfo_ = child;
+  static_cast<SecInfo*>(child)->SetOwner(this);
+  static_cast<SecInfo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t MfInfo::SetMfType(uint32_t value) {
+  if (value >= kFundTypeNames.count) return 0;
+  mfType_ = value;
+  return MarkPresent(729);
+}
+uint16_t MfInfo::SetMfTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!FundTypeFromText(text, index)) return 0;
+  return SetMfType(index);
+}
+uint16_t MfInfo::SetYield(const DecimalAmount& value) {
+  yield_ = value;
+  return MarkPresent(1039);
+}
+uint16_t MfInfo::SetYieldFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetYield(value);
+}
+uint16_t MfInfo::SetDtYieldAsOf(const DateTime& value) {
+  dtYieldAsOf_.Assign(value);
+  return MarkPresent(576);
+}
+uint16_t MfInfo::SetDtYieldAsOfFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtYieldAsOf(value);
+}
+MfAssetClass* MfInfo::GetMfAssetClass() const { return static_cast<MfAssetClass*>(mfAssetClass_); }
+uint16_t MfInfo::SetMfAssetClass(Element* child) {
+  if (!child || !KindIn(child->Kind(), {727})) return 0;
+  if (mfAssetClass_ && mfAssetClass_ != child) {
+    if (mfAssetClass_->Kind() != child->Kind()) ClearPresent(mfAssetClass_->Kind());
+    delete mfAssetClass_;
+  }
+  mfAssetClass_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+FiMfAssetClass* MfInfo::GetFiMfAssetClass() const { return static_cast<FiMfAssetClass*>(fiMfAssetClass_); }
+uint16_t MfInfo::SetFiMfAssetClass(Element* child) {
+  if (!child || !KindIn(child->Kind(), {605})) return 0;
+  if (fiMfAssetClass_ && fiMfAssetClass_ != child) {
+    if (fiMfAssetClass_->Kind() != child->Kind()) ClearPresent(fiMfAssetClass_->Kind());
+    delete fiMfAssetClass_;
+  }
+  fiMfAssetClass_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t MfInfo::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 729:  // MFTYPE
+      stored = SetMfTypeFromText(text);
+      break;
+    case 1039:  // YIELD
+      stored = SetYieldFromText(text);
+      break;
+    case 576:  // DTYIELDASOF
+      stored = SetDtYieldAsOfFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t MfInfo::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 890:  // SECINFO
+      {
+        SecInfo* made = factory->CreateSecInfo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, secInfo_, made);
+      }
+    case 727:  // MFASSETCLASS
+      return OpenInto(*this, token, mfAssetClass_, factory->CreateMfAssetClass());
+    case 605:  // FIMFASSETCLASS
+      return OpenInto(*this, token, fiMfAssetClass_, factory->CreateFiMfAssetClass());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t MfInfo::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (secInfo_) {
+    result = secInfo_->WriteSelf(writer, 890);
+    if (result) return result;
+  }
+  if (IsPresent(729)) {
+    result = WriteEnumLeaf(writer, 729, kFundTypeNames, mfType_);
+    if (result) return result;
+  }
+  if (IsPresent(1039)) {
+    result = writer.WriteLeafDecimal(1039, yield_);
+    if (result) return result;
+  }
+  if (IsPresent(576)) {
+    result = writer.WriteLeafDateTime(576, dtYieldAsOf_);
+    if (result) return result;
+  }
+  if (mfAssetClass_) {
+    result = mfAssetClass_->WriteSelf(writer, 727);
+    if (result) return result;
+  }
+  if (fiMfAssetClass_) {
+    result = fiMfAssetClass_->WriteSelf(writer, 605);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t MfInfo::ChildCount() const {
+  uint32_t count = 3;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* MfInfo::ChildAt(uint16_t index) const {
+  if (index == 0) return secInfo_;
+  if (index == 1) return mfAssetClass_;
+  if (index == 2) return fiMfAssetClass_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // OptInfo
 
 OptInfo::OptInfo() {
   SetKind(765);
+}
+OptInfo::~OptInfo() {
+  delete secInfo_;
+  secInfo_ = nullptr;
+  delete secId_;
+  secId_ = nullptr;
+}
+const uint32_t OptInfo::kAllIds[] = {890, 768, 962, 555, 916, 889, 401, 601};
+const uint16_t OptInfo::kAllCount = 8;
+const uint32_t OptInfo::kRequiredIds[] = {890, 768, 962, 555, 916};
+const uint16_t OptInfo::kRequiredCount = 5;
+uint16_t OptInfo::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t OptInfo::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+SecInfo* OptInfo::GetSecInfo() const { return static_cast<SecInfo*>(secInfo_); }
+uint16_t OptInfo::SetSecInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {890})) return 0;
+  if (secInfo_ && secInfo_ != child) {
+    if (secInfo_->Kind() != child->Kind()) ClearPresent(secInfo_->Kind());
+    delete secInfo_;
+  }
+  secInfo_ = child;
+  static_cast<SecInfo*>(child)->SetOwner(this);
+  static_cast<SecInfo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t OptInfo::SetOptType(uint32_t value) {
+  if (value >= kOptionTypeNames.count) return 0;
+  optType_ = value;
+  return MarkPresent(768);
+}
+uint16_t OptInfo::SetOptTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!OptionTypeFromText(text, index)) return 0;
+  return SetOptType(index);
+}
+uint16_t OptInfo::SetStrikePrice(const DecimalAmount& value) {
+  strikePrice_ = value;
+  return MarkPresent(962);
+}
+uint16_t OptInfo::SetStrikePriceFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetStrikePrice(value);
+}
+uint16_t OptInfo::SetDtExpire(const DateTime& value) {
+  dtExpire_.Assign(value);
+  return MarkPresent(555);
+}
+uint16_t OptInfo::SetDtExpireFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtExpire(value);
+}
+uint16_t OptInfo::SetShPerCtrct(int16_t value) {
+  shPerCtrct_ = value;
+  return MarkPresent(916);
+}
+uint16_t OptInfo::SetShPerCtrctFromText(const TagString& text) {
+  int16_t value = 0;
+  if (!ParseInt16(text, value)) return 0;
+  return SetShPerCtrct(value);
+}
+SecId* OptInfo::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t OptInfo::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t OptInfo::SetAssetClass(uint32_t value) {
+  if (value >= kAssetClassNames.count) return 0;
+  assetClass_ = value;
+  return MarkPresent(401);
+}
+uint16_t OptInfo::SetAssetClassFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!AssetClassFromText(text, index)) return 0;
+  return SetAssetClass(index);
+}
+uint16_t OptInfo::SetFiAssetClass(const TagString& value) {
+  if (value.IsAllocated() && !fiAssetClass_.Assign(value)) return 0;
+  if (!value.IsAllocated()) fiAssetClass_.Set("");
+  return MarkPresent(601);
+}
+int32_t OptInfo::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 768:  // OPTTYPE
+      stored = SetOptTypeFromText(text);
+      break;
+    case 962:  // STRIKEPRICE
+      stored = SetStrikePriceFromText(text);
+      break;
+    case 555:  // DTEXPIRE
+      stored = SetDtExpireFromText(text);
+      break;
+    case 916:  // SHPERCTRCT
+      stored = SetShPerCtrctFromText(text);
+      break;
+    case 401:  // ASSETCLASS
+      stored = SetAssetClassFromText(text);
+      break;
+    case 601:  // FIASSETCLASS
+      stored = SetFiAssetClass(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t OptInfo::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 890:  // SECINFO
+      {
+        SecInfo* made = factory->CreateSecInfo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, secInfo_, made);
+      }
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t OptInfo::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (secInfo_) {
+    result = secInfo_->WriteSelf(writer, 890);
+    if (result) return result;
+  }
+  if (IsPresent(768)) {
+    result = WriteEnumLeaf(writer, 768, kOptionTypeNames, optType_);
+    if (result) return result;
+  }
+  if (IsPresent(962)) {
+    result = writer.WriteLeafDecimal(962, strikePrice_);
+    if (result) return result;
+  }
+  if (IsPresent(555)) {
+    result = writer.WriteLeafDateTime(555, dtExpire_);
+    if (result) return result;
+  }
+  if (IsPresent(916)) {
+    result = writer.WriteLeafSigned16(916, shPerCtrct_);
+    if (result) return result;
+  }
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(401)) {
+    result = WriteEnumLeaf(writer, 401, kAssetClassNames, assetClass_);
+    if (result) return result;
+  }
+  if (IsPresent(601)) {
+    result = writer.WriteLeafText(601, fiAssetClass_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t OptInfo::ChildCount() const {
+  uint32_t count = 2;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* OptInfo::ChildAt(uint16_t index) const {
+  if (index == 0) return secInfo_;
+  if (index == 1) return secId_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -49,19 +851,117 @@ OptInfo::OptInfo() {
 OtherInfo::OtherInfo() {
   SetKind(772);
 }
-
-// ----------------------------------------------------------------------
-// Portion
-
-Portion::Portion() {
-  SetKind(823);
+OtherInfo::~OtherInfo() {
+  delete secInfo_;
+  secInfo_ = nullptr;
 }
-
-// ----------------------------------------------------------------------
-// SecInfo
-
-SecInfo::SecInfo() {
-  SetKind(890);
+const uint32_t OtherInfo::kAllIds[] = {890, 999, 401, 601};
+const uint16_t OtherInfo::kAllCount = 4;
+const uint32_t OtherInfo::kRequiredIds[] = {890};
+const uint16_t OtherInfo::kRequiredCount = 1;
+uint16_t OtherInfo::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t OtherInfo::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+SecInfo* OtherInfo::GetSecInfo() const { return static_cast<SecInfo*>(secInfo_); }
+uint16_t OtherInfo::SetSecInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {890})) return 0;
+  if (secInfo_ && secInfo_ != child) {
+    if (secInfo_->Kind() != child->Kind()) ClearPresent(secInfo_->Kind());
+    delete secInfo_;
+  }
+  secInfo_ = child;
+  static_cast<SecInfo*>(child)->SetOwner(this);
+  static_cast<SecInfo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t OtherInfo::SetTypeDesc(const TagString& value) {
+  if (value.IsAllocated() && !typeDesc_.Assign(value)) return 0;
+  if (!value.IsAllocated()) typeDesc_.Set("");
+  return MarkPresent(999);
+}
+uint16_t OtherInfo::SetAssetClass(uint32_t value) {
+  if (value >= kAssetClassNames.count) return 0;
+  assetClass_ = value;
+  return MarkPresent(401);
+}
+uint16_t OtherInfo::SetAssetClassFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!AssetClassFromText(text, index)) return 0;
+  return SetAssetClass(index);
+}
+uint16_t OtherInfo::SetFiAssetClass(const TagString& value) {
+  if (value.IsAllocated() && !fiAssetClass_.Assign(value)) return 0;
+  if (!value.IsAllocated()) fiAssetClass_.Set("");
+  return MarkPresent(601);
+}
+int32_t OtherInfo::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 999:  // TYPEDESC
+      stored = SetTypeDesc(text);
+      break;
+    case 401:  // ASSETCLASS
+      stored = SetAssetClassFromText(text);
+      break;
+    case 601:  // FIASSETCLASS
+      stored = SetFiAssetClass(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t OtherInfo::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 890:  // SECINFO
+      {
+        SecInfo* made = factory->CreateSecInfo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, secInfo_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t OtherInfo::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (secInfo_) {
+    result = secInfo_->WriteSelf(writer, 890);
+    if (result) return result;
+  }
+  if (IsPresent(999)) {
+    result = writer.WriteLeafText(999, typeDesc_);
+    if (result) return result;
+  }
+  if (IsPresent(401)) {
+    result = WriteEnumLeaf(writer, 401, kAssetClassNames, assetClass_);
+    if (result) return result;
+  }
+  if (IsPresent(601)) {
+    result = writer.WriteLeafText(601, fiAssetClass_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t OtherInfo::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* OtherInfo::ChildAt(uint16_t index) const {
+  if (index == 0) return secInfo_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -69,4 +969,424 @@ SecInfo::SecInfo() {
 
 StockInfo::StockInfo() {
   SetKind(950);
+}
+StockInfo::~StockInfo() {
+  delete secInfo_;
+  secInfo_ = nullptr;
+}
+const uint32_t StockInfo::kAllIds[] = {890, 951, 1039, 576, 401, 601};
+const uint16_t StockInfo::kAllCount = 6;
+const uint32_t StockInfo::kRequiredIds[] = {890};
+const uint16_t StockInfo::kRequiredCount = 1;
+uint16_t StockInfo::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t StockInfo::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+SecInfo* StockInfo::GetSecInfo() const { return static_cast<SecInfo*>(secInfo_); }
+uint16_t StockInfo::SetSecInfo(Element* child) {
+  if (!child || !KindIn(child->Kind(), {890})) return 0;
+  if (secInfo_ && secInfo_ != child) {
+    if (secInfo_->Kind() != child->Kind()) ClearPresent(secInfo_->Kind());
+    delete secInfo_;
+  }
+  secInfo_ = child;
+  static_cast<SecInfo*>(child)->SetOwner(this);
+  static_cast<SecInfo*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t StockInfo::SetStockType(uint32_t value) {
+  if (value >= kStockTypeNames.count) return 0;
+  stockType_ = value;
+  return MarkPresent(951);
+}
+uint16_t StockInfo::SetStockTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!StockTypeFromText(text, index)) return 0;
+  return SetStockType(index);
+}
+uint16_t StockInfo::SetYield(const DecimalAmount& value) {
+  yield_ = value;
+  return MarkPresent(1039);
+}
+uint16_t StockInfo::SetYieldFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetYield(value);
+}
+uint16_t StockInfo::SetDtYieldAsOf(const DateTime& value) {
+  dtYieldAsOf_.Assign(value);
+  return MarkPresent(576);
+}
+uint16_t StockInfo::SetDtYieldAsOfFromText(const TagString& text) {
+  DateTime value;
+  ParseDateTime(text, value);
+  return SetDtYieldAsOf(value);
+}
+uint16_t StockInfo::SetAssetClass(uint32_t value) {
+  if (value >= kAssetClassNames.count) return 0;
+  assetClass_ = value;
+  return MarkPresent(401);
+}
+uint16_t StockInfo::SetAssetClassFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!AssetClassFromText(text, index)) return 0;
+  return SetAssetClass(index);
+}
+uint16_t StockInfo::SetFiAssetClass(const TagString& value) {
+  if (value.IsAllocated() && !fiAssetClass_.Assign(value)) return 0;
+  if (!value.IsAllocated()) fiAssetClass_.Set("");
+  return MarkPresent(601);
+}
+int32_t StockInfo::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 951:  // STOCKTYPE
+      stored = SetStockTypeFromText(text);
+      break;
+    case 1039:  // YIELD
+      stored = SetYieldFromText(text);
+      break;
+    case 576:  // DTYIELDASOF
+      stored = SetDtYieldAsOfFromText(text);
+      break;
+    case 401:  // ASSETCLASS
+      stored = SetAssetClassFromText(text);
+      break;
+    case 601:  // FIASSETCLASS
+      stored = SetFiAssetClass(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t StockInfo::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 890:  // SECINFO
+      {
+        SecInfo* made = factory->CreateSecInfo();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, secInfo_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t StockInfo::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (secInfo_) {
+    result = secInfo_->WriteSelf(writer, 890);
+    if (result) return result;
+  }
+  if (IsPresent(951)) {
+    result = WriteEnumLeaf(writer, 951, kStockTypeNames, stockType_);
+    if (result) return result;
+  }
+  if (IsPresent(1039)) {
+    result = writer.WriteLeafDecimal(1039, yield_);
+    if (result) return result;
+  }
+  if (IsPresent(576)) {
+    result = writer.WriteLeafDateTime(576, dtYieldAsOf_);
+    if (result) return result;
+  }
+  if (IsPresent(401)) {
+    result = WriteEnumLeaf(writer, 401, kAssetClassNames, assetClass_);
+    if (result) return result;
+  }
+  if (IsPresent(601)) {
+    result = writer.WriteLeafText(601, fiAssetClass_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t StockInfo::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* StockInfo::ChildAt(uint16_t index) const {
+  if (index == 0) return secInfo_;
+  (void)index;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
+// MfAssetClass
+
+MfAssetClass::MfAssetClass() {
+  SetKind(727);
+}
+const uint32_t MfAssetClass::kAllIds[] = {823};
+const uint16_t MfAssetClass::kAllCount = 1;
+const uint32_t MfAssetClass::kRequiredIds[] = {823};
+const uint16_t MfAssetClass::kRequiredCount = 1;
+uint16_t MfAssetClass::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t MfAssetClass::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t MfAssetClass::AddPortions(Element* child) {
+  if (!child || !KindIn(child->Kind(), {823})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (portions_.Count() >= 32767 || !portions_.Set(portions_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t MfAssetClass::SetPortions(uint16_t index, Element* child) {
+  if (index >= portions_.Count()) return index == portions_.Count() ? AddPortions(child) : 0;
+  if (!child || !KindIn(child->Kind(), {823}) || !portions_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint32_t MfAssetClass::ListedCount() const {
+  return uint32_t(portions_.Count());
+}
+int32_t MfAssetClass::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t MfAssetClass::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 823:  // PORTION
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreatePortion();
+        if (!made) return 4;
+        return OpenAppend(*this, token, portions_, made, 32767, 4);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t MfAssetClass::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  for (uint16_t i = 0; i < portions_.Count(); ++i) {
+    Element* item = portions_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t MfAssetClass::ChildCount() const {
+  uint32_t count = 0 + portions_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* MfAssetClass::ChildAt(uint16_t index) const {
+  uint32_t rest = uint32_t(index) - 0;
+  if (rest < portions_.Count()) return portions_.Get(uint16_t(rest));
+  rest -= portions_.Count();
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
+// FiMfAssetClass
+
+FiMfAssetClass::FiMfAssetClass() {
+  SetKind(605);
+}
+const uint32_t FiMfAssetClass::kAllIds[] = {609};
+const uint16_t FiMfAssetClass::kAllCount = 1;
+const uint32_t FiMfAssetClass::kRequiredIds[] = {609};
+const uint16_t FiMfAssetClass::kRequiredCount = 1;
+uint16_t FiMfAssetClass::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t FiMfAssetClass::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t FiMfAssetClass::AddFiPortions(Element* child) {
+  if (!child || !KindIn(child->Kind(), {609})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (fiPortions_.Count() >= 32767 || !fiPortions_.Set(fiPortions_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t FiMfAssetClass::SetFiPortions(uint16_t index, Element* child) {
+  if (index >= fiPortions_.Count()) return index == fiPortions_.Count() ? AddFiPortions(child) : 0;
+  if (!child || !KindIn(child->Kind(), {609}) || !fiPortions_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint32_t FiMfAssetClass::ListedCount() const {
+  return uint32_t(fiPortions_.Count());
+}
+int32_t FiMfAssetClass::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t FiMfAssetClass::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 609:  // FIPORTION
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateFiPortion();
+        if (!made) return 4;
+        return OpenAppend(*this, token, fiPortions_, made, 32767, 4);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t FiMfAssetClass::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  for (uint16_t i = 0; i < fiPortions_.Count(); ++i) {
+    Element* item = fiPortions_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t FiMfAssetClass::ChildCount() const {
+  uint32_t count = 0 + fiPortions_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* FiMfAssetClass::ChildAt(uint16_t index) const {
+  uint32_t rest = uint32_t(index) - 0;
+  if (rest < fiPortions_.Count()) return fiPortions_.Get(uint16_t(rest));
+  rest -= fiPortions_.Count();
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------
+// Portion
+
+Portion::Portion() {
+  SetKind(823);
+}
+const uint32_t Portion::kAllIds[] = {401, 790};
+const uint16_t Portion::kAllCount = 2;
+const uint32_t Portion::kRequiredIds[] = {401, 790};
+const uint16_t Portion::kRequiredCount = 2;
+uint16_t Portion::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t Portion::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t Portion::SetAssetClass(uint32_t value) {
+  if (value >= kAssetClassNames.count) return 0;
+  assetClass_ = value;
+  return MarkPresent(401);
+}
+uint16_t Portion::SetAssetClassFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!AssetClassFromText(text, index)) return 0;
+  return SetAssetClass(index);
+}
+uint16_t Portion::SetPercent(const DecimalAmount& value) {
+  percent_ = value;
+  return MarkPresent(790);
+}
+uint16_t Portion::SetPercentFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetPercent(value);
+}
+int32_t Portion::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 401:  // ASSETCLASS
+      stored = SetAssetClassFromText(text);
+      break;
+    case 790:  // PERCENT
+      stored = SetPercentFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t Portion::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t Portion::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(401)) {
+    result = WriteEnumLeaf(writer, 401, kAssetClassNames, assetClass_);
+    if (result) return result;
+  }
+  if (IsPresent(790)) {
+    result = writer.WriteLeafDecimal(790, percent_);
+    if (result) return result;
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------------
+// FiPortion
+
+FiPortion::FiPortion() {
+  SetKind(609);
+}
+const uint32_t FiPortion::kAllIds[] = {601, 790};
+const uint16_t FiPortion::kAllCount = 2;
+const uint32_t FiPortion::kRequiredIds[] = {601, 790};
+const uint16_t FiPortion::kRequiredCount = 2;
+uint16_t FiPortion::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t FiPortion::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t FiPortion::SetFiAssetClass(const TagString& value) {
+  if (value.IsAllocated() && !fiAssetClass_.Assign(value)) return 0;
+  if (!value.IsAllocated()) fiAssetClass_.Set("");
+  return MarkPresent(601);
+}
+uint16_t FiPortion::SetPercent(const DecimalAmount& value) {
+  percent_ = value;
+  return MarkPresent(790);
+}
+uint16_t FiPortion::SetPercentFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetPercent(value);
+}
+int32_t FiPortion::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 601:  // FIASSETCLASS
+      stored = SetFiAssetClass(text);
+      break;
+    case 790:  // PERCENT
+      stored = SetPercentFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t FiPortion::OnChildStart(const Token& token) {
+  return UnknownChild(*this, token, kUnknownLogged);
+}
+int32_t FiPortion::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (IsPresent(601)) {
+    result = writer.WriteLeafText(601, fiAssetClass_);
+    if (result) return result;
+  }
+  if (IsPresent(790)) {
+    result = writer.WriteLeafDecimal(790, percent_);
+    if (result) return result;
+  }
+  return result;
 }

@@ -7,6 +7,182 @@
 SecList::SecList() {
   SetKind(891);
 }
+const uint32_t SecList::kAllIds[] = {528, 728, 765, 772, 950};
+const uint16_t SecList::kAllCount = 5;
+const uint32_t SecList::kRequiredIds[] = {371};
+const uint16_t SecList::kRequiredCount = 0;
+uint16_t SecList::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t SecList::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t SecList::AddDebtInfos(Element* child) {
+  if (!child || !KindIn(child->Kind(), {528})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (debtInfos_.Count() >= 32767 || !debtInfos_.Set(debtInfos_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SecList::SetDebtInfos(uint16_t index, Element* child) {
+  if (index >= debtInfos_.Count()) return index == debtInfos_.Count() ? AddDebtInfos(child) : 0;
+  if (!child || !KindIn(child->Kind(), {528}) || !debtInfos_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SecList::AddMfInfos(Element* child) {
+  if (!child || !KindIn(child->Kind(), {728})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (mfInfos_.Count() >= 32767 || !mfInfos_.Set(mfInfos_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SecList::SetMfInfos(uint16_t index, Element* child) {
+  if (index >= mfInfos_.Count()) return index == mfInfos_.Count() ? AddMfInfos(child) : 0;
+  if (!child || !KindIn(child->Kind(), {728}) || !mfInfos_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SecList::AddOptInfos(Element* child) {
+  if (!child || !KindIn(child->Kind(), {765})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (optInfos_.Count() >= 32767 || !optInfos_.Set(optInfos_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SecList::SetOptInfos(uint16_t index, Element* child) {
+  if (index >= optInfos_.Count()) return index == optInfos_.Count() ? AddOptInfos(child) : 0;
+  if (!child || !KindIn(child->Kind(), {765}) || !optInfos_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SecList::AddOtherInfos(Element* child) {
+  if (!child || !KindIn(child->Kind(), {772})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (otherInfos_.Count() >= 32767 || !otherInfos_.Set(otherInfos_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SecList::SetOtherInfos(uint16_t index, Element* child) {
+  if (index >= otherInfos_.Count()) return index == otherInfos_.Count() ? AddOtherInfos(child) : 0;
+  if (!child || !KindIn(child->Kind(), {772}) || !otherInfos_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SecList::AddStockInfos(Element* child) {
+  if (!child || !KindIn(child->Kind(), {950})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (stockInfos_.Count() >= 32767 || !stockInfos_.Set(stockInfos_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SecList::SetStockInfos(uint16_t index, Element* child) {
+  if (index >= stockInfos_.Count()) return index == stockInfos_.Count() ? AddStockInfos(child) : 0;
+  if (!child || !KindIn(child->Kind(), {950}) || !stockInfos_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint32_t SecList::ListedCount() const {
+  return uint32_t(debtInfos_.Count()) + uint32_t(mfInfos_.Count()) + uint32_t(optInfos_.Count()) + uint32_t(otherInfos_.Count()) + uint32_t(stockInfos_.Count());
+}
+int32_t SecList::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t SecList::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 528:  // DEBTINFO
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateDebtInfo();
+        if (!made) return 4;
+        return OpenAppend(*this, token, debtInfos_, made, 32767, 4);
+      }
+    case 728:  // MFINFO
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateMfInfo();
+        if (!made) return 4;
+        return OpenAppend(*this, token, mfInfos_, made, 32767, 4);
+      }
+    case 765:  // OPTINFO
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateOptInfo();
+        if (!made) return 4;
+        return OpenAppend(*this, token, optInfos_, made, 32767, 4);
+      }
+    case 772:  // OTHERINFO
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateOtherInfo();
+        if (!made) return 4;
+        return OpenAppend(*this, token, otherInfos_, made, 32767, 4);
+      }
+    case 950:  // STOCKINFO
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateStockInfo();
+        if (!made) return 4;
+        return OpenAppend(*this, token, stockInfos_, made, 32767, 4);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t SecList::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  for (uint16_t i = 0; i < debtInfos_.Count(); ++i) {
+    Element* item = debtInfos_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < mfInfos_.Count(); ++i) {
+    Element* item = mfInfos_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < optInfos_.Count(); ++i) {
+    Element* item = optInfos_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < otherInfos_.Count(); ++i) {
+    Element* item = otherInfos_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  for (uint16_t i = 0; i < stockInfos_.Count(); ++i) {
+    Element* item = stockInfos_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t SecList::ChildCount() const {
+  uint32_t count = 0 + debtInfos_.Count() + mfInfos_.Count() + optInfos_.Count() + otherInfos_.Count() + stockInfos_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* SecList::ChildAt(uint16_t index) const {
+  uint32_t rest = uint32_t(index) - 0;
+  if (rest < debtInfos_.Count()) return debtInfos_.Get(uint16_t(rest));
+  rest -= debtInfos_.Count();
+  if (rest < mfInfos_.Count()) return mfInfos_.Get(uint16_t(rest));
+  rest -= mfInfos_.Count();
+  if (rest < optInfos_.Count()) return optInfos_.Get(uint16_t(rest));
+  rest -= optInfos_.Count();
+  if (rest < otherInfos_.Count()) return otherInfos_.Get(uint16_t(rest));
+  rest -= otherInfos_.Count();
+  if (rest < stockInfos_.Count()) return stockInfos_.Get(uint16_t(rest));
+  rest -= stockInfos_.Count();
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // SecListMsgSetV1
@@ -14,12 +190,139 @@ SecList::SecList() {
 SecListMsgSetV1::SecListMsgSetV1() {
   SetKind(893);
 }
+const uint32_t SecListMsgSetV1::kAllIds[] = {739, 897};
+const uint16_t SecListMsgSetV1::kAllCount = 2;
+const uint32_t SecListMsgSetV1::kRequiredIds[] = {739, 897};
+const uint16_t SecListMsgSetV1::kRequiredCount = 2;
+uint16_t SecListMsgSetV1::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t SecListMsgSetV1::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t SecListMsgSetV1::SetSecListRqDnld(uint16_t value) {
+  secListRqDnld_ = value;
+  return MarkPresent(897);
+}
+uint16_t SecListMsgSetV1::SetSecListRqDnldFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetSecListRqDnld(value);
+}
+int32_t SecListMsgSetV1::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 897:  // SECLISTRQDNLD
+      stored = SetSecListRqDnldFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t SecListMsgSetV1::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 739:  // MSGSETCORE
+      return OpenInto(*this, token, msgSetCore_, factory->CreateMsgSetCore());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t SecListMsgSetV1::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (msgSetCore_) {
+    result = msgSetCore_->WriteSelf(writer, 371);
+    if (result) return result;
+  }
+  if (IsPresent(897)) {
+    result = writer.WriteLeafYesNo(897, secListRqDnld_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t SecListMsgSetV1::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* SecListMsgSetV1::ChildAt(uint16_t index) const {
+  if (index == 0) return msgSetCore_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // SecListRq
 
 SecListRq::SecListRq() {
   SetKind(896);
+}
+const uint32_t SecListRq::kAllIds[] = {902};
+const uint16_t SecListRq::kAllCount = 1;
+const uint32_t SecListRq::kRequiredIds[] = {902};
+const uint16_t SecListRq::kRequiredCount = 1;
+uint16_t SecListRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t SecListRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+uint16_t SecListRq::AddSecRqs(Element* child) {
+  if (!child || !KindIn(child->Kind(), {902})) return 0;
+  if (ListedCount() >= 32767) return 0;
+  if (secRqs_.Count() >= 32767 || !secRqs_.Set(secRqs_.Count(), child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SecListRq::SetSecRqs(uint16_t index, Element* child) {
+  if (index >= secRqs_.Count()) return index == secRqs_.Count() ? AddSecRqs(child) : 0;
+  if (!child || !KindIn(child->Kind(), {902}) || !secRqs_.Set(index, child)) return 0;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint32_t SecListRq::ListedCount() const {
+  return uint32_t(secRqs_.Count());
+}
+int32_t SecListRq::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t SecListRq::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 902:  // SECRQ
+      if (ListedCount() >= 32767) return BoundReached(*this, token, nullptr, 4);
+      {
+        Element* made = factory->CreateSecRq();
+        if (!made) return 4;
+        return OpenAppend(*this, token, secRqs_, made, 32767, 4);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t SecListRq::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  for (uint16_t i = 0; i < secRqs_.Count(); ++i) {
+    Element* item = secRqs_.Get(i);
+    if (!item) continue;
+    result = item->WriteSelf(writer, kNoElement);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t SecListRq::ChildCount() const {
+  uint32_t count = 0 + secRqs_.Count();
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* SecListRq::ChildAt(uint16_t index) const {
+  uint32_t rest = uint32_t(index) - 0;
+  if (rest < secRqs_.Count()) return secRqs_.Get(uint16_t(rest));
+  rest -= secRqs_.Count();
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -34,4 +337,94 @@ SecListRs::SecListRs() {
 
 SecRq::SecRq() {
   SetKind(902);
+}
+SecRq::~SecRq() {
+  delete secId_;
+  secId_ = nullptr;
+}
+const uint32_t SecRq::kAllIds[] = {889, 984, 604};
+const uint16_t SecRq::kAllCount = 3;
+const uint32_t SecRq::kRequiredIds[] = {371};
+const uint16_t SecRq::kRequiredCount = 0;
+uint16_t SecRq::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t SecRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+SecId* SecRq::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t SecRq::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SecRq::SetTicker(const TagString& value) {
+  if (value.IsAllocated() && !ticker_.Assign(value)) return 0;
+  if (!value.IsAllocated()) ticker_.Set("");
+  return MarkPresent(984);
+}
+uint16_t SecRq::SetFiId(const TagString& value) {
+  if (value.IsAllocated() && !fiId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) fiId_.Set("");
+  return MarkPresent(604);
+}
+int32_t SecRq::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 984:  // TICKER
+      stored = SetTicker(text);
+      break;
+    case 604:  // FIID
+      stored = SetFiId(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t SecRq::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t SecRq::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(984)) {
+    result = writer.WriteLeafText(984, ticker_);
+    if (result) return result;
+  }
+  if (IsPresent(604)) {
+    result = writer.WriteLeafText(604, fiId_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t SecRq::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* SecRq::ChildAt(uint16_t index) const {
+  if (index == 0) return secId_;
+  (void)index;
+  return nullptr;
+}
+uint16_t SecRq::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(889) + IsPresent(984) + IsPresent(604) == 1)) ? 1 : 0;
 }

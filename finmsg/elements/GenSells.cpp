@@ -7,12 +7,463 @@
 InvSell::InvSell() {
   SetKind(689);
 }
+InvSell::~InvSell() {
+  delete invTran_;
+  invTran_ = nullptr;
+  delete secId_;
+  secId_ = nullptr;
+  delete currency_;
+  currency_ = nullptr;
+  delete origCurrency_;
+  origCurrency_ = nullptr;
+}
+const uint32_t InvSell::kAllIds[] = {699, 889, 1003, 1002, 722, 505, 979, 599, 710, 1030, 980, 988, 615, 520, 770, 967, 966};
+const uint16_t InvSell::kAllCount = 17;
+const uint32_t InvSell::kRequiredIds[] = {699, 889, 1003, 1002, 988, 967, 966};
+const uint16_t InvSell::kRequiredCount = 7;
+uint16_t InvSell::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t InvSell::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvTran* InvSell::GetInvTran() const { return static_cast<InvTran*>(invTran_); }
+uint16_t InvSell::SetInvTran(Element* child) {
+  if (!child || !KindIn(child->Kind(), {699})) return 0;
+  if (invTran_ && invTran_ != child) {
+    if (invTran_->Kind() != child->Kind()) ClearPresent(invTran_->Kind());
+    delete invTran_;
+  }
+  invTran_ = child;
+  static_cast<InvTran*>(child)->SetOwner(owner_ ? owner_ : this);
+  static_cast<InvTran*>(child)->SetOwnerKind(owner_ ? ownerKind_ : Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+SecId* InvSell::GetSecId() const { return static_cast<SecId*>(secId_); }
+uint16_t InvSell::SetSecId(Element* child) {
+  if (!child || !KindIn(child->Kind(), {889})) return 0;
+  if (secId_ && secId_ != child) {
+    if (secId_->Kind() != child->Kind()) ClearPresent(secId_->Kind());
+    delete secId_;
+  }
+  secId_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvSell::SetUnits(const DecimalAmount& value) {
+  units_ = value;
+  return MarkPresent(1003);
+}
+uint16_t InvSell::SetUnitsFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnits(value);
+}
+uint16_t InvSell::SetUnitPrice(const DecimalAmount& value) {
+  unitPrice_ = value;
+  return MarkPresent(1002);
+}
+uint16_t InvSell::SetUnitPriceFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetUnitPrice(value);
+}
+uint16_t InvSell::SetMarkdown(const DecimalAmount& value) {
+  markdown_ = value;
+  return MarkPresent(722);
+}
+uint16_t InvSell::SetMarkdownFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetMarkdown(value);
+}
+uint16_t InvSell::SetCommission(const DecimalAmount& value) {
+  commission_ = value;
+  return MarkPresent(505);
+}
+uint16_t InvSell::SetCommissionFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetCommission(value);
+}
+uint16_t InvSell::SetTaxes(const DecimalAmount& value) {
+  taxes_ = value;
+  return MarkPresent(979);
+}
+uint16_t InvSell::SetTaxesFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTaxes(value);
+}
+uint16_t InvSell::SetFees(const DecimalAmount& value) {
+  fees_ = value;
+  return MarkPresent(599);
+}
+uint16_t InvSell::SetFeesFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetFees(value);
+}
+uint16_t InvSell::SetLoad(const DecimalAmount& value) {
+  load_ = value;
+  return MarkPresent(710);
+}
+uint16_t InvSell::SetLoadFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetLoad(value);
+}
+uint16_t InvSell::SetWithholding(const DecimalAmount& value) {
+  withholding_ = value;
+  return MarkPresent(1030);
+}
+uint16_t InvSell::SetWithholdingFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetWithholding(value);
+}
+uint16_t InvSell::SetTaxExempt(uint16_t value) {
+  taxExempt_ = value;
+  return MarkPresent(980);
+}
+uint16_t InvSell::SetTaxExemptFromText(const TagString& text) {
+  uint16_t value = 0;
+  if (!ParseYesNo(text, value)) return 0;
+  return SetTaxExempt(value);
+}
+uint16_t InvSell::SetTotal(const DecimalAmount& value) {
+  total_ = value;
+  return MarkPresent(988);
+}
+uint16_t InvSell::SetTotalFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetTotal(value);
+}
+uint16_t InvSell::SetGain(const DecimalAmount& value) {
+  gain_ = value;
+  return MarkPresent(615);
+}
+uint16_t InvSell::SetGainFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetGain(value);
+}
+Currency* InvSell::GetCurrency() const { return static_cast<Currency*>(currency_); }
+uint16_t InvSell::SetCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {520})) return 0;
+  if (currency_ && currency_ != child) {
+    if (currency_->Kind() != child->Kind()) ClearPresent(currency_->Kind());
+    delete currency_;
+  }
+  currency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+Currency* InvSell::GetOrigCurrency() const { return static_cast<Currency*>(origCurrency_); }
+uint16_t InvSell::SetOrigCurrency(Element* child) {
+  if (!child || !KindIn(child->Kind(), {770})) return 0;
+  if (origCurrency_ && origCurrency_ != child) {
+    if (origCurrency_->Kind() != child->Kind()) ClearPresent(origCurrency_->Kind());
+    delete origCurrency_;
+  }
+  origCurrency_ = child;
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t InvSell::SetSubAcctSec(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctSec_ = value;
+  return MarkPresent(967);
+}
+uint16_t InvSell::SetSubAcctSecFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctSec(index);
+}
+uint16_t InvSell::SetSubAcctFund(uint32_t value) {
+  if (value >= kSubAcctTypeNames.count) return 0;
+  subAcctFund_ = value;
+  return MarkPresent(966);
+}
+uint16_t InvSell::SetSubAcctFundFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SubAcctTypeFromText(text, index)) return 0;
+  return SetSubAcctFund(index);
+}
+int32_t InvSell::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 1003:  // UNITS
+      stored = SetUnitsFromText(text);
+      break;
+    case 1002:  // UNITPRICE
+      stored = SetUnitPriceFromText(text);
+      break;
+    case 722:  // MARKDOWN
+      stored = SetMarkdownFromText(text);
+      break;
+    case 505:  // COMMISSION
+      stored = SetCommissionFromText(text);
+      break;
+    case 979:  // TAXES
+      stored = SetTaxesFromText(text);
+      break;
+    case 599:  // FEES
+      stored = SetFeesFromText(text);
+      break;
+    case 710:  // LOAD
+      stored = SetLoadFromText(text);
+      break;
+    case 1030:  // WITHHOLDING
+      stored = SetWithholdingFromText(text);
+      break;
+    case 980:  // TAXEXEMPT
+      stored = SetTaxExemptFromText(text);
+      break;
+    case 988:  // TOTAL
+      stored = SetTotalFromText(text);
+      break;
+    case 615:  // GAIN
+      stored = SetGainFromText(text);
+      break;
+    case 967:  // SUBACCTSEC
+      stored = SetSubAcctSecFromText(text);
+      break;
+    case 966:  // SUBACCTFUND
+      stored = SetSubAcctFundFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t InvSell::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 699:  // INVTRAN
+      {
+        InvTran* made = factory->CreateInvTran();
+        if (made) {
+          made->SetOwner(owner_ ? owner_ : this);
+          made->SetOwnerKind(owner_ ? ownerKind_ : Kind());
+        }
+        return OpenInto(*this, token, invTran_, made);
+      }
+    case 889:  // SECID
+      return OpenInto(*this, token, secId_, factory->CreateSecId());
+    case 520:  // CURRENCY
+      return OpenInto(*this, token, currency_, factory->CreateCurrency());
+    case 770:  // ORIGCURRENCY
+      return OpenInto(*this, token, origCurrency_, factory->CreateCurrency());
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t InvSell::WriteContent(TagWriter& writer) {
+  if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
+  int32_t result = 0;
+  if (invTran_) {
+    result = invTran_->WriteSelf(writer, 699);
+    if (result) return result;
+  }
+  if (secId_) {
+    result = secId_->WriteSelf(writer, 889);
+    if (result) return result;
+  }
+  if (IsPresent(1003)) {
+    result = writer.WriteLeafDecimal(1003, units_);
+    if (result) return result;
+  }
+  if (IsPresent(1002)) {
+    result = writer.WriteLeafTag(1002);
+    if (!result) result = writer.WriteUnitPrice(unitPrice_);
+    if (result) return result;
+  }
+  if (IsPresent(722)) {
+    result = writer.WriteLeafDecimal(722, markdown_);
+    if (result) return result;
+  }
+  if (IsPresent(505)) {
+    result = writer.WriteLeafDecimal(505, commission_);
+    if (result) return result;
+  }
+  if (IsPresent(979)) {
+    result = writer.WriteLeafDecimal(979, taxes_);
+    if (result) return result;
+  }
+  if (IsPresent(599)) {
+    result = writer.WriteLeafDecimal(599, fees_);
+    if (result) return result;
+  }
+  if (IsPresent(710)) {
+    result = writer.WriteLeafDecimal(710, load_);
+    if (result) return result;
+  }
+  if (IsPresent(1030)) {
+    result = writer.WriteLeafDecimal(1030, withholding_);
+    if (result) return result;
+  }
+  if (IsPresent(980)) {
+    result = writer.WriteLeafYesNo(980, taxExempt_);
+    if (result) return result;
+  }
+  if (IsPresent(988)) {
+    result = writer.WriteLeafDecimal(988, total_);
+    if (result) return result;
+  }
+  if (IsPresent(615)) {
+    result = writer.WriteLeafDecimal(615, gain_);
+    if (result) return result;
+  }
+  if (currency_) {
+    result = currency_->WriteSelf(writer, 520);
+    if (result) return result;
+  }
+  if (origCurrency_) {
+    result = origCurrency_->WriteSelf(writer, 770);
+    if (result) return result;
+  }
+  if (IsPresent(967)) {
+    result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
+    if (result) return result;
+  }
+  if (IsPresent(966)) {
+    result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t InvSell::ChildCount() const {
+  uint32_t count = 4;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* InvSell::ChildAt(uint16_t index) const {
+  if (index == 0) return invTran_;
+  if (index == 1) return secId_;
+  if (index == 2) return currency_;
+  if (index == 3) return origCurrency_;
+  (void)index;
+  return nullptr;
+}
+uint16_t InvSell::IsValid() const {
+  if (!AllRequiredPresent()) return 0;
+  return ((IsPresent(520) + IsPresent(770) <= 1)) ? 1 : 0;
+}
 
 // ----------------------------------------------------------------------
 // SellDebt
 
 SellDebt::SellDebt() {
   SetKind(906);
+}
+SellDebt::~SellDebt() {
+  delete invSell_;
+  invSell_ = nullptr;
+}
+const uint32_t SellDebt::kAllIds[] = {689, 910, 375};
+const uint16_t SellDebt::kAllCount = 3;
+const uint32_t SellDebt::kRequiredIds[] = {689, 910};
+const uint16_t SellDebt::kRequiredCount = 2;
+uint16_t SellDebt::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t SellDebt::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvSell* SellDebt::GetInvSell() const { return static_cast<InvSell*>(invSell_); }
+uint16_t SellDebt::SetInvSell(Element* child) {
+  if (!child || !KindIn(child->Kind(), {689})) return 0;
+  if (invSell_ && invSell_ != child) {
+    if (invSell_->Kind() != child->Kind()) ClearPresent(invSell_->Kind());
+    delete invSell_;
+  }
+  invSell_ = child;
+  static_cast<InvSell*>(child)->SetOwner(this);
+  static_cast<InvSell*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SellDebt::SetSellReason(uint32_t value) {
+  if (value >= kSellReasonNames.count) return 0;
+  sellReason_ = value;
+  return MarkPresent(910);
+}
+uint16_t SellDebt::SetSellReasonFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SellReasonFromText(text, index)) return 0;
+  return SetSellReason(index);
+}
+uint16_t SellDebt::SetAccrdInt(const DecimalAmount& value) {
+  accrdInt_ = value;
+  return MarkPresent(375);
+}
+uint16_t SellDebt::SetAccrdIntFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetAccrdInt(value);
+}
+int32_t SellDebt::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 910:  // SELLREASON
+      stored = SetSellReasonFromText(text);
+      break;
+    case 375:  // ACCRDINT
+      stored = SetAccrdIntFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t SellDebt::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 689:  // INVSELL
+      {
+        InvSell* made = factory->CreateInvSell();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invSell_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t SellDebt::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invSell_) {
+    result = invSell_->WriteSelf(writer, 689);
+    if (result) return result;
+  }
+  if (IsPresent(910)) {
+    result = WriteEnumLeaf(writer, 910, kSellReasonNames, sellReason_);
+    if (result) return result;
+  }
+  if (IsPresent(375)) {
+    result = writer.WriteLeafDecimal(375, accrdInt_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t SellDebt::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* SellDebt::ChildAt(uint16_t index) const {
+  if (index == 0) return invSell_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -21,12 +472,278 @@ SellDebt::SellDebt() {
 SellMf::SellMf() {
   SetKind(907);
 }
+SellMf::~SellMf() {
+  delete invSell_;
+  invSell_ = nullptr;
+}
+const uint32_t SellMf::kAllIds[] = {689, 912, 406, 884};
+const uint16_t SellMf::kAllCount = 4;
+const uint32_t SellMf::kRequiredIds[] = {689, 912};
+const uint16_t SellMf::kRequiredCount = 2;
+uint16_t SellMf::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t SellMf::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvSell* SellMf::GetInvSell() const { return static_cast<InvSell*>(invSell_); }
+uint16_t SellMf::SetInvSell(Element* child) {
+  if (!child || !KindIn(child->Kind(), {689})) return 0;
+  if (invSell_ && invSell_ != child) {
+    if (invSell_->Kind() != child->Kind()) ClearPresent(invSell_->Kind());
+    delete invSell_;
+  }
+  invSell_ = child;
+  static_cast<InvSell*>(child)->SetOwner(this);
+  static_cast<InvSell*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SellMf::SetSellType(uint32_t value) {
+  if (value >= kSellTypeNames.count) return 0;
+  sellType_ = value;
+  return MarkPresent(912);
+}
+uint16_t SellMf::SetSellTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SellTypeFromText(text, index)) return 0;
+  return SetSellType(index);
+}
+uint16_t SellMf::SetAvgCostBasis(const DecimalAmount& value) {
+  avgCostBasis_ = value;
+  return MarkPresent(406);
+}
+uint16_t SellMf::SetAvgCostBasisFromText(const TagString& text) {
+  DecimalAmount value;
+  ParseDecimal(text, value);
+  return SetAvgCostBasis(value);
+}
+uint16_t SellMf::SetRelFitId(const TagString& value) {
+  if (value.IsAllocated() && !relFitId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) relFitId_.Set("");
+  return MarkPresent(884);
+}
+int32_t SellMf::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 912:  // SELLTYPE
+      stored = SetSellTypeFromText(text);
+      break;
+    case 406:  // AVGCOSTBASIS
+      stored = SetAvgCostBasisFromText(text);
+      break;
+    case 884:  // RELFITID
+      stored = SetRelFitId(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t SellMf::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 689:  // INVSELL
+      {
+        InvSell* made = factory->CreateInvSell();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invSell_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t SellMf::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invSell_) {
+    result = invSell_->WriteSelf(writer, 689);
+    if (result) return result;
+  }
+  if (IsPresent(912)) {
+    result = WriteEnumLeaf(writer, 912, kSellTypeNames, sellType_);
+    if (result) return result;
+  }
+  if (IsPresent(406)) {
+    result = writer.WriteLeafDecimal(406, avgCostBasis_);
+    if (result) return result;
+  }
+  if (IsPresent(884)) {
+    result = writer.WriteLeafText(884, relFitId_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t SellMf::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* SellMf::ChildAt(uint16_t index) const {
+  if (index == 0) return invSell_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // SellOpt
 
 SellOpt::SellOpt() {
   SetKind(908);
+}
+SellOpt::~SellOpt() {
+  delete invSell_;
+  invSell_ = nullptr;
+}
+const uint32_t SellOpt::kAllIds[] = {689, 767, 916, 884, 885, 903};
+const uint16_t SellOpt::kAllCount = 6;
+const uint32_t SellOpt::kRequiredIds[] = {689, 767, 916};
+const uint16_t SellOpt::kRequiredCount = 3;
+uint16_t SellOpt::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t SellOpt::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvSell* SellOpt::GetInvSell() const { return static_cast<InvSell*>(invSell_); }
+uint16_t SellOpt::SetInvSell(Element* child) {
+  if (!child || !KindIn(child->Kind(), {689})) return 0;
+  if (invSell_ && invSell_ != child) {
+    if (invSell_->Kind() != child->Kind()) ClearPresent(invSell_->Kind());
+    delete invSell_;
+  }
+  invSell_ = child;
+  static_cast<InvSell*>(child)->SetOwner(this);
+  static_cast<InvSell*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SellOpt::SetOptSellType(uint32_t value) {
+  if (value >= kOptionSellTypeNames.count) return 0;
+  optSellType_ = value;
+  return MarkPresent(767);
+}
+uint16_t SellOpt::SetOptSellTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!OptionSellTypeFromText(text, index)) return 0;
+  return SetOptSellType(index);
+}
+uint16_t SellOpt::SetShPerCtrct(int16_t value) {
+  shPerCtrct_ = value;
+  return MarkPresent(916);
+}
+uint16_t SellOpt::SetShPerCtrctFromText(const TagString& text) {
+  int16_t value = 0;
+  if (!ParseInt16(text, value)) return 0;
+  return SetShPerCtrct(value);
+}
+uint16_t SellOpt::SetRelFitId(const TagString& value) {
+  if (value.IsAllocated() && !relFitId_.Assign(value)) return 0;
+  if (!value.IsAllocated()) relFitId_.Set("");
+  return MarkPresent(884);
+}
+uint16_t SellOpt::SetRelType(uint32_t value) {
+  if (value >= kRelationTypeNames.count) return 0;
+  relType_ = value;
+  return MarkPresent(885);
+}
+uint16_t SellOpt::SetRelTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!RelationTypeFromText(text, index)) return 0;
+  return SetRelType(index);
+}
+uint16_t SellOpt::SetSecured(uint32_t value) {
+  if (value >= kSecuredNames.count) return 0;
+  secured_ = value;
+  return MarkPresent(903);
+}
+uint16_t SellOpt::SetSecuredFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SecuredFromText(text, index)) return 0;
+  return SetSecured(index);
+}
+int32_t SellOpt::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 767:  // OPTSELLTYPE
+      stored = SetOptSellTypeFromText(text);
+      break;
+    case 916:  // SHPERCTRCT
+      stored = SetShPerCtrctFromText(text);
+      break;
+    case 884:  // RELFITID
+      stored = SetRelFitId(text);
+      break;
+    case 885:  // RELTYPE
+      stored = SetRelTypeFromText(text);
+      break;
+    case 903:  // SECURED
+      stored = SetSecuredFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t SellOpt::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 689:  // INVSELL
+      {
+        InvSell* made = factory->CreateInvSell();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invSell_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t SellOpt::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invSell_) {
+    result = invSell_->WriteSelf(writer, 689);
+    if (result) return result;
+  }
+  if (IsPresent(767)) {
+    result = WriteEnumLeaf(writer, 767, kOptionSellTypeNames, optSellType_);
+    if (result) return result;
+  }
+  if (IsPresent(916)) {
+    result = writer.WriteLeafSigned16(916, shPerCtrct_);
+    if (result) return result;
+  }
+  if (IsPresent(884)) {
+    result = writer.WriteLeafText(884, relFitId_);
+    if (result) return result;
+  }
+  if (IsPresent(885)) {
+    result = WriteEnumLeaf(writer, 885, kRelationTypeNames, relType_);
+    if (result) return result;
+  }
+  if (IsPresent(903)) {
+    result = WriteEnumLeaf(writer, 903, kSecuredNames, secured_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t SellOpt::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* SellOpt::ChildAt(uint16_t index) const {
+  if (index == 0) return invSell_;
+  (void)index;
+  return nullptr;
 }
 
 // ----------------------------------------------------------------------
@@ -35,10 +752,162 @@ SellOpt::SellOpt() {
 SellOther::SellOther() {
   SetKind(909);
 }
+SellOther::~SellOther() {
+  delete invSell_;
+  invSell_ = nullptr;
+}
+const uint32_t SellOther::kAllIds[] = {689};
+const uint16_t SellOther::kAllCount = 1;
+const uint32_t SellOther::kRequiredIds[] = {689};
+const uint16_t SellOther::kRequiredCount = 1;
+uint16_t SellOther::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t SellOther::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvSell* SellOther::GetInvSell() const { return static_cast<InvSell*>(invSell_); }
+uint16_t SellOther::SetInvSell(Element* child) {
+  if (!child || !KindIn(child->Kind(), {689})) return 0;
+  if (invSell_ && invSell_ != child) {
+    if (invSell_->Kind() != child->Kind()) ClearPresent(invSell_->Kind());
+    delete invSell_;
+  }
+  invSell_ = child;
+  static_cast<InvSell*>(child)->SetOwner(this);
+  static_cast<InvSell*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+int32_t SellOther::OnLeaf(const Token& token, const char* value) {
+  return UnknownLeaf(*this, token, value, kUnknownLogged);
+}
+int32_t SellOther::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 689:  // INVSELL
+      {
+        InvSell* made = factory->CreateInvSell();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invSell_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t SellOther::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invSell_) {
+    result = invSell_->WriteSelf(writer, 689);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t SellOther::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* SellOther::ChildAt(uint16_t index) const {
+  if (index == 0) return invSell_;
+  (void)index;
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------
 // SellStock
 
 SellStock::SellStock() {
   SetKind(911);
+}
+SellStock::~SellStock() {
+  delete invSell_;
+  invSell_ = nullptr;
+}
+const uint32_t SellStock::kAllIds[] = {689, 912};
+const uint16_t SellStock::kAllCount = 2;
+const uint32_t SellStock::kRequiredIds[] = {689, 912};
+const uint16_t SellStock::kRequiredCount = 2;
+uint16_t SellStock::AllChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kAllIds, kAllCount, ids, count);
+}
+uint16_t SellStock::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
+  return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
+}
+InvSell* SellStock::GetInvSell() const { return static_cast<InvSell*>(invSell_); }
+uint16_t SellStock::SetInvSell(Element* child) {
+  if (!child || !KindIn(child->Kind(), {689})) return 0;
+  if (invSell_ && invSell_ != child) {
+    if (invSell_->Kind() != child->Kind()) ClearPresent(invSell_->Kind());
+    delete invSell_;
+  }
+  invSell_ = child;
+  static_cast<InvSell*>(child)->SetOwner(this);
+  static_cast<InvSell*>(child)->SetOwnerKind(Kind());
+  MarkPresent(child->Kind());
+  return 1;
+}
+uint16_t SellStock::SetSellType(uint32_t value) {
+  if (value >= kSellTypeNames.count) return 0;
+  sellType_ = value;
+  return MarkPresent(912);
+}
+uint16_t SellStock::SetSellTypeFromText(const TagString& text) {
+  uint32_t index = 0;
+  if (!SellTypeFromText(text, index)) return 0;
+  return SetSellType(index);
+}
+int32_t SellStock::OnLeaf(const Token& token, const char* value) {
+  const TagString text(value);
+  uint16_t stored = 1;
+  switch (token.id) {
+    case 912:  // SELLTYPE
+      stored = SetSellTypeFromText(text);
+      break;
+    default:
+      return UnknownLeaf(*this, token, value, kUnknownLogged);
+  }
+  (void)stored;
+  return 0;
+}
+int32_t SellStock::OnChildStart(const Token& token) {
+  ElementFactory* factory = ElementFactory::Instance();
+  if (!Handler() || !factory) return 4;
+  switch (token.id) {
+    case 689:  // INVSELL
+      {
+        InvSell* made = factory->CreateInvSell();
+        if (made) {
+          made->SetOwner(this);
+          made->SetOwnerKind(Kind());
+        }
+        return OpenInto(*this, token, invSell_, made);
+      }
+    default:
+      return UnknownChild(*this, token, kUnknownLogged);
+  }
+}
+int32_t SellStock::WriteContent(TagWriter& writer) {
+  int32_t result = 0;
+  if (invSell_) {
+    result = invSell_->WriteSelf(writer, 689);
+    if (result) return result;
+  }
+  if (IsPresent(912)) {
+    result = WriteEnumLeaf(writer, 912, kSellTypeNames, sellType_);
+    if (result) return result;
+  }
+  return result;
+}
+uint16_t SellStock::ChildCount() const {
+  uint32_t count = 1;
+  return uint16_t(count > 0x7FFF ? 0x7FFF : count);
+}
+Element* SellStock::ChildAt(uint16_t index) const {
+  if (index == 0) return invSell_;
+  (void)index;
+  return nullptr;
 }

@@ -325,8 +325,24 @@ def class_decl(c):
         else:
             out.append('  // Appends the child (its kind one of the list\'s ids): 1; 0 and not taken.')
             out.append('  uint16_t Add%s(Element* child);' % r.name)
+            if 'bound' in c.opts:
+                out.append('  // Appends at the count or replaces (and deletes) the item at index: 1;')
+                out.append('  // 0 and not taken beyond the count or at the bound.')
+                out.append('  uint16_t Set%s(uint16_t index, Element* child);' % r.name)
             out.append('  uint16_t %sCount() const { return %s.Count(); }' % (r.name, r.member))
             out.append('  Element* Get%s(uint16_t index) const { return %s.Get(index); }' % (r.name, r.member))
+    if 'owned' in c.opts:
+        out.append('  // The element that opened this one and its kind (null and 371 until set).')
+        out.append('  uint16_t SetOwner(Element* owner) {')
+        out.append('    owner_ = owner;')
+        out.append('    return 1;')
+        out.append('  }')
+        out.append('  void SetOwnerKind(uint32_t kind) { ownerKind_ = kind; }')
+        out.append('  Element* Owner() const { return owner_; }')
+        out.append('  uint32_t OwnerKind() const { return ownerKind_; }')
+    if 'bound' in c.opts:
+        out.append('  // Children of all lists together; at most %s.' % c.opts['bound'])
+        out.append('  uint32_t ListedCount() const;')
     if own or 'leaves' in c.opts or 'aggs' in c.opts:
         out.append('  static const uint32_t kAllIds[];')
         out.append('  static const uint16_t kAllCount;')
@@ -335,6 +351,9 @@ def class_decl(c):
     if own:
         out.append('')
         out.append('protected:')
+        if 'owned' in c.opts:
+            out.append('  Element* owner_ = nullptr;')
+            out.append('  uint32_t ownerKind_ = kNoElement;')
         for r in own:
             if not getattr(r, 'inherited', False):
                 out.append(member_decl(r))
@@ -375,6 +394,13 @@ def ids_init(ids):
     if not ids:
         return '{%d}' % NO_ELEMENT
     return '{' + ', '.join(str(i) for i in ids) + '}'
+
+
+def failed(c, r):
+    """What a setter from text answers after a failed conversion."""
+    if 'convdiag' in c.opts:
+        return 'ConversionFailed(*this, text, %d)' % r.id
+    return '0'
 
 
 def leaf_defs(c, r):
@@ -419,7 +445,7 @@ def leaf_defs(c, r):
         out.append('}')
         out.append('uint16_t %s::Set%sFromText(const TagString& text) {' % (cn, r.name))
         out.append('  uint32_t index = 0;')
-        out.append('  if (!%sFromText(text, index)) return 0;' % r.enum)
+        out.append('  if (!%sFromText(text, index)) return %s;' % (r.enum, failed(c, r)))
         out.append('  return Set%s(index);' % r.name)
         out.append('}')
         return out
@@ -440,11 +466,14 @@ def leaf_defs(c, r):
         out.append('uint16_t %s::Set%sFromText(const TagString& text) {' % (cn, r.name))
         if mtype in ('DateTime', 'TimeOfDay', 'DecimalAmount'):
             out.append('  %s value;' % mtype)
-            out.append('  %s(text, value);' % parse)
+            if 'convdiag' in c.opts:
+                out.append('  if (!%s(text, value)) return %s;' % (parse, failed(c, r)))
+            else:
+                out.append('  %s(text, value);' % parse)
             out.append('  return Set%s(value);' % r.name)
         else:
             out.append('  %s value = 0;' % mtype)
-            out.append('  if (!%s(text, value)) return 0;' % parse)
+            out.append('  if (!%s(text, value)) return %s;' % (parse, failed(c, r)))
             if 'filter' in r.opts:
                 out.append('  value = %s(value);' % r.opts['filter'])
             out.append('  return Set%s(value);' % r.name)
@@ -477,6 +506,9 @@ def write_leaf(r):
         out.append('    result = WriteLeafTextItem(writer, %d, %s);' % (r.id, r.member))
     elif 'pad4' in r.opts:
         out.append('    result = WritePaddedLeaf(writer, %d, %s, 4);' % (r.id, r.member))
+    elif 'unitprice' in r.opts:
+        out.append('    result = writer.WriteLeafTag(%d);' % r.id)
+        out.append('    if (!result) result = writer.WriteUnitPrice(%s);' % r.member)
     else:
         out.append('    result = %s;' % LEAF_TYPES[r.type][3].format(id=r.id, m=r.member))
     out.append('    if (result) return result;')
@@ -562,16 +594,32 @@ def class_defs(c):
             out.append('    delete %s;' % r.member)
             out.append('  }')
             out.append('  %s = child;' % r.member)
+            if 'owner' in r.opts:
+                out += link_owner(c, r, 'static_cast<%s*>(child)' % r.single_class, '  ')
             out.append('  MarkPresent(child->Kind());')
             out.append('  return 1;')
             out.append('}')
         else:
             out.append('uint16_t %s::Add%s(Element* child) {' % (cn, r.name))
             out.append('  if (!child || !KindIn(child->Kind(), {%s})) return 0;' % ', '.join(str(i) for i in r.ids))
+            if 'bound' in c.opts:
+                out.append('  if (ListedCount() >= %s) return 0;' % c.opts['bound'])
             out.append('  if (%s.Count() >= %d || !%s.Set(%s.Count(), child)) return 0;' % (r.member, r.cap, r.member, r.member))
             out.append('  MarkPresent(child->Kind());')
             out.append('  return 1;')
             out.append('}')
+            if 'bound' in c.opts:
+                out.append('uint16_t %s::Set%s(uint16_t index, Element* child) {' % (cn, r.name))
+                out.append('  if (index >= %s.Count()) return index == %s.Count() ? Add%s(child) : 0;' % (r.member, r.member, r.name))
+                out.append('  if (!child || !KindIn(child->Kind(), {%s}) || !%s.Set(index, child)) return 0;' % (', '.join(str(i) for i in r.ids), r.member))
+                out.append('  MarkPresent(child->Kind());')
+                out.append('  return 1;')
+                out.append('}')
+    if 'bound' in c.opts:
+        lists = [r for r in rows if r.kind == 'list']
+        out.append('uint32_t %s::ListedCount() const {' % cn)
+        out.append('  return %s;' % ' + '.join('uint32_t(%s.Count())' % r.member for r in lists))
+        out.append('}')
     # Reader: leaves.
     leaves = c.opts.get('leaves', 'log')
     out.append('int32_t %s::OnLeaf(const Token& token, const char* value) {' % cn)
@@ -612,8 +660,23 @@ def class_defs(c):
         for r in agg_rows:
             for t, i, k in r.alts:
                 out.append('    case %d:  // %s' % (i, t))
-                if r.kind == 'agg':
+                if r.kind == 'agg' and 'owner' in r.opts:
+                    out.append('      {')
+                    out.append('        %s* made = factory->Create%s();' % (k, k))
+                    out.append('        if (made) {')
+                    out += link_owner(c, r, 'made', '          ')
+                    out.append('        }')
+                    out.append('        return OpenInto(*this, token, %s, made);' % r.member)
+                    out.append('      }')
+                elif r.kind == 'agg':
                     out.append('      return OpenInto(*this, token, %s, factory->Create%s());' % (r.member, k))
+                elif 'bound' in c.opts:
+                    out.append('      if (ListedCount() >= %s) return BoundReached(*this, token, nullptr, 4);' % c.opts['bound'])
+                    out.append('      {')
+                    out.append('        Element* made = factory->Create%s();' % k)
+                    out.append('        if (!made) return 4;')
+                    out.append('        return OpenAppend(*this, token, %s, made, %d, %d);' % (r.member, r.cap, r.addfail))
+                    out.append('      }')
                 else:
                     if 'boundlog' in r.opts:
                         out.append('      if (%s.Count() >= %d) return BoundReached(*this, token, nullptr, %d);' % (r.member, r.cap, r.addfail))
@@ -643,6 +706,9 @@ def class_defs(c):
         out.append('Element* %s::ChildAt(uint16_t index) const {' % cn)
         for n, r in enumerate(placed):
             out.append('  if (index == %d) return %s;' % (n, r.member))
+        if 'childorder' in c.opts:
+            ids = [tag_id(t, c.where) for t in c.opts['childorder'].split(',')]
+            lists = sorted(lists, key=lambda r: ids.index(r.ids[0]))
         if lists:
             out.append('  uint32_t rest = uint32_t(index) - %d;' % len(placed))
             for r in lists:
@@ -655,6 +721,15 @@ def class_defs(c):
     if 'valid' in c.opts:
         out += valid_def(c)
     return out
+
+
+def link_owner(c, r, child, indent):
+    """Statements giving child the owner link: this element's own owner when
+    it holds one, otherwise this element itself."""
+    if 'owned' in c.opts:
+        return [indent + '%s->SetOwner(owner_ ? owner_ : this);' % child,
+                indent + '%s->SetOwnerKind(owner_ ? ownerKind_ : Kind());' % child]
+    return [indent + '%s->SetOwner(this);' % child, indent + '%s->SetOwnerKind(Kind());' % child]
 
 
 def valid_def(c):

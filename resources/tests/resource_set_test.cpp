@@ -162,6 +162,34 @@ TEST_F(ResourceSetTest, ItemInTheSameSourceAsItsAnchor) {
   EXPECT_EQ(set_.AcquireInSameSource(&item, 500, 999, 0xFFFF), kStatusResMissing);
 }
 
+TEST_F(ResourceSetTest, SplitListRowsSpreadOverTables) {
+  std::vector<uint8_t> split;
+  restest::Put16(split, 2);
+  restest::PutCounted(split, "Split");
+  restest::Put16(split, 5601);
+  restest::Put16(split, 2);  // entries 4 and 9
+  restest::Put16(split, 4);
+  restest::Put16(split, 9);
+  std::vector<uint8_t> badVersion = split;
+  badVersion[0] = 3;
+  Write(1, {{5501, 7, split}, {5502, 7, badVersion},
+            {5601, 7, restest::Strings({"r0", "r1", "r2", "r3", "r4"})},
+            {5602, 7, restest::Strings({"r5", "r6", "r7", "r8", "r9"})}}, 0);
+  SplitStringTable list(&set_, 5501);
+  ASSERT_EQ(list.Open(), 0);
+  TextString t;
+  struct Case { uint16_t row; const char* text; } cases[] = {{0, "r0"}, {4, "r4"}, {5, "r5"}, {9, "r9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_EQ(list.GetRowText(&set_, c.row, t), 0);
+    EXPECT_STREQ(t.Text(), c.text);
+  }
+  EXPECT_EQ(list.GetRowText(&set_, 10, t), kStatusResNoText);
+  list.Close();
+  SplitStringTable wrong(&set_, 5502);
+  EXPECT_EQ(wrong.Open(), kStatusResWrongType);
+}
+
 TEST(ResourceSet, NullSourceAndNames) {
   ResourceSet set;
   EXPECT_EQ(set.AddSource(nullptr), 103);
