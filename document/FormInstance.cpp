@@ -579,11 +579,10 @@ StatusCode FormInstance::UpdateOptionGroup(uint16_t field, uint16_t sub, uint8_t
   headOut = head;
   const FieldObject* h = values_.Find(head, headSub);
   bool headHasValue = h && h->IsSet();
-  // Head stores follow the option's origin; a head is never refused as an engine field.
-  StoreOrigin headOrigin = origin == StoreOrigin::User ? StoreOrigin::Detail : origin;
-  if (origin == StoreOrigin::User) headOrigin = StoreOrigin::User;
+  // The head is stored with the option's origin; a head that is an engine
+  // field takes the count as an engine store instead of refusing it.
   auto storeHead = [&](int64_t n) {
-    StatusCode s2 = values_.StoreUnits(head, headSub, n, false, headOrigin);
+    StatusCode s2 = values_.StoreUnits(head, headSub, n, false, origin);
     if (s2 == kStatusStoreRefused) s2 = values_.StoreUnits(head, headSub, n, false, StoreOrigin::Engine);
     return s2;
   };

@@ -96,6 +96,13 @@ public:
 
   // Name: the parent chain, the form's title and the copy number.
   StatusCode GetQualifiedName(TextString& out, uint16_t fixedText, uint16_t withParents) const;
+  StatusCode GetDisplayName(TextString& out, uint16_t fixedText) const { return GetQualifiedName(out, fixedText, 1); }
+
+  // The names the entry, page and command layers use.
+  StatusCode GetFieldNameByNumber(uint16_t field, NameKey& out) const { return GetFieldName(field, out); }
+  uint16_t CanReceiveText(uint16_t field, uint16_t sub, StatusCode& status) { return CheckChoiceField(field, sub, status); }
+  StatusCode CanDelete(uint16_t& allowed, uint16_t& reasons) const { return CheckDelete(allowed, reasons); }
+  void Delete(StatusCode& status) { Remove(status); }
 
   // Locks: the instance lock brackets access to FieldObject pointers.
   StatusCode Lock() { values_.Lock(); return kStatusOk; }

@@ -192,10 +192,18 @@ StatusCode ResourceRoot::LoadFile(SourceFileStamp* file, const char*) {
       StatusCode made = kStatusOk;
       ResourceSet* target = nullptr;
       if (isLibrary) {
-        FormLibrary* library = new (LibraryPool()) FormLibrary(&made, this, descriptor, id);
-        if (!library) made = kStatusNoMemory;
-        FormLibrary* existing = made == kStatusOk ? FindLibrary(library->NameText()) : nullptr;
-        if (made != kStatusOk || existing) delete library;
+        // A further file of a loaded library may carry only a short descriptor.
+        TextString setName;
+        bool second = id >= 18500 && id <= 18999;
+        FormLibrary* existing = nullptr;
+        if (ResourceSet::ReadDescriptorField(descriptor, id, second ? 0 : 1, setName) == kStatusOk)
+          existing = FindLibrary(setName.Text());
+        FormLibrary* library = nullptr;
+        if (!existing) {
+          library = new (LibraryPool()) FormLibrary(&made, this, descriptor, id);
+          if (!library) made = kStatusNoMemory;
+          if (made != kStatusOk) delete library;
+        }
         if (made == kStatusOk) {
           target = existing ? existing : library;
           uint16_t before = target->SourceCount();
@@ -221,11 +229,16 @@ StatusCode ResourceRoot::LoadFile(SourceFileStamp* file, const char*) {
           s = kStatusResCorrupt;
           break;
         }
-        FormDefinition* form =
-            new (library->MemberPool()) FormDefinition(&made, descriptor, id);
-        if (!form) made = kStatusNoMemory;
-        FormDefinition* existing = made == kStatusOk ? library->FindForm(form->NameText()) : nullptr;
-        if (made != kStatusOk || existing) delete form;
+        TextString setName;
+        FormDefinition* existing = nullptr;
+        if (ResourceSet::ReadDescriptorField(descriptor, id, 0, setName) == kStatusOk)
+          existing = library->FindForm(NameKey(setName));
+        FormDefinition* form = nullptr;
+        if (!existing) {
+          form = new (library->MemberPool()) FormDefinition(&made, descriptor, id);
+          if (!form) made = kStatusNoMemory;
+          if (made != kStatusOk) delete form;
+        }
         if (made == kStatusOk) {
           target = existing ? existing : form;
           uint16_t before = target->SourceCount();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "document/LinkedFormDocument.h"
 #include "document/tests/DocumentFixture.h"
 
 namespace {
@@ -167,6 +168,28 @@ TEST_F(FormInstanceTest, LibraryMissing) {
   EXPECT_EQ(st, kStatusNoLibrary);
   EXPECT_EQ(fx.file->FindDocumentByName("NOLIB"), nullptr);
   delete d;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinkedFormDocument, HangsOnItsOwner) {
+  DocFixture fx(TestPath("linked.doc"));
+  FormDocument* owner = fx.NewReturn();
+  StatusCode st = kStatusOk;
+  LinkedFormDocument* linked = new LinkedFormDocument(&st, owner, "F1065");
+  ASSERT_EQ(st, kStatusOk);
+  EXPECT_EQ(LinkedFormDocument::AsLinked(linked), linked);
+  EXPECT_EQ(LinkedFormDocument::AsLinked(owner), nullptr);
+  EXPECT_EQ(LinkedFormDocument::AsLinked(nullptr), nullptr);
+  EXPECT_EQ(LinkedFormDocument::Resolve(linked), owner);
+  EXPECT_NE(owner->FindInstance(NameKey("MAIN"), 0), nullptr) << "the owner's main form is opened";
+  st = kStatusOk;
+  LinkedFormDocument* unknown = new LinkedFormDocument(&st, owner, "NOLIB");
+  EXPECT_EQ(st, kStatusNoLibrary);
+  delete unknown;
+  delete linked;
 }
 
 }  // namespace

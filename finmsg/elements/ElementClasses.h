@@ -7632,9 +7632,9 @@ public:
   int32_t WriteContent(TagWriter& writer) override;
   int32_t OnChildStart(const Token& token) override;
   int32_t OnLeaf(const Token& token, const char* value) override;
-  uint16_t SetDscRate(int16_t value);
+  uint16_t SetDscRate(const DecimalAmount& value);
   uint16_t SetDscRateFromText(const TagString& text);
-  const int16_t& GetDscRate() const { return dscRate_; }
+  const DecimalAmount& GetDscRate() const { return dscRate_; }
   uint16_t SetDscAmt(const DecimalAmount& value);
   uint16_t SetDscAmtFromText(const TagString& text);
   const DecimalAmount& GetDscAmt() const { return dscAmt_; }
@@ -7650,7 +7650,7 @@ public:
   static const uint16_t kRequiredCount;
 
 protected:
-  int16_t dscRate_ = 0;
+  DecimalAmount dscRate_;
   DecimalAmount dscAmt_;
   DateTime dscDate_;
   TagString dscDesc_;

@@ -364,13 +364,13 @@ uint16_t Discount::AllChildIds(const uint32_t** ids, uint16_t* count) const {
 uint16_t Discount::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
   return HandOutIds(kRequiredIds, kRequiredCount, ids, count);
 }
-uint16_t Discount::SetDscRate(int16_t value) {
+uint16_t Discount::SetDscRate(const DecimalAmount& value) {
   dscRate_ = value;
   return MarkPresent(542);
 }
 uint16_t Discount::SetDscRateFromText(const TagString& text) {
-  int16_t value = 0;
-  if (!ParsePositiveInt16(text, value)) return 0;
+  DecimalAmount value;
+  ParseDecimal(text, value);
   return SetDscRate(value);
 }
 uint16_t Discount::SetDscAmt(const DecimalAmount& value) {
@@ -424,7 +424,7 @@ int32_t Discount::OnChildStart(const Token& token) {
 int32_t Discount::WriteContent(TagWriter& writer) {
   int32_t result = 0;
   if (IsPresent(542)) {
-    result = writer.WriteLeafSigned16(542, dscRate_);
+    result = writer.WriteLeafDecimal(542, dscRate_);
     if (result) return result;
   }
   if (IsPresent(539)) {

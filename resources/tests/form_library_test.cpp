@@ -601,3 +601,71 @@ TEST_F(FormLibraryTest, OutOfMemoryWhileLoadingFailsCleanly) {
   EXPECT_EQ(completed, 1) << "enough memory at last";
 }
 }  // namespace
+
+namespace {
+// A catalogue written by hand: forms listed out of name order, and a second
+// file that adds itself as a further source of the same library and form.
+TEST(ResourceRootCatalogue, FormsInAnyOrderAndFurtherSources) {
+  std::string folder = restest::ScratchFolder("catalogue");
+  auto formDescriptor = [](const char* name, const char* number) {
+    std::vector<std::string> f(17);
+    f[0] = name;
+    f[2] = number;
+    f[4] = "0";
+    f[5] = "0";
+    f[10] = "0";
+    f[16] = kFormDefinitionTypeText;
+    return restest::Strings(f);
+  };
+  std::vector<uint8_t> catalogue;
+  restest::Put16(catalogue, kCatalogueVersion);
+  restest::Put16(catalogue, 4);
+  for (uint16_t e : {1100, 1, 0xFFFF, 1200, 4, 1, 1200, 3, 1, 1200, 2, 1}) restest::Put16(catalogue, e);
+  std::vector<uint8_t> table = restest::Strings({"one"});
+  ASSERT_EQ(restest::WriteResourceFile(
+                Join(folder, "A.RES"),
+                {{1000, 0, catalogue},
+                 {1100, 1, restest::Strings({"", "LIB", "0", "5", "", "", "Title", kFormLibraryTypeText})},
+                 {1200, 4, formDescriptor("ZZZ", "3")},
+                 {1200, 3, formDescriptor("MMM", "2")},
+                 {1200, 2, formDescriptor("AAA", "1")}}),
+            0);
+  std::vector<uint8_t> second;
+  restest::Put16(second, kCatalogueVersion);
+  restest::Put16(second, 2);
+  for (uint16_t e : {1100, 5, 0xFFFF, 1200, 6, 5}) restest::Put16(second, e);
+  ASSERT_EQ(restest::WriteResourceFile(
+                Join(folder, "B.RES"),
+                {{1000, 0, second},
+                 {1100, 5, restest::Strings({"", "LIB"})},
+                 {1200, 6, restest::Strings({"MMM", "", "2"})},
+                 {7000, 6, table}}),
+            0);
+  StatusCode s = 0;
+  TextString a(&s, "A.RES"), b(&s, "B.RES"), name(&s, "forms");
+  ItemArray sources(false, 2, 2);
+  sources.Add(&a);
+  sources.Add(&b);
+  FilePath path(&s, restest::ProgramPath(folder).c_str());
+  ResourceRoot root(&s, name, sources, path, 0);
+  ASSERT_EQ(s, 0);
+  ASSERT_EQ(root.Load(), 0);
+  ASSERT_EQ(root.GetSetList().Count(), 1) << "the second file names the same library";
+  FormLibrary* lib = root.FindLibrary("LIB");
+  ASSERT_NE(lib, nullptr);
+  EXPECT_EQ(lib->SourceCount(), 2);
+  for (const char* form : {"AAA", "MMM", "ZZZ"}) {
+    SCOPED_TRACE(form);
+    EXPECT_NE(lib->FindForm(form), nullptr);
+  }
+  FormDefinition* m = lib->FindForm("MMM");
+  EXPECT_EQ(m->SourceCount(), 2);
+  StringTableResource extra(m, 7000);
+  ASSERT_EQ(extra.Open(), 0) << "read from the further source";
+  TextString t;
+  extra.GetString(0, t);
+  EXPECT_STREQ(t.Text(), "one");
+  extra.Close();
+  EXPECT_EQ(root.GetFileStamps().Count(), 2);
+}
+}  // namespace

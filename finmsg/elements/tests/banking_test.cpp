@@ -340,6 +340,46 @@ TEST(BankingElements, ChildrenAndLeavesNotTaken) {
   }
 }
 
+// ---------------------------------------------------------- child places
+
+struct PlaceCase {
+  const char* name;
+  std::string text;  // one element
+  uint16_t index;
+  uint32_t kind;  // of the child at index; 0: none
+};
+
+TEST(BankingElements, ChildrenAtTheirPlaces) {
+  const std::string trn = Agg("STMTTRN", kStmtTrn + kPayee + kCardTo +
+                                             Lines({"<ORIGCURRENCY>", "<CURRATE>0.9",
+                                                    "<CURSYM>EUR", "</ORIGCURRENCY>"}));
+  const PlaceCase cases[] = {
+      {"transaction payee", trn, 0, 776},
+      {"transaction account-to opened as a card", trn, 1, 463},
+      {"transaction currency opened as the original", trn, 2, 770},
+      {"past the transaction's places", trn, 3, 0},
+      {"an empty transaction place", Agg("STMTTRN", kStmtTrn), 0, 0},
+      {"transfer from-account", kXferInfo, 0, 415},
+      {"transfer to-account", kXferInfo, 1, 417},
+      {"second transaction of a list",
+       Agg("BANKTRANLIST", "<DTSTART>20260201\n<DTEND>20260301\n" + Agg("STMTTRN", kStmtTrn) +
+                               Agg("STMTTRN", kStmtTrn)),
+       1, 947},
+      {"past the last transaction", Agg("BANKTRANLIST", Agg("STMTTRN", kStmtTrn)), 1, 0},
+      {"bank mail account", Agg("BANKMAILRS", kCardFrom + kMail), 0, 461},
+      {"bank mail message", Agg("BANKMAILRS", kCardFrom + kMail), 1, 712},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Envelope top;
+    Element* e = ReadOne(top, c.text);
+    ASSERT_NE(e, nullptr);
+    Element* child = e->ChildAt(c.index);
+    EXPECT_EQ(child ? child->Kind() : 0, c.kind);
+    if (child) EXPECT_EQ(e->IsPresent(c.kind), 1);
+  }
+}
+
 // A transaction type the reader refuses answers 5 to the reader.
 TEST(BankingElements, RefusedTransactionTypeIsFive) {
   DiagnosticLog::Instance().Clear();
@@ -355,17 +395,19 @@ struct BoundCase {
   const char* name;
   const char* cls;    // the element's tag
   const char* child;  // a repeated child: its text
+  bool aggregate;     // the child is the list's only kind of aggregate
   uint32_t bound;
   const char* logged;  // the record for the first one past the bound
 };
 
 TEST(BankingElements, RepeatedChildrenStopAtTheirBound) {
   const BoundCase cases[] = {
-      {"processing days off", "BILLPAYMSGSETV1", "<PROCDAYSOFF>SUNDAY\n", 7,
+      {"processing days off", "BILLPAYMSGSETV1", "<PROCDAYSOFF>SUNDAY\n", false, 7,
        "3 PROCDAYSOFF SUNDAY\n"},
-      {"payee accounts", "PAYEERQ", "<PAYACCT>1\n", 1024, "3 PAYACCT 1\n"},
+      {"payee accounts", "PAYEERQ", "<PAYACCT>1\n", false, 1024, "3 PAYACCT 1\n"},
       {"statement transactions", "BANKTRANLIST",
-       "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20260203\n<TRNAMT>-1.00\n<FITID>T\n</STMTTRN>\n", 32767,
+       "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20260203\n<TRNAMT>-1.00\n<FITID>T\n</STMTTRN>\n", true,
+       32767,
        "2 STMTTRN \n"},
   };
   for (const BoundCase& c : cases) {
@@ -379,10 +421,13 @@ TEST(BankingElements, RepeatedChildrenStopAtTheirBound) {
     ASSERT_NE(e, nullptr);
     // Two past the bound: two records, the content still bounded.
     EXPECT_EQ(Diagnostics(), std::string(c.logged) + c.logged);
+    if (c.aggregate) {
+      EXPECT_EQ(e->ChildCount(), c.bound);
+      continue;
+    }
     std::string written = Written(*e);
     size_t count = 0;
-    std::string first(c.child, std::string(c.child).find('\n') + 1);
-    for (size_t at = written.find(first); at != std::string::npos; at = written.find(first, at + 1))
+    for (size_t at = written.find(c.child); at != std::string::npos; at = written.find(c.child, at + 1))
       ++count;
     EXPECT_EQ(count, c.bound);
   }
