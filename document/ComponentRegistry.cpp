@@ -3,6 +3,7 @@
 #include "document/DocumentComponent.h"
 #include "document/FieldRefList.h"
 #include "document/ItemTable.h"
+#include "document/ReferenceComponent.h"
 #include "document/ScreenHistory.h"
 #include "document/SettingsComponent.h"
 
@@ -11,4 +12,6 @@ void RegisterDocumentComponentClasses() {
   ComponentClassInfo::Register(&ScreenHistory::classInfo);
   ComponentClassInfo::Register(&SettingsComponent10005::classInfo);
   ComponentClassInfo::Register(&ItemTableComponent::classInfo);
+  ComponentClassInfo::Register(&SelectionRecord::classInfo);
+  ComponentClassInfo::Register(&ReferenceComponent::classInfo);
 }
