@@ -55,6 +55,8 @@ bool FsRemoveFolder(const char* path);
 bool FsCanWrite(const char* path);
 // Writes out the stream's buffer and cuts the file at the current position.
 bool FsTruncate(FILE* file);
+// Writes the stream's buffer and the file's data to the disk (fsync, FlushFileBuffers).
+bool FsSyncFile(FILE* file);
 // Replaces `target` by `temp` in one step (the old file stays whole until the
 // replace succeeds): MoveFileEx with REPLACE_EXISTING | WRITE_THROUGH, or an
 // atomic rename. Both must be in the same folder.

@@ -390,6 +390,15 @@ bool FsTruncate(FILE* file) {
   return true;
 }
 
+bool FsSyncFile(FILE* file) {
+  FsClearError();
+  if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
+    RecordErrno(nullptr);
+    return false;
+  }
+  return true;
+}
+
 bool FsReplace(const char* temp, const char* target) {
   FsClearError();
   char hostTemp[kHostRoom];

@@ -94,6 +94,13 @@ bool FsCanWrite(const char* path) {
   return _access(path, 2) == 0;
 }
 
+bool FsSyncFile(FILE* file) {
+  FsClearError();
+  if (std::fflush(file) != 0) return false;
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h) != 0;
+}
+
 bool FsTruncate(FILE* file) {
   FsClearError();
   if (std::fflush(file) != 0) return false;

@@ -214,6 +214,13 @@ StatusCode StdioFile::Flush() {
   return kStatusOk;
 }
 
+StatusCode StdioFile::SyncToDisk() {
+  if (!file_) return kStatusBadMode;
+  if (!FsSyncFile(file_)) return MapSystemError(kStatusFlushFailed);
+  if (lastOperation_ == kLastWrite) lastOperation_ = kLastNone;
+  return kStatusOk;
+}
+
 StatusCode StdioFile::Seek(int32_t offset, int origin) {
   if (!file_) return kStatusBadMode;
   int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;

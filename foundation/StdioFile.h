@@ -94,6 +94,8 @@ public:
   // vfprintf; outside the read/write switching.
   StatusCode Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   StatusCode Flush();
+  // Flush, then the file's data to the disk; 110 on failure.
+  StatusCode SyncToDisk();
   // origin 0 start, 1 current, 2 end; any other counts as 0.
   StatusCode Seek(int32_t offset, int origin);
   // 0 when closed.

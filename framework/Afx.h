@@ -1,5 +1,10 @@
 #pragma once
-// The whole framework layer.
+// The whole framework layer: our own classes under MFC 4.2's names over
+// Win32. Where a class knowingly differs from MFC, a comment at the member
+// says how. Decided once for the whole layer: nothing throws; a resource or
+// window that cannot be made is a failure result (FALSE, null or -1), and
+// the caller reports it. The UI runs on one thread: the handle maps, the
+// frame list and the test hook are per process.
 #include "framework/AfxString.h"
 #include "framework/App.h"
 #include "framework/CmdTarget.h"

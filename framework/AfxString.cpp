@@ -18,6 +18,14 @@ bool IsSpace(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
 
 }  // namespace
 
+CString::CString(LPCSTR text) {
+  if (text != nullptr && IS_INTRESOURCE(text)) {
+    LoadString(LOWORD(reinterpret_cast<uintptr_t>(text)));
+  } else if (text != nullptr) {
+    m_text = text;
+  }
+}
+
 CString::CString(LPCSTR text, int nLength) {
   if (text != nullptr && nLength > 0) m_text.assign(text, size_t(nLength));
 }

@@ -11,7 +11,8 @@ class CString {
   CString() = default;
   CString(const CString&) = default;
   CString(CString&&) noexcept = default;
-  CString(LPCSTR text) : m_text(text != nullptr ? text : "") {}  // NOLINT: implicit as in MFC
+  // A MAKEINTRESOURCE value loads that string-table text, as in MFC.
+  CString(LPCSTR text);  // NOLINT: implicit as in MFC
   CString(LPCSTR text, int nLength);
   CString(char ch, int nRepeat = 1);
 
@@ -70,8 +71,9 @@ class CString {
   int ReverseFind(char ch) const;
   int FindOneOf(LPCSTR charSet) const;
 
-  // printf formatting in the run time's "C" locale.
-  void Format(LPCSTR format, ...);
+  // printf formatting in the run time's "C" locale. A CString argument must
+  // be passed as (LPCSTR)s: the compiler warns (-Wformat) otherwise.
+  void Format(LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
   void FormatV(LPCSTR format, va_list args);
   // The string-table text nID of the current resource module
   // (AfxGetResourceHandle); FALSE and an empty string when it has none.

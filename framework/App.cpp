@@ -315,6 +315,16 @@ BOOL CWinApp::PreTranslateMessage(MSG* pMsg) {
   CWnd* pMainWnd = m_pMainWnd;
   HWND hWndStop = pMainWnd != nullptr ? pMainWnd->m_hWnd : nullptr;
   if (pMsg->hwnd != nullptr && CWnd::WalkPreTranslateTree(hWndStop, pMsg)) return TRUE;
+  // A window outside the main window (a modeless dialog, a popup frame)
+  // still gets the main window's accelerators.
+  if (pMainWnd != nullptr && pMsg->hwnd != nullptr && hWndStop != nullptr) {
+    CWnd* pWnd = CWnd::FromHandle(pMsg->hwnd);
+    CWnd* pTop = pWnd != nullptr ? pWnd->GetTopLevelParent() : nullptr;
+    if (pTop != nullptr && pTop->m_hWnd != hWndStop) {
+      HWND hOwner = ::GetWindow(pTop->m_hWnd, GW_OWNER);
+      if (hOwner == hWndStop) return pMainWnd->PreTranslateMessage(pMsg);
+    }
+  }
   return FALSE;
 }
 

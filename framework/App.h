@@ -94,6 +94,7 @@ class CWinApp : public CCmdTarget {
   virtual int ExitInstance();
   // Called for messages of modal loops the system runs (menus, message
   // boxes, dialog boxes) and of CallMsgFilter; TRUE when it took the message.
+  // Differs from MFC: the base takes nothing (no F1 help handling).
   virtual BOOL ProcessMessageFilter(int code, LPMSG lpMsg);
   // Gets and dispatches one message; FALSE on WM_QUIT (which it re-posts
   // when called inside a nested loop by the caller's choice).
@@ -106,7 +107,8 @@ class CWinApp : public CCmdTarget {
   // the call is only recorded.
   virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
   // Opens a file named by the recent-file list; the program's document
-  // manager answers. The base opens nothing and returns null.
+  // manager answers. The base opens nothing and returns null. Differs from
+  // MFC: there is no CDocument; a null answer drops the entry from the list.
   virtual CObject* OpenDocumentFile(LPCSTR lpszFileName);
   virtual void AddToRecentFileList(LPCSTR lpszPathName);
 

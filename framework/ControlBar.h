@@ -15,6 +15,8 @@
 // disabled.
 //
 // CToolBar and CStatusBar are the common toolbar and status-bar controls.
+// Differs from MFC: bars do not dock or float (CBRS_FLOATING and the dock
+// sites are not built); a status pane keeps the width of its id's string.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -160,7 +162,8 @@ class CStatusBar : public CControlBar {
   CString GetPaneText(int nIndex) const;
   void GetPaneText(int nIndex, CString& rString) const;
   BOOL SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate = TRUE);
-  // The bar's height is at least this many pixels.
+  // The bar's height is at least this many pixels. Differs from MFC: on the
+  // bar itself (MFC has it on the status-bar control object).
   void SetMinHeight(int cyMin);
   int GetCount() const override { return int(m_panes.size()); }
 

@@ -73,7 +73,7 @@ class CDialog : public CWnd {
   void MapDialogRect(LPRECT lpRect) const;
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
-  // The dialog's own map, then the application's for commands.
+  // The dialog's own map, then the application's for commands (ids below 0xF000).
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
   DECLARE_MESSAGE_MAP()

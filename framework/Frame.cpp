@@ -51,6 +51,8 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS, OnUpdateKeyIndicator)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_NUM, OnUpdateKeyIndicator)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_SCRL, OnUpdateKeyIndicator)
+  ON_NOTIFY_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
+  ON_NOTIFY_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
@@ -280,6 +282,28 @@ BOOL CFrameWnd::OnBarCheck(UINT nID) {
   if (pBar == nullptr) return FALSE;
   ShowControlBar(pBar, (pBar->GetStyle() & WS_VISIBLE) == 0, FALSE);
   return TRUE;
+}
+
+void CFrameWnd::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
+  UINT nID = UINT(pNMHDR->idFrom);
+  if (pNMHDR->code == TTN_NEEDTEXTA && (reinterpret_cast<NMTTDISPINFOA*>(pNMHDR)->uFlags & TTF_IDISHWND)) {
+    nID = UINT(::GetDlgCtrlID(reinterpret_cast<HWND>(pNMHDR->idFrom)));
+  }
+  CString text;
+  if (nID != 0 && text.LoadString(nID)) {
+    int nl = text.Find('\n');
+    text = nl >= 0 ? text.Mid(nl + 1) : CString();
+  }
+  if (pNMHDR->code == TTN_NEEDTEXTA) {
+    NMTTDISPINFOA* p = reinterpret_cast<NMTTDISPINFOA*>(pNMHDR);
+    lstrcpynA(p->szText, text, int(sizeof p->szText));
+    p->lpszText = p->szText;
+  } else {
+    NMTTDISPINFOW* p = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
+    ::MultiByteToWideChar(CP_ACP, 0, text, -1, p->szText, int(sizeof p->szText / sizeof(WCHAR)));
+    p->lpszText = p->szText;
+  }
+  *pResult = 0;
 }
 
 void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI) {

@@ -99,6 +99,9 @@ class CFrameWnd : public CWnd {
   afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
   afx_msg BOOL OnBarCheck(UINT nID);
   afx_msg void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
+  // Tooltip text of a toolbar button: the part after '\n' of the string
+  // whose id is the button's command (TTN_NEEDTEXTA/W).
+  afx_msg void OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
 
   DECLARE_MESSAGE_MAP()
 

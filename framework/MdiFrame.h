@@ -8,6 +8,9 @@
 // map, the application). The first handler ends it. Accelerators: the MDI
 // system keys (Ctrl+F4, Ctrl+F6), then the active child's table, then the
 // frame's, all translated as commands to the MDI frame.
+// Differs from MFC: WM_COMMAND is not first sent to the child's window
+// procedure; the routing above is the only path, so each target is asked once
+// per route (the application twice when the child's route does not end it).
 #include <windows.h>
 
 #include "framework/Frame.h"

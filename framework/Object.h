@@ -45,6 +45,7 @@ struct CRuntimeClass {
 class CObject {
  public:
   static const CRuntimeClass classCObject;
+  // Differs from MFC: the record is const (MFC hands out a writable pointer).
   virtual const CRuntimeClass* GetRuntimeClass() const;
   virtual ~CObject() = default;
 

@@ -114,8 +114,8 @@ class CWnd : public CCmdTarget {
   HWND Detach();
   // Ties and subclasses an existing window (a dialog control).
   BOOL SubclassWindow(HWND hWnd);
-  // Called by SubclassWindow once an existing window is tied to the object
-  // (not for windows the object creates itself).
+  // Called by SubclassWindow once an existing window is tied to the object.
+  // Differs from MFC: not called for windows the object creates itself.
   virtual void PreSubclassWindow();
   BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
   HWND UnsubclassWindow();
@@ -313,6 +313,7 @@ class CWnd : public CCmdTarget {
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  // Differs from MFC 4.2: the second argument is the other thread's id (not an HTASK).
   afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
   afx_msg BOOL OnQueryEndSession();
   afx_msg void OnEndSession(BOOL bEnding);

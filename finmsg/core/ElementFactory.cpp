@@ -96,6 +96,5 @@ SyncRequest* ElementFactory::CreateSyncRequest() { return new SyncRequest; }
 SyncResponse* ElementFactory::CreateSyncResponse() { return new SyncResponse; }
 TransactionRequest* ElementFactory::CreateTransactionRequest() { return new TransactionRequest; }
 TransactionResponse* ElementFactory::CreateTransactionResponse() { return new TransactionResponse; }
-Element* ElementFactory::CreateOfKind(uint32_t) { return nullptr; }
 
 void FreeShortValue(uint16_t* cell) { FmFree(cell); }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "finmsg/core/FmMemory.h"
+#include "finmsg/elements/ElementClassList.h"
 
 class Element;
 class MessageDocument;
@@ -27,6 +28,9 @@ class TagString;
 class TextItem;
 struct HeaderPair;
 struct DiagnosticRecord;
+#define FINMSG_DECLARE_CLASS(Name) class Name;
+FINMSG_ELEMENT_CLASSES(FINMSG_DECLARE_CLASS)
+#undef FINMSG_DECLARE_CLASS
 
 class ElementFactory : public FmObject {
 public:
@@ -69,12 +73,17 @@ public:
 
   // The element class of an element id: the containers create their inner
   // requests and responses, status, sign-on, security-list and account
-  // children through it. The element classes' factory answers it with their
-  // create operations; the core alone knows no element class (null).
+  // children through it. Defined with the element classes: the create
+  // operation of the class of that id (null for an id without one).
   virtual Element* CreateOfKind(uint32_t id);
 
   // The element classes' name for CreateString.
   TagString* CreateTagString() { return CreateString(); }
+  // The element classes, one operation each (defined with the classes).
+#define FINMSG_DECLARE_CREATE(Name) virtual Name* Create##Name();
+  FINMSG_ELEMENT_CLASSES(FINMSG_DECLARE_CREATE)
+#undef FINMSG_DECLARE_CREATE
+
   // A record with code 0, no element and empty texts; not replaceable.
   DiagnosticRecord* CreateDiagnosticRecord();
 };

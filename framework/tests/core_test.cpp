@@ -357,6 +357,7 @@ TEST(ResourceHandle, DefaultsToTheInstanceAndSwitches) {
   AfxSetResourceHandle(self);
   EXPECT_TRUE(s.LoadString(IDS_HELLO));
   EXPECT_EQ(s, "Hello");
+  EXPECT_EQ(CString(MAKEINTRESOURCEA(IDS_HELLO)), "Hello");
   ::FreeLibrary(other);
 }
 

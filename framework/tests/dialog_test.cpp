@@ -81,6 +81,44 @@ TEST(ModalDialog, RunsThroughTheTestHookAndReturnsTheAnswer) {
   EXPECT_TRUE(failures.problems.empty());
 }
 
+// A dialog that answers itself, to run the real modal loop without the hook.
+class SelfClosingDialog : public CDialog {
+ public:
+  SelfClosingDialog(CWnd* parent, int result) : CDialog(IDD_SIMPLE, parent), m_result(result) {}
+  int m_result;
+  BOOL m_parentDisabled = FALSE;
+  int m_kicks = 0;
+  BOOL OnInitDialog() override {
+    m_parentDisabled = m_pParentWnd != nullptr && !m_pParentWnd->IsWindowEnabled();
+    return CDialog::OnInitDialog();
+  }
+  afx_msg LRESULT OnKickIdle(WPARAM, LPARAM count) {
+    ++m_kicks;
+    if (count == 0) PostMessage(WM_COMMAND, MAKEWPARAM(m_result, BN_CLICKED), 0);
+    return FALSE;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SelfClosingDialog, CDialog)
+  ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
+END_MESSAGE_MAP()
+
+TEST(ModalDialog, OwnModalLoopDisablesTheOwnerUntilTheEnd) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+  for (int result : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(result);
+    SelfClosingDialog dlg(&owner, result);
+    EXPECT_EQ(dlg.DoModal(), result);
+    EXPECT_TRUE(dlg.m_parentDisabled);
+    EXPECT_GE(dlg.m_kicks, 1);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+  }
+  owner.DestroyWindow();
+}
+
 TEST(ModalDialog, ProblemsFailTheTestInsteadOfHanging) {
   HookFailures failures;
   {

@@ -417,6 +417,24 @@ TEST_F(MdiFrameTest, BarsAndTheMdiClientShareTheClientArea) {
   EXPECT_EQ(mdi.top, 0);
 }
 
+TEST_F(MdiFrameTest, PromptsAndTooltipsComeFromTheCommandsStrings) {
+  m_pFrame->SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_CMD_ALPHA, 0), reinterpret_cast<LPARAM>(::GetMenu(m_pFrame->m_hWnd)));
+  EXPECT_EQ(m_pFrame->m_wndStatusBar.GetPaneText(0), "Runs alpha");
+  m_pFrame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);  // the menu closed
+  EXPECT_EQ(m_pFrame->m_wndStatusBar.GetPaneText(0), "Ready");
+
+  NMTTDISPINFOA tip = {};
+  tip.hdr.hwndFrom = m_pFrame->m_wndToolBar.m_hWnd;
+  tip.hdr.idFrom = ID_CMD_ALPHA;
+  tip.hdr.code = TTN_NEEDTEXTA;
+  m_pFrame->SendMessage(WM_NOTIFY, ID_CMD_ALPHA, reinterpret_cast<LPARAM>(&tip));
+  ASSERT_NE(tip.lpszText, nullptr);
+  EXPECT_STREQ(tip.lpszText, "Alpha");
+  tip.hdr.idFrom = ID_CMD_BETA;  // a command without a string has no tip
+  m_pFrame->SendMessage(WM_NOTIFY, ID_CMD_BETA, reinterpret_cast<LPARAM>(&tip));
+  EXPECT_STREQ(tip.lpszText, "");
+}
+
 TEST_F(MdiFrameTest, WindowCommandsArrangeTheChildren) {
   m_pFrame->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
   CRect a;

@@ -170,7 +170,9 @@ TEST(Window, HandleMapsKeepPermanentAndTemporaryApart) {
   EXPECT_NE(reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(foreign, GWLP_WNDPROC)), &AfxWndProc);
   EXPECT_EQ(CWnd::FromHandlePermanent(foreign), nullptr);
 
-  EXPECT_EQ(static_cast<CWnd*>(nullptr)->GetSafeHwnd(), nullptr);
+  CWnd* none = CWnd::FromHandle(nullptr);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(none->GetSafeHwnd(), nullptr);  // callers written for MFC rely on this
   parent.DestroyWindow();
 }
 

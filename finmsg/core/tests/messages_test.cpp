@@ -48,7 +48,7 @@ const char kStatementRequest[] =
     "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n"
     "CHARSET:1252\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n"
     "<OFX>\r\n<SIGNONMSGSRQV1>\r\n<SONRQ>\r\n<DTCLIENT>19981231\r\n<USERID>user\r\n"
-    "<USERPASS>secret\r\n<LANGUAGE>ENG\r\n<FI>\r\n<ORG>Bank\r\n</FI>\r\n<APPID>QWIN\r\n"
+    "<USERPASS>secret\r\n<LANGUAGE>ENG\r\n<FI>\r\n<ORG>Bank\r\n</FI>\r\n<APPID>TAXDESK\r\n"
     "<APPVER>0500\r\n</SONRQ>\r\n</SIGNONMSGSRQV1>\r\n<BANKMSGSRQV1>\r\n<STMTTRNRQ>\r\n"
     "<TRNUID>1001\r\n<STMTRQ>\r\n<BANKACCTFROM>\r\n<BANKID>121000248\r\n<ACCTID>999\r\n"
     "<ACCTTYPE>CHECKING\r\n</BANKACCTFROM>\r\n</STMTRQ>\r\n</STMTTRNRQ>\r\n</BANKMSGSRQV1>\r\n"
@@ -76,7 +76,7 @@ TEST_F(Messages, RequestIsWrittenInFixedOrderAndReadsBack) {
   Body* fi = static_cast<Body*>(B(600));
   fi->Leaf(769, "Bank");
   sonrq->items.push_back({600, fi, ""});
-  sonrq->Leaf(399, "QWIN")->Leaf(400, "0500");
+  sonrq->Leaf(399, "TAXDESK")->Leaf(400, "0500");
   EXPECT_EQ(signon->SetSignOn(sonrq), 1);
   EXPECT_EQ(root->AppendMessageSet(signon), 1);
 

@@ -1,0 +1,121 @@
+#pragma once
+// One return inside a DocumentFile, defined by one form library whose name is
+// the return's name. It owns its form instances, kept sorted by (form name,
+// copy number, parent) and also by instance id, knows its current instance
+// and posts the return events.
+#include <cstdint>
+#include <vector>
+
+#include "document/ComponentList.h"
+#include "document/FormShape.h"
+#include "document/ModelEvent.h"
+#include "foundation/NameKey.h"
+#include "foundation/RootObject.h"
+#include "foundation/TextString.h"
+
+class DocumentFile;
+class DocumentSet;
+class FormInstance;
+
+enum : uint16_t { kReturnOption1 = 1, kReturnOption2 = 2, kReturnOption8 = 8 };
+
+class FormDocument : public RootObject {
+public:
+  // Finds the library by name in the file's resources (520 when there is
+  // none: no library, not in the file, no event); otherwise joins the file's
+  // returns (unless the library has flag 0x800) and posts event 32.
+  FormDocument(StatusCode* status, DocumentFile* file, const char* libraryName);
+  // Destruction posts 33 unless the file is closing, detaches the instances
+  // last first and leaves the file's returns.
+  ~FormDocument() override;
+  uint16_t ClassId() const override { return 300; }
+  int16_t Compare(const RootObject* other) const override;
+
+  DocumentFile* GetFile() const { return file_; }
+  DocumentSet* GetDocumentSet() const;
+  FormCatalog* GetFormLibrary() const { return library_; }
+  virtual const TextString& GetName() const { return libraryName_; }
+  const std::vector<FormInstance*>& GetInstanceList() const { return instances_; }
+  uint16_t GetInstanceCount() const { return static_cast<uint16_t>(instances_.size()); }
+  FormInstance* GetInstanceAt(uint16_t i) const { return i < instances_.size() ? instances_[i] : nullptr; }
+  uint16_t GetStateWord() const { return stateWord_; }
+  uint16_t GetOptions() const { return options_; }
+  void SetOptions(uint16_t o) { options_ = o; }
+  void AddOptions(uint16_t o) { options_ = static_cast<uint16_t>(options_ | o); }
+  void ClearOptions(uint16_t o) { options_ = static_cast<uint16_t>(options_ & ~o); }
+  uint32_t GetLastInstanceId() const { return lastInstanceId_; }
+
+  FormInstance* FindInstance(const NameKey& name, uint16_t copy) const;
+  FormInstance* FindInstanceOfForm(const FormShape* definition, uint16_t copy) const;
+  FormInstance* FindFirstOfForm(const NameKey& name) const;
+  FormInstance* FindInstanceUnder(const NameKey& name, const FormInstance* parent) const;
+  // The highest copy number of the form's instances; their number when all are copy 0.
+  uint16_t CountCopies(const NameKey& name) const;
+  FormInstance* FindInstanceById(uint32_t id) const;
+  uint32_t NextInstanceId() { return ++lastInstanceId_; }
+  void RaiseInstanceId(uint32_t id) { if (id > lastInstanceId_) lastInstanceId_ = id; }
+  StatusCode AddInstance(FormInstance* instance);
+  StatusCode RemoveInstance(FormInstance* instance);
+  bool IsClosing() const;
+  FormInstance* GetCurrentInstance() const { return current_; }
+  void SetCurrentInstance(FormInstance* instance) { current_ = instance; }
+  StatusCode GetCurrentPosition(FormInstance** instance, uint16_t* field, uint16_t* sub) const;
+  bool HasFileInstances() const;
+  StatusCode DropFileInstances();
+  bool NeedsDocumentFile() const { return library_ && library_->NeedsDocumentFile(); }
+
+  void TakeOptionsFromLibrary();
+  StatusCode SetLibraryName(const char* name);
+
+  // Makes and attaches a new instance of the form (top level without a
+  // parent); null with the status on failure. copy 0 assigns the next number.
+  virtual FormInstance* CreateInstance(StatusCode* status, const NameKey& name, uint16_t copy,
+                                       FormInstance* parent = nullptr);
+  FormInstance* CreateInstanceOf(StatusCode* status, FormShape* definition, uint16_t copy,
+                                 FormInstance* parent = nullptr);
+  // The library's main form, copy 0 (made when missing), at its first field.
+  StatusCode OpenMainForm(FormInstance** instance, uint16_t* field, uint16_t* sub);
+
+  // A return some of whose instance records were skipped while reading:
+  // it is never saved over the file.
+  bool IsIncomplete() const { return incomplete_; }
+  void SetIncomplete(bool on) { incomplete_ = on; }
+  bool IsModified() const { return modified_; }
+  void MarkModified(bool on = true) { modified_ = on; }
+
+  // Return-scope components, stored after the return's instance records.
+  ComponentList& Components() { return components_; }
+  const ComponentList& GetComponentList() const { return components_; }
+  class DocumentComponent* FindComponent(uint16_t key) const { return components_.Find(key); }
+
+  // Events (return level).
+  StatusCode PostEvent(uint16_t code, const EventContext& context);
+  StatusCode PostEvent34() { return PostEvent(kEventReturn34, EventContext::Empty()); }
+  StatusCode PostEvent35() { return PostEvent(kEventReturn35, EventContext::Empty()); }
+  StatusCode AddListener(uint16_t code, ModelListener* listener);
+  StatusCode RemoveListener(uint16_t code, ModelListener* listener);
+  bool HasListener(uint16_t code, ModelListener* listener) const;
+
+protected:
+  // Called when an instance left the return while it stays open.
+  virtual void OnInstanceRemoved(FormInstance*) {}
+
+private:
+  const void* SourceFor(uint16_t code) const;
+  size_t LowerBound(const FormInstance* instance) const;
+
+  bool closing_ = false;
+  DocumentFile* file_;
+  TextString libraryName_;
+  FormCatalog* library_ = nullptr;
+  std::vector<FormInstance*> instances_;
+  std::vector<FormInstance*> byId_;
+  FormInstance* current_ = nullptr;
+  uint32_t lastInstanceId_ = 0;
+  uint16_t stateWord_ = 0;
+  uint16_t options_ = 0;
+  bool incomplete_ = false;
+  bool modified_ = false;
+  bool inFile_ = false;
+  ComponentList components_;
+};

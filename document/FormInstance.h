@@ -1,0 +1,189 @@
+#pragma once
+// One copy of one form inside a return: its definition, parent and children,
+// copy number, instance id, flags, current field position and the field
+// values (a ValueStore), with the field access operations that the entry
+// windows, pages, field search and form engine use.
+//
+// Life: constructed on a return (or none) -> Attach: attached (in the
+// return's lists, id and copy number set), placeholder (no definition and the
+// placeholder name: not in the return) or failed (status; the caller deletes
+// the object) -> Detach (children removed and deleted first, unlinked from
+// parent and return, event 49) -> destroyed.
+//
+// Copy numbers: 0 asks Attach to assign the next one (the highest present
+// under the same parent plus 1; 0 for the first copy of a one-copy form).
+// A requested number creates the missing lower copies first, unless the form
+// is unnumbered (flag 8); a number that exists under the same parent is
+// refused with 506; one above the form's maximum with 534.
+#include <cstdint>
+#include <vector>
+
+#include "document/ComponentList.h"
+#include "document/FormShape.h"
+#include "document/ValueStore.h"
+#include "foundation/NameKey.h"
+#include "foundation/RootObject.h"
+#include "foundation/TextString.h"
+
+class FormDocument;
+class DocumentFile;
+class DocumentSet;
+
+enum : uint16_t { kInstanceNoDelete = 8, kInstancePrint = 4 };
+// Instance-id offsets of the instance classes 1 and 2.
+enum : uint32_t { kInstanceClass1Offset = 3000000, kInstanceClass2Offset = 6000000 };
+
+extern const char* const kInstanceInitialName;     // "?"
+extern const char* const kInstanceUnsetName;       // "-"
+extern const char* const kInstancePlaceholderName; // "*"
+
+class FormInstance : public RootObject, private ValueListener {
+public:
+  explicit FormInstance(FormDocument* document);
+  ~FormInstance() override;
+  uint16_t ClassId() const override { return 301; }
+  int16_t Compare(const RootObject* other) const override;
+
+  StatusCode Attach(FormInstance* parent, FormShape* definition, const NameKey& name, uint16_t copy);
+  // Attach of an instance read from the document file: the stored copy number
+  // and id, no lower copies made, no notices; 506 for a duplicate.
+  StatusCode AttachStored(FormInstance* parent, FormShape* definition, uint16_t copy, uint32_t id);
+  void Detach(StatusCode& status);
+  // Detach, then delete.
+  void Remove(StatusCode& status);
+
+  FormDocument* GetDocument() const { return document_; }
+  FormInstance* GetParent() const { return parent_; }
+  FormShape* GetDefinition() const { return definition_; }
+  DocumentFile* GetFile() const;
+  DocumentSet* GetDocumentSet() const;
+  uint16_t GetFormKind() const { return formKind_; }
+  const NameKey* GetNameKey() const { return &name_; }
+  void CopyNameKey(NameKey& out) const { out = name_; }
+  uint16_t GetCopyNumber() const { return copy_; }
+  uint32_t GetInstanceId() const { return id_; }
+  uint16_t GetFlags() const { return flags_; }
+  void SetFlags(uint16_t flags) { flags_ = flags; }
+  void AddFlags(uint16_t mask) { flags_ = static_cast<uint16_t>(flags_ | mask); }
+  void ClearFlags(uint16_t mask) { flags_ = static_cast<uint16_t>(flags_ & ~mask); }
+  bool HasChildren() const { return !children_.empty(); }
+  const std::vector<FormInstance*>& GetChildList() const { return children_; }
+  bool IsAttached() const { return attached_; }
+  // Held in the document file: the form carries flag 16 or 32.
+  bool IsFileHeld() const { return definition_ && definition_->InDocumentFile(); }
+  void SetParentField(uint16_t field, uint16_t sub) { parentField_ = field; parentSub_ = sub; }
+  uint16_t GetParentField() const { return parentField_; }
+  uint16_t GetParentSub() const { return parentSub_; }
+
+  // Field position: (0, 0) is none.
+  void SetPosition(uint16_t field, uint16_t sub) { field_ = field; sub_ = sub; }
+  StatusCode GetPosition(uint16_t& field, uint16_t& sub) const;
+
+  // Children and ancestors.
+  FormInstance* FindChild(const NameKey& name, uint16_t copy) const;
+  FormInstance* FindChildByName(const NameKey& name) const;
+  FormInstance* FindInChain(const NameKey& name);
+  uint16_t GetChildCopyCount(const NameKey& name) const;
+  // A new child of the form; null with the status on failure.
+  FormInstance* CreateChildOfForm(StatusCode& status, FormShape* definition, uint16_t copy);
+  FormInstance* FindChildAtField(StatusCode& status, uint16_t field, uint16_t sub) const;
+  bool HasParentField() const { return parentField_ != 0; }
+
+  // Deletion checks: flag 8 blocks deletion; children must go with it (flag 4).
+  uint16_t IsDeletable(StatusCode& status) const;
+  // reasons: 1 blocked, 2 has children, 4 a kind-8 child, 8 a child that may not go.
+  StatusCode CheckDelete(uint16_t& deletable, uint16_t& reasons) const;
+
+  // Name: the parent chain, the form's title and the copy number.
+  StatusCode GetQualifiedName(TextString& out, uint16_t fixedText, uint16_t withParents) const;
+  StatusCode GetDisplayName(TextString& out, uint16_t fixedText) const { return GetQualifiedName(out, fixedText, 1); }
+
+  // The names the entry, page and command layers use.
+  StatusCode GetFieldNameByNumber(uint16_t field, NameKey& out) const { return GetFieldName(field, out); }
+  uint16_t CanReceiveText(uint16_t field, uint16_t sub, StatusCode& status) { return CheckChoiceField(field, sub, status); }
+  StatusCode CanDelete(uint16_t& allowed, uint16_t& reasons) const { return CheckDelete(allowed, reasons); }
+  void Delete(StatusCode& status) { Remove(status); }
+
+  // Locks: the instance lock brackets access to FieldObject pointers.
+  StatusCode Lock() { values_.Lock(); return kStatusOk; }
+  void Unlock() { values_.Unlock(); }
+  StatusCode LockDefinition();
+  void UnlockDefinition();
+
+  // Directory access.
+  const FieldEntry* GetFieldEntry(StatusCode& status, uint16_t field) const;
+  uint16_t GetFieldNumber(const NameKey& name, StatusCode& status) const;
+  StatusCode GetFieldName(uint16_t field, NameKey& out) const;
+  uint8_t GetFieldKind(StatusCode& status, uint16_t field) const;
+
+  // Values. GetFieldObject: the live slot (valid while locked), or null.
+  FieldObject* GetFieldObject(StatusCode& status, uint16_t field, uint16_t sub, bool create);
+  FieldObject* FindField(StatusCode& status, const NameKey& name, uint16_t sub, bool create);
+  // A new ValueRecord copy of the value that the caller deletes; null when
+  // the field has no value object (3 without memory).
+  ValueRecord* GetFieldValueObject(StatusCode& status, uint16_t field, uint16_t sub, bool create);
+  // Stores the value (the caller keeps it; null clears). An option field
+  // (kind 3) then updates its group's head.
+  StatusCode SetFieldValue(uint16_t field, uint16_t sub, const ValueRecord* value, StoreOrigin origin);
+  // The engine's reads and stores: no allocation.
+  StatusCode ReadValue(uint16_t field, uint16_t sub, EngineValue& out) const { return values_.ReadValue(field, sub, out); }
+  StatusCode StoreValue(uint16_t field, uint16_t sub, int64_t units, bool blank, StoreOrigin origin);
+  uint16_t GetValueState(uint16_t field, uint16_t sub) const { return values_.GetValueState(field, sub); }
+  ValueStore& Values() { return values_; }
+  const ValueStore& Values() const { return values_; }
+  // Rows a group uses (its last filled row).
+  uint16_t UsedRows(uint16_t group) const { return values_.LastFilledRow(group); }
+  StatusCode CreateFieldValues();
+
+  // State tests.
+  uint16_t CheckChoiceField(uint16_t field, uint16_t sub, StatusCode& status);
+  uint16_t CheckFieldValueState(uint16_t field, uint16_t sub, StatusCode& status);
+  uint16_t CheckAttachedField(uint16_t field, uint16_t sub, StatusCode& status);
+  uint16_t HasValueInRun(StatusCode& status, uint16_t field, uint16_t sub, uint8_t kind);
+
+  // Option groups: a head (kind 1 exclusive, 2 counting) and the option
+  // fields (kind 3) right after it.
+  StatusCode FindOptionGroupHead(uint16_t field, uint16_t sub, uint8_t& kind, uint16_t& head, uint16_t& headSub);
+  StatusCode ClearOtherOptions(uint16_t head, uint16_t kept, uint16_t sub, StoreOrigin origin);
+  StatusCode ClearOptionsAfter(uint16_t field, uint16_t sub, uint16_t stateMask, StoreOrigin origin);
+  uint16_t CountSetOptions(StatusCode& status, uint16_t head, uint16_t sub, uint16_t& notEnteredFlag);
+  StatusCode UpdateOptionGroup(uint16_t field, uint16_t sub, uint8_t changedKind, uint16_t newChoice,
+                               uint16_t& headOut, StoreOrigin origin);
+
+  // Occurrence labels of repeating fields: a digit or letter base.
+  uint16_t GetRepeatIndexFromText(StatusCode& status, uint16_t field, const char* text) const;
+  StatusCode GetRepeatIndexText(uint16_t field, uint16_t occurrence, TextString& out) const;
+
+  // Notices to the set's application hook.
+  StatusCode ValidateFieldValue(FieldObject& value);
+  void ReportFieldAttributes(const FieldObject* value);
+
+  // Instance-scope and field-scope components (kept in memory only).
+  ComponentList& Components() { return components_; }
+  ComponentList& FieldComponents() { return fieldComponents_; }
+
+private:
+  void OnValueStored(void* owner, uint16_t field, uint16_t sub, StoreOrigin origin) override;
+  uint16_t NextCopyNumber(const NameKey& name, FormInstance* parent) const;
+  bool CopyExists(uint16_t copy) const;
+  StatusCode CheckCopyNumber(uint16_t copy);
+  bool IsOptionSet(uint16_t field, uint16_t sub) const;
+  class DocumentAppHook* Hook() const;
+
+  FormDocument* document_;
+  FormInstance* parent_ = nullptr;
+  FormShape* definition_ = nullptr;
+  std::vector<FormInstance*> children_;
+  NameKey name_;
+  uint16_t formKind_ = 0;
+  uint16_t copy_ = 0;
+  uint32_t id_ = 0;
+  uint16_t flags_ = 0;
+  uint16_t field_ = 0, sub_ = 0;
+  uint16_t parentField_ = 0, parentSub_ = 0;
+  bool attached_ = false;
+  bool inReturn_ = false;
+  ValueStore values_;
+  ComponentList components_;
+  ComponentList fieldComponents_;
+};

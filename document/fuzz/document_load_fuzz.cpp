@@ -1,0 +1,29 @@
+// Feeds arbitrary bytes to the document-file reader (checksums not verified,
+// so the fuzzer reaches the return sections and instance records): no crash,
+// and every instance read is written again.
+#include <cstdint>
+#include <cstdlib>
+
+#include "document/DocumentFile.h"
+#include "document/DocumentSet.h"
+#include "document/FormDocument.h"
+#include "document/SampleForms.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static MemoryCatalog* catalog = MakeSampleCatalog(0);
+  StatusCode st = kStatusOk;
+  DocumentSet set(&st, catalog, nullptr);
+  DocumentFile* file = new DocumentFile(&st, &set);
+  if (st) std::abort();
+  if (file->ParseImage(data, size, false) == kStatusOk) {
+    for (const ReturnIndexEntry& e : file->GetReturnIndex()) file->ReadReturn(&e);
+    for (FormDocument* d : file->GetReturnList()) {
+      ByteWriter out;
+      DocumentFile::WriteReturnBody(*d, false, out);
+      // The count of written records is the return's instance count.
+      if (out.Size() < 8 || ((out.Data()[6] << 8) | out.Data()[7]) != d->GetInstanceCount()) std::abort();
+    }
+  }
+  delete file;
+  return 0;
+}

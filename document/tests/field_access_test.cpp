@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "document/DocumentAppHook.h"
+#include "foundation/Memory.h"
+#include "document/tests/DocumentFixture.h"
+
+namespace {
+
+struct StoreLog : DocumentAppHook {
+  void OnValueStored(FormInstance*, uint16_t f, uint16_t s, StoreOrigin) override { stores.push_back({f, s}); }
+  void OnInstanceAttached(FormInstance*) override { ++attached; }
+  void OnInstanceDetaching(FormInstance*) override { ++detaching; }
+  void OnFieldFailed(FormInstance*, uint16_t f, uint16_t, FieldSearch*, StatusCode st) override {
+    failed.push_back({f, st});
+  }
+  std::vector<std::pair<uint16_t, uint16_t>> stores;
+  std::vector<std::pair<uint16_t, StatusCode>> failed;
+  int attached = 0, detaching = 0;
+};
+
+class FieldAccessTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fx.set->SetAppHook(&hook);
+    StatusCode st;
+    main = Make(ret, "MAIN", 0, &st);
+    ASSERT_TRUE(main) << st;
+  }
+  int64_t Units(uint16_t f, uint16_t s = 0) {
+    EngineValue v;
+    main->ReadValue(f, s, v);
+    return v.blank ? -1 : v.units;
+  }
+  StoreLog hook;
+  DocFixture fx{TestPath("field_access.doc")};
+  FormDocument* ret = fx.NewReturn();
+  FormInstance* main = nullptr;
+};
+
+TEST_F(FieldAccessTest, ExclusiveGroupKeepsOneOption) {
+  ASSERT_EQ(main->StoreValue(kOpt1, 0, 1, false, StoreOrigin::User), kStatusOk);
+  ASSERT_EQ(main->StoreValue(kOpt2, 0, 1, false, StoreOrigin::User), kStatusOk);
+  ASSERT_EQ(main->StoreValue(kOpt4, 0, 1, false, StoreOrigin::User), kStatusOk);
+  ASSERT_EQ(main->StoreValue(kOpt3, 0, 1, false, StoreOrigin::User), kStatusOk);
+  EXPECT_EQ(Units(kOptHead), kOpt3 - kOptHead) << "the head holds the position from the head";
+  for (uint16_t f : {kOpt1, kOpt2, kOpt4}) EXPECT_EQ(Units(f), -1) << "field " << f;
+  EXPECT_EQ(Units(kOpt3), 1);
+  // Clearing an option that is not the chosen one changes nothing.
+  ASSERT_EQ(main->StoreValue(kOpt1, 0, 0, true, StoreOrigin::User), kStatusOk);
+  EXPECT_EQ(Units(kOptHead), kOpt3 - kOptHead);
+  // Clearing the chosen one clears the head.
+  ASSERT_EQ(main->StoreValue(kOpt3, 0, 0, true, StoreOrigin::User), kStatusOk);
+  EXPECT_EQ(Units(kOptHead), -1);
+}
+
+TEST_F(FieldAccessTest, CountingGroupCountsOptions) {
+  ASSERT_EQ(main->StoreValue(kCnt1, 0, 1, false, StoreOrigin::User), kStatusOk);
+  EXPECT_EQ(Units(kCntHead), 1);
+  ASSERT_EQ(main->StoreValue(kCnt3, 0, 1, false, StoreOrigin::User), kStatusOk);
+  EXPECT_EQ(Units(kCntHead), 2);
+  ASSERT_EQ(main->StoreValue(kCnt1, 0, 0, true, StoreOrigin::User), kStatusOk);
+  EXPECT_EQ(Units(kCntHead), 1);
+  ASSERT_EQ(main->StoreValue(kCnt3, 0, 0, true, StoreOrigin::User), kStatusOk);
+  EXPECT_EQ(Units(kCntHead), -1) << "a count of 0 clears the head";
+  StatusCode st;
+  uint16_t flag = 0;
+  ASSERT_EQ(main->StoreValue(kCnt3, 0, 1, false, StoreOrigin::Engine), kStatusOk);
+  EXPECT_EQ(main->CountSetOptions(st, kCntHead, 0, flag), 1);
+  EXPECT_EQ(flag, 1) << "a counted option not entered by the user";
+}
+
+TEST_F(FieldAccessTest, StoresByOrigin) {
+  struct Case { const char* name; uint16_t field; StoreOrigin origin; StatusCode expected; uint16_t state; };
+  const Case cases[] = {
+      {"user", kL1A, StoreOrigin::User, kStatusOk, kStateSet | kStateEntered},
+      {"user on an engine field", kL1C, StoreOrigin::User, kStatusStoreRefused, 0},
+      {"engine", kL1C, StoreOrigin::Engine, kStatusOk, kStateSet | kStateCalculated},
+      {"transfer", kRow10, StoreOrigin::Transfer, kStatusOk, kStateSet | kStateTransferred},
+      {"detail", kRow11, StoreOrigin::Detail, kStatusOk, kStateSet | kStateDetail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint16_t sub = main->GetDefinition()->Entry(c.field)->group == kNoGroup ? 0 : 1;
+    EXPECT_EQ(main->StoreValue(c.field, sub, 42, false, c.origin), c.expected);
+    EXPECT_EQ(main->GetValueState(c.field, sub), c.state);
+  }
+  EXPECT_EQ(main->Values().Find(kRow10, 1)->link, kLinkImported);
+  // Override: the switch lets the user store; the engine then leaves it alone.
+  ASSERT_EQ(main->Values().SetOverrideSwitch(kL1C, 0, true), kStatusOk);
+  ASSERT_EQ(main->StoreValue(kL1C, 0, 1200, false, StoreOrigin::User), kStatusOk);
+  ASSERT_EQ(main->StoreValue(kL1C, 0, 1165, false, StoreOrigin::Engine), kStatusOk);
+  EXPECT_EQ(Units(kL1C), 1200);
+  EXPECT_EQ(main->GetValueState(kL1C, 0), kStateSet | kStateEntered | kStateOverrideOn);
+  // An equal store sends no notice.
+  size_t before = hook.stores.size();
+  ASSERT_EQ(main->StoreValue(kL1A, 0, 42, false, StoreOrigin::User), kStatusOk);
+  EXPECT_EQ(hook.stores.size(), before);
+  ASSERT_EQ(main->StoreValue(kL1A, 0, 43, false, StoreOrigin::User), kStatusOk);
+  EXPECT_EQ(hook.stores.size(), before + 1);
+  EXPECT_EQ(hook.stores.back(), std::make_pair(uint16_t(kL1A), uint16_t(0)));
+  // A number into a text field is refused; a record stores it.
+  EXPECT_EQ(main->StoreValue(kName, 0, 1, false, StoreOrigin::User), kStatusStoreRefused);
+}
+
+TEST_F(FieldAccessTest, EngineReadsAndStoresDoNotAllocate) {
+  AllocFailScope fail(0);
+  EngineValue v;
+  EXPECT_EQ(main->StoreValue(kL1A, 0, 777, false, StoreOrigin::User), kStatusOk);
+  EXPECT_EQ(main->ReadValue(kL1A, 0, v), kStatusOk);
+  EXPECT_EQ(v.units, 777);
+}
+
+TEST_F(FieldAccessTest, HooksOnAttachAndDetach) {
+  StatusCode st;
+  FormInstance* s = Make(ret, "SCHED", 0, &st);
+  EXPECT_EQ(hook.attached, 2);
+  s->Remove(st);
+  EXPECT_EQ(hook.detaching, 1);
+}
+
+TEST_F(FieldAccessTest, StateTests) {
+  StatusCode st = kStatusOk;
+  EXPECT_EQ(main->CheckFieldValueState(kL1A, 0, st), 1) << "empty user field";
+  EXPECT_EQ(main->CheckFieldValueState(kL1C, 0, st), 0) << "empty engine field";
+  main->StoreValue(kL1C, 0, 5, false, StoreOrigin::Engine);
+  EXPECT_EQ(main->CheckFieldValueState(kL1C, 0, st), 0);
+  EXPECT_EQ(main->CheckChoiceField(kL1C, 0, st), 1) << "calculated amount";
+  EXPECT_EQ(main->CheckChoiceField(kName, 0, st), 0) << "not an amount";
+  EXPECT_EQ(main->CheckFieldValueState(999, 0, st), 0);
+  EXPECT_EQ(st, kStatusNoFieldEntry);
+  st = kStatusOk;
+  EXPECT_EQ(main->GetFieldKind(st, kOptHead), 1);
+  EXPECT_EQ(main->GetFieldNumber(NameKey("CNT2"), st), kCnt2);
+  EXPECT_EQ(main->HasValueInRun(st, kCntHead, 0, 3), 0);
+  main->StoreValue(kCnt2, 0, 1, false, StoreOrigin::User);
+  EXPECT_EQ(main->HasValueInRun(st, kCntHead, 0, 3), 1);
+}
+
+TEST_F(FieldAccessTest, ValueObjectsAndRepeatTexts) {
+  StatusCode st = kStatusOk;
+  main->StoreValue(kRow11, 2, 123456, false, StoreOrigin::User);
+  ValueRecord* r = main->GetFieldValueObject(st, kRow11, 2, false);
+  ASSERT_TRUE(r);
+  TextString t;
+  r->ToText(t, kCanonicalText, 0);
+  EXPECT_STREQ(t.Text(), "1234.56");
+  delete r;
+  EXPECT_EQ(main->GetFieldValueObject(st, kRow11, 3, false), nullptr) << "a fixed group has two rows";
+  EXPECT_EQ(main->GetRepeatIndexFromText(st, kRow10, "2"), 2);
+  FormInstance* sched = Make(ret, "SCHED", 0, &st);
+  EXPECT_EQ(sched->GetRepeatIndexFromText(st, kSchedAmount, "c"), 3);
+  ASSERT_EQ(sched->GetRepeatIndexText(kSchedNote, 3, t), kStatusOk);
+  EXPECT_STREQ(t.Text(), "c");
+  ASSERT_EQ(main->GetRepeatIndexText(kRow10, 2, t), kStatusOk);
+  EXPECT_STREQ(t.Text(), "2");
+}
+
+TEST_F(FieldAccessTest, VariableGroupGrowsButNotWhileLocked) {
+  StatusCode st = kStatusOk;
+  FormInstance* sched = Make(ret, "SCHED", 0, &st);
+  sched->Lock();
+  EXPECT_EQ(sched->StoreValue(kSchedAmount, 30, 1, false, StoreOrigin::User), kStatusStoreRefused);
+  sched->Unlock();
+  EXPECT_EQ(sched->StoreValue(kSchedAmount, 30, 1, false, StoreOrigin::User), kStatusOk);
+  EXPECT_EQ(sched->UsedRows(0), 30);
+  EXPECT_EQ(sched->StoreValue(kSchedAmount, 1000, 1, false, StoreOrigin::User), kStatusNoFieldEntry);
+}
+
+TEST_F(FieldAccessTest, EstimateGoesToTheHook) {
+  StatusCode st = kStatusOk;
+  main->Values().SetAttributes(kL1A, 0, kAttrEstimate, 0);
+  FieldObject* o = main->GetFieldObject(st, kL1A, 0, true);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(main->ValidateFieldValue(*o), kStatusOk);
+  ASSERT_EQ(hook.failed.size(), 1u);
+  EXPECT_EQ(hook.failed[0].second, kStatusEstimate);
+  EXPECT_EQ(o->attributes & kAttrNoted, kAttrNoted);
+}
+
+}  // namespace

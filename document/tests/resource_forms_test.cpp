@@ -1,0 +1,123 @@
+// The document model over the compiled Form 1120 library of data/forms: a
+// return made, filled, saved, reloaded and found equal; the main form opened
+// at its first field; the option group and the repeat group of the real forms.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "document/FieldSearch.h"
+#include "document/ResourceForms.h"
+#include "document/tests/DocumentFixture.h"
+#include "foundation/ItemArray.h"
+#include "resources/FormLibrary.h"
+#include "resources/ResourceRoot.h"
+#include "resources/tests/ResourceTestFiles.h"
+
+#ifndef TD_FORMS_DIR
+#define TD_FORMS_DIR ""
+#endif
+
+namespace {
+
+class ResourceFormsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (std::strlen(TD_FORMS_DIR) == 0) GTEST_SKIP() << "the form-library compiler is not built";
+    folder_ = restest::ScratchFolder("document_forms");
+    for (const char* lib : {"F1120.RES", "CARRY.RES", "D1120.RES"}) {
+      ASSERT_TRUE(restest::CopyFile(restest::Join(TD_FORMS_DIR, lib), restest::Join(folder_, lib))) << lib;
+      StatusCode st = 0;
+      names_.push_back(new TextString(&st, lib));
+      list_.Add(names_.back());
+    }
+    StatusCode st = 0;
+    FilePath folder(&st, restest::ProgramPath(folder_).c_str());
+    TextString name(&st, "forms");
+    root_ = new ResourceRoot(&st, name, list_, folder, 0);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(root_->Load(), kStatusOk);
+    forms_ = new RootForms(&st, root_);
+    ASSERT_EQ(st, kStatusOk);
+    path_ = restest::ProgramPath(restest::Join(folder_, "shared.doc"));
+    RemoveHostFile(path_);
+  }
+  void TearDown() override {
+    delete forms_;
+    delete root_;
+    list_.RemoveAll();
+    for (TextString* t : names_) delete t;
+  }
+  // A set and one handle over the shared file.
+  void Open(DocumentSet*& set, DocumentFile*& file) {
+    StatusCode st = kStatusOk;
+    set = new DocumentSet(&st, forms_, new FilePath(&st, path_.c_str()));
+    ASSERT_EQ(st, kStatusOk);
+    file = new DocumentFile(&st, set);
+    ASSERT_EQ(st, kStatusOk);
+  }
+
+  std::string folder_, path_;
+  std::vector<TextString*> names_;
+  ItemArray list_;
+  ResourceRoot* root_ = nullptr;
+  RootForms* forms_ = nullptr;
+};
+
+TEST_F(ResourceFormsTest, Form1120ReturnRoundTrip) {
+  FormCatalog* lib = forms_->FindLibrary("F1120");
+  ASSERT_TRUE(lib);
+  FormShape* main = lib->FindForm(NameKey("F1120"));
+  ASSERT_TRUE(main);
+  EXPECT_TRUE(main->InDocumentFile());
+  uint16_t l1a = main->FindField(NameKey("L1A"));
+  uint16_t head = main->FindField(NameKey("RETCHK"));
+  uint16_t name = main->FindField(NameKey("NAME"));
+  ASSERT_NE(l1a, 0);
+  EXPECT_EQ(main->Entry(head)->code, 2);
+  DocumentSet* set;
+  DocumentFile* file;
+  Open(set, file);
+  StatusCode st = kStatusOk;
+  FormDocument* d = new FormDocument(&st, file, "F1120");
+  ASSERT_EQ(st, kStatusOk);
+  FormInstance* i = nullptr;
+  uint16_t f = 0, s = 0;
+  ASSERT_EQ(d->OpenMainForm(&i, &f, &s), kStatusOk);
+  ASSERT_TRUE(i);
+  EXPECT_EQ(*i->GetNameKey(), NameKey("F1120"));
+  EXPECT_EQ(f, name) << "the main form opens at its first field";
+  ASSERT_EQ(i->StoreValue(l1a, 0, 250000000000LL, false, StoreOrigin::User), kStatusOk);
+  ASSERT_EQ(i->StoreValue(head + 2, 0, 1, false, StoreOrigin::User), kStatusOk);
+  ASSERT_EQ(i->StoreValue(head + 4, 0, 1, false, StoreOrigin::User), kStatusOk);
+  EngineValue v;
+  i->ReadValue(head, 0, v);
+  EXPECT_EQ(v.units, 2) << "a counting head counts its set options";
+  ASSERT_EQ(file->SaveAll(), kStatusOk);
+  delete set;
+
+  Open(set, file);
+  ASSERT_EQ(file->LoadAll(), kStatusOk);
+  FormDocument* d2 = file->FindDocumentByName("F1120");
+  ASSERT_TRUE(d2);
+  FormInstance* i2 = d2->FindInstance(NameKey("F1120"), 0);
+  ASSERT_TRUE(i2);
+  ASSERT_EQ(i2->ReadValue(l1a, 0, v), kStatusOk);
+  EXPECT_EQ(v.units, 250000000000LL);
+  i2->ReadValue(head, 0, v);
+  EXPECT_EQ(v.units, 2);
+  delete set;
+}
+
+TEST_F(ResourceFormsTest, RepeatGroupOfOtherDeductions) {
+  FormShape* form = forms_->FindLibrary("F1120")->FindForm(NameKey("OTHDED"));
+  ASSERT_TRUE(form);
+  ASSERT_GE(form->GroupCount(), 1);
+  const RepeatGroup* g = form->Group(0);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->rows, 10);
+  EXPECT_EQ(g->baseChar, 'A');
+  ASSERT_FALSE(g->columns.empty());
+  EXPECT_EQ(form->Entry(g->columns[0])->group, 0);
+}
+
+}  // namespace

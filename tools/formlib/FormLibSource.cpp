@@ -1,0 +1,877 @@
+#include "tools/formlib/FormLibSource.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Token {
+  std::string text;
+  bool quoted = false;
+};
+
+struct Line {
+  uint32_t number = 0;
+  std::vector<Token> tokens;
+};
+
+bool Tokenize(const std::string& text, uint32_t number, Line* out, std::string* error) {
+  out->number = number;
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#') break;
+    Token t;
+    if (c == '"') {
+      t.quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < text.size()) {
+        char d = text[i++];
+        if (d == '"') {
+          closed = true;
+          break;
+        }
+        if (d == '\\' && i < text.size()) {
+          char e = text[i++];
+          d = e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        }
+        t.text += d;
+      }
+      if (!closed) {
+        *error = std::to_string(number) + ": unterminated text";
+        return false;
+      }
+    } else {
+      while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r') t.text += text[i++];
+    }
+    out->tokens.push_back(t);
+  }
+  return true;
+}
+
+class Cursor {
+public:
+  Cursor(const std::string& file, const std::string& text) : file_(file) {
+    uint32_t n = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      raw_.push_back(text.substr(start, end - start));
+      start = end + 1;
+      ++n;
+    }
+  }
+  // The next non-empty line; false at the end or on a fault (error set).
+  bool Next(Line* line) {
+    while (at_ < raw_.size()) {
+      Line l;
+      if (!Tokenize(raw_[at_], static_cast<uint32_t>(at_ + 1), &l, &error_)) {
+        error_ = file_ + ":" + error_;
+        ++at_;
+        return false;
+      }
+      ++at_;
+      if (!l.tokens.empty()) {
+        *line = l;
+        return true;
+      }
+    }
+    return false;
+  }
+  bool Fail(const Line& line, const std::string& message) {
+    error_ = file_ + ":" + std::to_string(line.number) + ": " + message;
+    return false;
+  }
+  const std::string& Error() const { return error_; }
+  const std::string& File() const { return file_; }
+
+private:
+  std::string file_;
+  std::vector<std::string> raw_;
+  size_t at_ = 0;
+  std::string error_;
+};
+
+void Put16(std::vector<uint8_t>& d, uint32_t v) {
+  d.push_back(static_cast<uint8_t>(v));
+  d.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& d, uint32_t v) {
+  Put16(d, v & 0xFFFF);
+  Put16(d, v >> 16);
+}
+void PutCounted(std::vector<uint8_t>& d, const std::string& t) {
+  if (t.size() < 255) {
+    d.push_back(static_cast<uint8_t>(t.size()));
+  } else {
+    d.push_back(255);
+    Put16(d, static_cast<uint32_t>(t.size()));
+  }
+  d.insert(d.end(), t.begin(), t.end());
+}
+void PutName(std::vector<uint8_t>& d, const std::string& name) {
+  for (int i = 0; i < 8; ++i) {
+    char c = i < static_cast<int>(name.size()) ? name[i] : ' ';
+    d.push_back(static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(c))));
+  }
+}
+void PutCountedName(std::vector<uint8_t>& d, const std::string& name) {
+  std::string n = name == "-" ? "" : name;
+  std::transform(n.begin(), n.end(), n.begin(), ::toupper);
+  d.push_back(static_cast<uint8_t>(n.size()));
+  d.insert(d.end(), n.begin(), n.end());
+}
+
+bool Number(const std::string& t, long min, long max, long* out) {
+  if (t.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(t.c_str(), &end, 0);
+  if (*end != 0 || v < min || v > max) return false;
+  *out = v;
+  return true;
+}
+
+bool ValidName(const std::string& n) {
+  if (n.empty() || n.size() > 8) return false;
+  for (char c : n)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), ::toupper);
+  return s;
+}
+
+// A string table: u16 count, counted texts.
+std::vector<uint8_t> StringTable(const std::vector<std::string>& rows) {
+  std::vector<uint8_t> d;
+  Put16(d, static_cast<uint32_t>(rows.size()));
+  for (const std::string& r : rows) PutCounted(d, r);
+  return d;
+}
+
+// A kind-1 table: u16 count, u16 offsets from the start, the rows.
+std::vector<uint8_t> IndexedTable(const std::vector<std::vector<uint8_t>>& rows) {
+  std::vector<uint8_t> d;
+  Put16(d, static_cast<uint32_t>(rows.size()));
+  uint32_t offset = 2 + 2 * static_cast<uint32_t>(rows.size());
+  for (const auto& r : rows) {
+    Put16(d, offset);
+    offset += static_cast<uint32_t>(r.size());
+  }
+  for (const auto& r : rows) d.insert(d.end(), r.begin(), r.end());
+  return d;
+}
+
+struct ListSource {
+  uint16_t number;
+  std::string title;
+  std::vector<std::pair<uint16_t, std::string>> rows;
+};
+
+// Parses one table statement (the first token names it) and its block.
+// Returns 1 when handled, 0 when the statement is not a table, -1 on a fault.
+int ParseTable(Cursor& in, const Line& line, std::vector<TableSource>& tables,
+               std::vector<ListSource>& lists) {
+  const std::vector<Token>& t = line.tokens;
+  const std::string& word = t[0].text;
+  static const char* kWords[] = {"strings", "list", "keytable", "formpair", "formpairs",
+                                 "sections", "names", "namevalues", "namepair", "raw"};
+  bool known = false;
+  for (const char* w : kWords) known = known || word == w;
+  if (!known) return 0;
+  long type = 0;
+  if (t.size() < 2 || !Number(t[1].text, 1, 65535, &type))
+    return in.Fail(line, word + ": a resource type (1-65535) must follow") ? 1 : -1;
+  TableSource table;
+  table.type = static_cast<uint16_t>(type);
+  std::vector<uint8_t>& d = table.data;
+  bool block = word != "formpair" && word != "names" && word != "namepair";
+  if (word == "list") {
+    if (type > 99) return in.Fail(line, "list: numbers run from 1 to 99") ? 1 : -1;
+    if (t.size() != 3 || !t[2].quoted) return in.Fail(line, "list N \"title\"") ? 1 : -1;
+  }
+  if (word == "formpair") {
+    if (t.size() != 5 || !t[4].quoted) return in.Fail(line, "formpair TYPE FIRST SECOND \"text\"") ? 1 : -1;
+    PutCountedName(d, t[2].text);
+    PutCountedName(d, t[3].text);
+    PutCounted(d, t[4].text);
+  } else if (word == "names") {
+    Put16(d, static_cast<uint32_t>(t.size() - 2));
+    for (size_t i = 2; i < t.size(); ++i) PutName(d, t[i].text);
+  } else if (word == "namepair") {
+    if (t.size() != 4) return in.Fail(line, "namepair TYPE FIRST SECOND") ? 1 : -1;
+    PutName(d, t[2].text);
+    PutName(d, t[3].text);
+  }
+  if (!block) {
+    tables.push_back(table);
+    return 1;
+  }
+  std::vector<std::string> strings;
+  std::vector<std::vector<uint8_t>> rows;
+  std::vector<std::vector<std::string>> sections;
+  struct KeyRow {
+    uint16_t key;
+    uint8_t sub;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<KeyRow> keyRows;
+  ListSource list;
+  list.number = static_cast<uint16_t>(type);
+  if (word == "list") list.title = t[2].text;
+  uint32_t count = 0;
+  Line l;
+  bool ended = false;
+  while (in.Next(&l)) {
+    const std::vector<Token>& u = l.tokens;
+    if (u.size() == 1 && u[0].text == "end" && !u[0].quoted) {
+      ended = true;
+      break;
+    }
+    if (word == "strings") {
+      for (const Token& tok : u) {
+        if (!tok.quoted) return in.Fail(l, "strings: rows are quoted texts") ? 1 : -1;
+        strings.push_back(tok.text);
+      }
+    } else if (word == "list") {
+      long key = 0;
+      if (u.size() != 2 || !Number(u[0].text, 0, 65535, &key) || !u[1].quoted)
+        return in.Fail(l, "list row: KEY \"text\"") ? 1 : -1;
+      list.rows.push_back({static_cast<uint16_t>(key), u[1].text});
+    } else if (word == "formpairs") {
+      if (u.size() != 3 || !u[0].quoted) return in.Fail(l, "formpairs row: \"text\" FIRST SECOND") ? 1 : -1;
+      std::vector<uint8_t> r;
+      PutCounted(r, u[0].text);
+      PutCountedName(r, u[1].text);
+      PutCountedName(r, u[2].text);
+      rows.push_back(r);
+    } else if (word == "sections") {
+      if (u.size() == 1 && u[0].text == "section" && !u[0].quoted) {
+        sections.emplace_back();
+        continue;
+      }
+      if (sections.empty()) return in.Fail(l, "sections: a section line comes first") ? 1 : -1;
+      for (const Token& tok : u) {
+        if (!tok.quoted) return in.Fail(l, "sections: rows are quoted texts") ? 1 : -1;
+        sections.back().push_back(tok.text);
+      }
+    } else if (word == "namevalues") {
+      long v = 0;
+      if (u.size() != 2 || !ValidName(u[0].text) || !Number(u[1].text, 0, 65535, &v))
+        return in.Fail(l, "namevalues row: NAME VALUE") ? 1 : -1;
+      PutName(rows.emplace_back(), u[0].text);
+      Put16(rows.back(), static_cast<uint32_t>(v));
+    } else if (word == "keytable") {
+      // row KEY SUB FIRST SECOND THIRD "t1" "t2" "t3" "t4" [NAME=VALUE...]
+      long key = 0, sub = 0;
+      if (u.size() < 10 || u[0].text != "row" || !Number(u[1].text, 0, 65535, &key) ||
+          !Number(u[2].text, 0, 255, &sub) || !u[6].quoted || !u[7].quoted || !u[8].quoted ||
+          !u[9].quoted)
+        return in.Fail(l, "keytable row: row KEY SUB FIRST SECOND THIRD \"t1\" \"t2\" \"t3\" \"t4\"") ? 1 : -1;
+      uint8_t fixed[16] = {};
+      fixed[3] = static_cast<uint8_t>(key);
+      fixed[4] = static_cast<uint8_t>(key >> 8);
+      fixed[10] = static_cast<uint8_t>(sub);
+      std::vector<uint16_t> nested;
+      for (size_t i = 10; i < u.size(); ++i) {
+        size_t eq = u[i].text.find('=');
+        long v = 0;
+        std::string name = u[i].text.substr(0, eq);
+        if (eq == std::string::npos) return in.Fail(l, "keytable: NAME=VALUE expected") ? 1 : -1;
+        std::string value = u[i].text.substr(eq + 1);
+        if (name == "nested") {
+          size_t start = 0;
+          while (start <= value.size()) {
+            size_t comma = value.find(',', start);
+            if (comma == std::string::npos) comma = value.size();
+            if (!Number(value.substr(start, comma - start), 0, 65535, &v))
+              return in.Fail(l, "keytable: nested=V,V,...") ? 1 : -1;
+            nested.push_back(static_cast<uint16_t>(v));
+            start = comma + 1;
+          }
+          continue;
+        }
+        if (!Number(value, 0, 65535, &v)) return in.Fail(l, "keytable: bad value of " + name) ? 1 : -1;
+        if (name == "word7") {
+          fixed[7] = static_cast<uint8_t>(v);
+          fixed[8] = static_cast<uint8_t>(v >> 8);
+        } else if (name.rfind("attr", 0) == 0) {
+          long at = 0;
+          if (!Number(name.substr(4), 5, 15, &at) || at == 7 || at == 8 || at == 10 || v > 255)
+            return in.Fail(l, "keytable: attr5, 6, 9 or 11-15 with a byte value") ? 1 : -1;
+          fixed[at] = static_cast<uint8_t>(v);
+        } else {
+          return in.Fail(l, "keytable: unknown column " + name) ? 1 : -1;
+        }
+      }
+      std::vector<uint8_t> r(fixed, fixed + 16);
+      PutCountedName(r, u[3].text);
+      PutCountedName(r, u[4].text);
+      PutCountedName(r, u[5].text);
+      for (int i = 6; i < 10; ++i) PutCounted(r, u[i].text);
+      std::vector<std::vector<uint8_t>> nestedRows;
+      for (uint16_t v : nested) {
+        nestedRows.emplace_back();
+        Put16(nestedRows.back(), v);
+      }
+      std::vector<uint8_t> n = IndexedTable(nestedRows);
+      r.insert(r.end(), n.begin(), n.end());
+      if (r.size() > 16 + 255) return in.Fail(l, "keytable: a row holds at most 271 bytes") ? 1 : -1;
+      r[0] = static_cast<uint8_t>(r.size() - 16);
+      keyRows.push_back({static_cast<uint16_t>(key), static_cast<uint8_t>(sub), r});
+    } else if (word == "raw") {
+      const std::string& op = u[0].text;
+      for (size_t i = 1; i < u.size(); ++i) {
+        long v = 0;
+        if (op == "byte" && Number(u[i].text, -128, 255, &v)) {
+          d.push_back(static_cast<uint8_t>(v));
+        } else if (op == "word" && Number(u[i].text, -32768, 65535, &v)) {
+          Put16(d, static_cast<uint32_t>(v));
+        } else if (op == "long" && Number(u[i].text, -2147483647L - 1, 2147483647L, &v)) {
+          Put32(d, static_cast<uint32_t>(v));
+        } else if (op == "name" && !u[i].quoted) {
+          PutName(d, u[i].text);
+        } else if (op == "counted" && u[i].quoted) {
+          PutCounted(d, u[i].text);
+        } else if (op == "text" && u[i].quoted) {
+          d.insert(d.end(), u[i].text.begin(), u[i].text.end());
+        } else {
+          return in.Fail(l, "raw: byte, word, long, name, counted or text with fitting values") ? 1 : -1;
+        }
+      }
+    }
+    ++count;
+  }
+  if (!ended) {
+    if (!in.Error().empty()) return -1;
+    return in.Fail(line, word + ": no end") ? 1 : -1;
+  }
+  if (word == "strings") {
+    d = StringTable(strings);
+  } else if (word == "formpairs" || word == "namevalues") {
+    Put16(d, static_cast<uint32_t>(rows.size()));
+    for (const auto& r : rows) d.insert(d.end(), r.begin(), r.end());
+  } else if (word == "sections") {
+    std::vector<std::vector<uint8_t>> parts;
+    for (const auto& s : sections) parts.push_back(StringTable(s));
+    d = IndexedTable(parts);
+  } else if (word == "keytable") {
+    // orderLink of position i: the row holding the i-th smallest (key, sub).
+    std::vector<size_t> order(keyRows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return keyRows[a].key != keyRows[b].key ? keyRows[a].key < keyRows[b].key
+                                              : keyRows[a].sub < keyRows[b].sub;
+    });
+    std::vector<std::vector<uint8_t>> all;
+    for (size_t i = 0; i < keyRows.size(); ++i) {
+      keyRows[i].bytes[1] = static_cast<uint8_t>(order[i]);
+      keyRows[i].bytes[2] = static_cast<uint8_t>(order[i] >> 8);
+      all.push_back(keyRows[i].bytes);
+    }
+    d = IndexedTable(all);
+  } else if (word == "list") {
+    std::sort(list.rows.begin(), list.rows.end());
+    lists.push_back(list);
+    return 1;
+  }
+  tables.push_back(table);
+  return 1;
+}
+
+// The tables of the keyed text lists of a set (5500+n, 5600+n, 5750+n, 5800).
+void AddLists(const std::vector<ListSource>& lists, std::vector<TableSource>& tables) {
+  if (lists.empty()) return;
+  std::vector<std::string> numbers;
+  for (const ListSource& l : lists) {
+    numbers.push_back(std::to_string(l.number));
+    TableSource split;
+    split.type = static_cast<uint16_t>(5500 + l.number);
+    Put16(split.data, 2);
+    PutCounted(split.data, l.title);
+    Put16(split.data, 5600u + l.number);
+    Put16(split.data, 1);
+    Put16(split.data, l.rows.empty() ? 0 : static_cast<uint32_t>(l.rows.size() - 1));
+    tables.push_back(split);
+    std::vector<std::string> texts;
+    TableSource keys;
+    keys.type = static_cast<uint16_t>(5750 + l.number);
+    Put16(keys.data, static_cast<uint32_t>(l.rows.size()));
+    for (size_t i = 0; i < l.rows.size(); ++i) {
+      Put16(keys.data, l.rows[i].first);
+      Put16(keys.data, static_cast<uint32_t>(i));
+      texts.push_back(l.rows[i].second);
+    }
+    tables.push_back(keys);
+    tables.push_back({static_cast<uint16_t>(5600 + l.number), StringTable(texts)});
+  }
+  tables.push_back({5800, StringTable(numbers)});
+}
+
+bool ReadText(const std::string& path, std::string* out) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, &bytes)) return false;
+  out->assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+// descriptor N "text"
+bool ParseDescriptor(Cursor& in, const Line& line, std::map<int, std::string>& descriptor) {
+  long n = 0;
+  if (line.tokens.size() != 3 || !Number(line.tokens[1].text, 0, 30, &n) || !line.tokens[2].quoted)
+    return in.Fail(line, "descriptor N \"text\" (N 0-30)");
+  descriptor[static_cast<int>(n)] = line.tokens[2].text;
+  return true;
+}
+
+bool ParseField(Cursor& in, const Line& line, FieldSource* f) {
+  const std::vector<Token>& t = line.tokens;
+  if (t.size() < 4 || !ValidName(t[1].text) || t[2].text != "code")
+    return in.Fail(line, "field NAME code C[.K] ...");
+  f->name = Upper(t[1].text);
+  f->line = line.number;
+  std::string code = t[3].text, kind;
+  size_t dot = code.find('.');
+  if (dot != std::string::npos) {
+    kind = code.substr(dot + 1);
+    code = code.substr(0, dot);
+  }
+  long c = 0, k = 0;
+  if (!Number(code, 1, 23, &c) || (!kind.empty() && !Number(kind, 0, 255, &k)))
+    return in.Fail(line, "field " + f->name + ": value-type code 1-23, optionally .kind");
+  f->code = static_cast<uint8_t>(c);
+  f->kind = static_cast<uint8_t>(k);
+  for (size_t i = 4; i < t.size(); ++i) {
+    const std::string& w = t[i].text;
+    bool hasValue = i + 1 < t.size();
+    long v = 0;
+    if (w == "text" && hasValue && t[i + 1].quoted) {
+      f->text = t[++i].text;
+      f->hasText = true;
+    } else if (w == "note" && hasValue && t[i + 1].quoted) {
+      f->note = t[++i].text;
+      f->hasNote = true;
+    } else if (w == "flags" && hasValue && Number(t[i + 1].text, 0, 0x7FFFFFFF, &v)) {
+      f->flags = static_cast<uint32_t>(v) & ~0x40u;
+      ++i;
+    } else if (w == "link" && hasValue) {
+      std::string target = Upper(t[++i].text);
+      size_t d = target.find('.');
+      if (d == std::string::npos || !ValidName(target.substr(0, d)) || !ValidName(target.substr(d + 1)))
+        return in.Fail(line, "field " + f->name + ": link FORM.FIELD");
+      f->linkForm = target.substr(0, d);
+      f->linkField = target.substr(d + 1);
+    } else if (w == "linkflags" && hasValue && Number(t[i + 1].text, 0, 255, &v)) {
+      f->linkFlags = static_cast<uint8_t>(v);
+      ++i;
+    } else {
+      return in.Fail(line, "field " + f->name + ": unknown or incomplete '" + w + "'");
+    }
+  }
+  return true;
+}
+
+bool ParseForm(Cursor& in, const Line& head, FormSource* form, std::vector<ListSource>& lists) {
+  const std::vector<Token>& t = head.tokens;
+  if (t.size() < 2 || !ValidName(t[1].text)) return in.Fail(head, "form NAME ...");
+  form->name = Upper(t[1].text);
+  form->line = head.number;
+  form->descriptor[0] = form->name;
+  form->descriptor[2] = "0";
+  form->descriptor[4] = "0";
+  form->descriptor[5] = "0";
+  form->descriptor[10] = "0";
+  for (size_t i = 2; i + 1 < t.size(); i += 2) {
+    const std::string& w = t[i].text;
+    long v = 0;
+    bool number = Number(t[i + 1].text, 0, 0x7FFFFFFF, &v);
+    if (w == "number" && number && v > 0 && v <= 65535) form->descriptor[2] = std::to_string(v);
+    else if (w == "kind" && number && v <= 65535) form->descriptor[5] = std::to_string(v);
+    else if (w == "copies" && number && v <= 65535) form->descriptor[10] = std::to_string(v);
+    else if (w == "flags" && number) form->descriptor[4] = std::to_string(v);
+    else if (w == "title" && t[i + 1].quoted) form->descriptor[6] = t[i + 1].text;
+    else if (w == "short" && t[i + 1].quoted) form->descriptor[7] = t[i + 1].text;
+    else return in.Fail(head, "form " + form->name + ": unknown or bad '" + w + "'");
+  }
+  if ((t.size() - 2) % 2) return in.Fail(head, "form " + form->name + ": a word without its value");
+  if (form->descriptor[2] == "0") return in.Fail(head, "form " + form->name + ": number 1-65535 is required");
+  bool inPart2 = false;
+  GroupSource* group = nullptr;
+  Line l;
+  while (in.Next(&l)) {
+    const std::string& w = l.tokens[0].text;
+    std::vector<FieldSource>& fields = inPart2 ? form->part2 : form->part1;
+    uint16_t nextNumber = static_cast<uint16_t>(form->part1.size() + form->part2.size() + 1);
+    if (w == "end") {
+      if (group) {
+        if (group->first == nextNumber) return in.Fail(l, "group " + group->name + " holds no field");
+        group->last = static_cast<uint16_t>(nextNumber - 1);
+        group = nullptr;
+        continue;
+      }
+      for (const FieldSource* a : form->Fields()) {
+        int seen = 0;
+        for (const FieldSource* b : form->Fields()) seen += a->name == b->name;
+        if (seen > 1) {
+          Line at;
+          at.number = a->line;
+          return in.Fail(at, "form " + form->name + ": field " + a->name + " defined twice");
+        }
+      }
+      return true;
+    }
+    if (w == "field") {
+      FieldSource f;
+      if (!ParseField(in, l, &f)) return false;
+      if (group) f.flags |= 0x40;
+      fields.push_back(f);
+    } else if (w == "group") {
+      long repeat = 0;
+      const std::vector<Token>& u = l.tokens;
+      if (group) return in.Fail(l, "groups do not nest");
+      if (u.size() < 6 || !ValidName(u[1].text) || u[2].text != "repeat" ||
+          !Number(u[3].text, 1, 32767, &repeat) || u[4].text != "base" || u[5].text.size() != 1 ||
+          !std::isalnum(static_cast<unsigned char>(u[5].text[0])))
+        return in.Fail(l, "group NAME repeat N base C [link FIRST SECOND]");
+      GroupSource g;
+      g.name = Upper(u[1].text);
+      g.repeat = static_cast<int16_t>(repeat);
+      g.base = u[5].text[0];
+      g.first = nextNumber;
+      g.part2 = inPart2;
+      if (u.size() == 9 && u[6].text == "link") {
+        g.linkFirst = Upper(u[7].text);
+        g.linkSecond = Upper(u[8].text);
+      } else if (u.size() != 6) {
+        return in.Fail(l, "group NAME repeat N base C [link FIRST SECOND]");
+      }
+      form->groups.push_back(g);
+      group = &form->groups.back();
+    } else if (w == "part2") {
+      if (group) return in.Fail(l, "part2 inside a group");
+      inPart2 = true;
+    } else if (w == "descriptor") {
+      if (!ParseDescriptor(in, l, form->descriptor)) return false;
+    } else {
+      int handled = ParseTable(in, l, form->tables, lists);
+      if (handled < 0) return false;
+      if (handled == 0) return in.Fail(l, "form " + form->name + ": unknown statement '" + w + "'");
+    }
+  }
+  if (!in.Error().empty()) return false;
+  return in.Fail(head, "form " + form->name + ": no end");
+}
+
+}  // namespace
+
+std::vector<const FieldSource*> FormSource::Fields() const {
+  std::vector<const FieldSource*> all;
+  for (const FieldSource& f : part1) all.push_back(&f);
+  for (const FieldSource& f : part2) all.push_back(&f);
+  return all;
+}
+
+uint16_t FormSource::FieldNumber(const std::string& field) const {
+  std::vector<const FieldSource*> all = Fields();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i]->name == field) return static_cast<uint16_t>(i + 1);
+  return 0;
+}
+
+const FormSource* LibrarySource::FindForm(const std::string& name) const {
+  for (const FormSource& f : forms)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::string* error) {
+  out->folder = folder;
+  std::string libPath = folder + "/library.lib";
+  std::string text;
+  if (!ReadText(libPath, &text)) {
+    *error = libPath + ": cannot read";
+    return false;
+  }
+  std::vector<ListSource> lists;
+  Cursor in(libPath, text);
+  Line l;
+  bool head = false;
+  while (in.Next(&l)) {
+    const std::vector<Token>& t = l.tokens;
+    const std::string& w = t[0].text;
+    if (!head) {
+      if (w != "library" || t.size() < 2 || !ValidName(t[1].text)) {
+        in.Fail(l, "the file begins with: library NAME ...");
+        break;
+      }
+      head = true;
+      out->name = Upper(t[1].text);
+      out->fileName = out->name + ".RES";
+      out->descriptor[1] = out->name;
+      out->descriptor[2] = "0";
+      out->descriptor[3] = "0";
+      out->descriptor[7] = "FORMLIB";
+      bool ok = (t.size() - 2) % 2 == 0;
+      for (size_t i = 2; ok && i + 1 < t.size(); i += 2) {
+        long v = 0;
+        const std::string& k = t[i].text;
+        const Token& value = t[i + 1];
+        bool number = Number(value.text, 0, 0x7FFFFFFF, &v);
+        if (k == "number" && number && v > 0 && v <= 65535) out->descriptor[3] = std::to_string(v);
+        else if (k == "flags" && number) out->descriptor[2] = std::to_string(v);
+        else if (k == "title" && value.quoted) out->descriptor[6] = value.text;
+        else if (k == "file" && !value.quoted) out->fileName = value.text;
+        else if (k == "links" && ValidName(value.text)) out->links = Upper(value.text);
+        else if (k == "order" && (value.text == "big" || value.text == "little"))
+          out->orderByte = value.text == "big" ? 1 : 0;
+        else ok = false;
+      }
+      if (!ok) {
+        in.Fail(l, "library NAME [number N] [flags N] [title \"..\"] [file NAME] [links LIB] [order big|little]");
+        break;
+      }
+      if (out->descriptor[3] == "0") {
+        in.Fail(l, "library " + out->name + ": number 1-65535 is required");
+        break;
+      }
+      continue;
+    }
+    if (w == "descriptor") {
+      if (!ParseDescriptor(in, l, out->descriptor)) break;
+      continue;
+    }
+    int handled = ParseTable(in, l, out->tables, lists);
+    if (handled < 0) break;
+    if (handled == 0) {
+      in.Fail(l, "unknown statement '" + w + "'");
+      break;
+    }
+  }
+  if (!in.Error().empty()) {
+    *error = in.Error();
+    return false;
+  }
+  if (!head) {
+    *error = libPath + ": no library statement";
+    return false;
+  }
+  AddLists(lists, out->tables);
+
+  // Every *.form file of the folder, in name order.
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      std::string n = e->d_name;
+      if (n.size() > 5 && n.compare(n.size() - 5, 5, ".form") == 0) names.push_back(n);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) {
+    std::string path = folder + "/" + n;
+    if (!ReadText(path, &text)) {
+      *error = path + ": cannot read";
+      return false;
+    }
+    Cursor form(path, text);
+    std::vector<ListSource> formLists;
+    while (form.Next(&l)) {
+      if (l.tokens[0].text != "form") {
+        form.Fail(l, "a form file holds form ... end blocks");
+        break;
+      }
+      FormSource f;
+      f.file = path;
+      if (!ParseForm(form, l, &f, formLists)) break;
+      if (out->FindForm(f.name)) {
+        form.Fail(l, "form " + f.name + " defined twice in library " + out->name);
+        break;
+      }
+      out->forms.push_back(f);
+    }
+    if (!form.Error().empty()) {
+      *error = form.Error();
+      return false;
+    }
+    if (!formLists.empty() && !out->forms.empty()) AddLists(formLists, out->forms.back().tables);
+  }
+  uint16_t sub = 2;
+  for (FormSource& f : out->forms) f.subId = sub++;
+  return true;
+}
+
+namespace {
+std::vector<uint8_t> Descriptor(const std::map<int, std::string>& texts, int count) {
+  std::vector<std::string> rows(static_cast<size_t>(count));
+  for (const auto& kv : texts)
+    if (kv.first < count) rows[static_cast<size_t>(kv.first)] = kv.second;
+  return StringTable(rows);
+}
+
+void AddItem(ResourceSource* out, uint16_t type, uint16_t subId, std::vector<uint8_t> data) {
+  SourceItem item;
+  item.type = type;
+  item.subId = subId;
+  item.data = std::move(data);
+  out->items.push_back(std::move(item));
+}
+
+std::vector<uint8_t> KeyedTexts(const std::vector<std::pair<uint16_t, std::string>>& rows) {
+  std::vector<std::vector<uint8_t>> encoded;
+  for (const auto& r : rows) {
+    encoded.emplace_back();
+    Put16(encoded.back(), r.first);
+    PutCounted(encoded.back(), r.second);
+  }
+  return IndexedTable(encoded);
+}
+}  // namespace
+
+bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& all,
+                  ResourceSource* out, std::string* error) {
+  out->orderByte = lib.orderByte;
+  const LibrarySource* target = nullptr;
+  for (const LibrarySource& other : all)
+    if (other.name == lib.links) target = &other;
+
+  std::vector<uint8_t> catalogue;
+  Put16(catalogue, 1);
+  Put16(catalogue, static_cast<uint32_t>(1 + lib.forms.size()));
+  Put16(catalogue, 1100);
+  Put16(catalogue, lib.subId);
+  Put16(catalogue, 0xFFFF);
+  for (const FormSource& f : lib.forms) {
+    Put16(catalogue, 1200);
+    Put16(catalogue, f.subId);
+    Put16(catalogue, lib.subId);
+  }
+  AddItem(out, 1000, 0, catalogue);
+  AddItem(out, 1100, lib.subId, Descriptor(lib.descriptor, 8));
+  for (const TableSource& t : lib.tables) AddItem(out, t.type, lib.subId, t.data);
+
+  for (const FormSource& f : lib.forms) {
+    std::map<int, std::string> d = f.descriptor;
+    d[16] = "FORMDEF";
+    AddItem(out, 1200, f.subId, Descriptor(d, 17));
+    std::vector<const FieldSource*> fields = f.Fields();
+    for (int part = 0; part < 2; ++part) {
+      const std::vector<FieldSource>& list = part ? f.part2 : f.part1;
+      if (list.empty()) continue;
+      std::vector<uint8_t> dir;
+      Put16(dir, static_cast<uint32_t>(list.size()));
+      for (const FieldSource& fs : list) {
+        PutName(dir, fs.name);
+        dir.push_back(fs.code);
+        dir.push_back(part ? 0 : fs.kind);
+        Put32(dir, fs.flags);
+      }
+      AddItem(out, static_cast<uint16_t>(1900 + part), f.subId, dir);
+      std::vector<uint8_t> groups;
+      uint16_t count = 0;
+      for (const GroupSource& g : f.groups) count += g.part2 == (part == 1);
+      if (count) {
+        Put16(groups, count);
+        for (const GroupSource& g : f.groups) {
+          if (g.part2 != (part == 1)) continue;
+          PutName(groups, g.name);
+          Put16(groups, g.first);
+          Put16(groups, g.last);
+          Put16(groups, static_cast<uint16_t>(g.repeat));
+          groups.push_back(static_cast<uint8_t>(g.base));
+          groups.push_back(0);
+        }
+        AddItem(out, static_cast<uint16_t>(2000 + part), f.subId, groups);
+      }
+    }
+    std::vector<std::pair<uint16_t, std::string>> texts, notes;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i]->hasText) texts.push_back({static_cast<uint16_t>(i + 1), fields[i]->text});
+      if (fields[i]->hasNote) notes.push_back({static_cast<uint16_t>(i + 1), fields[i]->note});
+    }
+    if (!texts.empty()) AddItem(out, 2100, f.subId, KeyedTexts(texts));
+    if (!notes.empty()) AddItem(out, 2102, f.subId, KeyedTexts(notes));
+
+    std::vector<std::pair<uint16_t, const GroupSource*>> linkedGroups;
+    for (const GroupSource& g : f.groups)
+      if (!g.linkFirst.empty()) linkedGroups.push_back({g.first, &g});
+    std::sort(linkedGroups.begin(), linkedGroups.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!linkedGroups.empty()) {
+      std::vector<uint8_t> links;
+      Put16(links, static_cast<uint32_t>(linkedGroups.size()));
+      for (const auto& g : linkedGroups) {
+        Put16(links, g.first);
+        PutName(links, g.second->linkFirst);
+        PutName(links, g.second->linkSecond);
+      }
+      AddItem(out, 2150, f.subId, links);
+    }
+
+    // Field links into the linked or base library.
+    std::vector<std::string> linkForms;
+    bool anyLink = false;
+    for (const FieldSource* fs : fields) anyLink = anyLink || !fs->linkForm.empty();
+    if (anyLink) {
+      if (!target) {
+        *error = f.file + ": form " + f.name + " has field links but library " + lib.name +
+                 " names no known library to link into (links LIB)";
+        return false;
+      }
+      std::vector<uint8_t> entries;
+      for (const FieldSource* fs : fields) {
+        if (fs->linkForm.empty()) {
+          Put16(entries, 0xFFFF);
+          Put16(entries, 0);
+          entries.push_back(0);
+          continue;
+        }
+        const FormSource* tf = target->FindForm(fs->linkForm);
+        uint16_t number = tf ? tf->FieldNumber(fs->linkField) : 0;
+        if (!number) {
+          *error = f.file + ":" + std::to_string(fs->line) + ": field " + fs->name + ": " +
+                   target->name + " has no field " + fs->linkForm + "." + fs->linkField;
+          return false;
+        }
+        size_t index = std::find(linkForms.begin(), linkForms.end(), fs->linkForm) - linkForms.begin();
+        if (index == linkForms.size()) linkForms.push_back(fs->linkForm);
+        Put16(entries, static_cast<uint32_t>(index));
+        Put16(entries, number);
+        entries.push_back(fs->linkFlags);
+      }
+      std::vector<uint8_t> item;
+      Put16(item, static_cast<uint32_t>(linkForms.size()));
+      for (const std::string& name : linkForms) {
+        PutName(item, name);
+        item.push_back(0);
+        Put16(item, 0);
+      }
+      Put16(item, static_cast<uint32_t>(fields.size()));
+      item.insert(item.end(), entries.begin(), entries.end());
+      AddItem(out, 1500, f.subId, item);
+    }
+    for (const TableSource& t : f.tables) AddItem(out, t.type, f.subId, t.data);
+  }
+  // A type may be given once per set.
+  std::vector<std::pair<uint16_t, uint16_t>> keys;
+  for (const SourceItem& item : out->items) keys.push_back({item.type, item.subId});
+  std::sort(keys.begin(), keys.end());
+  for (size_t i = 1; i < keys.size(); ++i) {
+    if (keys[i] == keys[i - 1]) {
+      *error = lib.folder + ": resource type " + std::to_string(keys[i].first) +
+               " given twice for one set of library " + lib.name;
+      return false;
+    }
+  }
+  return true;
+}

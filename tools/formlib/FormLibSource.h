@@ -1,0 +1,70 @@
+#pragma once
+// The form-library compiler's sources (FORMAT.md beside this file): a folder
+// per library with library.lib and one *.form file per form, parsed into the
+// items of one indexed resource file per library.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/rescompile/ResourceSource.h"
+
+struct FieldSource {
+  std::string name;
+  uint8_t code = 0, kind = 0;
+  uint32_t flags = 0;
+  std::string text, note;
+  bool hasText = false, hasNote = false;
+  std::string linkForm, linkField;
+  uint8_t linkFlags = 0;
+  uint32_t line = 0;
+};
+
+struct GroupSource {
+  std::string name;
+  uint16_t first = 0, last = 0;  // field numbers
+  int16_t repeat = 0;
+  char base = '1';
+  std::string linkFirst, linkSecond;
+  bool part2 = false;
+};
+
+// A table or record authored in a source, already encoded.
+struct TableSource {
+  uint16_t type = 0;
+  std::vector<uint8_t> data;
+};
+
+struct FormSource {
+  std::string name;
+  std::string file;
+  uint32_t line = 0;
+  std::map<int, std::string> descriptor;  // descriptor text n
+  std::vector<FieldSource> part1, part2;
+  std::vector<GroupSource> groups;
+  std::vector<TableSource> tables;
+  uint16_t subId = 0;
+  // All fields, part 1 then part 2; number n is index n - 1.
+  std::vector<const FieldSource*> Fields() const;
+  uint16_t FieldNumber(const std::string& field) const;
+};
+
+struct LibrarySource {
+  std::string name;
+  std::string fileName;   // output file name
+  std::string folder;
+  std::string links;      // the library that field links point into
+  uint8_t orderByte = 0;
+  uint16_t subId = 1;
+  std::map<int, std::string> descriptor;
+  std::vector<TableSource> tables;
+  std::vector<FormSource> forms;
+  const FormSource* FindForm(const std::string& name) const;
+};
+
+// Parses a library folder. False with "FILE:LINE: message" on the first fault.
+bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::string* error);
+// Encodes a parsed library, resolving field links against the others; false
+// with a message naming the form and field of an unknown link target.
+bool BuildLibrary(const LibrarySource& library, const std::vector<LibrarySource>& all,
+                  ResourceSource* out, std::string* error);
