@@ -633,6 +633,7 @@ TEST(EngineScroll, LongItemsScrollInUnitsThatFitTheThumb) {
   HWND host = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
   WORD e = 0;
   LONG v = RetrievalEngine::CreateView(c, &e);
+  RetrievalEngine::SetViewOptionB(v, 1);  // the whole item in one view
   ASSERT_EQ(RetrievalEngine::OpenDocument(v, host, &e), 1);
   LONG cx, cy, h, range;
   RetrievalEngine::GetPairB(v, &cx, &cy);
