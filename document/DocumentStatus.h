@@ -21,7 +21,11 @@ enum : StatusCode {
   kStatusUnknownLibrary = 539,
   kStatusEstimateLocked = 540,
   kStatusEstimate = 541,
-  kStatusNoDocumentFile = 543,     // no document file open
+  kStatusNoDocumentFile = 543,
+  kStatusGroupConflict = 544,      // an exclusive option group with two options set
+  kStatusOutOfLimits = 546,        // a value outside its type's limits
+  kStatusBadIdNumber = 547,        // an SSN, ITIN or EIN that cannot be issued
+  kStatusRequiredEmpty = 548,      // a required field without a value     // no document file open
   kStatusBadListenerCode = 549,
   kStatusBadEventCode = 552,
   kStatusEventNeedsTarget = 553,

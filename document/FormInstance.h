@@ -154,7 +154,14 @@ public:
   StatusCode GetRepeatIndexText(uint16_t field, uint16_t occurrence, TextString& out) const;
 
   // Notices to the set's application hook.
+  // Runs the value checks in order, the first failure stopping them: the
+  // type's limits (546) and SSN/EIN validity (547); a required field left
+  // empty (548); an exclusive group with two options set (544); then the
+  // estimate rule (540/541). A failure goes to the hook; the result is 0.
   StatusCode ValidateFieldValue(FieldObject& value);
+  StatusCode CheckValueLimits(const FieldObject& value) const;
+  static StatusCode CheckRequiredValue(const FieldEntry& entry, const FieldObject& value);
+  StatusCode CheckExclusiveGroup(const FieldObject& value);
   void ReportFieldAttributes(const FieldObject* value);
 
 private:

@@ -18,6 +18,7 @@
 enum : uint32_t {
   kEntryEngineField = 0x80,  // calculated by the form engine (first flags byte 0x80)
   kEntryInGroup = 0x40,      // member of a repeat group
+  kEntryRequired = 0x100,    // a value must be entered
 };
 
 enum : uint16_t { kNoGroup = 0xFFFF, kVariableRows = 0xFFF0 };

@@ -28,6 +28,11 @@ MemoryCatalog* MakeSampleCatalog(uint32_t fileFlag) {
   MemoryForm* cls2 = lib->Add(new MemoryForm("CLASS2", 0, 0, fileFlag));
   cls2->SetInstanceClass(2);
   cls2->AddField("X", 10);
+  MemoryForm* ids = lib->Add(new MemoryForm("IDS", 0, 1, fileFlag));
+  ids->AddField("SSN", 8);
+  ids->AddField("EIN", 9);
+  ids->AddField("REQ", 7, kEntryRequired);
+  ids->AddField("YEAR", 6);
   MemoryLibrary* other = cat->Add(new MemoryLibrary("F1065", "PMAIN"));
   MemoryForm* pmain = other->Add(new MemoryForm("PMAIN", 0, 1, fileFlag));
   pmain->AddField("NAME", 7);
