@@ -30,7 +30,9 @@ enum : StatusCode {
   kStatusBadEventCode = 552,
   kStatusEventNeedsTarget = 553,
   kStatusRefused = 554,
+  kStatusNoPathTarget = 556,       // a request maps to no instance
   kStatusDocumentPath = 557,       // the shared document file can be neither opened nor created
+  kStatusBadPath = 558,            // an instance path text that does not parse
   kStatusBadInstance = 6,          // attach without return, wrong parent or name
   kStatusStoreRefused = 4,         // a store the field does not take (calculated, locked, growth while locked)
   kStatusNoMainForm = 803,

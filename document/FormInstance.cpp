@@ -9,6 +9,8 @@
 #include "document/DocumentSet.h"
 #include "document/DocumentStatus.h"
 #include "document/FormDocument.h"
+#include "foundation/StreamBase.h"
+#include "foundation/SystemError.h"
 #include "document/value/IdNumbers.h"
 #include "document/value/ValueType.h"
 
@@ -714,4 +716,56 @@ StatusCode FormInstance::ValidateFieldValue(FieldObject& value) {
 void FormInstance::ReportFieldAttributes(const FieldObject* value) {
   if (!value || !(value->attributes & (kAttrNoted | kAttrEstimate))) return;
   if (DocumentAppHook* hook = Hook()) hook->OnFieldAttributes(this, value->field, value->sub);
+}
+
+StatusCode FormInstance::GetEntryName(TextString& out) const {
+  out.Clear();
+  uint16_t label = definition_ ? definition_->LabelField() : 0;
+  const FieldObject* o = label ? values_.Find(label, 0) : nullptr;
+  if (!label) return GetQualifiedName(out, 0, 0);
+  if (!o || !o->IsSet()) return kStatusOk;
+  return o->FormatText(out, 1);
+}
+
+uint16_t FormInstance::QueryListed(StatusCode& status) const {
+  status = kStatusOk;
+  return attached_ && definition_ ? 1 : 0;
+}
+
+uint16_t FormInstance::QueryState(StatusCode& status) const {
+  status = kStatusOk;
+  return values_.CountSet() ? 1 : 0;
+}
+
+StatusCode TextStreamStatus(const StreamBase& stream) {
+  StatusCode st = stream.GetError();
+  if (st == kStatusEndOfFile) return kStatusOk;
+  return st;
+}
+
+StatusCode FormInstance::WriteTextHeader(StreamBase& stream) const {
+  stream << "[FORM]\n" << 0 << '\n' << "[VALUES]\n" << "[LINKS]\n" << 0 << '\n' << "[DATA]\n";
+  return TextStreamStatus(stream);
+}
+
+StatusCode FormInstance::WriteText(StreamBase& stream) const {
+  StatusCode st = WriteTextHeader(stream);
+  if (st) return st;
+  char name[9] = {};
+  name_.ToText(name);
+  stream << name << '\t' << static_cast<unsigned>(copy_) << '\n';
+  TextString text;
+  for (uint16_t i = 0; i < values_.SlotCount() && !st; ++i) {
+    const FieldObject& o = values_.SlotAt(i);
+    if (!o.IsSet()) continue;
+    st = o.FormatText(text, 0);
+    if (st) break;
+    stream << static_cast<unsigned>(o.field) << '\t' << static_cast<unsigned>(o.sub) << '\t' << text.CStr() << '\n';
+    st = TextStreamStatus(stream);
+  }
+  if (!st) {
+    stream << "[END]\n";
+    st = TextStreamStatus(stream);
+  }
+  return st;
 }

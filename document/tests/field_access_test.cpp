@@ -214,7 +214,8 @@ protected:
       o->state = static_cast<uint16_t>(o->state | kStateSet);
     }
     ids->Unlock();
-    return o ? st : kStatusNoFieldEntry;
+    if (!o) return kStatusNoFieldEntry;
+    return st;
   }
   FormInstance* ids = nullptr;
 };
