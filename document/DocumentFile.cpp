@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/ComponentSection.h"
 #include "document/DocumentSet.h"
 #include "document/DocumentStatus.h"
 #include "document/FormDocument.h"
@@ -183,6 +184,8 @@ void DocumentFile::WriteReturnBody(const FormDocument& document, bool fileHeldOn
     if (!i->GetParent()) WriteInstance(*i, fileHeldOnly, out, count);
   }
   out.PatchU16(countAt, count);
+  // The return's components follow its instance records (none: nothing).
+  if (document.GetComponentList().Count()) WriteComponentBlock(document.GetComponentList(), out);
 }
 
 StatusCode DocumentFile::BuildImage(const std::vector<FormDocument*>& list, const uint8_t* oldImage, size_t oldSize,
@@ -220,10 +223,7 @@ StatusCode DocumentFile::BuildImage(const std::vector<FormDocument*>& list, cons
     WriteReturnBody(*d, true, b.fresh);
     b.instances = static_cast<uint16_t>((b.fresh.Data()[6] << 8) | b.fresh.Data()[7]);
   }
-  const Section* oldComponents = nullptr;
-  std::vector<uint16_t> oldCounts;
   for (const Section& s : old) {
-    if (s.tag == kSectionComponents) oldComponents = &s;
     if (s.tag != kSectionReturn) continue;
     bool replaced = false;
     for (const FormDocument* d : list) replaced = replaced || NameIs(s, d->GetName().Text());
@@ -274,12 +274,10 @@ StatusCode DocumentFile::BuildImage(const std::vector<FormDocument*>& list, cons
     size_t size = b.copied ? b.copiedSize : b.fresh.Size();
     WriteSection(out, kSectionReturn, b.name, b.nameLength, data, size);
   }
-  if (oldComponents) {
-    WriteSection(out, kSectionComponents, "", 0, oldComponents->body, oldComponents->bodySize);
-  } else {
-    uint8_t none[2] = {0, 0};
-    WriteSection(out, kSectionComponents, "", 0, none, sizeof none);
-  }
+  ByteWriter components;
+  StatusCode cs = WriteComponentBlock(components_, components);
+  if (cs) return cs;
+  WriteSection(out, kSectionComponents, "", 0, components.Data(), components.Size());
   out.U8(0xC1);
   out.U8(0xC1);
   return kStatusOk;
@@ -322,9 +320,11 @@ StatusCode DocumentFile::ParseImage(const uint8_t* data, size_t size, bool verif
       uint16_t marks = c.U16();
       if (c.Failed()) return kStatusDocCorrupt;
       if (marks & 1) return kStatusOddMarks;
-      for (uint16_t m = 0; m < marks; ++m) {
-        uint32_t at = c.U32();
-        if (c.Failed() || at > s.bodySize) return kStatusDocCorrupt;
+      if (components_.Count() == 0) {
+        componentStatus_ = ReadComponentBlock(s.body, s.bodySize, reversed, this, nullptr);
+        if (componentStatus_ == kStatusNoMemory) return componentStatus_;
+        if (IsComponentDamage(componentStatus_)) readOnly_ = true;
+        componentsModified_ = false;
       }
     }
     if (s.tag != kSectionReturn) continue;
@@ -426,6 +426,12 @@ StatusCode DocumentFile::ReadReturnBody(FormDocument& document, const uint8_t* b
     i->SetFlags(flags);
     i->SetPosition(f, s);
   }
+  if (!r.AtEnd()) {
+    document.Components().Clear();
+    StatusCode cs = ReadComponentBlock(body + r.Position(), r.Remaining(), false, this, &document);
+    if (cs == kStatusNoMemory) return cs;
+    if (IsComponentDamage(cs)) skipped = true;
+  }
   document.MarkModified(false);
   if (skipped) {
     document.SetIncomplete(true);
@@ -465,7 +471,7 @@ StatusCode DocumentFile::ReadReturn(const ReturnIndexEntry* entry) {
 StatusCode DocumentFile::LoadAll() {
   StatusCode st = Load();
   if (st) return st;
-  StatusCode result = kStatusOk;
+  StatusCode result = IsComponentDamage(componentStatus_) ? StatusCode{kStatusRecordSkipped} : StatusCode{kStatusOk};
   for (const ReturnIndexEntry& e : index_) {
     st = ReadReturn(&e);
     if (st == kStatusRecordSkipped) {

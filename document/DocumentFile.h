@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/ComponentList.h"
 #include "document/DocumentBytes.h"
 #include "document/ModelEvent.h"
 #include "foundation/FilePath.h"
@@ -106,6 +107,18 @@ public:
   // file-held ones.
   static void WriteReturnBody(const FormDocument& document, bool fileHeldOnly, ByteWriter& out);
 
+  // File-scope components, written to and read from the component section.
+  // They are read on the first load that finds them (a re-read of one return
+  // keeps the ones in memory). A damaged record is skipped at its end mark:
+  // the handle turns read-only and LoadAll answers 504.
+  ComponentList& Components() { return components_; }
+  const ComponentList& GetComponentList() const { return components_; }
+  class DocumentComponent* FindComponent(uint16_t key) const { return components_.Find(key); }
+  void MarkComponentsModified(bool on) { componentsModified_ = on; }
+  bool ComponentsModified() const { return componentsModified_; }
+  // The status of the last component read: 0, or the first record's failure.
+  StatusCode GetComponentStatus() const { return componentStatus_; }
+
   StatusCode PostEvent(uint16_t code, const EventContext& context);
   StatusCode AddListener(uint16_t code, ModelListener* listener);
   StatusCode RemoveListener(uint16_t code, ModelListener* listener);
@@ -129,4 +142,7 @@ private:
   size_t imageSize_ = 0;
   bool loaded_ = false;
   std::vector<ReturnIndexEntry> index_;
+  ComponentList components_;
+  bool componentsModified_ = false;
+  StatusCode componentStatus_ = kStatusOk;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/ComponentList.h"
 #include "document/FormShape.h"
 #include "document/ModelEvent.h"
 #include "foundation/NameKey.h"
@@ -82,6 +83,11 @@ public:
   bool IsModified() const { return modified_; }
   void MarkModified(bool on = true) { modified_ = on; }
 
+  // Return-scope components, stored after the return's instance records.
+  ComponentList& Components() { return components_; }
+  const ComponentList& GetComponentList() const { return components_; }
+  class DocumentComponent* FindComponent(uint16_t key) const { return components_.Find(key); }
+
   // Events (return level).
   StatusCode PostEvent(uint16_t code, const EventContext& context);
   StatusCode PostEvent34() { return PostEvent(kEventReturn34, EventContext::Empty()); }
@@ -111,4 +117,5 @@ private:
   bool incomplete_ = false;
   bool modified_ = false;
   bool inFile_ = false;
+  ComponentList components_;
 };

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/ComponentList.h"
 #include "document/FormShape.h"
 #include "document/ValueStore.h"
 #include "foundation/NameKey.h"
@@ -157,6 +158,10 @@ public:
   StatusCode ValidateFieldValue(FieldObject& value);
   void ReportFieldAttributes(const FieldObject* value);
 
+  // Instance-scope and field-scope components (kept in memory only).
+  ComponentList& Components() { return components_; }
+  ComponentList& FieldComponents() { return fieldComponents_; }
+
 private:
   void OnValueStored(void* owner, uint16_t field, uint16_t sub, StoreOrigin origin) override;
   uint16_t NextCopyNumber(const NameKey& name, FormInstance* parent) const;
@@ -179,4 +184,6 @@ private:
   bool attached_ = false;
   bool inReturn_ = false;
   ValueStore values_;
+  ComponentList components_;
+  ComponentList fieldComponents_;
 };

@@ -96,6 +96,24 @@ const std::string kProfileResponse =
     "<STATE>CA\r\n<POSTALCODE>90000\r\n<COUNTRY>USA\r\n</PROFRS>\r\n</PROFTRNRS>\r\n"
     "</PROFMSGSRSV1>\r\n";
 
+std::string StatementRequestText() {
+  return std::string(kHeaders) + "1001\r\n\r\n<OFX>\r\n" + kSignOnRequest +
+      "<BANKMSGSRQV1>\r\n<STMTTRNRQ>\r\n<TRNUID>1001\r\n<STMTRQ>\r\n<BANKACCTFROM>\r\n"
+      "<BANKID>121000248\r\n<ACCTID>999\r\n<ACCTTYPE>CHECKING\r\n</BANKACCTFROM>\r\n"
+      "<INCTRAN>\r\n<INCLUDE>Y\r\n</INCTRAN>\r\n</STMTRQ>\r\n</STMTTRNRQ>\r\n</BANKMSGSRQV1>\r\n</OFX>\r\n";
+}
+
+std::string StatementResponseText() {
+  return std::string(kHeaders) + "1001\r\n\r\n<OFX>\r\n" + kSignOnResponse +
+      "<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n<TRNUID>1001\r\n<STATUS>\r\n<CODE>0\r\n<SEVERITY>INFO\r\n"
+      "</STATUS>\r\n<STMTRS>\r\n<CURDEF>USD\r\n<BANKACCTFROM>\r\n<BANKID>121000248\r\n"
+      "<ACCTID>999\r\n<ACCTTYPE>CHECKING\r\n</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n"
+      "<DTSTART>19981201\r\n<DTEND>19981231\r\n<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n"
+      "<DTPOSTED>19981215\r\n<TRNAMT>-12.50\r\n<FITID>T1\r\n<NAME>Caf&amp;e\r\n</STMTTRN>\r\n"
+      "</BANKTRANLIST>\r\n<LEDGERBAL>\r\n<BALAMT>100.00\r\n<DTASOF>19981231\r\n</LEDGERBAL>\r\n"
+      "</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+}
+
 class RealMessages : public ::testing::Test {
 protected:
   void SetUp() override { DiagnosticLog::Instance().Clear(); }
@@ -252,6 +270,82 @@ protected:
     return Write(doc);
   }
 
+  static BankAcctFrom* Account() {
+    BankAcctFrom* a = Make<BankAcctFrom>("BANKACCTFROM");
+    a->SetAcctTypeFromText(TagString("CHECKING"));
+    a->SetAcctId(TagString("999"));
+    a->SetBankId(TagString("121000248"));
+    return a;
+  }
+
+  // The bank set is added before the sign-on set, and every element's
+  // children in the reverse of the written order.
+  static std::string StatementRequestMessage() {
+    RequestDocument doc;
+    EXPECT_EQ(doc.SetStandardHeaders("1001"), 1);
+    RequestRoot* root = new RequestRoot;
+    EXPECT_EQ(doc.AddRoot(root), 1);
+    MessageSetRequest* bank = new MessageSetRequest;
+    bank->SetKind(Id("BANKMSGSRQV1"));
+    TransactionRequest* t = new TransactionRequest;
+    t->SetKind(Id("STMTTRNRQ"));
+    StmtRq* rq = Make<StmtRq>("STMTRQ");
+    IncTran* inc = Make<IncTran>("INCTRAN");
+    inc->SetIncludeFromText(TagString("Y"));
+    EXPECT_EQ(rq->SetIncTran(inc), 1);
+    EXPECT_EQ(rq->SetBankAcctFrom(Account()), 1);
+    EXPECT_EQ(t->SetRequest(rq), 1);
+    t->SetTrnUid(TagString("1001"));
+    EXPECT_EQ(bank->AppendTransaction(t), 1);
+    EXPECT_EQ(root->AppendMessageSet(bank), 1);
+    MessageSetRequest* signon = new MessageSetRequest;
+    signon->SetKind(Id("SIGNONMSGSRQV1"));
+    EXPECT_EQ(signon->SetSignOn(SignOnRequest()), 1);
+    EXPECT_EQ(root->AppendMessageSet(signon), 1);
+    EXPECT_EQ(root->IsValid(), 1);
+    return Write(doc);
+  }
+
+  static std::string StatementResponseMessage() {
+    ResponseDocument doc;
+    EXPECT_EQ(doc.SetStandardHeaders("1001"), 1);
+    ResponseRoot* root = new ResponseRoot;
+    EXPECT_EQ(doc.AddRoot(root), 1);
+    MessageSetResponse* bank = new MessageSetResponse;
+    bank->SetKind(Id("BANKMSGSRSV1"));
+    TransactionResponse* t = new TransactionResponse;
+    t->SetKind(Id("STMTTRNRS"));
+    StmtRs* rs = Make<StmtRs>("STMTRS");
+    LedgerBal* ledger = Make<LedgerBal>("LEDGERBAL");
+    ledger->SetDtAsOfFromText(TagString("19981231"));
+    ledger->SetBalAmtFromText(TagString("100.00"));
+    EXPECT_EQ(rs->SetLedgerBal(ledger), 1);
+    BankTranList* list = Make<BankTranList>("BANKTRANLIST");
+    StmtTrn* trn = Make<StmtTrn>("STMTTRN");
+    trn->SetName("Caf&e");
+    trn->SetFitId(TagString("T1"));
+    trn->SetTrnAmtFromText(TagString("-12.50"));
+    trn->SetDtPostedFromText(TagString("19981215"));
+    trn->SetTrnTypeFromText(TagString("DEBIT"));
+    EXPECT_EQ(list->AddStmtTrns(trn), 1);
+    list->SetDtEndFromText(TagString("19981231"));
+    list->SetDtStartFromText(TagString("19981201"));
+    EXPECT_EQ(rs->SetBankTranList(list), 1);
+    EXPECT_EQ(rs->SetBankAcctFrom(Account()), 1);
+    rs->SetCurDef(TagString("USD"));
+    EXPECT_EQ(t->SetResponse(rs), 1);
+    EXPECT_EQ(t->SetStatus(OkStatus()), 1);
+    t->SetTrnUid(TagString("1001"));
+    EXPECT_EQ(bank->AppendTransaction(t), 1);
+    EXPECT_EQ(root->AppendMessageSet(bank), 1);
+    MessageSetResponse* signon = new MessageSetResponse;
+    signon->SetKind(Id("SIGNONMSGSRSV1"));
+    EXPECT_EQ(signon->SetSignOn(SignOnResponse()), 1);
+    EXPECT_EQ(root->AppendMessageSet(signon), 1);
+    EXPECT_EQ(root->IsValid(), 1);
+    return Write(doc);
+  }
+
   // Reads text into a fresh document of type Doc: it logs nothing, has the
   // shape of the written tree and writes the same text.
   template <typename Doc> static void ReadsBackTheSame(const std::string& text) {
@@ -312,35 +406,21 @@ TEST_F(RealMessages, SignOnAndProfileResponse) {
   ReadsBackTheSame<ResponseDocument>(text);
 }
 
-// Statement messages are read, not built. The texts pass the DTD; reading
-// them needs the statement classes to take their children.
 TEST_F(RealMessages, SignOnAndStatementRequestAndResponse) {
-  const std::string request =
-      std::string(kHeaders) + "1001\r\n\r\n<OFX>\r\n" + kSignOnRequest +
-      "<BANKMSGSRQV1>\r\n<STMTTRNRQ>\r\n<TRNUID>1001\r\n<STMTRQ>\r\n<BANKACCTFROM>\r\n"
-      "<BANKID>121000248\r\n<ACCTID>999\r\n<ACCTTYPE>CHECKING\r\n</BANKACCTFROM>\r\n"
-      "<INCTRAN>\r\n<INCLUDE>Y\r\n</INCTRAN>\r\n</STMTRQ>\r\n</STMTTRNRQ>\r\n</BANKMSGSRQV1>\r\n</OFX>\r\n";
-  const std::string response =
-      std::string(kHeaders) + "1001\r\n\r\n<OFX>\r\n" + kSignOnResponse +
-      "<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n<TRNUID>1001\r\n<STATUS>\r\n<CODE>0\r\n<SEVERITY>INFO\r\n"
-      "</STATUS>\r\n<STMTRS>\r\n<CURDEF>USD\r\n<BANKACCTFROM>\r\n<BANKID>121000248\r\n"
-      "<ACCTID>999\r\n<ACCTTYPE>CHECKING\r\n</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n"
-      "<DTSTART>19981201\r\n<DTEND>19981231\r\n<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n"
-      "<DTPOSTED>19981215\r\n<TRNAMT>-12.50\r\n<FITID>T1\r\n<NAME>Caf&amp;e\r\n</STMTTRN>\r\n"
-      "</BANKTRANLIST>\r\n<LEDGERBAL>\r\n<BALAMT>100.00\r\n<DTASOF>19981231\r\n</LEDGERBAL>\r\n"
-      "</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+  const std::string request = StatementRequestText();
+  const std::string response = StatementResponseText();
 #ifndef _WIN32
   EXPECT_EQ(SgmlErrors(request), "");
   EXPECT_EQ(SgmlErrors(response), "");
 #endif
-  for (const char* tag : {"STMTRQ", "STMTRS", "BANKTRANLIST", "STMTTRN"}) {
-    Element* e = ElementFactory::Instance()->CreateOfKind(Id(tag));
-    const uint32_t* ids = nullptr;
-    uint16_t count = 0;
-    if (e) e->AllChildIds(&ids, &count);
-    delete e;
-    if (count == 0) GTEST_SKIP() << "the element class of " << tag << " takes no children yet";
-  }
+  EXPECT_EQ(StatementRequestMessage(), request);
+  EXPECT_EQ(StatementResponseMessage(), response);
+#ifndef _WIN32
+  std::string dump;
+  EXPECT_EQ(OfxDump(response, dump), 0) << dump;
+  EXPECT_EQ(dump.find("ERROR"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("T1"), std::string::npos) << dump;
+#endif
   {
     SCOPED_TRACE("request");
     ReadsBackTheSame<RequestDocument>(request);

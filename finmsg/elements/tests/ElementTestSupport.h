@@ -5,14 +5,24 @@
 // patched copy of the OFX DTD.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "finmsg/core/MessageBuffer.h"
+#include "finmsg/core/TagDictionary.h"
 #include "finmsg/core/TagReader.h"
 #include "finmsg/elements/ElementClasses.h"
+
+// A leaf whose text runs to its end tag (MSGBODY).
+inline bool ClosedByEndTag(uint32_t id) {
+  const TagDictionary& d = TagDictionary::Instance();
+  const char* name = d.NameOf(id);
+  const TagPair* pair = name ? d.FindName(name, uint32_t(std::strlen(name))) : nullptr;
+  return pair && pair->content == kContentText;
+}
 
 // An aggregate without an element class: keeps its children and leaves in
 // reading order and writes them back so.
@@ -37,6 +47,7 @@ public:
     for (Item& item : items_) {
       int32_t r = item.element ? item.element->WriteSelf(writer, kNoElement)
                                : writer.WriteLeafText(item.id, TagString(item.value.c_str()));
+      if (!r && !item.element && ClosedByEndTag(item.id)) r = writer.WriteEndTag(item.id);
       if (r) return r;
     }
     return 0;

@@ -567,4 +567,39 @@ TEST(InvestmentStatement, RequestWrittenInContentOrderWithoutAFlagThatDidNotConv
   EXPECT_EQ(rs.ChildAt(0), nullptr);
 }
 
+TEST(InvestmentReading, LeavesOfElementsWithoutLeafChildrenAreLoggedAndIgnored) {
+  for (const char* tag : {"BALLIST", "SECLIST", "INVPOSLIST", "INVOOLIST", "POSDEBT", "POSOTHER",
+                          "BUYOTHER", "SELLOTHER", "OOSELLDEBT", "SECLISTRQ", "SECLISTRS",
+                          "MFASSETCLASS"}) {
+    SCOPED_TRACE(tag);
+    Read r(Wrap(tag, "<FITID>X1\n"));
+    EXPECT_EQ(Diagnostics(), "3 FITID X1\n");
+    ASSERT_TRUE(r.First());
+    EXPECT_EQ(Written(*r.First()), "");
+  }
+  // A child aggregate a class does not take: code 2, and its content skipped.
+  Read r(Wrap("OO", Wrap("ORIGCURRENCY", "<CURSYM>EUR\n")));
+  EXPECT_EQ(Diagnostics(), "2 ORIGCURRENCY \n");
+  EXPECT_EQ(Written(*r.First()), "");
+}
+
+TEST(InvestmentProfile, SecurityListProfileWritesTheCoreFirstAndNeedsItsFlag) {
+  const std::string core =
+      "<MSGSETCORE>\n<VER>1\n<URL>https://ofx.example.com\n<OFXSEC>NONE\n<TRANSPSEC>Y\n"
+      "<SIGNONREALM>R\n<LANGUAGE>ENG\n<SYNCMODE>LITE\n<RESPFILEER>N\n</MSGSETCORE>\n";
+  {
+    Read r(Wrap("SECLISTMSGSETV1", "<SECLISTRQDNLD>Y\n" + core));
+    EXPECT_EQ(Diagnostics(), "");
+    ASSERT_TRUE(r.First());
+    EXPECT_EQ(Written(*r.First()), core + "<SECLISTRQDNLD>Y\n");
+    EXPECT_EQ(r.First()->IsValid(), 1);
+  }
+  {
+    Read r(Wrap("SECLISTMSGSETV1", core + "<SECLISTRQDNLD>yes\n"));
+    ASSERT_TRUE(r.First());
+    EXPECT_EQ(r.First()->IsValid(), 0);
+    EXPECT_EQ(Written(*r.First()), core);
+  }
+}
+
 }  // namespace
