@@ -3,6 +3,7 @@
 #include "document/DocumentComponent.h"
 #include "document/FieldRefList.h"
 #include "document/ItemTable.h"
+#include "document/LinkSettings.h"
 #include "document/NavigationState.h"
 #include "document/ReferenceComponent.h"
 #include "document/ScreenHistory.h"
@@ -14,6 +15,7 @@ void RegisterDocumentComponentClasses() {
   ComponentClassInfo::Register(&ScreenHistory::classInfo);
   ComponentClassInfo::Register(&SettingsComponent10005::classInfo);
   ComponentClassInfo::Register(&ItemTableComponent::classInfo);
+  ComponentClassInfo::Register(&LinkSettings::classInfo);
   ComponentClassInfo::Register(&SelectionRecord::classInfo);
   ComponentClassInfo::Register(&ReferenceComponent::classInfo);
 }
