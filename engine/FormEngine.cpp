@@ -179,13 +179,17 @@ void FormEngine::MarkAll(InstanceId id) {
 
 void FormEngine::MarkTargets(InstanceId src, const Dep& d) {
   const ReturnId ret = host_->ReturnOf(src);
-  auto markEach = [&](InstanceSpan span, bool formOnly) {
-    for (size_t i = 0; i < span.count; ++i)
-      if (!formOnly || host_->FormOf(span.ids[i]) == d.form) Mark(span.ids[i], d.rule);
+  // Only instances of the reading form: the host's relations need not match
+  // the library's (a child of another form, a statement on a plain form).
+  auto MarkIf = [&](InstanceId id) {
+    if (host_->FormOf(id) == d.form) Mark(id, d.rule);
+  };
+  auto markEach = [&](InstanceSpan span, bool) {
+    for (size_t i = 0; i < span.count; ++i) MarkIf(span.ids[i]);
   };
   switch (d.relation) {
     case CalcRelation::Self:
-      Mark(src, d.rule);
+      MarkIf(src);
       break;
     case CalcRelation::FirstCopy: {
       const InstanceSpan mine = host_->InstancesOf(ret, host_->FormOf(src));
@@ -205,7 +209,7 @@ void FormEngine::MarkTargets(InstanceId src, const Dep& d) {
     case CalcRelation::Prev: {
       const InstanceSpan span = host_->InstancesOf(ret, d.form);
       for (size_t i = 0; i + 1 < span.count; ++i)
-        if (span.ids[i] == src) { Mark(span.ids[i + 1], d.rule); break; }
+        if (span.ids[i] == src) { MarkIf(span.ids[i + 1]); break; }
       break;
     }
     case CalcRelation::Children:
@@ -213,7 +217,7 @@ void FormEngine::MarkTargets(InstanceId src, const Dep& d) {
       const InstanceId p = host_->ParentOf(src);
       if (p == kNoInstance || host_->FormOf(p) != d.form) break;
       if (d.relation == CalcRelation::Statement && host_->AttachedField(src) != d.field2) break;
-      Mark(p, d.rule);
+      MarkIf(p);
       break;
     }
     default:

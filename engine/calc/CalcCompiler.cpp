@@ -272,7 +272,6 @@ private:
   PendingRule* cur_ = nullptr;
   uint16_t formIndex_ = kCalcNone;
   uint16_t mainForm_ = kCalcNone, statementForm_ = kCalcNone;
-  int mainLine_ = 0, statementLine_ = 0;
 };
 
 bool Compiler::Reference(uint8_t op, bool countOnly) {

@@ -98,10 +98,13 @@ StatusCode VerifyRule(const CalcLibrary& lib, const CalcFormProgram& p, const Ca
 
   // depth[i]: stack depth on entry to byte begin+i, -1 while no path reaches it.
   std::vector<int> depth(r.codeLength + 1, -1);
+  std::vector<bool> starts(r.codeLength + 1, false);
+  std::vector<size_t> targets;
   depth[0] = 0;
   bool sawEnd = false;
   for (size_t pc = begin; pc < end;) {
     const size_t at = pc - begin;
+    starts[at] = true;
     int d = depth[at];
     if (d < 0) return Fail(why, where + ": unreachable code at " + std::to_string(pc));
     const uint8_t op = p.code[pc];
@@ -142,6 +145,7 @@ StatusCode VerifyRule(const CalcLibrary& lib, const CalcFormProgram& p, const Ca
         if (after < 0) return Fail(why, where + ": stack underflow");
         if (depth[target] >= 0 && depth[target] != after) return Fail(why, where + ": stack depths differ at a jump target");
         depth[target] = after;
+        targets.push_back(target);
         falls = op == kOpJz;
         break;
       }
@@ -166,6 +170,8 @@ StatusCode VerifyRule(const CalcLibrary& lib, const CalcFormProgram& p, const Ca
     pc += len;
   }
   if (!sawEnd) return Fail(why, where + ": rule has no end");
+  for (size_t t : targets)
+    if (!starts[t]) return Fail(why, where + ": jump into the middle of an instruction");
   (void)lib;
   return kStatusOk;
 }
@@ -176,7 +182,8 @@ StatusCode VerifyCalcLibrary(const CalcLibrary& lib, std::string* why) {
   if (nForms >= kCalcNone) return Fail(why, "too many forms");
   if (lib.mainForm != kCalcNone && lib.mainForm >= nForms) return Fail(why, "main form out of range");
   if (lib.statementForm != kCalcNone && lib.statementForm >= nForms) return Fail(why, "statement form out of range");
-  for (const CalcFormProgram& p : lib.forms) {
+  for (size_t self = 0; self < nForms; ++self) {
+    const CalcFormProgram& p = lib.forms[self];
     if (p.parentForm != kCalcNone && p.parentForm >= nForms) return Fail(why, p.name + ": parent form out of range");
     if (p.fieldScale.size() >= kCalcNone) return Fail(why, p.name + ": too many fields");
     for (uint8_t s : p.fieldScale)
@@ -195,6 +202,8 @@ StatusCode VerifyCalcLibrary(const CalcLibrary& lib, std::string* why) {
         if (lib.statementForm == kCalcNone || ref.form != lib.statementForm) return Fail(why, p.name + ": statement reference without the statement form");
         if (ref.field2 == 0 || ref.field2 > p.fieldScale.size()) return Fail(why, p.name + ": statement line outside the field directory");
       }
+      if ((ref.relation == CalcRelation::Self || ref.relation == CalcRelation::Prev) && ref.form != self)
+        return Fail(why, p.name + ": own-form reference to another form");
       if (ref.relation == CalcRelation::Parent && ref.form != p.parentForm) return Fail(why, p.name + ": parent reference to a form other than the parent");
       if (ref.relation == CalcRelation::Main && ref.form != lib.mainForm) return Fail(why, p.name + ": main reference to a form other than the main form");
     }

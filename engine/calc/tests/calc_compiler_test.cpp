@@ -156,6 +156,7 @@ TEST(CalcVerifier, RefusesMalformedPrograms) {
   const Case cases[] = {
       {"backward jump", [](CalcLibrary& l) { auto& c = l.forms[0].code; c[l.forms[0].rules[0].codeOffset + 3] = kOpJmp; c[l.forms[0].rules[0].codeOffset + 5] = 0; }, ""},
       {"jump past the end", [](CalcLibrary& l) { auto& c = l.forms[0].code; c[l.forms[0].rules[0].codeOffset + 8] = 0xFF; }, "jump past the rule's end"},
+      {"jump into an instruction", [](CalcLibrary& l) { auto& c = l.forms[0].code; c[l.forms[0].rules[0].codeOffset + 19] = 1; }, "jump into the middle of an instruction"},
       {"unknown op", [](CalcLibrary& l) { l.forms[0].code[l.forms[0].rules[0].codeOffset] = 0xEE; }, "unknown op"},
       {"reference out of range", [](CalcLibrary& l) { l.forms[0].code[l.forms[0].rules[0].codeOffset + 2] = 99; }, "reference index out of range"},
       {"stack underflow", [](CalcLibrary& l) { l.forms[0].code[l.forms[0].rules[0].codeOffset] = kOpAdd; l.forms[0].code[l.forms[0].rules[0].codeOffset + 1] = kOpAdd; l.forms[0].code[l.forms[0].rules[0].codeOffset + 2] = kOpAdd; }, "stack underflow"},
