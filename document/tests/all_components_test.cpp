@@ -2,6 +2,7 @@
 
 #include "document/FieldRefList.h"
 #include "document/ItemTable.h"
+#include "document/NameIndexComponent.h"
 #include "document/LinkSettings.h"
 #include "document/NavigationState.h"
 #include "document/ReferenceComponent.h"
@@ -56,6 +57,10 @@ TEST(AllComponents, ADocumentWithEveryComponentReloadsWithEveryComponentEqual) {
   link->kind = LinkSettings::kKindAccounting;
   link->periodStart = LinkDate{1, 3, 2024};
   link->periodEnd = LinkDate{28, 2, 2025};
+  NameIndexComponent* names = NameIndexComponent::GetOrCreate(st, fx.file);
+  names->IndexOfNameAdding(st, "F1120");
+  EXPECT_EQ(names->IndexOfNameAdding(st, "F1065"), 1);
+  EXPECT_EQ(names->IndexOfNameAdding(st, "F1120"), 0);
   StatusCode ns = kStatusOk;
   auto* nav = new NavigationState(&ns, fx.file);
   nav->SetScreen(2, 44, "F1120");
@@ -78,6 +83,7 @@ TEST(AllComponents, ADocumentWithEveryComponentReloadsWithEveryComponentEqual) {
       {"screen history", h, back.to.file->FindComponent(ScreenHistory::kKey)},
       {"settings", s, back.to.file->FindComponent(SettingsComponent10005::kKey)},
       {"item table", items, back.to.file->FindComponent(ItemTableComponent::kKey)},
+      {"name index", names, back.to.file->FindComponent(NameIndexComponent::kKey)},
       {"link settings", link, r->FindComponent(LinkSettings::kKey)},
       {"selection", sel, r->FindComponent(SelectionRecord::kKey)},
       {"references", ref, r->FindComponent(ReferenceComponent::kKey)},
@@ -126,6 +132,29 @@ TEST(LinkSettings, PeriodYearsSurviveTheCentury) {
   EXPECT_EQ(link->periodEnd, (LinkDate{28, 2, 1997}));
   EXPECT_STREQ(link->dataFileName.Text(), "Q");
   EXPECT_EQ(link->kind, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NameTable, StoredCountsPastTheRecordAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> body;
+    StatusCode status;
+  } cases[] = {
+      {"two names", {0, 2, 0, 1, 'A', 0, 0}, kStatusOk},
+      {"count past the record", {0, 9, 0, 1, 'A'}, kStatusDocCorrupt},
+      {"name past the record", {0, 1, 0, 5, 'A'}, kStatusDocCorrupt},
+      {"name above 255", {0, 1, 1, 0}, kStatusDocCorrupt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NameTable t;
+    ByteReader in(c.body.data(), c.body.size());
+    EXPECT_EQ(t.Read(in), c.status);
+  }
 }
 
 }  // namespace
