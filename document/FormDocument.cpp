@@ -1,6 +1,7 @@
 #include "document/FormDocument.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "document/DocumentFile.h"
@@ -8,6 +9,10 @@
 #include "document/DocumentStatus.h"
 #include "document/FieldSearch.h"
 #include "document/FormInstance.h"
+#include "document/InstancePath.h"
+#include "document/LinkedFormDocument.h"
+#include "foundation/StreamBase.h"
+#include "foundation/SystemError.h"
 
 namespace {
 
@@ -52,6 +57,7 @@ FormDocument::FormDocument(StatusCode* status, DocumentFile* file, const char* l
 
 FormDocument::~FormDocument() {
   closing_ = true;
+  if (link_) link_->ForgetOwner();
   if (file_ && !file_->IsClosing()) PostEvent(kEventReturnClosing, EventContext::Empty());
   while (!instances_.empty()) {
     FormInstance* last = instances_.back();
@@ -338,4 +344,83 @@ bool FormDocument::HasListener(uint16_t code, ModelListener* listener) const {
   DocumentSet* set = GetDocumentSet();
   if (!set || !ReturnLevelCode(code)) return false;
   return set->HasListenerFor(code, SourceFor(code), listener);
+}
+
+StatusCode FormDocument::BuildInstancePath(TextString& out, const NameKey& form, const std::vector<uint16_t>& copies,
+                                           bool skipInner) const {
+  FormShape* def = library_ ? library_->FindForm(form) : nullptr;
+  size_t n = copies.size();
+  StatusCode st = kStatusOk;
+  // A chain of parents is at most as long as the library has forms.
+  for (uint16_t guard = 0; def && !st && guard <= library_->MemberCount(); ++guard) {
+    bool repeats = PathLevelRepeats(def);
+    if (skipInner) {
+      if (repeats) skipInner = false;
+    } else {
+      char name[9] = {};
+      def->FormName().ToText(name);
+      TextString part;
+      st = part.AssignText(name);
+      if (!st && repeats && n > 0) {
+        --n;
+        char number[8];
+        std::snprintf(number, sizeof number, "%c%u", kPathCopyMark, static_cast<unsigned>(copies[n]));
+        st = part.AppendText(number);
+      }
+      if (!st && out.Length()) st = part.AppendChar(kPathSeparator);
+      if (!st) st = out.InsertString(part, 0);
+    }
+    if (def->FormKind() != 4) break;
+    def = library_->FindForm(def->ParentForm());
+  }
+  return st;
+}
+
+StatusCode FormDocument::FindOrCreateByPath(FormInstance** instance, const NameKey& form,
+                                            const std::vector<uint16_t>& copies, bool noCreate) {
+  *instance = nullptr;
+  TextString text;
+  StatusCode st = BuildInstancePath(text, form, copies, false);
+  if (st) return st;
+  InstancePath path(&st, this, text.CStr());
+  if (st) return st;
+  *instance = path.Find(st);
+  if (!st && !noCreate && !*instance) *instance = path.Create(st);
+  return st;
+}
+
+namespace {
+
+const char* const kTextBegin = "[RETURN]";
+const char* const kTextInstances = "[INSTANCES]";
+const char* const kTextEnd = "[END]";
+
+}  // namespace
+
+StatusCode FormDocument::WriteTextHeader(StreamBase& stream, uint16_t mode, uint16_t a, bool flag, uint16_t,
+                                         uint16_t b) {
+  stream << libraryName_.CStr() << '\n' << static_cast<unsigned>(mode) << '\n' << static_cast<unsigned>(a) << '\n'
+         << static_cast<unsigned>(flag ? 1 : 0) << '\n' << static_cast<unsigned>(b) << '\n';
+  return TextStreamStatus(stream);
+}
+
+StatusCode FormDocument::WriteText(StreamBase& stream, uint16_t a, bool flag, uint16_t b) {
+  StatusCode st = WriteTextHeader(stream, flag ? 2 : 1, a, flag, 0, b);
+  stream << kTextBegin << '\n' << 0 << '\n' << kTextInstances << '\n';
+  if (!st) {
+    for (FormInstance* i : instances_) {
+      if (!i->IsWrittenAsText()) continue;
+      stream << static_cast<unsigned long>(i->GetInstanceId()) << '\n';
+      st = TextStreamStatus(stream);
+      if (!st) st = i->WriteText(stream);
+      if (st) break;
+    }
+  }
+  if (!st) {
+    stream << kTextEnd << '\n';
+    st = TextStreamStatus(stream);
+  }
+  stream.Refill();
+  if (!st) st = TextStreamStatus(stream);
+  return st;
 }

@@ -14,6 +14,7 @@
 #include "foundation/TextString.h"
 
 class DocumentFile;
+class StreamBase;
 class DocumentSet;
 class FormInstance;
 
@@ -65,7 +66,13 @@ public:
   bool NeedsDocumentFile() const { return library_ && library_->NeedsDocumentFile(); }
 
   void TakeOptionsFromLibrary();
-  StatusCode SetLibraryName(const char* name);
+  virtual StatusCode SetLibraryName(const char* name);
+
+  // The owner's link record: the linked return that hangs on this one.
+  class LinkedFormDocument* GetLink() const { return link_; }
+  void SetLink(class LinkedFormDocument* linked) { link_ = linked; }
+  // Lets go of the linked return (keep 0 clears the link).
+  void ReleaseLink(uint16_t keep) { if (!keep) link_ = nullptr; }
 
   // Makes and attaches a new instance of the form (top level without a
   // parent); null with the status on failure. copy 0 assigns the next number.
@@ -75,6 +82,24 @@ public:
                                  FormInstance* parent = nullptr);
   // The library's main form, copy 0 (made when missing), at its first field.
   StatusCode OpenMainForm(FormInstance** instance, uint16_t* field, uint16_t* sub);
+
+  // The path text of a form (InstancePath.h) from the outermost form to it,
+  // inserted in front of `out`: each repeating level takes the next copy
+  // number of `copies` from its end (innermost last). With skipInner the
+  // innermost levels up to and including the first repeating one are left
+  // out. A form the library does not have leaves `out` alone (status 0).
+  StatusCode BuildInstancePath(TextString& out, const NameKey& form, const std::vector<uint16_t>& copies,
+                               bool skipInner) const;
+  // The instance the path of (form, copies) names; made with its missing
+  // levels unless noCreate. *instance is null when there is none.
+  StatusCode FindOrCreateByPath(FormInstance** instance, const NameKey& form, const std::vector<uint16_t>& copies,
+                                bool noCreate);
+  // The return as text: the header (mode 2 with the flag, else 1), three
+  // lines, then every instance to be written as its id line and its own
+  // text, and a closing line. The stream's buffer is written out in any case.
+  StatusCode WriteText(StreamBase& stream, uint16_t a, bool flag, uint16_t b);
+  virtual StatusCode WriteTextHeader(StreamBase& stream, uint16_t mode, uint16_t a, bool flag, uint16_t reserved,
+                                     uint16_t b);
 
   // A return some of whose instance records were skipped while reading:
   // it is never saved over the file.
@@ -118,4 +143,5 @@ private:
   bool modified_ = false;
   bool inFile_ = false;
   ComponentList components_;
+  class LinkedFormDocument* link_ = nullptr;
 };

@@ -9,6 +9,10 @@
 #include "document/DocumentSet.h"
 #include "document/DocumentStatus.h"
 #include "document/FormDocument.h"
+#include "foundation/StreamBase.h"
+#include "foundation/SystemError.h"
+#include "document/value/IdNumbers.h"
+#include "document/value/ValueType.h"
 
 const char* const kInstanceInitialName = "?";
 const char* const kInstanceUnsetName = "-";
@@ -16,6 +20,8 @@ const char* const kInstancePlaceholderName = "*";
 
 namespace {
 constexpr uint8_t kKindExclusiveHead = 1;
+constexpr uint8_t kCodeSsn = 8;
+constexpr uint8_t kCodeEin = 9;
 constexpr uint8_t kKindCountingHead = 2;
 constexpr uint8_t kKindOption = 3;
 }  // namespace
@@ -639,9 +645,65 @@ StatusCode FormInstance::GetRepeatIndexText(uint16_t field, uint16_t occurrence,
   return out.AppendText(buf);
 }
 
-StatusCode FormInstance::ValidateFieldValue(FieldObject& value) {
+StatusCode FormInstance::CheckValueLimits(const FieldObject& value) const {
+  if (value.empty) return kStatusOk;
+  const ValueTypeInfo* type = FindValueType(value.code, value.subKind);
+  if (!type) return kStatusOk;
+  switch (type->storage) {
+    case Storage::Integer:
+    case Storage::Amount:
+    case Storage::Date:
+    case Storage::MonthYear:
+      if (value.units < type->min || value.units > type->max) return kStatusOutOfLimits;
+      return kStatusOk;
+    case Storage::Masked:
+      if (value.code != kCodeSsn && value.code != kCodeEin) return kStatusOk;
+      break;
+    default:
+      return kStatusOk;
+  }
+  // Masked values keep their bare digits.
+  const char* digits = value.text.CStr();
+  size_t n = 0;
+  while (digits[n] >= '0' && digits[n] <= '9') ++n;
+  if (n != 9 || digits[n] != 0) return kStatusBadIdNumber;
+  bool ok = value.code == kCodeSsn ? IsValidSsnOrItin(digits) : IsValidEin(digits);
+  if (!ok) return kStatusBadIdNumber;
+  return kStatusOk;
+}
+
+StatusCode FormInstance::CheckRequiredValue(const FieldEntry& entry, const FieldObject& value) {
+  if ((entry.flags & kEntryRequired) && !value.IsSet()) return kStatusRequiredEmpty;
+  return kStatusOk;
+}
+
+StatusCode FormInstance::CheckExclusiveGroup(const FieldObject& value) {
+  uint16_t head = 0, headSub = value.sub;
+  uint8_t kind = 0;
+  if (value.code == kKindExclusiveHead) {
+    head = value.field;
+    kind = kKindExclusiveHead;
+  } else if (value.code == kKindOption) {
+    StatusCode st = FindOptionGroupHead(value.field, value.sub, kind, head, headSub);
+    if (st) return st;
+  }
+  if (head == 0 || kind != kKindExclusiveHead) return kStatusOk;
   StatusCode st = kStatusOk;
-  if ((value.attributes & kAttrEstimate) && definition_ && !(definition_->FormFlags() & kFormChildMayGo)) {
+  uint16_t notEntered = 0;
+  uint16_t n = CountSetOptions(st, head, value.sub, notEntered);
+  if (st) return st;
+  if (n > 1) return kStatusGroupConflict;
+  return kStatusOk;
+}
+
+StatusCode FormInstance::ValidateFieldValue(FieldObject& value) {
+  StatusCode st = CheckValueLimits(value);
+  if (!st && definition_) {
+    const FieldEntry* entry = definition_->Entry(value.field);
+    if (entry) st = CheckRequiredValue(*entry, value);
+  }
+  if (!st && definition_) st = CheckExclusiveGroup(value);
+  if (!st && (value.attributes & kAttrEstimate) && definition_ && !(definition_->FormFlags() & kFormChildMayGo)) {
     value.attributes |= kAttrNoted;
     st = (value.state & kStateLocked) ? kStatusEstimateLocked : kStatusEstimate;
   }
@@ -654,4 +716,56 @@ StatusCode FormInstance::ValidateFieldValue(FieldObject& value) {
 void FormInstance::ReportFieldAttributes(const FieldObject* value) {
   if (!value || !(value->attributes & (kAttrNoted | kAttrEstimate))) return;
   if (DocumentAppHook* hook = Hook()) hook->OnFieldAttributes(this, value->field, value->sub);
+}
+
+StatusCode FormInstance::GetEntryName(TextString& out) const {
+  out.Clear();
+  uint16_t label = definition_ ? definition_->LabelField() : 0;
+  const FieldObject* o = label ? values_.Find(label, 0) : nullptr;
+  if (!label) return GetQualifiedName(out, 0, 0);
+  if (!o || !o->IsSet()) return kStatusOk;
+  return o->FormatText(out, 1);
+}
+
+uint16_t FormInstance::QueryListed(StatusCode& status) const {
+  status = kStatusOk;
+  return attached_ && definition_ ? 1 : 0;
+}
+
+uint16_t FormInstance::QueryState(StatusCode& status) const {
+  status = kStatusOk;
+  return values_.CountSet() ? 1 : 0;
+}
+
+StatusCode TextStreamStatus(const StreamBase& stream) {
+  StatusCode st = stream.GetError();
+  if (st == kStatusEndOfFile) return kStatusOk;
+  return st;
+}
+
+StatusCode FormInstance::WriteTextHeader(StreamBase& stream) const {
+  stream << "[FORM]\n" << 0 << '\n' << "[VALUES]\n" << "[LINKS]\n" << 0 << '\n' << "[DATA]\n";
+  return TextStreamStatus(stream);
+}
+
+StatusCode FormInstance::WriteText(StreamBase& stream) const {
+  StatusCode st = WriteTextHeader(stream);
+  if (st) return st;
+  char name[9] = {};
+  name_.ToText(name);
+  stream << name << '\t' << static_cast<unsigned>(copy_) << '\n';
+  TextString text;
+  for (uint16_t i = 0; i < values_.SlotCount() && !st; ++i) {
+    const FieldObject& o = values_.SlotAt(i);
+    if (!o.IsSet()) continue;
+    st = o.FormatText(text, 0);
+    if (st) break;
+    stream << static_cast<unsigned>(o.field) << '\t' << static_cast<unsigned>(o.sub) << '\t' << text.CStr() << '\n';
+    st = TextStreamStatus(stream);
+  }
+  if (!st) {
+    stream << "[END]\n";
+    st = TextStreamStatus(stream);
+  }
+  return st;
 }

@@ -27,6 +27,7 @@
 
 class FormDocument;
 class DocumentFile;
+class StreamBase;
 class DocumentSet;
 
 enum : uint16_t { kInstanceNoDelete = 8, kInstancePrint = 4 };
@@ -36,6 +37,9 @@ enum : uint32_t { kInstanceClass1Offset = 3000000, kInstanceClass2Offset = 60000
 extern const char* const kInstanceInitialName;     // "?"
 extern const char* const kInstanceUnsetName;       // "-"
 extern const char* const kInstancePlaceholderName; // "*"
+
+// A text stream's status, its end of input not counted.
+StatusCode TextStreamStatus(const StreamBase& stream);
 
 class FormInstance : public RootObject, private ValueListener {
 public:
@@ -154,8 +158,31 @@ public:
   uint16_t GetRepeatIndexFromText(StatusCode& status, uint16_t field, const char* text) const;
   StatusCode GetRepeatIndexText(uint16_t field, uint16_t occurrence, TextString& out) const;
 
+  // The text of the form's label field (FormShape::LabelField), or the
+  // instance's qualified name when the form names none.
+  StatusCode GetEntryName(TextString& out) const;
+  // Nonzero when form lists show the instance: attached, with a definition.
+  virtual uint16_t QueryListed(StatusCode& status) const;
+  // Nonzero when the instance holds a value; 0 makes form lists mark its
+  // line as empty.
+  virtual uint16_t QueryState(StatusCode& status) const;
+
+  // Text form: the six header lines ("[FORM]", 0, "[VALUES]", "[LINKS]", 0,
+  // "[DATA]"), the form name and copy number, then one line per set value:
+  // field, sub-position and canonical text separated by tabs, and "[END]".
+  virtual bool IsWrittenAsText() const { return attached_ && definition_; }
+  StatusCode WriteTextHeader(StreamBase& stream) const;
+  virtual StatusCode WriteText(StreamBase& stream) const;
+
   // Notices to the set's application hook.
+  // Runs the value checks in order, the first failure stopping them: the
+  // type's limits (546) and SSN/EIN validity (547); a required field left
+  // empty (548); an exclusive group with two options set (544); then the
+  // estimate rule (540/541). A failure goes to the hook; the result is 0.
   StatusCode ValidateFieldValue(FieldObject& value);
+  StatusCode CheckValueLimits(const FieldObject& value) const;
+  static StatusCode CheckRequiredValue(const FieldEntry& entry, const FieldObject& value);
+  StatusCode CheckExclusiveGroup(const FieldObject& value);
   void ReportFieldAttributes(const FieldObject* value);
 
   // Instance-scope and field-scope components (kept in memory only).

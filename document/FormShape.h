@@ -18,6 +18,7 @@
 enum : uint32_t {
   kEntryEngineField = 0x80,  // calculated by the form engine (first flags byte 0x80)
   kEntryInGroup = 0x40,      // member of a repeat group
+  kEntryRequired = 0x100,    // a value must be entered
 };
 
 enum : uint16_t { kNoGroup = 0xFFFF, kVariableRows = 0xFFF0 };
@@ -55,6 +56,8 @@ public:
   virtual const NameKey& ParentForm() const = 0;    // kind 4: the form it hangs under
   virtual const char* Title() const = 0;
   virtual uint16_t InstanceClass() const { return 0; }  // 0, 1 or 2
+  // The field whose text names a copy of a multi-copy form; 0 for none.
+  virtual uint16_t LabelField() const { return 0; }
   virtual uint16_t FieldCount() const = 0;
   virtual const FieldEntry* Entry(uint16_t field) const = 0;  // null out of range
   virtual uint16_t GroupCount() const = 0;
@@ -107,6 +110,7 @@ public:
   void SetTitle(const char* title) { title_ = title; }
   void SetInstanceClass(uint16_t c) { instanceClass_ = c; }
   void SetFormFlags(uint32_t f) { flags_ = f; }
+  void SetLabelField(uint16_t field) { labelField_ = field; }
 
   const NameKey& FormName() const override { return name_; }
   uint16_t FormKind() const override { return kind_; }
@@ -115,6 +119,7 @@ public:
   const NameKey& ParentForm() const override { return parent_; }
   const char* Title() const override { return title_; }
   uint16_t InstanceClass() const override { return instanceClass_; }
+  uint16_t LabelField() const override { return labelField_; }
   uint16_t FieldCount() const override { return static_cast<uint16_t>(fields_.size()); }
   const FieldEntry* Entry(uint16_t field) const override;
   uint16_t GroupCount() const override { return static_cast<uint16_t>(groups_.size()); }
@@ -125,6 +130,7 @@ private:
   uint16_t kind_, maxCopies_;
   uint32_t flags_;
   uint16_t instanceClass_ = 0;
+  uint16_t labelField_ = 0;
   const char* title_ = "";
   std::vector<FieldEntry> fields_;
   std::vector<RepeatGroup> groups_;

@@ -16,11 +16,14 @@ MemoryCatalog* MakeSampleCatalog(uint32_t fileFlag) {
   main->AddField("DATE", 4);
   MemoryForm* sched = lib->Add(new MemoryForm("SCHED", 2, 5, fileFlag));
   sched->SetTitle("Schedule");
-  sched->AddField("TITLE", 7);
+  sched->SetLabelField(sched->AddField("TITLE", 7));
   sched->AddGroup(kVariableRows, {"AMOUNT", "NOTE"}, 12, 'a');
   MemoryForm* child = lib->Add(new MemoryForm("CHILD", 4, 5, fileFlag | kFormChildMayGo));
   child->SetParent("MAIN");
   child->AddField("AMT", 12);
+  MemoryForm* sub = lib->Add(new MemoryForm("SUB", 4, 5, fileFlag));
+  sub->SetParent("SCHED");
+  sub->AddField("AMT", 12);
   MemoryForm* outside = lib->Add(new MemoryForm("OUTSIDE", 0, 0, 0));
   outside->AddField("X", 10);
   MemoryForm* unnum = lib->Add(new MemoryForm("UNNUM", 0, 3, fileFlag | kFormUnnumbered));
@@ -28,6 +31,11 @@ MemoryCatalog* MakeSampleCatalog(uint32_t fileFlag) {
   MemoryForm* cls2 = lib->Add(new MemoryForm("CLASS2", 0, 0, fileFlag));
   cls2->SetInstanceClass(2);
   cls2->AddField("X", 10);
+  MemoryForm* ids = lib->Add(new MemoryForm("IDS", 0, 1, fileFlag));
+  ids->AddField("SSN", 8);
+  ids->AddField("EIN", 9);
+  ids->AddField("REQ", 7, kEntryRequired);
+  ids->AddField("YEAR", 6);
   MemoryLibrary* other = cat->Add(new MemoryLibrary("F1065", "PMAIN"));
   MemoryForm* pmain = other->Add(new MemoryForm("PMAIN", 0, 1, fileFlag));
   pmain->AddField("NAME", 7);

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the document-file reader (checksums not verified,
-// so the fuzzer reaches the return sections and instance records): no crash,
-// and every instance read is written again.
+// so the fuzzer reaches the return sections, instance records and component
+// records): no crash, every instance read is written again, and the
+// components read are written back.
 #include <cstdint>
 #include <cstdlib>
 
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (out.Size() < 8 || ((out.Data()[6] << 8) | out.Data()[7]) != d->GetInstanceCount()) std::abort();
     }
   }
+  ByteWriter again;
+  file->BuildImage(file->GetReturnList(), nullptr, 0, again);
   delete file;
   return 0;
 }

@@ -10,7 +10,10 @@
 // A fresh scratch document path for each call.
 inline std::string ScratchPath() {
   static int n = 0;
-  std::string p = TestPath(("components_" + std::to_string(++n) + ".doc").c_str());
+  // Named after the running test, so test programs run side by side never share one.
+  const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string base = t ? std::string(t->test_suite_name()) + "_" + t->name() : "components";
+  std::string p = TestPath((base + "_" + std::to_string(++n) + ".doc").c_str());
   RemoveHostFile(p);
   return p;
 }

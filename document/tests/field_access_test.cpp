@@ -180,3 +180,107 @@ TEST_F(FieldAccessTest, EstimateGoesToTheHook) {
 }
 
 }  // namespace
+
+namespace {
+
+class ValueCheckTest : public FieldAccessTest {
+protected:
+  void SetUp() override {
+    FieldAccessTest::SetUp();
+    StatusCode st = kStatusOk;
+    ids = Make(ret, "IDS", 0, &st);
+    ASSERT_TRUE(ids) << st;
+  }
+  // The status ValidateFieldValue hands to the hook for the field (0: none).
+  StatusCode Checked(FormInstance* in, uint16_t field, uint16_t sub = 0) {
+    hook.failed.clear();
+    StatusCode st = kStatusOk;
+    FieldObject* o = in->GetFieldObject(st, field, sub, true);
+    EXPECT_TRUE(o) << st;
+    if (!o) return st;
+    EXPECT_EQ(in->ValidateFieldValue(*o), kStatusOk) << "the check itself always answers 0";
+    if (hook.failed.empty()) return kStatusOk;
+    return hook.failed[0].second;
+  }
+  // Puts the text into the field's slot as a file or transfer may bring it,
+  // past the parsing that refuses bad numbers.
+  StatusCode StoreText(uint16_t field, uint8_t, const char* text) {
+    StatusCode st = kStatusOk;
+    ids->Lock();
+    FieldObject* o = ids->GetFieldObject(st, field, 0, true);
+    if (o) {
+      st = o->text.AssignText(text);
+      o->empty = false;
+      o->state = static_cast<uint16_t>(o->state | kStateSet);
+    }
+    ids->Unlock();
+    if (!o) return kStatusNoFieldEntry;
+    return st;
+  }
+  FormInstance* ids = nullptr;
+};
+
+TEST_F(ValueCheckTest, IdNumbersAreChecked) {
+  struct Case { const char* name; uint16_t field; uint8_t code; const char* text; StatusCode want; };
+  const Case cases[] = {
+      {"valid SSN", kIdsSsn, 8, "123456789", kStatusOk},
+      {"ITIN", kIdsSsn, 8, "912701234", kStatusOk},
+      {"SSN area 000", kIdsSsn, 8, "000123456", kStatusBadIdNumber},
+      {"SSN area 666", kIdsSsn, 8, "666123456", kStatusBadIdNumber},
+      {"SSN too short", kIdsSsn, 8, "12345", kStatusBadIdNumber},
+      {"valid EIN", kIdsEin, 9, "123456789", kStatusOk},
+      {"EIN prefix 07", kIdsEin, 9, "071234567", kStatusBadIdNumber},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(StoreText(c.field, c.code, c.text), kStatusOk);
+    EXPECT_EQ(Checked(ids, c.field), c.want);
+  }
+}
+
+TEST_F(ValueCheckTest, NumbersOutsideTheTypeLimits) {
+  struct Case { const char* name; uint16_t field; int64_t units; StatusCode want; };
+  const Case cases[] = {
+      {"year in range", kIdsYear, 2024, kStatusOk},
+      {"year below", kIdsYear, 1899, kStatusOutOfLimits},
+      {"year above", kIdsYear, 2100, kStatusOutOfLimits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(ids->Values().StoreUnits(c.field, 0, c.units, false, StoreOrigin::Transfer), kStatusOk);
+    EXPECT_EQ(Checked(ids, c.field), c.want) << c.units;
+  }
+  // Amounts past the 10^13-unit limit.
+  ASSERT_EQ(main->Values().StoreUnits(kL1A, 0, kAmountLimit + 1, false, StoreOrigin::Transfer), kStatusOk);
+  EXPECT_EQ(Checked(main, kL1A), kStatusOutOfLimits);
+}
+
+TEST_F(ValueCheckTest, RequiredFieldLeftEmpty) {
+  EXPECT_EQ(Checked(ids, kIdsRequired), kStatusRequiredEmpty);
+  ASSERT_EQ(StoreText(kIdsRequired, 7, "Acme"), kStatusOk);
+  EXPECT_EQ(Checked(ids, kIdsRequired), kStatusOk);
+  EXPECT_EQ(Checked(ids, kIdsSsn), kStatusOk) << "an empty field that is not required passes";
+}
+
+TEST_F(ValueCheckTest, ExclusiveGroupWithTwoOptionsSet) {
+  // Stored past the group upkeep, as an import of a damaged return could.
+  ASSERT_EQ(main->Values().StoreUnits(kOpt1, 0, 1, false, StoreOrigin::Transfer), kStatusOk);
+  EXPECT_EQ(Checked(main, kOpt1), kStatusOk);
+  ASSERT_EQ(main->Values().StoreUnits(kOpt3, 0, 1, false, StoreOrigin::Transfer), kStatusOk);
+  EXPECT_EQ(Checked(main, kOpt1), kStatusGroupConflict);
+  EXPECT_EQ(Checked(main, kOptHead), kStatusGroupConflict);
+  // A counting group may hold several.
+  ASSERT_EQ(main->Values().StoreUnits(kCnt1, 0, 1, false, StoreOrigin::Transfer), kStatusOk);
+  ASSERT_EQ(main->Values().StoreUnits(kCnt2, 0, 1, false, StoreOrigin::Transfer), kStatusOk);
+  EXPECT_EQ(Checked(main, kCnt1), kStatusOk);
+}
+
+TEST_F(ValueCheckTest, FirstFailureStopsTheChecks) {
+  // An estimate that is also out of range reports the range, not the estimate.
+  ASSERT_EQ(ids->Values().StoreUnits(kIdsYear, 0, 1800, false, StoreOrigin::Transfer), kStatusOk);
+  ids->Values().SetAttributes(kIdsYear, 0, kAttrEstimate, 0);
+  EXPECT_EQ(Checked(ids, kIdsYear), kStatusOutOfLimits);
+  ASSERT_EQ(hook.failed.size(), 1u);
+}
+
+}  // namespace

@@ -367,6 +367,7 @@ LONG RETAPI RetSetViewOptionB(LONG view, LONG headerInBody) {
   ViewCall v(view);
   if (!v) return 0;
   v.view().headerInBody = headerInBody != 0;
+  v.view().Invalidate();
   return 1;
 }
 

@@ -395,17 +395,19 @@ struct BoundCase {
   const char* name;
   const char* cls;    // the element's tag
   const char* child;  // a repeated child: its text
+  bool aggregate;     // the child is the list's only kind of aggregate
   uint32_t bound;
   const char* logged;  // the record for the first one past the bound
 };
 
 TEST(BankingElements, RepeatedChildrenStopAtTheirBound) {
   const BoundCase cases[] = {
-      {"processing days off", "BILLPAYMSGSETV1", "<PROCDAYSOFF>SUNDAY\n", 7,
+      {"processing days off", "BILLPAYMSGSETV1", "<PROCDAYSOFF>SUNDAY\n", false, 7,
        "3 PROCDAYSOFF SUNDAY\n"},
-      {"payee accounts", "PAYEERQ", "<PAYACCT>1\n", 1024, "3 PAYACCT 1\n"},
+      {"payee accounts", "PAYEERQ", "<PAYACCT>1\n", false, 1024, "3 PAYACCT 1\n"},
       {"statement transactions", "BANKTRANLIST",
-       "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20260203\n<TRNAMT>-1.00\n<FITID>T\n</STMTTRN>\n", 32767,
+       "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20260203\n<TRNAMT>-1.00\n<FITID>T\n</STMTTRN>\n", true,
+       32767,
        "2 STMTTRN \n"},
   };
   for (const BoundCase& c : cases) {
@@ -419,10 +421,13 @@ TEST(BankingElements, RepeatedChildrenStopAtTheirBound) {
     ASSERT_NE(e, nullptr);
     // Two past the bound: two records, the content still bounded.
     EXPECT_EQ(Diagnostics(), std::string(c.logged) + c.logged);
+    if (c.aggregate) {
+      EXPECT_EQ(e->ChildCount(), c.bound);
+      continue;
+    }
     std::string written = Written(*e);
     size_t count = 0;
-    std::string first(c.child, std::string(c.child).find('\n') + 1);
-    for (size_t at = written.find(first); at != std::string::npos; at = written.find(first, at + 1))
+    for (size_t at = written.find(c.child); at != std::string::npos; at = written.find(c.child, at + 1))
       ++count;
     EXPECT_EQ(count, c.bound);
   }

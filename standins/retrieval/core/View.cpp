@@ -48,6 +48,7 @@ void View::Build(Layout* out, int width, int dpi, Measurer& m) const {
   int y = margin;
   int maxRight = 0;
   for (int part = 0; part < 2; ++part) {
+    if (!headerInBody && part != part_) continue;
     const PartRange& pr = it.part[part];
     const char* text = c_.data().text.data() + pr.textOffset;
     for (uint32_t bi = 0; bi < pr.blockCount; ++bi) {
@@ -209,12 +210,15 @@ int View::LineAt(const Layout& lay, int y) const {
 
 bool View::Show(uint32_t item, int part, uint32_t offset, Measurer& m) {
   if (item >= c_.itemCount()) return false;
-  if (int32_t(item) != item_) {
+  part = part == kPartBody ? kPartBody : kPartHead;
+  // Another part is another text only when the header is not in the body.
+  if (int32_t(item) != item_ || (part != part_ && !headerInBody)) {
     item_ = int32_t(item);
     anchor_ = caret_ = 0;
     focusLine_ = focusPiece_ = -1;
     dirty_ = true;
   }
+  part_ = part;
   const Layout& lay = GetLayout(m);
   // The line holding (part, offset); an offset past a changed text clamps.
   int target = 0;
@@ -231,7 +235,7 @@ bool View::Show(uint32_t item, int part, uint32_t offset, Measurer& m) {
 
 void View::Position(int* part, uint32_t* offset, Measurer& m) {
   const Layout& lay = GetLayout(m);
-  *part = kPartHead;
+  *part = lay.lines.empty() ? part_ : lay.lines[0].part;
   *offset = 0;
   if (lay.lines.empty() || sy_ == 0) return;
   int i = LineAt(lay, sy_);

@@ -81,9 +81,10 @@ class View {
  public:
   explicit View(const Collection& c);
 
-  // Options: A wraps at the width, B repeats the header (kept: the head is
-  // always laid out above the body), C opaque background and margin, D the
-  // most hits marked.
+  // Options: A wraps at the width, B repeats the header at the top of the
+  // body (without it a view lays out only the part it was shown at: a header
+  // pane the head, a main pane the body), C opaque background and margin, D
+  // the most hits marked. Changing A, B or C needs Invalidate().
   bool wrap = true;
   bool headerInBody = false;
   bool opaque = true;
@@ -97,6 +98,8 @@ class View {
   // Shows item (an index) with the top line at the line holding (part, offset).
   bool Show(uint32_t item, int part, uint32_t offset, Measurer& m);
   bool hasItem() const { return item_ >= 0; }
+  // The part laid out when the header is not repeated in the body.
+  int shownPart() const { return part_; }
   int32_t item() const { return item_; }
   // The top line's part and first character.
   void Position(int* part, uint32_t* offset, Measurer& m);
@@ -174,6 +177,7 @@ class View {
 
   const Collection& c_;
   int32_t item_ = -1;
+  int part_ = kPartHead;
   int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
   int zoom_ = 100, dpi_ = 96;
   int sx_ = 0, sy_ = 0;

@@ -239,7 +239,7 @@ class ViewTest : public ::testing::Test {
     v_ = RetrievalEngine::CreateView(c_, &e);
     ASSERT_NE(v_, 0);
     RetrievalEngine::SetViewOptionA(v_, 1);
-    RetrievalEngine::SetViewOptionB(v_, 0);
+    RetrievalEngine::SetViewOptionB(v_, 1);  // the whole item: header, then body
     RetrievalEngine::SetViewOptionC(v_, 1, 0xFFFFFF, 0);
     RetrievalEngine::SetViewOptionD(v_, 999);
     ASSERT_EQ(RetrievalEngine::OpenDocument(v_, host_, &e), 1);
@@ -291,6 +291,33 @@ class ViewTest : public ::testing::Test {
   HGDIOBJ old_ = nullptr;
   DWORD* bits_ = nullptr;
 };
+
+// Option B off: the header pane's view holds the header alone and the main
+// pane's the body alone; on, the body view starts with the header.
+TEST_F(ViewTest, HeaderInBodyOptionSplitsPanes) {
+  WORD e = 0;
+  LONG id = RetrievalEngine::GetItemHandle(c_, LONG(reinterpret_cast<INT_PTR>("i1120.l1a")));
+  ASSERT_NE(id, -1);
+  struct Case {
+    const char* name;
+    LONG headerInBody, part;
+  } cases[] = {{"header pane", 0, 0}, {"main pane", 0, 1}, {"main pane with header", 1, 1}};
+  LONG cy[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    ASSERT_EQ(RetrievalEngine::SetViewOptionB(v_, cases[i].headerInBody), 1);
+    ASSERT_EQ(RetrievalEngine::SetPosition(v_, id, cases[i].part, 0, &e), 1);
+    LONG cx = 0;
+    ASSERT_EQ(RetrievalEngine::GetPairB(v_, &cx, &cy[i]), 1);
+    EXPECT_GT(cy[i], 0);
+    LONG pos = 0, part = -1, off = -1;
+    RetrievalEngine::GetPosition(v_, &pos, &part, &off);
+    EXPECT_EQ(part, cases[i].headerInBody ? 0 : cases[i].part);
+  }
+  EXPECT_LT(cy[0], cy[2]) << "header pane " << cy[0] << ", whole item " << cy[2];
+  EXPECT_LT(cy[1], cy[2]) << "body " << cy[1] << ", whole item " << cy[2];
+  EXPECT_NEAR(cy[0] + cy[1], cy[2], 40);
+}
 
 TEST_F(ViewTest, FieldItemsTitlesAndLocation) {
   GoTo("i1120.l1a");
@@ -606,6 +633,7 @@ TEST(EngineScroll, LongItemsScrollInUnitsThatFitTheThumb) {
   HWND host = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
   WORD e = 0;
   LONG v = RetrievalEngine::CreateView(c, &e);
+  RetrievalEngine::SetViewOptionB(v, 1);  // the whole item in one view
   ASSERT_EQ(RetrievalEngine::OpenDocument(v, host, &e), 1);
   LONG cx, cy, h, range;
   RetrievalEngine::GetPairB(v, &cx, &cy);

@@ -44,6 +44,7 @@ class ViewTest : public ::testing::Test {
 
 TEST_F(ViewTest, WrapsAtSpacesAndKeepsOffsetsAcrossZoom) {
   ret::View v(c_);
+  v.headerInBody = true;
   v.SetRect(0, 0, 200, 100);
   ASSERT_TRUE(v.Show(1, ret::kPartBody, 0, m_));
   const ret::Layout& lay = v.GetLayout(m_);
@@ -80,7 +81,7 @@ TEST_F(ViewTest, ZoomDoublesLineHeight) {
 TEST_F(ViewTest, ScrollCodesAndEnds) {
   ret::View v(c_);
   v.SetRect(0, 0, 300, 120);
-  v.Show(long_, ret::kPartHead, 0, m_);
+  v.Show(long_, ret::kPartBody, 0, m_);
   int delta;
   EXPECT_EQ(v.Scroll(true, 0, 0, &delta, m_), -1);  // line up at the top
   int down = v.Scroll(true, 1, 0, &delta, m_);
@@ -98,6 +99,7 @@ TEST_F(ViewTest, ScrollCodesAndEnds) {
 
 TEST_F(ViewTest, SelectionAndCopyText) {
   ret::View v(c_);
+  v.headerInBody = true;
   v.SetRect(0, 0, 2000, 400);
   v.Show(1, ret::kPartHead, 0, m_);
   const ret::Layout& lay = v.GetLayout(m_);
@@ -122,6 +124,7 @@ TEST_F(ViewTest, SelectionAndCopyText) {
 
 TEST_F(ViewTest, LinksHitsAndFocus) {
   ret::View v(c_);
+  v.headerInBody = true;
   v.SetRect(0, 0, 2000, 400);
   v.Show(1, ret::kPartHead, 0, m_);
   const ret::Layout& lay = v.GetLayout(m_);
@@ -149,6 +152,66 @@ TEST_F(ViewTest, LinksHitsAndFocus) {
   EXPECT_GT(r, l);
   EXPECT_EQ(v.GoToHit(0, m_), ret::kErrHitNotMoved);  // already in view at the top
   EXPECT_EQ(v.GoToHit(1, m_), ret::kErrNoSuchHit);
+}
+
+// Option B: without it a view lays out only the part it is shown at (a
+// header pane the head, a main pane the body); with it the body view starts
+// with the header.
+TEST_F(ViewTest, HeaderInBodyOption) {
+  auto parts = [](const ret::Layout& lay) {
+    std::string s;
+    for (const ret::Line& l : lay.lines)
+      if (s.empty() || s.back() != char('0' + l.part)) s += char('0' + l.part);
+    return s;
+  };
+  struct Case {
+    const char* name;
+    bool headerInBody;
+    int part;
+    const char* parts;  // the parts laid out, in order
+    int topPart;        // the part Position gives at the top
+  } cases[] = {
+      {"header pane", false, ret::kPartHead, "0", ret::kPartHead},
+      {"main pane", false, ret::kPartBody, "1", ret::kPartBody},
+      {"main pane repeating the header", true, ret::kPartBody, "01", ret::kPartHead},
+      {"header position repeating the header", true, ret::kPartHead, "01", ret::kPartHead},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ret::View v(c_);
+    v.headerInBody = k.headerInBody;
+    v.SetRect(0, 0, 2000, 400);
+    ASSERT_TRUE(v.Show(1, k.part, 0, m_));
+    const ret::Layout& lay = v.GetLayout(m_);
+    EXPECT_EQ(parts(lay), k.parts);
+    int part = -1;
+    uint32_t offset = 99;
+    v.Position(&part, &offset, m_);
+    EXPECT_EQ(part, k.topPart);
+    EXPECT_EQ(offset, 0u);
+  }
+  // Without it, a hit in the other part is not moved to, and the header
+  // pane's extent is the header's alone.
+  ret::View head(c_), body(c_), both(c_);
+  both.headerInBody = true;
+  for (ret::View* v : {&head, &body, &both}) v->SetRect(0, 0, 2000, 40);
+  head.Show(1, ret::kPartHead, 0, m_);
+  body.Show(1, ret::kPartBody, 0, m_);
+  both.Show(1, ret::kPartBody, 0, m_);
+  int hx, hy, bx, by, ax, ay;
+  head.Extent(&hx, &hy, m_);
+  body.Extent(&bx, &by, m_);
+  both.Extent(&ax, &ay, m_);
+  EXPECT_LT(hy, ay);
+  EXPECT_LT(by, ay);
+  head.SetHits(1, {{ret::kPartBody, 5, 0}});
+  EXPECT_EQ(head.GoToHit(0, m_), ret::kErrHitNotMoved);
+  int l, t, r, b;
+  EXPECT_FALSE(head.HitRect(0, &l, &t, &r, &b, m_));
+  // Changing the option takes effect at the next layout.
+  body.headerInBody = true;
+  body.Invalidate();
+  EXPECT_EQ(parts(body.GetLayout(m_)), "01");
 }
 
 }  // namespace

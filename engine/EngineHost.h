@@ -1,0 +1,66 @@
+#pragma once
+// The narrow view of a document set that the form engine works through. The
+// document model implements it over its returns and form instances; tests
+// implement it over plain tables. Instance ids are small dense numbers that
+// stay fixed while the instance is attached.
+#include <cstddef>
+#include <cstdint>
+
+using InstanceId = uint32_t;
+using ReturnId = uint32_t;
+constexpr InstanceId kNoInstance = 0xFFFFFFFFu;
+
+// State bits of a stored value (shared with the value layer and the pages).
+enum : uint16_t {
+  kStateSet = 0x01,         // holds a value
+  kStateEntered = 0x02,     // typed by the user; on a calculated field: the override
+  kStateTransferred = 0x04, // carried from another return or imported
+  kStateLocked = 0x08,      // the engine never writes it
+  kStateCalculated = 0x10,  // stored by the engine
+  kStateOverrideSwitch = 0x20,  // the user turned the override switch on
+};
+
+// Where a store came from; the engine ignores its own stores.
+enum class StoreOrigin : uint8_t { User, Transfer, Import, Engine, Clear };
+
+struct EngineValue {
+  int64_t units = 0;   // at the field's scale
+  uint16_t state = 0;  // kState* bits; units are meaningful with kStateSet
+  bool IsSet() const { return (state & kStateSet) != 0; }
+};
+
+// A run of instances the host owns; valid until the host's next change.
+struct InstanceSpan {
+  const InstanceId* ids = nullptr;
+  size_t count = 0;
+};
+
+class EngineHost {
+public:
+  virtual ~EngineHost() = default;
+
+  // One past the largest instance id in use.
+  virtual InstanceId IdLimit() const = 0;
+  // The library form index of an attached instance; 0xFFFF when its form has
+  // no calculations (or the id is not attached).
+  virtual uint16_t FormOf(InstanceId) const = 0;
+  virtual ReturnId ReturnOf(InstanceId) const = 0;
+  // The parent instance, or kNoInstance; for a statement, the field of the
+  // parent it is attached to (0 otherwise).
+  virtual InstanceId ParentOf(InstanceId) const = 0;
+  virtual uint16_t AttachedField(InstanceId) const = 0;
+  // Every attached instance of a form in a return, in copy order.
+  virtual InstanceSpan InstancesOf(ReturnId, uint16_t form) const = 0;
+  // The children of an instance, in copy order (statements included).
+  virtual InstanceSpan ChildrenOf(InstanceId) const = 0;
+  // The return's main form instance, or kNoInstance.
+  virtual InstanceId MainOf(ReturnId) const = 0;
+  // Every return loaded.
+  virtual InstanceSpan Returns() const = 0;
+
+  // Reads (field, sub) without allocating; false when the slot does not exist.
+  virtual bool Read(InstanceId, uint16_t field, uint16_t sub, EngineValue* out) const = 0;
+  // Stores the engine's result with state kStateSet|kStateCalculated (or clears
+  // it when `value` is not set). It must not call the engine back.
+  virtual void StoreCalculated(InstanceId, uint16_t field, uint16_t sub, const EngineValue& value) = 0;
+};

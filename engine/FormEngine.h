@@ -1,0 +1,187 @@
+#pragma once
+// The form work engine: runs a library's compiled calculations and checks over
+// the returns an EngineHost presents, keeping calculated fields current as the
+// user types, copies come and go, and overrides are set or lifted.
+//
+// Each change marks the rules that read it dirty in the instances they live in
+// (through the reverse index of the library's references) and queues those
+// instances. Work is taken one instance at a time: the active return first,
+// then by lowest dirty rank, copy and arrival. Results are stored only when they
+// differ from the stored value, so a settled return stores nothing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/EngineHost.h"
+#include "engine/calc/CalcProgram.h"
+#include "foundation/RootObject.h"
+
+enum : StatusCode {
+  kStatusFieldCalculated = 4,  // a typed value refused on a calculated field
+  kStatusEngineBusy = 25208,   // form work asked for while it runs
+  kStatusNoSource = 501,       // a field without a rule has no source to open
+};
+constexpr uint16_t kHintCalculatedField = 10608;
+
+struct Finding {
+  uint8_t severity;
+  uint16_t field;
+  uint16_t rule;  // index in the form's program; 0xFFFF: the engine's own
+  std::string id;
+  std::string text;
+};
+
+// Call-back for instances finished outside the runner and for the pending
+// count going from 0 to 1 (then `finished` is kNoInstance).
+using WorkCallback = int (*)(void* context, InstanceId finished, uint32_t pending);
+
+class FormEngine : public RootObject {
+public:
+  explicit FormEngine(EngineHost* host);
+  ~FormEngine() override;
+  FormEngine(const FormEngine&) = delete;
+  FormEngine& operator=(const FormEngine&) = delete;
+
+  // Reads and verifies a compiled library image (583 / 581 refused, the engine
+  // then calculates nothing), or takes a library already verified.
+  StatusCode LoadLibrary(const uint8_t* data, size_t size, std::string* why = nullptr);
+  StatusCode UseLibrary(const CalcLibrary& lib);
+  bool CalculationsOn() const { return loaded_; }
+  const CalcLibrary& Library() const { return lib_; }
+
+  // The first activation of a return queues every rule of every instance.
+  // Answers 0 when its library has calculations off (the return still opens).
+  int ActivateReturn(ReturnId ret);
+  // Queues every rule of every instance of a return ("recalculate the return").
+  void Recalculate(ReturnId ret);
+  // Deactivates one return, or every return with kNoInstance.
+  void DeactivateReturn(ReturnId ret);
+
+  // Notices from the host.
+  void OnValueStored(InstanceId, uint16_t field, uint16_t sub, StoreOrigin origin);
+  void OnInstanceAttached(InstanceId);
+  void OnInstanceDetaching(InstanceId);  // relations must still stand
+
+  // Status 4 (hint 10608) when the user may not type into (field): it is
+  // calculated and its override switch is off. 0 otherwise.
+  StatusCode CheckUserStore(InstanceId, uint16_t field, uint16_t* hint) const;
+  // The rule's value for a calculated field, whatever is stored; false when
+  // the field has no calc rule.
+  bool CalculatedValue(InstanceId, uint16_t field, EngineValue* out);
+  bool IsCalculated(uint16_t form, uint16_t field) const;
+
+  // Works off one queued instance. flag 0 (idle): stops after kIdleBudget rule
+  // evaluations and answers kNoInstance, the instance staying queued; flag 1:
+  // finishes the instance. Answers the finished instance, or kNoInstance when
+  // nothing was queued or the slice stopped. 25208 while already working.
+  InstanceId WorkOffOne(StatusCode* status, int flag);
+  // Works until nothing is queued. Answers 0 or 25208.
+  StatusCode RunAll();
+  // Works one return's instances now, announcing each through the call-back.
+  StatusCode Settle(ReturnId ret);
+  uint32_t PendingCount() const { return pending_; }
+  void SetCallback(WorkCallback cb, void* context) { callback_ = cb; cbContext_ = context; }
+
+  // Findings of an instance (checks, overrides, arithmetic faults).
+  const std::vector<Finding>& FindingsOf(InstanceId id) const;
+  uint64_t Evaluations() const { return evaluations_; }
+
+  static constexpr uint32_t kIdleBudget = 2000;
+  static constexpr uint32_t kSettleFactor = 50;
+
+private:
+  struct Dep {
+    uint16_t form;  // the form whose rule reads the field
+    uint16_t rule;
+    CalcRelation relation;
+    uint16_t field2;
+  };
+  struct InstState {
+    std::vector<uint64_t> dirty;
+    uint16_t minRank = 0xFFFF;
+    bool queued = false;
+    bool known = false;
+    uint32_t seq = 0;
+    uint64_t key = 0;
+    std::vector<Finding> findings;
+  };
+  struct HeapEntry {
+    uint64_t key;
+    InstanceId id;
+  };
+  struct Val {
+    int64_t v;
+    uint8_t scale;
+    bool set;
+  };
+
+  InstState& State(InstanceId id);
+  uint64_t KeyOf(InstanceId id, const InstState& s) const;
+  void Push(InstanceId id, InstState& s);
+  void Mark(InstanceId id, uint16_t rule);
+  void MarkAll(InstanceId id);
+  void MarkDependents(InstanceId id, const std::vector<Dep>& deps, uint16_t field);
+  void MarkTargets(InstanceId source, const Dep& d);
+  void Unqueue(InstanceId id, InstState& s);
+  void RebuildHeap();
+  bool Evaluate(InstanceId id, uint16_t form, const CalcRule& rule, Val* out, bool* fault);
+  bool LoadRef(InstanceId id, const CalcRef& ref, Val* out);
+  uint32_t CountRef(InstanceId id, const CalcRef& ref);
+  void RunRule(InstanceId id, uint16_t form, uint16_t ruleIndex);
+  void SetFinding(InstanceId id, uint16_t rule, const Finding* f);
+  bool IsActive(ReturnId r) const;
+  std::string FieldLabel(uint16_t form, uint16_t rule) const;
+
+  EngineHost* host_;
+  CalcLibrary lib_;
+  bool loaded_ = false;
+  std::vector<std::vector<std::vector<Dep>>> index_;  // [form][field] -> readers
+  std::vector<std::vector<Dep>> existence_;           // [form] -> readers of its copies
+  std::vector<std::vector<uint16_t>> calcRule_;       // [form][field] -> calc/default rule or 0xFFFF
+  std::vector<InstState> states_;
+  std::vector<HeapEntry> heap_;
+  std::vector<ReturnId> active_, activated_;
+  std::vector<std::pair<ReturnId, uint64_t>> wave_;
+  uint32_t pending_ = 0;
+  uint32_t seq_ = 0;
+  bool busy_ = false;
+  uint64_t evaluations_ = 0;
+  WorkCallback callback_ = nullptr;
+  void* cbContext_ = nullptr;
+  std::vector<Val> stack_;
+  std::vector<Finding> none_;
+};
+
+// The form work queue of the shell: scheduling over the engine's queue.
+class FormWorkQueue : public RootObject {
+public:
+  explicit FormWorkQueue(FormEngine* engine) : engine_(engine) {}
+  uint32_t PendingCount() const { return engine_->PendingCount(); }
+  InstanceId WorkOffOne(StatusCode* status, int flag) { return engine_->WorkOffOne(status, flag); }
+  void SetCallback(WorkCallback cb, void* context) { engine_->SetCallback(cb, context); }
+
+private:
+  FormEngine* engine_;
+};
+
+// What blocks filing: the error findings of one return, in instance order.
+class ReviewList : public RootObject {
+public:
+  ReviewList(FormEngine* engine, EngineHost* host) : engine_(engine), host_(host) {}
+  // Settles the return, then collects its errors.
+  StatusCode RunReview(ReturnId ret);
+  uint32_t Count() const { return static_cast<uint32_t>(items_.size()); }
+  // The item's text; with withLocation, prefixed "FORM copy N: ".
+  StatusCode GetText(uint32_t index, std::string& out, int withLocation) const;
+  // The item's (instance, field); 5 past the end.
+  StatusCode GetReference(uint32_t index, InstanceId* id, uint16_t* field) const;
+
+private:
+  struct Item { InstanceId id; Finding finding; };
+  FormEngine* engine_;
+  EngineHost* host_;
+  std::vector<Item> items_;
+};
+
+// Text of an amount at a scale as the forms show it: 84,210 or (1,234.50).
+std::string FormatEngineAmount(int64_t units, uint8_t scale);

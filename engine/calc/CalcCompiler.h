@@ -1,0 +1,59 @@
+#pragma once
+// The `.calc` compiler: reads calculation sources against a library's field
+// directory and produces a verified CalcLibrary, or a list of diagnostics.
+//
+// Source: `main FORM` and `statement FORM` name the library's main form and
+// the form of its attached statements; `form NAME [under PARENT]` opens a
+// form; then rules:
+//   calc    TARGET = expr ["label"]          always follows its rule
+//   default TARGET = expr ["label"]          follows its rule until the user types
+//   check   ID error|warning|info on FIELD when expr "message"
+// Expressions: numbers (`21%`, `0.5`), fields of the form (`L1A`), `F.L` (copy 0
+// of form F), `parent.L`, `main.L`, `prev.L`, `children F.L`, `all F.L`,
+// `statement(L).X`; + - * / < <= > >= = <> and or not; sum count min max abs
+// round if isset allocate first; `A .. B` inside sum/min/max expands to the
+// number fields from A to B in directory order. `#` starts a comment.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/calc/CalcProgram.h"
+
+enum : StatusCode { kStatusCalcSourceRefused = 585 };  // diagnostics were given
+
+struct CalcFieldEntry {
+  std::string name;
+  uint8_t code;  // value-type code
+};
+
+struct CalcFormEntry {
+  std::string name;
+  std::vector<CalcFieldEntry> fields;  // field number = index + 1
+};
+
+struct CalcDirectory {
+  std::vector<CalcFormEntry> forms;
+};
+
+struct CalcDiagnostic {
+  int line;          // 1-based source line; 0 for library-wide findings (cycles)
+  std::string text;  // "line 4: unknown field L99 on form F1120"
+};
+
+// Decimal places at which the calculations see a value-type code's stored
+// units; kCalcNotNumber for text, masked, date and option codes. A percentage
+// (code 16, 33.3333 stored as 333333) is seen as the fraction 0.333333.
+uint8_t CalcScaleOfCode(uint8_t code);
+
+// Reads a field directory in its text form:
+//   form F1120
+//     L1A 10
+//     L1B 10
+// Answers 0, or 585 with diagnostics.
+StatusCode ParseCalcDirectory(const std::string& text, CalcDirectory& out, std::vector<CalcDiagnostic>& diags);
+
+// Compiles `source` against `dir`. Answers 0 with `out` verified, or 585 with
+// one diagnostic per fault (unknown names with their line, a cycle with its
+// path, two rules on one target, a rule on an option or text field).
+StatusCode CompileCalc(const CalcDirectory& dir, const std::string& source, CalcLibrary& out,
+                       std::vector<CalcDiagnostic>& diags);

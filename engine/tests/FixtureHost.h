@@ -1,0 +1,145 @@
+#pragma once
+// An EngineHost over plain tables, for the engine's tests and benchmark: a
+// set of returns whose instances hold one value per field (sub 0), with the
+// user's stores made as the value layer makes them.
+#include <algorithm>
+#include <vector>
+
+#include "engine/FormEngine.h"
+
+class FixtureHost : public EngineHost {
+public:
+  explicit FixtureHost(const CalcLibrary& lib) : lib_(lib) {}
+
+  void SetEngine(FormEngine* e) { engine_ = e; }
+
+  ReturnId AddReturn() {
+    const ReturnId r = static_cast<ReturnId>(returns_.size());
+    returns_.push_back(r);
+    byForm_.emplace_back(lib_.forms.size());
+    main_.push_back(kNoInstance);
+    return r;
+  }
+
+  // Attaches a new instance after the last copy of its form (or at `copyAt`).
+  InstanceId Add(ReturnId ret, uint16_t form, InstanceId parent = kNoInstance, uint16_t attachedField = 0,
+                 size_t copyAt = SIZE_MAX) {
+    const InstanceId id = static_cast<InstanceId>(insts_.size());
+    Inst in;
+    in.attached = true;
+    in.form = form;
+    in.ret = ret;
+    in.parent = parent;
+    in.attachedField = attachedField;
+    in.values.resize(lib_.forms[form].fieldScale.size() + 1);
+    insts_.push_back(in);
+    auto& list = byForm_[ret][form];
+    list.insert(list.begin() + std::min(copyAt, list.size()), id);
+    if (parent != kNoInstance) insts_[parent].children.push_back(id);
+    if (form == lib_.mainForm && main_[ret] == kNoInstance) main_[ret] = id;
+    if (engine_) engine_->OnInstanceAttached(id);
+    return id;
+  }
+
+  // Detaches an instance and, first, its children.
+  void Remove(InstanceId id) {
+    while (!insts_[id].children.empty()) Remove(insts_[id].children.back());
+    if (engine_) engine_->OnInstanceDetaching(id);
+    Inst& in = insts_[id];
+    auto& list = byForm_[in.ret][in.form];
+    list.erase(std::find(list.begin(), list.end(), id));
+    if (in.parent != kNoInstance) {
+      auto& ch = insts_[in.parent].children;
+      ch.erase(std::find(ch.begin(), ch.end(), id));
+    }
+    if (main_[in.ret] == id) main_[in.ret] = kNoInstance;
+    in.attached = false;
+  }
+
+  // A store typed by the user: refused with 4 on a calculated field while its
+  // override switch is off; an empty store lifts the override.
+  StatusCode UserStore(InstanceId id, uint16_t f, bool set, int64_t units = 0) {
+    uint16_t hint = 0;
+    if (set && engine_) {
+      StatusCode st = engine_->CheckUserStore(id, f, &hint);
+      if (st) return st;
+    }
+    EngineValue& v = insts_[id].values[f];
+    const uint16_t keep = v.state & kStateOverrideSwitch;
+    v = set ? EngineValue{units, static_cast<uint16_t>(kStateSet | kStateEntered | keep)} : EngineValue{0, keep};
+    if (engine_) engine_->OnValueStored(id, f, 0, set ? StoreOrigin::User : StoreOrigin::Clear);
+    return kStatusOk;
+  }
+
+  void SetSwitch(InstanceId id, uint16_t f, bool on) {
+    EngineValue& v = insts_[id].values[f];
+    if (on) {
+      v.state |= kStateOverrideSwitch;
+    } else {  // switching off restores the calculation
+      v = EngineValue{};
+      if (engine_) engine_->OnValueStored(id, f, 0, StoreOrigin::Clear);
+    }
+  }
+
+  const EngineValue& Value(InstanceId id, uint16_t f) const { return insts_[id].values[f]; }
+  bool Attached(InstanceId id) const { return id < insts_.size() && insts_[id].attached; }
+  size_t InstanceCount() const { return insts_.size(); }
+  uint64_t Stores() const { return stores_; }
+
+  // Forgets every calculated value, keeping the user's, as a return before
+  // its first recalculation.
+  void ClearCalculated() {
+    for (Inst& in : insts_)
+      for (EngineValue& v : in.values)
+        if (v.state & kStateCalculated) v = EngineValue{0, static_cast<uint16_t>(v.state & kStateOverrideSwitch)};
+  }
+
+  // EngineHost
+  InstanceId IdLimit() const override { return static_cast<InstanceId>(insts_.size()); }
+  uint16_t FormOf(InstanceId id) const override {
+    return id < insts_.size() && insts_[id].attached ? insts_[id].form : 0xFFFF;
+  }
+  ReturnId ReturnOf(InstanceId id) const override { return insts_[id].ret; }
+  InstanceId ParentOf(InstanceId id) const override { return insts_[id].parent; }
+  uint16_t AttachedField(InstanceId id) const override { return insts_[id].attachedField; }
+  InstanceSpan InstancesOf(ReturnId ret, uint16_t form) const override {
+    if (ret >= byForm_.size() || form >= byForm_[ret].size()) return {};
+    const auto& v = byForm_[ret][form];
+    return {v.data(), v.size()};
+  }
+  InstanceSpan ChildrenOf(InstanceId id) const override {
+    return {insts_[id].children.data(), insts_[id].children.size()};
+  }
+  InstanceId MainOf(ReturnId ret) const override { return ret < main_.size() ? main_[ret] : kNoInstance; }
+  InstanceSpan Returns() const override { return {returns_.data(), returns_.size()}; }
+  bool Read(InstanceId id, uint16_t f, uint16_t, EngineValue* out) const override {
+    if (id >= insts_.size() || f >= insts_[id].values.size()) return false;
+    *out = insts_[id].values[f];
+    return true;
+  }
+  void StoreCalculated(InstanceId id, uint16_t f, uint16_t, const EngineValue& v) override {
+    EngineValue& slot = insts_[id].values[f];
+    const uint16_t keep = slot.state & kStateOverrideSwitch;
+    slot = v.IsSet() ? EngineValue{v.units, static_cast<uint16_t>(kStateSet | kStateCalculated | keep)}
+                     : EngineValue{0, keep};
+    ++stores_;
+  }
+
+private:
+  struct Inst {
+    bool attached = false;
+    uint16_t form = 0;
+    ReturnId ret = 0;
+    InstanceId parent = kNoInstance;
+    uint16_t attachedField = 0;
+    std::vector<EngineValue> values;  // index = field number
+    std::vector<InstanceId> children;
+  };
+  const CalcLibrary& lib_;
+  FormEngine* engine_ = nullptr;
+  std::vector<Inst> insts_;
+  std::vector<ReturnId> returns_;
+  std::vector<std::vector<std::vector<InstanceId>>> byForm_;
+  std::vector<InstanceId> main_;
+  uint64_t stores_ = 0;
+};

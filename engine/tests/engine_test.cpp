@@ -1,0 +1,398 @@
+// The form engine: evaluation, allocation, overrides and defaults, the work
+// queue and the review list, over the fixture host.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/tests/FixtureHost.h"
+#include "engine/tests/TestLibrary.h"
+
+namespace {
+const char* const kDir = "form F\n  A 10\n  B 10\n  C 12\n  P 16\n  R 10\n  D 10\n";
+enum : uint16_t { kA = 1, kB = 2, kC = 3, kP = 4, kR = 5, kD = 6 };
+
+struct Rig {
+  explicit Rig(const std::string& dir, const std::string& src) : lib(CompileTestLibrary(dir, src)), host(lib), engine(&host) {
+    EXPECT_EQ(0, engine.UseLibrary(lib));
+    host.SetEngine(&engine);
+    ret = host.AddReturn();
+  }
+  CalcLibrary lib;
+  FixtureHost host;
+  FormEngine engine;
+  ReturnId ret;
+};
+
+bool HasFinding(const FormEngine& e, InstanceId id, uint8_t severity, const std::string& text) {
+  for (const Finding& f : e.FindingsOf(id))
+    if (f.severity == severity && f.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(Evaluator, Expressions) {
+  const bool kBlank = false;
+  struct Case {
+    const char* expr;
+    bool aSet; int64_t a; bool bSet; int64_t b;
+    bool set; int64_t want; bool fault;
+  };
+  const Case cases[] = {
+      {"A + B", true, 5, true, 7, true, 12, false},
+      {"A + B", kBlank, 0, kBlank, 0, kBlank, 0, false},
+      {"A - B", kBlank, 0, true, 7, true, -7, false},
+      {"A * B", kBlank, 0, true, 3, kBlank, 0, false},
+      {"A / B", true, 7, true, 0, kBlank, 0, true},
+      {"A / B", true, 7, true, 2, true, 4, false},        // 3.5 rounds away from zero
+      {"-A / B", true, 7, true, 2, true, -4, false},
+      {"round(A * 21%)", true, 50, false, 0, true, 11, false},  // 10.50
+      {"round(A * 21%)", true, 49, false, 0, true, 10, false},  // 10.29
+      {"round(A * 21%)", true, -50, false, 0, true, -11, false},
+      {"A * 100000000000", true, 1000000000000, false, 0, kBlank, 0, true},   // i64 overflow
+      {"A * 1000", true, 100000000000, false, 0, kBlank, 0, true},           // past 10^13
+      {"max(A, B)", kBlank, 0, true, -3, true, -3, false},
+      {"min(A, B)", true, 2, true, -3, true, -3, false},
+      {"max(A, B)", kBlank, 0, kBlank, 0, kBlank, 0, false},
+      {"sum(A .. B)", true, 2, kBlank, 0, true, 2, false},
+      {"abs(A)", true, -5, false, 0, true, 5, false},
+      {"if(A > B, A, B)", true, 1, true, 9, true, 9, false},
+      {"if(A > B, A, B)", true, 10, true, 9, true, 10, false},
+      {"isset(A) + isset(B) * 10", kBlank, 0, true, 0, true, 10, false},
+      {"A = B and not (A <> B) or A < 0", true, 3, true, 3, true, 1, false},
+      {"A / 3 * 3", true, 10, false, 0, true, 10, false},  // a rate keeps six places
+      {"A * 0.5 + B * 0.5", true, 3, true, 0, true, 2, false},  // 1.5 rounds on store
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expr);
+    Rig rig(kDir, std::string("form F\n calc R = ") + c.expr + " \"Line R\"\n");
+    const InstanceId i = rig.host.Add(rig.ret, 0);
+    if (c.aSet) rig.host.UserStore(i, kA, true, c.a);
+    if (c.bSet) rig.host.UserStore(i, kB, true, c.b);
+    rig.engine.ActivateReturn(rig.ret);
+    ASSERT_EQ(0, rig.engine.RunAll());
+    const EngineValue& r = rig.host.Value(i, kR);
+    EXPECT_EQ(c.set, r.IsSet());
+    if (c.set) {
+      EXPECT_EQ(c.want, r.units);
+    }
+    EXPECT_EQ(c.fault, HasFinding(rig.engine, i, kSeverityError, "Line R: the calculation overflows or divides by zero"));
+  }
+}
+
+TEST(Evaluator, CentsAndPercentagesMix) {
+  Rig rig(kDir, "form F\n calc C = A * P\n calc R = C\n");
+  const InstanceId i = rig.host.Add(rig.ret, 0);
+  rig.host.UserStore(i, kA, true, 1001);     // $1,001
+  rig.host.UserStore(i, kP, true, 333333);  // 33.3333%
+  rig.engine.ActivateReturn(rig.ret);
+  rig.engine.RunAll();
+  EXPECT_EQ(33367, rig.host.Value(i, kC).units);  // $333.67 (333.666333)
+  EXPECT_EQ(334, rig.host.Value(i, kR).units);
+}
+
+TEST(Allocation, CopiesSumExactlyToTheTotal) {
+  const char* dir = "form T\n  TOT 10\nform K\n  PCT 16\n  AMT 10\n";
+  std::mt19937 rng(7);
+  const int64_t totals[] = {100, -100, 1, 0, 99999, -7, 1234567};
+  for (int64_t total : totals) {
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE("total " + std::to_string(total) + " round " + std::to_string(round));
+      Rig rig(dir, "form K\n calc AMT = allocate(T.TOT, PCT)\n");
+      const InstanceId t = rig.host.Add(rig.ret, 0);
+      rig.host.UserStore(t, 1, true, total);
+      const int copies = 1 + static_cast<int>(rng() % 7);
+      std::vector<InstanceId> k;
+      int64_t shareSum = 0;
+      std::vector<int64_t> shares;
+      for (int c = 0; c < copies; ++c) {
+        k.push_back(rig.host.Add(rig.ret, 1));
+        const int64_t pct = round == 0 ? 333333 : static_cast<int64_t>(rng() % 1000000);
+        shares.push_back(pct);
+        shareSum += pct;
+        rig.host.UserStore(k.back(), 1, true, pct);
+      }
+      rig.engine.ActivateReturn(rig.ret);
+      rig.engine.RunAll();
+      int64_t sum = 0;
+      for (int c = 0; c < copies; ++c) {
+        const EngineValue& v = rig.host.Value(k[c], 2);
+        if (shareSum == 0) {
+          EXPECT_FALSE(v.IsSet());
+          continue;
+        }
+        ASSERT_TRUE(v.IsSet());
+        sum += v.units;
+        const double exact = double(total) * double(shares[c]) / double(shareSum);
+        EXPECT_LE(std::abs(double(v.units) - exact), 1.0) << "copy " << c << " got " << v.units;
+      }
+      if (shareSum) {
+        EXPECT_EQ(total, sum);
+      }
+    }
+  }
+}
+
+TEST(Overrides, TypingRefusedUntilTheSwitchThenKeptWithAWarningAndRestorable) {
+  Rig rig(kDir, "form F\n calc R = A + B \"Line 27\"\n");
+  const InstanceId i = rig.host.Add(rig.ret, 0);
+  rig.engine.ActivateReturn(rig.ret);
+  rig.host.UserStore(i, kA, true, 84000);
+  rig.host.UserStore(i, kB, true, 210);
+  rig.engine.RunAll();
+  EXPECT_EQ(84210, rig.host.Value(i, kR).units);
+  EXPECT_EQ(kStateSet | kStateCalculated, rig.host.Value(i, kR).state);
+
+  uint16_t hint = 0;
+  EXPECT_EQ(kStatusFieldCalculated, rig.engine.CheckUserStore(i, kR, &hint));
+  EXPECT_EQ(kHintCalculatedField, hint);
+  EXPECT_EQ(kStatusFieldCalculated, rig.host.UserStore(i, kR, true, 84000));
+  EXPECT_EQ(84210, rig.host.Value(i, kR).units);
+  EXPECT_EQ(0, rig.engine.CheckUserStore(i, kA, &hint));
+
+  rig.host.SetSwitch(i, kR, true);
+  ASSERT_EQ(0, rig.host.UserStore(i, kR, true, 84000));
+  rig.engine.RunAll();
+  EXPECT_EQ(84000, rig.host.Value(i, kR).units);
+  EXPECT_TRUE(rig.host.Value(i, kR).state & kStateEntered);
+  EXPECT_TRUE(HasFinding(rig.engine, i, kSeverityWarning, "Line 27 was entered as 84,000; the calculation gives 84,210"));
+
+  // The override survives recalculation; its warning follows the calculation.
+  rig.host.UserStore(i, kB, true, 0);
+  rig.engine.RunAll();
+  EXPECT_EQ(84000, rig.host.Value(i, kR).units);
+  EXPECT_TRUE(rig.engine.FindingsOf(i).empty());
+  rig.host.UserStore(i, kB, true, 500);
+  rig.engine.RunAll();
+  EXPECT_TRUE(HasFinding(rig.engine, i, kSeverityWarning, "the calculation gives 84,500"));
+  EngineValue calc;
+  ASSERT_TRUE(rig.engine.CalculatedValue(i, kR, &calc));
+  EXPECT_EQ(84500, calc.units);
+
+  // Switching off restores the calculated value and drops the warning.
+  rig.host.SetSwitch(i, kR, false);
+  rig.engine.RunAll();
+  EXPECT_EQ(84500, rig.host.Value(i, kR).units);
+  EXPECT_EQ(kStateSet | kStateCalculated, rig.host.Value(i, kR).state);
+  EXPECT_TRUE(rig.engine.FindingsOf(i).empty());
+}
+
+TEST(Defaults, FollowTheirRuleUntilTheUserTypes) {
+  Rig rig(kDir, "form F\n default D = A * 2\n calc R = D + 1\n");
+  const InstanceId i = rig.host.Add(rig.ret, 0);
+  rig.engine.ActivateReturn(rig.ret);
+  rig.host.UserStore(i, kA, true, 5);
+  rig.engine.RunAll();
+  EXPECT_EQ(10, rig.host.Value(i, kD).units);
+  EXPECT_EQ(0, rig.engine.CheckUserStore(i, kD, nullptr));
+  rig.host.UserStore(i, kD, true, 3);
+  rig.host.UserStore(i, kA, true, 6);
+  rig.engine.RunAll();
+  EXPECT_EQ(3, rig.host.Value(i, kD).units);
+  EXPECT_EQ(4, rig.host.Value(i, kR).units);
+  EXPECT_TRUE(rig.engine.FindingsOf(i).empty());
+  rig.host.UserStore(i, kD, false);
+  rig.engine.RunAll();
+  EXPECT_EQ(12, rig.host.Value(i, kD).units);
+  EXPECT_EQ(13, rig.host.Value(i, kR).units);
+}
+
+// --- The queue ---------------------------------------------------------------
+
+const char* const kQueueDir = "form M\n  A 10\n  T 10\nform C\n  X 10\n  Y 10\n";
+const char* const kQueueSrc = "main M\nform M\n calc T = all C.Y + A\nform C\n calc Y = X * 2 + main.A\n";
+
+TEST(WorkQueue, ActiveReturnFirstThenRankOneInstancePerItem) {
+  Rig rig(kQueueDir, kQueueSrc);
+  const ReturnId other = rig.host.AddReturn();
+  const InstanceId m0 = rig.host.Add(rig.ret, 0), c0 = rig.host.Add(rig.ret, 1), c1 = rig.host.Add(rig.ret, 1);
+  const InstanceId m1 = rig.host.Add(other, 0), d0 = rig.host.Add(other, 1);
+  rig.engine.ActivateReturn(other);
+  rig.engine.ActivateReturn(rig.ret);
+  rig.engine.DeactivateReturn(other);
+  EXPECT_EQ(5u, rig.engine.PendingCount());
+  std::vector<InstanceId> order;
+  StatusCode st;
+  for (InstanceId id; (id = rig.engine.WorkOffOne(&st, 1)) != kNoInstance;) order.push_back(id);
+  EXPECT_EQ(0, st);
+  // Copies (rank of Y) before the total (rank of T); the inactive return last.
+  const std::vector<InstanceId> want = {c0, c1, m0, d0, m1};
+  EXPECT_EQ(want, order);
+  EXPECT_EQ(0u, rig.engine.PendingCount());
+
+  // Two edits in one instance make one item.
+  rig.host.UserStore(c0, 1, true, 4);
+  rig.host.UserStore(c0, 1, true, 5);
+  EXPECT_EQ(1u, rig.engine.PendingCount());
+  EXPECT_EQ(c0, rig.engine.WorkOffOne(&st, 1));
+  EXPECT_EQ(m0, rig.engine.WorkOffOne(&st, 1));  // the total, through all C.Y
+  EXPECT_EQ(kNoInstance, rig.engine.WorkOffOne(&st, 1));
+  EXPECT_EQ(10, rig.host.Value(m0, 2).units);
+}
+
+TEST(WorkQueue, DetachedInstanceLeavesTheQueueAndItsTotal) {
+  Rig rig(kQueueDir, kQueueSrc);
+  const InstanceId m = rig.host.Add(rig.ret, 0), c0 = rig.host.Add(rig.ret, 1), c1 = rig.host.Add(rig.ret, 1);
+  rig.engine.ActivateReturn(rig.ret);
+  rig.host.UserStore(c0, 1, true, 1);
+  rig.host.UserStore(c1, 1, true, 10);
+  rig.engine.RunAll();
+  EXPECT_EQ(22, rig.host.Value(m, 2).units);
+  rig.host.UserStore(c1, 1, true, 20);
+  EXPECT_EQ(1u, rig.engine.PendingCount());
+  rig.host.Remove(c1);
+  EXPECT_EQ(1u, rig.engine.PendingCount());  // the total only
+  StatusCode st;
+  EXPECT_EQ(m, rig.engine.WorkOffOne(&st, 1));
+  EXPECT_EQ(kNoInstance, rig.engine.WorkOffOne(&st, 1));
+  EXPECT_EQ(2, rig.host.Value(m, 2).units);
+}
+
+// A host whose store pumps messages, as a broadcast does: form work asked for
+// while it runs.
+class ReentrantHost : public FixtureHost {
+public:
+  using FixtureHost::FixtureHost;
+  void StoreCalculated(InstanceId id, uint16_t f, uint16_t s, const EngineValue& v) override {
+    FixtureHost::StoreCalculated(id, f, s, v);
+    if (engine) {
+      StatusCode st = 0;
+      engine->WorkOffOne(&st, 0);
+      inner.push_back(st);
+      inner.push_back(engine->RunAll());
+    }
+  }
+  FormEngine* engine = nullptr;
+  std::vector<StatusCode> inner;
+};
+
+TEST(WorkQueue, ReentryAnswers25208) {
+  const CalcLibrary lib = CompileTestLibrary(kQueueDir, kQueueSrc);
+  ReentrantHost host(lib);
+  FormEngine engine(&host);
+  ASSERT_EQ(0, engine.UseLibrary(lib));
+  host.SetEngine(&engine);
+  const ReturnId r = host.AddReturn();
+  const InstanceId m = host.Add(r, 0);
+  host.engine = &engine;
+  host.UserStore(m, 1, true, 3);
+  engine.ActivateReturn(r);
+  EXPECT_EQ(0, engine.RunAll());
+  ASSERT_FALSE(host.inner.empty());
+  for (StatusCode st : host.inner) EXPECT_EQ(kStatusEngineBusy, st);
+  EXPECT_EQ(3, host.Value(m, 2).units);
+}
+
+TEST(WorkQueue, IdleSliceStopsAndResumes) {
+  std::string dir = "form F\n", src = "form F\n";
+  const int n = 2500;
+  for (int i = 0; i <= n; ++i) dir += "  V" + std::to_string(i) + " 10\n";
+  for (int i = 1; i <= n; ++i) src += " calc V" + std::to_string(i) + " = V" + std::to_string(i - 1) + " + 1\n";
+  Rig rig(dir, src);
+  const InstanceId i = rig.host.Add(rig.ret, 0);
+  rig.engine.ActivateReturn(rig.ret);
+  StatusCode st;
+  EXPECT_EQ(kNoInstance, rig.engine.WorkOffOne(&st, 0));
+  EXPECT_EQ(0, st);
+  EXPECT_EQ(FormEngine::kIdleBudget, rig.engine.Evaluations());
+  EXPECT_EQ(1u, rig.engine.PendingCount());
+  EXPECT_EQ(static_cast<int64_t>(FormEngine::kIdleBudget), rig.host.Value(i, FormEngine::kIdleBudget + 1).units);
+  EXPECT_FALSE(rig.host.Value(i, n + 1).IsSet());
+  EXPECT_EQ(i, rig.engine.WorkOffOne(&st, 0));
+  EXPECT_EQ(static_cast<int64_t>(n), rig.host.Value(i, n + 1).units);
+  EXPECT_EQ(0u, rig.engine.PendingCount());
+}
+
+TEST(WorkQueue, SettledReturnStoresNothingAgain) {
+  Rig rig(kQueueDir, kQueueSrc);
+  const InstanceId m = rig.host.Add(rig.ret, 0);
+  rig.host.Add(rig.ret, 1);
+  rig.host.UserStore(m, 1, true, 3);
+  rig.engine.ActivateReturn(rig.ret);
+  rig.engine.RunAll();
+  const uint64_t stores = rig.host.Stores();
+  EXPECT_GT(stores, 0u);
+  FormEngine fresh(&rig.host);
+  ASSERT_EQ(0, fresh.UseLibrary(rig.lib));
+  fresh.ActivateReturn(rig.ret);
+  fresh.RunAll();
+  EXPECT_EQ(stores, rig.host.Stores());
+}
+
+int CountCalls(void* ctx, InstanceId finished, uint32_t pending) {
+  auto* calls = static_cast<std::vector<std::pair<InstanceId, uint32_t>>*>(ctx);
+  calls->push_back({finished, pending});
+  return 0;
+}
+
+TEST(WorkQueue, CallbackOnFirstPendingAndOnSettledInstances) {
+  Rig rig(kQueueDir, kQueueSrc);
+  std::vector<std::pair<InstanceId, uint32_t>> calls;
+  rig.engine.SetCallback(CountCalls, &calls);
+  const InstanceId m = rig.host.Add(rig.ret, 0), c = rig.host.Add(rig.ret, 1);
+  rig.engine.ActivateReturn(rig.ret);
+  ASSERT_EQ(1u, calls.size());
+  EXPECT_EQ(kNoInstance, calls[0].first);
+  calls.clear();
+  EXPECT_EQ(0, rig.engine.Settle(rig.ret));
+  const std::vector<std::pair<InstanceId, uint32_t>> want = {{c, 1}, {m, 0}};
+  EXPECT_EQ(want, calls);
+}
+
+TEST(WorkQueue, SettleCapEndsAWaveThatNeverSettles) {
+  Rig rig("form F\n  A 10\n  B 10\n  C 10\n  D 10\n", "main F\nform F\n calc A = C + 1\n calc B = D + 1\n");
+  // Broken data: point the rules at each other, which the compiler refuses.
+  CalcLibrary broken = rig.lib;
+  for (CalcRef& r : broken.forms[0].refs) r.field = r.field == 3 ? 2 : 1;
+  FormEngine engine(&rig.host);
+  ASSERT_EQ(0, engine.UseLibrary(broken));
+  rig.host.SetEngine(&engine);
+  const InstanceId i = rig.host.Add(rig.ret, 0);
+  engine.ActivateReturn(rig.ret);
+  EXPECT_EQ(0, engine.RunAll());
+  EXPECT_EQ(0u, engine.PendingCount());
+  EXPECT_TRUE(HasFinding(engine, i, kSeverityError, "The calculations of this return did not settle"));
+}
+
+TEST(WorkQueue, RefusedLibraryCalculatesNothing) {
+  const std::vector<uint8_t> junk = {'C', 'A', 'L', 'C', 0, 1, 0, 1, 9};
+  FixtureHost host(CalcLibrary{});
+  FormEngine engine(&host);
+  std::string why;
+  EXPECT_EQ(kStatusCalcVerifier, engine.LoadLibrary(junk.data(), junk.size(), &why));
+  EXPECT_FALSE(engine.CalculationsOn());
+  EXPECT_EQ(0, engine.ActivateReturn(0));
+}
+
+TEST(Review, ListsErrorsOnlyWithTheirPlace) {
+  Rig rig(kQueueDir,
+          "main M\nform M\n calc T = all C.Y\n check E1 error on A when A < 0 \"Line A cannot be negative.\"\n"
+          " check W1 warning on A when A > 100 \"Line A looks large.\"\n"
+          "form C\n calc Y = X\n check E2 error on X when X = 7 \"X cannot be 7.\"\n");
+  const InstanceId m = rig.host.Add(rig.ret, 0), c0 = rig.host.Add(rig.ret, 1), c1 = rig.host.Add(rig.ret, 1);
+  (void)c0;
+  rig.engine.ActivateReturn(rig.ret);
+  rig.host.UserStore(m, 1, true, -1);
+  rig.host.UserStore(c1, 1, true, 7);
+  ReviewList review(&rig.engine, &rig.host);
+  ASSERT_EQ(0, review.RunReview(rig.ret));
+  ASSERT_EQ(2u, review.Count());
+  std::string text;
+  EXPECT_EQ(0, review.GetText(0, text, 1));
+  EXPECT_EQ("M: Line A cannot be negative.", text);
+  EXPECT_EQ(0, review.GetText(1, text, 1));
+  EXPECT_EQ("C copy 2: X cannot be 7.", text);
+  EXPECT_EQ(0, review.GetText(1, text, 0));
+  EXPECT_EQ("X cannot be 7.", text);
+  InstanceId id;
+  uint16_t field;
+  EXPECT_EQ(0, review.GetReference(1, &id, &field));
+  EXPECT_EQ(c1, id);
+  EXPECT_EQ(1, field);
+  EXPECT_EQ(kStatusBadIndex, review.GetText(2, text, 0));
+
+  rig.host.UserStore(m, 1, true, 500);  // the error goes; the warning does not block
+  rig.host.UserStore(c1, 1, true, 1);
+  ASSERT_EQ(0, review.RunReview(rig.ret));
+  EXPECT_EQ(0u, review.Count());
+  EXPECT_TRUE(HasFinding(rig.engine, m, kSeverityWarning, "Line A looks large."));
+}
+}  // namespace

@@ -1,0 +1,181 @@
+// The 1120 library's calculations: page 1, Schedule J and Form 1125-A on a
+// table of returns worked by hand, and the checks in the preparer's words.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/tests/FixtureHost.h"
+#include "engine/tests/TestLibrary.h"
+
+namespace {
+std::string ReadText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  EXPECT_TRUE(f.good()) << path;
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct Entry { const char* form; const char* field; int64_t value; };
+
+class Return1120 {
+public:
+  Return1120()
+      : dirText_(ReadText(std::string(TD_TEST_DATA) + "/f1120.fields")),
+        lib_(CompileTestLibrary(dirText_, ReadText(std::string(TD_FORMS_DIR) + "/f1120.calc"))),
+        host_(lib_), engine_(&host_) {
+    std::vector<CalcDiagnostic> diags;
+    ParseCalcDirectory(dirText_, dir_, diags);
+    EXPECT_EQ(0, engine_.UseLibrary(lib_));
+    host_.SetEngine(&engine_);
+    ret_ = host_.AddReturn();
+    main_ = host_.Add(ret_, Form("F1120"));
+    schj_ = host_.Add(ret_, Form("SCHJ"));
+    engine_.ActivateReturn(ret_);
+  }
+
+  uint16_t Form(const char* name) const { return lib_.FindForm(name); }
+  uint16_t Field(const char* form, const char* name) const {
+    const auto& fields = dir_.forms[Form(form)].fields;
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].name == name) return static_cast<uint16_t>(i + 1);
+    ADD_FAILURE() << "no field " << form << "." << name;
+    return 1;
+  }
+  InstanceId Instance(const char* form) {
+    const uint16_t f = Form(form);
+    const InstanceSpan span = host_.InstancesOf(ret_, f);
+    return span.count ? span.ids[0] : host_.Add(ret_, f);
+  }
+  void Type(const Entry& e) {
+    const InstanceId id = Instance(e.form);
+    const uint16_t f = Field(e.form, e.field);
+    if (engine_.IsCalculated(Form(e.form), f)) host_.SetSwitch(id, f, true);
+    EXPECT_EQ(0, host_.UserStore(id, f, true, e.value)) << e.form << "." << e.field;
+  }
+  void Statement(const char* line, int64_t amount) {
+    const InstanceId s = host_.Add(ret_, Form("STMT"), main_, Field("F1120", line));
+    host_.UserStore(s, Field("STMT", "AMT"), true, amount);
+  }
+  EngineValue Value(const char* form, const char* field) { return host_.Value(Instance(form), Field(form, field)); }
+  bool HasFinding(const char* id) {
+    for (uint16_t f = 0; f < lib_.forms.size(); ++f) {
+      const InstanceSpan span = host_.InstancesOf(ret_, f);
+      for (size_t i = 0; i < span.count; ++i)
+        for (const Finding& fd : engine_.FindingsOf(span.ids[i]))
+          if (fd.id == id) return true;
+    }
+    return false;
+  }
+  FormEngine& Engine() { return engine_; }
+  FixtureHost& Host() { return host_; }
+  ReturnId Ret() const { return ret_; }
+
+private:
+  std::string dirText_;
+  CalcDirectory dir_;
+  CalcLibrary lib_;
+  FixtureHost host_;
+  FormEngine engine_;
+  ReturnId ret_;
+  InstanceId main_, schj_;
+};
+
+TEST(Library1120, ComputesPageOneScheduleJAndCostOfGoodsSold) {
+  struct Case {
+    const char* name;
+    std::vector<Entry> typed;
+    std::vector<std::pair<const char*, int64_t>> statements;
+    std::vector<Entry> want;
+  };
+  const Case cases[] = {
+      {"trading company with a refund",
+       {{"F1120", "L1A", 1000000}, {"F1120", "L1B", 20000}, {"F1125A", "L1", 50000}, {"F1125A", "L2", 400000},
+        {"F1125A", "L3", 100000}, {"F1125A", "L7", 60000}, {"F1120", "L5", 5000}, {"F1120", "L12", 100000},
+        {"F1120", "L13", 150000}, {"F1120", "L17", 20000}, {"F1120", "L29A", 1000}, {"SCHJ", "L14", 50000}},
+       {{"L26", 12500}, {"L26", 7499}},
+       {{"F1125A", "L6", 550000}, {"F1125A", "L8", 490000}, {"F1120", "L1C", 980000}, {"F1120", "L2", 490000},
+        {"F1120", "L3", 490000}, {"F1120", "L11", 495000}, {"F1120", "L26", 19999}, {"F1120", "L27", 289999},
+        {"F1120", "L28", 205001}, {"F1120", "L29C", 1000}, {"F1120", "L30", 204001}, {"SCHJ", "L2", 42840},
+        {"SCHJ", "L11", 42840}, {"F1120", "L31", 42840}, {"SCHJ", "L16", 50000}, {"SCHJ", "L23", 50000},
+        {"F1120", "L33", 50000}, {"F1120", "L35", 0}, {"F1120", "L36", 7160}, {"F1120", "L37B", 7160}}},
+      {"overpayment split between credit and refund",
+       {{"F1120", "L1A", 100000}, {"SCHJ", "L13", 30000}, {"F1120", "L37A", 2000}},
+       {},
+       {{"F1120", "L30", 100000}, {"SCHJ", "L2", 21000}, {"SCHJ", "L16", 30000}, {"F1120", "L36", 9000},
+        {"F1120", "L37B", 7000}}},
+      {"loss year: no tax, nothing owed",
+       {{"F1120", "L1A", 100000}, {"F1120", "L12", 150000}},
+       {},
+       {{"F1120", "L28", -50000}, {"F1120", "L30", -50000}, {"SCHJ", "L2", 0}, {"F1120", "L31", 0},
+        {"F1120", "L35", 0}, {"F1120", "L36", 0}}},
+      {"tax rounded once, half a dollar up",
+       {{"F1120", "L1A", 50}},
+       {},
+       {{"F1120", "L30", 50}, {"SCHJ", "L2", 11}, {"F1120", "L31", 11}, {"F1120", "L35", 11}}},
+      {"credits, other taxes, penalty and an amount owed",
+       {{"F1120", "L1A", 100000}, {"SCHJ", "L5C", 1000}, {"SCHJ", "L9H", 250}, {"SCHJ", "L8", 50},
+        {"SCHJ", "L14", 15000}, {"SCHJ", "L15", 500}, {"SCHJ", "L18", 100}, {"SCHJ", "L20B", 40},
+        {"F1120", "L34", 100}},
+       {{"L10", 300}},
+       {{"F1120", "L10", 300}, {"F1120", "L11", 100300}, {"F1120", "L30", 100300}, {"SCHJ", "L2", 21063},
+        {"SCHJ", "L4", 21063}, {"SCHJ", "L6", 1000}, {"SCHJ", "L7", 20063}, {"SCHJ", "L10", 250},
+        {"SCHJ", "L11", 20363}, {"SCHJ", "L16", 14500}, {"SCHJ", "L19", 14600}, {"SCHJ", "L21", 40},
+        {"SCHJ", "L23", 14640}, {"F1120", "L33", 14640}, {"F1120", "L35", 5823}, {"F1120", "L36", 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Return1120 r;
+    for (const Entry& e : c.typed) r.Type(e);
+    for (const auto& s : c.statements) r.Statement(s.first, s.second);
+    ASSERT_EQ(0, r.Engine().RunAll());
+    for (const Entry& w : c.want) {
+      const EngineValue v = r.Value(w.form, w.field);
+      EXPECT_TRUE(v.IsSet()) << w.form << "." << w.field;
+      EXPECT_EQ(w.value, v.units) << w.form << "." << w.field;
+    }
+  }
+}
+
+TEST(Library1120, ChecksSpeakThePreparersWords) {
+  struct Case { const char* name; std::vector<Entry> typed; const char* finding; bool present; };
+  const Case cases[] = {
+      {"negative receipts", {{"F1120", "L1A", -5}}, "E1120_01", true},
+      {"returns above receipts", {{"F1120", "L1A", 100}, {"F1120", "L1B", 200}}, "E1120_02", true},
+      {"cost of goods sold without Form 1125-A", {{"F1120", "L1A", 100}, {"F1120", "L2", 40}}, "W1120_03", true},
+      {"line 37 parts that do not add up",
+       {{"F1120", "L1A", 100000}, {"SCHJ", "L13", 30000}, {"F1120", "L37A", 2000}, {"F1120", "L37B", 6000}},
+       "E1120_37", true},
+      {"line 37 parts that add up",
+       {{"F1120", "L1A", 100000}, {"SCHJ", "L13", 30000}, {"F1120", "L37A", 2000}, {"F1120", "L37B", 7000}},
+       "E1120_37", false},
+      {"credit above the overpayment", {{"F1120", "L1A", 100000}, {"SCHJ", "L13", 30000}, {"F1120", "L37A", 9500}},
+       "E1120_38", true},
+      {"ending inventory above the total", {{"F1125A", "L1", 100}, {"F1125A", "L7", 300}}, "W1125A_01", true},
+      {"credits above the tax", {{"F1120", "L1A", 1000}, {"SCHJ", "L5A", 500}}, "E1120J_01", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Return1120 r;
+    for (const Entry& e : c.typed) r.Type(e);
+    ASSERT_EQ(0, r.Engine().RunAll());
+    EXPECT_EQ(c.present, r.HasFinding(c.finding));
+  }
+}
+
+TEST(Library1120, LineTwoFollowsFormTwelveTwentyFiveAAndItsRemoval) {
+  Return1120 r;
+  r.Type({"F1120", "L1A", 1000});
+  r.Type({"F1125A", "L2", 400});
+  ASSERT_EQ(0, r.Engine().RunAll());
+  EXPECT_EQ(600, r.Value("F1120", "L3").units);
+  r.Host().Remove(r.Instance("F1125A"));
+  ASSERT_EQ(0, r.Engine().RunAll());
+  EXPECT_FALSE(r.Host().Value(0, r.Field("F1120", "L2")).IsSet());
+  EXPECT_EQ(1000, r.Host().Value(0, r.Field("F1120", "L3")).units);
+  ReviewList review(&r.Engine(), &r.Host());
+  ASSERT_EQ(0, review.RunReview(r.Ret()));
+  EXPECT_EQ(0u, review.Count());
+}
+}  // namespace
