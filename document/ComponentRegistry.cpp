@@ -3,6 +3,8 @@
 #include "document/DocumentComponent.h"
 #include "document/FieldRefList.h"
 #include "document/ItemTable.h"
+#include "document/LinkSettings.h"
+#include "document/NameIndexComponent.h"
 #include "document/NavigationState.h"
 #include "document/ReferenceComponent.h"
 #include "document/ScreenHistory.h"
@@ -13,7 +15,9 @@ void RegisterDocumentComponentClasses() {
   ComponentClassInfo::Register(&NavigationState::classInfo);
   ComponentClassInfo::Register(&ScreenHistory::classInfo);
   ComponentClassInfo::Register(&SettingsComponent10005::classInfo);
+  ComponentClassInfo::Register(&NameIndexComponent::classInfo);
   ComponentClassInfo::Register(&ItemTableComponent::classInfo);
+  ComponentClassInfo::Register(&LinkSettings::classInfo);
   ComponentClassInfo::Register(&SelectionRecord::classInfo);
   ComponentClassInfo::Register(&ReferenceComponent::classInfo);
 }

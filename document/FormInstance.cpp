@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "document/DocumentAppHook.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentSet.h"
 #include "document/DocumentStatus.h"
 #include "document/FormDocument.h"
+#include "resources/ResourceStatus.h"
 #include "foundation/StreamBase.h"
 #include "foundation/SystemError.h"
 #include "document/value/IdNumbers.h"
@@ -17,6 +19,9 @@
 const char* const kInstanceInitialName = "?";
 const char* const kInstanceUnsetName = "-";
 const char* const kInstancePlaceholderName = "*";
+const char* const kCopyLabelTemplate = "Copy @";
+const char kCopyLabelPlaceholder = '@';
+const char* const kCopyLabelNone = "(no name)";
 
 namespace {
 constexpr uint8_t kKindExclusiveHead = 1;
@@ -767,5 +772,75 @@ StatusCode FormInstance::WriteText(StreamBase& stream) const {
     stream << "[END]\n";
     st = TextStreamStatus(stream);
   }
+  return st;
+}
+
+uint16_t FormInstance::GetLabelFieldNumber() const {
+  if (!definition_) return 0;
+  uint16_t kind = definition_->FormKind();
+  if (kind != 2 && !(kind == 4 && definition_->MaxCopies() != 1)) return 0;
+  return definition_->LabelField();
+}
+
+StatusCode FormInstance::FormatDefaultCopyLabel(TextString& out) const {
+  out.Clear();
+  for (const char* t = kCopyLabelTemplate; *t; ++t) {
+    StatusCode st;
+    if (*t == kCopyLabelPlaceholder) {
+      char number[8];
+      std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(copy_));
+      st = out.AppendText(number);
+    } else {
+      st = out.AppendChar(*t);
+    }
+    if (st) return st;
+  }
+  return kStatusOk;
+}
+
+StatusCode FormInstance::SetLabelFieldText(const char* text, uint16_t, bool keep) {
+  uint16_t field = GetLabelFieldNumber();
+  if (!field) return kStatusResMissing;
+  const FieldEntry* entry = definition_->Entry(field);
+  if (!entry) return kStatusNoFieldEntry;
+  const FieldObject* now = values_.Find(field, 0);
+  if (keep && now && now->IsSet()) return kStatusOk;
+  StatusCode st = kStatusOk;
+  ValueRecord* value = ValueRecord::Make(&st, entry->code, entry->subKind, text);
+  if (!value) return st;
+  st = values_.Store(field, 0, value, StoreOrigin::Engine);
+  delete value;
+  return st;
+}
+
+StatusCode FormInstance::SetDefaultCopyLabel(bool keep) {
+  if (!GetLabelFieldNumber()) return kStatusOk;
+  TextString label;
+  StatusCode st = FormatDefaultCopyLabel(label);
+  if (!st) st = SetLabelFieldText(label.CStr(), 0, keep);
+  if (st == kStatusResMissing) st = kStatusOk;
+  return st;
+}
+
+uint16_t FormInstance::IsDefaultCopyLabel(StatusCode& status, const FieldObject& value) const {
+  status = kStatusOk;
+  uint16_t field = GetLabelFieldNumber();
+  if (!copy_ || !field || value.field != field || value.sub != 0) return 0;
+  const FieldObject* now = values_.Find(field, 0);
+  if (!now || !now->IsSet()) return 0;
+  TextString current, label;
+  status = now->FormatText(current, 0);
+  if (!status) status = FormatDefaultCopyLabel(label);
+  if (status) return 0;
+  return std::strcmp(current.CStr(), label.CStr()) == 0 ? 1 : 0;
+}
+
+StatusCode FormInstance::GetCopyLabel(TextString& out) const {
+  out.Clear();
+  uint16_t field = GetLabelFieldNumber();
+  const FieldObject* now = field ? values_.Find(field, 0) : nullptr;
+  StatusCode st = kStatusOk;
+  if (now && now->IsSet()) st = now->FormatText(out, 1);
+  if (!st && out.Length() == 0) st = out.AppendText(kCopyLabelNone);
   return st;
 }

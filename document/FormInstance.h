@@ -37,6 +37,9 @@ enum : uint32_t { kInstanceClass1Offset = 3000000, kInstanceClass2Offset = 60000
 extern const char* const kInstanceInitialName;     // "?"
 extern const char* const kInstanceUnsetName;       // "-"
 extern const char* const kInstancePlaceholderName; // "*"
+extern const char* const kCopyLabelTemplate;       // "Copy @"
+extern const char kCopyLabelPlaceholder;           // '@'
+extern const char* const kCopyLabelNone;           // "(no name)"
 
 // A text stream's status, its end of input not counted.
 StatusCode TextStreamStatus(const StreamBase& stream);
@@ -157,6 +160,23 @@ public:
   // Occurrence labels of repeating fields: a digit or letter base.
   uint16_t GetRepeatIndexFromText(StatusCode& status, uint16_t field, const char* text) const;
   StatusCode GetRepeatIndexText(uint16_t field, uint16_t occurrence, TextString& out) const;
+
+  // Copy labels: the label field (FormShape::LabelField) of a repeating form
+  // (kind 2, or kind 4 with a maximum other than one copy) names the copy.
+  // Without a label field the set and test operations answer 0 and change
+  // nothing. The default label is kCopyLabelTemplate with its placeholder
+  // replaced by the copy number.
+  uint16_t GetLabelFieldNumber() const;
+  StatusCode FormatDefaultCopyLabel(TextString& out) const;
+  // Stores the default label unless keep is set and the field has a value.
+  StatusCode SetDefaultCopyLabel(bool keep);
+  // 1 when the value object is this copy's label field holding the default label.
+  uint16_t IsDefaultCopyLabel(StatusCode& status, const FieldObject& value) const;
+  // Stores text in the label field at sub-position 0 unless keep is set and
+  // the field has a value; 202 when the form has no label field.
+  StatusCode SetLabelFieldText(const char* text, uint16_t flag, bool keep);
+  // The label text, or kCopyLabelNone when the copy has none.
+  StatusCode GetCopyLabel(TextString& out) const;
 
   // The text of the form's label field (FormShape::LabelField), or the
   // instance's qualified name when the form names none.

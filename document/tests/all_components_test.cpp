@@ -2,6 +2,8 @@
 
 #include "document/FieldRefList.h"
 #include "document/ItemTable.h"
+#include "document/NameIndexComponent.h"
+#include "document/LinkSettings.h"
 #include "document/NavigationState.h"
 #include "document/ReferenceComponent.h"
 #include "document/ScreenHistory.h"
@@ -49,6 +51,16 @@ TEST(AllComponents, ADocumentWithEveryComponentReloadsWithEveryComponentEqual) {
   ReferenceComponent* ref = ReferenceComponent::GetOrCreate(st, d);
   const uint8_t list[6] = {0, 1, 'a', 'b', 'c', 'd'};
   ref->SetListBytes(list, sizeof list);
+  LinkSettings* link = LinkSettings::For(st, d);
+  link->lastImport = 1700000000u;
+  link->dataFileName.AssignText("Z:\\books\\company.dat");
+  link->kind = LinkSettings::kKindAccounting;
+  link->periodStart = LinkDate{1, 3, 2024};
+  link->periodEnd = LinkDate{28, 2, 2025};
+  NameIndexComponent* names = NameIndexComponent::GetOrCreate(st, fx.file);
+  names->IndexOfNameAdding(st, "F1120");
+  EXPECT_EQ(names->IndexOfNameAdding(st, "F1065"), 1);
+  EXPECT_EQ(names->IndexOfNameAdding(st, "F1120"), 0);
   StatusCode ns = kStatusOk;
   auto* nav = new NavigationState(&ns, fx.file);
   nav->SetScreen(2, 44, "F1120");
@@ -71,6 +83,8 @@ TEST(AllComponents, ADocumentWithEveryComponentReloadsWithEveryComponentEqual) {
       {"screen history", h, back.to.file->FindComponent(ScreenHistory::kKey)},
       {"settings", s, back.to.file->FindComponent(SettingsComponent10005::kKey)},
       {"item table", items, back.to.file->FindComponent(ItemTableComponent::kKey)},
+      {"name index", names, back.to.file->FindComponent(NameIndexComponent::kKey)},
+      {"link settings", link, r->FindComponent(LinkSettings::kKey)},
       {"selection", sel, r->FindComponent(SelectionRecord::kKey)},
       {"references", ref, r->FindComponent(ReferenceComponent::kKey)},
   };
@@ -79,6 +93,10 @@ TEST(AllComponents, ADocumentWithEveryComponentReloadsWithEveryComponentEqual) {
     ASSERT_NE(p.after, nullptr);
     EXPECT_EQ(Stored(p.before), Stored(p.after));
   }
+  auto* linkBack = static_cast<LinkSettings*>(r->FindComponent(LinkSettings::kKey));
+  ASSERT_NE(linkBack, nullptr);
+  EXPECT_EQ(linkBack->periodStart.year, 2024);
+  EXPECT_EQ(linkBack->periodEnd.year, 2025);
   ASSERT_NE(r->FindComponent(FieldRefList::kKey), nullptr);
   EXPECT_EQ(queue.ItemsOf(r).size(), 1u);
   FieldRefQueue::SetSession(nullptr);
@@ -96,6 +114,47 @@ TEST(ReferenceComponent, AnotherVersionLeavesTheListEmpty) {
   EXPECT_EQ(c->Read(in, keep), kStatusOk);
   EXPECT_EQ(keep, 1);
   EXPECT_TRUE(c->GetListBytes().empty());
+}
+
+// The period's year was stored modulo 100 and read back as 19xx, so a 2024
+// period came back as 1924. Two-digit years of older stored forms still read as 19xx.
+TEST(LinkSettings, PeriodYearsSurviveTheCentury) {
+  DocFixture fx(ScratchPath());
+  FormDocument* d = fx.NewReturn();
+  StatusCode st = kStatusOk;
+  LinkSettings* link = LinkSettings::For(st, d);
+  EXPECT_EQ(link->periodStart, (LinkDate{1, 1, 1997}));
+  std::vector<uint8_t> old = {0, 0, 0, 5, 1, 'Q', 2, 0, 1, 0, 3, 0, 0, 0, 96, 0, 28, 0, 2, 0, 0, 0, 97};
+  ByteReader in(old.data(), old.size());
+  int keep = 0;
+  EXPECT_EQ(link->Read(in, keep), kStatusOk);
+  EXPECT_EQ(link->periodStart, (LinkDate{1, 3, 1996}));
+  EXPECT_EQ(link->periodEnd, (LinkDate{28, 2, 1997}));
+  EXPECT_STREQ(link->dataFileName.Text(), "Q");
+  EXPECT_EQ(link->kind, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NameTable, StoredCountsPastTheRecordAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> body;
+    StatusCode status;
+  } cases[] = {
+      {"two names", {0, 2, 0, 1, 'A', 0, 0}, kStatusOk},
+      {"count past the record", {0, 9, 0, 1, 'A'}, kStatusDocCorrupt},
+      {"name past the record", {0, 1, 0, 5, 'A'}, kStatusDocCorrupt},
+      {"name above 255", {0, 1, 1, 0}, kStatusDocCorrupt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NameTable t;
+    ByteReader in(c.body.data(), c.body.size());
+    EXPECT_EQ(t.Read(in), c.status);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "document/InstancePath.h"
 #include "document/tests/DocumentFixture.h"
 #include "foundation/StreamBase.h"
+#include "resources/ResourceStatus.h"
 
 namespace {
 
@@ -153,6 +154,59 @@ TEST_F(InstancePathTest, EntryNameAndListQueries) {
   TextString qualified;
   ASSERT_EQ(main->GetQualifiedName(qualified, 0, 0), kStatusOk);
   EXPECT_STREQ(name.CStr(), qualified.CStr()) << "without a label field the qualified name";
+}
+
+}  // namespace
+
+namespace {
+
+class CopyLabelTest : public InstancePathTest {};
+
+TEST_F(CopyLabelTest, DefaultLabelIsSetKeptAndRecognised) {
+  StatusCode st = kStatusOk;
+  FormInstance* sched = Make(ret, "SCHED", 3, &st);
+  ASSERT_TRUE(sched) << st;
+  EXPECT_EQ(sched->GetLabelFieldNumber(), kSchedTitle);
+  TextString label;
+  ASSERT_EQ(sched->FormatDefaultCopyLabel(label), kStatusOk);
+  EXPECT_STREQ(label.CStr(), "Copy 3");
+  ASSERT_EQ(sched->GetCopyLabel(label), kStatusOk);
+  EXPECT_STREQ(label.CStr(), kCopyLabelNone) << "no label yet";
+
+  ASSERT_EQ(sched->SetDefaultCopyLabel(false), kStatusOk);
+  ASSERT_EQ(sched->GetCopyLabel(label), kStatusOk);
+  EXPECT_STREQ(label.CStr(), "Copy 3");
+  sched->Lock();
+  FieldObject* title = sched->GetFieldObject(st, kSchedTitle, 0, false);
+  ASSERT_TRUE(title);
+  EXPECT_EQ(sched->IsDefaultCopyLabel(st, *title), 1);
+  sched->Unlock();
+
+  // A label the user typed is kept by keep, replaced without it.
+  ASSERT_EQ(sched->SetLabelFieldText("Rent", 0, false), kStatusOk);
+  ASSERT_EQ(sched->SetDefaultCopyLabel(true), kStatusOk);
+  ASSERT_EQ(sched->GetCopyLabel(label), kStatusOk);
+  EXPECT_STREQ(label.CStr(), "Rent");
+  sched->Lock();
+  title = sched->GetFieldObject(st, kSchedTitle, 0, false);
+  EXPECT_EQ(sched->IsDefaultCopyLabel(st, *title), 0);
+  sched->Unlock();
+  ASSERT_EQ(sched->SetDefaultCopyLabel(false), kStatusOk);
+  ASSERT_EQ(sched->GetCopyLabel(label), kStatusOk);
+  EXPECT_STREQ(label.CStr(), "Copy 3");
+}
+
+TEST_F(CopyLabelTest, FormsWithoutALabelField) {
+  StatusCode st = kStatusOk;
+  FormInstance* main = Make(ret, "MAIN", 0, &st);
+  ASSERT_TRUE(main) << st;
+  EXPECT_EQ(main->GetLabelFieldNumber(), 0) << "a one-copy form has none";
+  EXPECT_EQ(main->SetDefaultCopyLabel(false), kStatusOk);
+  EXPECT_EQ(main->SetLabelFieldText("x", 0, false), kStatusResMissing);
+  FormInstance* sub = Make(ret, "SUB", 1, &st, Make(ret, "SCHED", 1, &st));
+  ASSERT_TRUE(sub) << st;
+  EXPECT_EQ(sub->GetLabelFieldNumber(), 0) << "the form names no label field";
+  EXPECT_EQ(sub->SetDefaultCopyLabel(false), kStatusOk);
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#include "document/LinkSettings.h"
+
+#include <cstring>
+
+#include "document/DocumentStatus.h"
+#include "document/FormDocument.h"
+
+TD_COMPONENT_CLASS_RECORD(LinkSettings, LinkSettings::kKey, Return, FormDocument)
+
+LinkSettings::LinkSettings(StatusCode* status, FormDocument* document) {
+  periodStart = LinkDate{1, 1, 1997};
+  periodEnd = LinkDate{31, 12, 1997};
+  AttachToDocument(status, document);
+}
+
+LinkSettings* LinkSettings::For(StatusCode& status, FormDocument* document) {
+  status = kStatusOk;
+  if (!document) return nullptr;
+  if (DocumentComponent* c = document->FindComponent(kKey)) return static_cast<LinkSettings*>(c);
+  LinkSettings* s = new LinkSettings(&status, document);
+  if (!s) {
+    status = kStatusNoMemory;
+  } else if (status) {
+    delete s;
+    s = nullptr;
+  }
+  return s;
+}
+
+namespace {
+void WriteDate(ByteWriter& out, const LinkDate& d) {
+  out.U16(d.day);
+  out.U16(d.month);
+  out.U32(static_cast<uint32_t>(d.year));
+}
+void ReadDate(ByteReader& in, LinkDate& d) {
+  d.day = in.U16();
+  d.month = in.U16();
+  d.year = static_cast<int32_t>(in.U32());
+  if (d.year >= 0 && d.year < 100) d.year += 1900;
+}
+}  // namespace
+
+StatusCode LinkSettings::Write(ByteWriter& out) const {
+  StatusCode st = DocumentComponent::Write(out);
+  if (st) return st;
+  out.U32(lastImport);
+  size_t n = std::strlen(dataFileName.Text());
+  if (n > 255) n = 255;
+  out.U8(static_cast<uint8_t>(n));
+  out.Bytes(dataFileName.Text(), n);
+  out.U8(kind);
+  WriteDate(out, periodStart);
+  WriteDate(out, periodEnd);
+  return kStatusOk;
+}
+
+StatusCode LinkSettings::Read(ByteReader& in, int& keep) {
+  StatusCode st = DocumentComponent::Read(in, keep);
+  if (st) return st;
+  lastImport = in.U32();
+  uint8_t n = in.U8();
+  const uint8_t* name = in.Take(n);
+  if (in.Failed()) return kStatusDocCorrupt;
+  st = dataFileName.AssignBytes(reinterpret_cast<const char*>(name), n);
+  if (st) return st;
+  kind = in.U8();
+  ReadDate(in, periodStart);
+  ReadDate(in, periodEnd);
+  return in.Failed() ? StatusCode{kStatusDocCorrupt} : StatusCode{kStatusOk};
+}
