@@ -3,12 +3,14 @@
 #include "document/DocumentComponent.h"
 #include "document/FieldRefList.h"
 #include "document/ItemTable.h"
+#include "document/NavigationState.h"
 #include "document/ReferenceComponent.h"
 #include "document/ScreenHistory.h"
 #include "document/SettingsComponent.h"
 
 void RegisterDocumentComponentClasses() {
   ComponentClassInfo::Register(&FieldRefList::classInfo);
+  ComponentClassInfo::Register(&NavigationState::classInfo);
   ComponentClassInfo::Register(&ScreenHistory::classInfo);
   ComponentClassInfo::Register(&SettingsComponent10005::classInfo);
   ComponentClassInfo::Register(&ItemTableComponent::classInfo);

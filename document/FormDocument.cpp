@@ -10,6 +10,7 @@
 #include "document/FieldSearch.h"
 #include "document/FormInstance.h"
 #include "document/InstancePath.h"
+#include "document/LinkedFormDocument.h"
 #include "foundation/StreamBase.h"
 #include "foundation/SystemError.h"
 
@@ -56,6 +57,7 @@ FormDocument::FormDocument(StatusCode* status, DocumentFile* file, const char* l
 
 FormDocument::~FormDocument() {
   closing_ = true;
+  if (link_) link_->ForgetOwner();
   if (file_ && !file_->IsClosing()) PostEvent(kEventReturnClosing, EventContext::Empty());
   while (!instances_.empty()) {
     FormInstance* last = instances_.back();

@@ -66,7 +66,13 @@ public:
   bool NeedsDocumentFile() const { return library_ && library_->NeedsDocumentFile(); }
 
   void TakeOptionsFromLibrary();
-  StatusCode SetLibraryName(const char* name);
+  virtual StatusCode SetLibraryName(const char* name);
+
+  // The owner's link record: the linked return that hangs on this one.
+  class LinkedFormDocument* GetLink() const { return link_; }
+  void SetLink(class LinkedFormDocument* linked) { link_ = linked; }
+  // Lets go of the linked return (keep 0 clears the link).
+  void ReleaseLink(uint16_t keep) { if (!keep) link_ = nullptr; }
 
   // Makes and attaches a new instance of the form (top level without a
   // parent); null with the status on failure. copy 0 assigns the next number.
@@ -137,4 +143,5 @@ private:
   bool modified_ = false;
   bool inFile_ = false;
   ComponentList components_;
+  class LinkedFormDocument* link_ = nullptr;
 };

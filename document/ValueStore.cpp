@@ -53,6 +53,7 @@ StatusCode FieldObject::FormatText(TextString& out, uint16_t display) const {
 StatusCode ValueStore::Build(const FormShape& directory) {
   directory_ = &directory;
   slots_.clear();
+  calculated_.clear();
   uint16_t n = directory.FieldCount();
   base_.assign(static_cast<size_t>(n) + 2, 0);
   uint16_t serial = 1;
@@ -155,13 +156,20 @@ StatusCode ValueStore::Apply(FieldObject& slot, const ValueRecord* value, int64_
   bool isText = slot.textual != 0;
   switch (origin) {
     case StoreOrigin::User:
-      if (EngineField(slot.field) && !(slot.state & kStateOverrideOn)) return kStatusStoreRefused;
+      if (EngineField(slot.field)) {
+        if (!(slot.state & kStateOverrideOn)) return kStatusStoreRefused;
+        // The first user store of an override keeps the calculated value.
+        if (!isText && !(slot.state & kStateEntered)) Keep(slot.field, slot.sub, slot.units, slot.empty);
+      }
       state = keep | kStateEntered | (blank ? 0 : kStateSet);
       link = 0;
       break;
     case StoreOrigin::Engine:
       if (slot.state & kStateLocked) return kStatusOk;
-      if ((slot.state & kStateOverrideOn) && (slot.state & kStateEntered)) return kStatusOk;
+      if ((slot.state & kStateOverrideOn) && (slot.state & kStateEntered)) {
+        if (!isText) Keep(slot.field, slot.sub, units, blank);
+        return kStatusOk;
+      }
       state = keep | (blank ? 0 : (kStateSet | kStateCalculated));
       break;
     case StoreOrigin::Transfer:
@@ -262,6 +270,75 @@ StatusCode ValueStore::SetOverrideSwitch(uint16_t f, uint16_t s, bool on) {
   } else {
     o->state &= static_cast<uint16_t>(~(kStateOverrideOn | kStateEntered));
   }
+  return kStatusOk;
+}
+
+ValueStore::CalculatedKeep* ValueStore::FindKeep(uint16_t f, uint16_t s) {
+  for (CalculatedKeep& k : calculated_)
+    if (k.field == f && k.sub == s) return &k;
+  return nullptr;
+}
+
+const ValueStore::CalculatedKeep* ValueStore::FindKeep(uint16_t f, uint16_t s) const {
+  for (const CalculatedKeep& k : calculated_)
+    if (k.field == f && k.sub == s) return &k;
+  return nullptr;
+}
+
+void ValueStore::Keep(uint16_t f, uint16_t s, int64_t units, bool blank) {
+  if (CalculatedKeep* k = FindKeep(f, s)) {
+    k->units = units;
+    k->blank = blank;
+    return;
+  }
+  calculated_.push_back({f, s, blank, blank ? 0 : units});
+}
+
+void ValueStore::DropKeep(uint16_t f, uint16_t s) {
+  for (size_t i = 0; i < calculated_.size(); ++i) {
+    if (calculated_[i].field == f && calculated_[i].sub == s) {
+      calculated_.erase(calculated_.begin() + static_cast<long>(i));
+      return;
+    }
+  }
+}
+
+uint16_t ValueStore::UserStoreHint(uint16_t f, uint16_t s) const {
+  if (!EngineField(f)) return 0;
+  return (GetValueState(f, s) & kStateOverrideOn) ? 0 : kHintCalculatedField;
+}
+
+bool ValueStore::IsOverride(uint16_t f, uint16_t s) const {
+  const uint16_t bits = kStateSet | kStateEntered | kStateOverrideOn;
+  const FieldObject* o = Find(f, s);
+  return o && EngineField(f) && (o->state & bits) == bits;
+}
+
+bool ValueStore::GetCalculated(uint16_t f, uint16_t s, EngineValue& out) const {
+  out = EngineValue();
+  const CalculatedKeep* k = FindKeep(f, s);
+  if (!k || !IsOverride(f, s)) return false;
+  out.blank = k->blank;
+  out.units = k->units;
+  out.state = k->blank ? 0 : (kStateSet | kStateCalculated);
+  return true;
+}
+
+StatusCode ValueStore::RestoreCalculated(uint16_t f, uint16_t s) {
+  StatusCode st = kStatusOk;
+  FieldObject* o = Get(f, s, true, &st);
+  if (!o) return st ? st : StatusCode{kStatusNoFieldEntry};
+  const CalculatedKeep* k = FindKeep(f, s);
+  const uint16_t keep = o->state & static_cast<uint16_t>(~(kStateOverrideOn | kStateEntered));
+  if (k && (o->state & kStateEntered)) {
+    o->empty = k->blank;
+    o->units = k->blank ? 0 : k->units;
+    o->state = static_cast<uint16_t>((keep & kStateLocked) | (k->blank ? 0 : (kStateSet | kStateCalculated)));
+  } else {
+    o->state = keep;
+  }
+  DropKeep(f, s);
+  if (listener_) listener_->OnValueStored(owner_, f, s, StoreOrigin::Clear);
   return kStatusOk;
 }
 

@@ -118,6 +118,21 @@ public:
   StatusCode SetAttributes(uint16_t f, uint16_t s, uint8_t set, uint8_t clear);
   StatusCode MarkField(uint16_t f, uint16_t s, bool on);
   StatusCode SetOverrideSwitch(uint16_t f, uint16_t s, bool on);
+  // Overrides of engine fields (directory 0x80). A user store is refused
+  // with 4 while the switch is off; UserStoreHint then answers
+  // kHintCalculatedField (10608), else 0. The override (1|2 with the switch
+  // on) keeps the calculated value beside it: the value the field held when
+  // the override was made, updated by every later engine store. Numeric
+  // storage only; kept in memory, not in the document file.
+  uint16_t UserStoreHint(uint16_t f, uint16_t s) const;
+  bool IsOverride(uint16_t f, uint16_t s) const;
+  // The kept calculated value of an override; false when there is none.
+  bool GetCalculated(uint16_t f, uint16_t s, EngineValue& out) const;
+  // Lifts the override: the switch and the entered bit go, and the kept
+  // calculated value is stored as the engine's (1|0x10). Without a kept value
+  // the user's figure stays until the engine's next store. The listener hears
+  // origin Clear (the entry was lifted), so dependents are recalculated.
+  StatusCode RestoreCalculated(uint16_t f, uint16_t s);
 
   void Lock() { ++locks_; }
   void Unlock() { if (locks_ > 0) --locks_; }
@@ -146,6 +161,15 @@ private:
   StatusCode Apply(FieldObject& slot, const ValueRecord* value, int64_t units, bool blank,
                    StoreOrigin origin);
   bool EngineField(uint16_t f) const;
+  struct CalculatedKeep {
+    uint16_t field, sub;
+    bool blank;
+    int64_t units;
+  };
+  CalculatedKeep* FindKeep(uint16_t f, uint16_t s);
+  const CalculatedKeep* FindKeep(uint16_t f, uint16_t s) const;
+  void Keep(uint16_t f, uint16_t s, int64_t units, bool blank);
+  void DropKeep(uint16_t f, uint16_t s);
 
   const FormShape* directory_ = nullptr;
   std::vector<FieldObject> slots_;
@@ -154,4 +178,8 @@ private:
   void* owner_ = nullptr;
   uint16_t locks_ = 0;
   uint16_t nextSerial_ = 1;
+  std::vector<CalculatedKeep> calculated_;  // the calculated values of overrides
 };
+
+// The hint shown when typing into a calculated field whose override switch is off.
+constexpr uint16_t kHintCalculatedField = 10608;

@@ -97,17 +97,24 @@ int main(int argc, char** argv) {
   std::printf("retrieval,items,%u\nretrieval,text_bytes,%zu\nretrieval,file_bytes,%zu\n", items,
               data.text.size(), file.size());
 
+  // Each open is into a fresh collection; freeing the previous one is not timed.
   ret::Collection c;
   double openMs = 1e9;
   for (int r = 0; r < 5; ++r) {
+    ret::Collection fresh;
     auto t0 = Clock::now();
-    if (c.Load(file.data(), file.size()) != ret::kErrNone) {
+    if (fresh.Load(file.data(), file.size()) != ret::kErrNone) {
       std::fprintf(stderr, "cannot open the synthetic collection\n");
       return 1;
     }
     openMs = std::min(openMs, Ms(t0, Clock::now()));
+    if (r == 4) c.Load(file.data(), file.size());
   }
   std::printf("retrieval,open_ms,%.3f\n", openMs);
+  size_t indexBytes = c.data().post.size();
+  for (const ret::Term& t : c.data().terms) indexBytes += 16 + t.text.size() + 1;
+  std::printf("retrieval,index_bytes,%zu\nretrieval,index_percent_of_text,%.1f\n", indexBytes,
+              100.0 * double(indexBytes) / double(data.text.size()));
 
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);

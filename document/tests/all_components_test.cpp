@@ -2,6 +2,7 @@
 
 #include "document/FieldRefList.h"
 #include "document/ItemTable.h"
+#include "document/NavigationState.h"
 #include "document/ReferenceComponent.h"
 #include "document/ScreenHistory.h"
 #include "document/SettingsComponent.h"
@@ -48,7 +49,13 @@ TEST(AllComponents, ADocumentWithEveryComponentReloadsWithEveryComponentEqual) {
   ReferenceComponent* ref = ReferenceComponent::GetOrCreate(st, d);
   const uint8_t list[6] = {0, 1, 'a', 'b', 'c', 'd'};
   ref->SetListBytes(list, sizeof list);
+  StatusCode ns = kStatusOk;
+  auto* nav = new NavigationState(&ns, fx.file);
+  nav->SetScreen(2, 44, "F1120");
+  nav->SetBit(5, true);
+  nav->AppendVisited("SCHED");
   ASSERT_EQ(st, kStatusOk);
+  ASSERT_EQ(ns, kStatusOk);
 
   Reloaded back(fx);
   ASSERT_EQ(back.loadStatus, kStatusOk);
@@ -60,6 +67,7 @@ TEST(AllComponents, ADocumentWithEveryComponentReloadsWithEveryComponentEqual) {
     const DocumentComponent* before;
     const DocumentComponent* after;
   } pairs[] = {
+      {"navigation", nav, back.to.file->FindComponent(NavigationState::kKey)},
       {"screen history", h, back.to.file->FindComponent(ScreenHistory::kKey)},
       {"settings", s, back.to.file->FindComponent(SettingsComponent10005::kKey)},
       {"item table", items, back.to.file->FindComponent(ItemTableComponent::kKey)},

@@ -8,6 +8,8 @@
 #include "document/value/ValueText.h"
 #include "foundation/TextString.h"
 
+class FormDefinition;
+
 // The answer to a keystroke or paste: a beep request, an optional replacement
 // of the range [from, to) of the window text, and an optional caret position.
 struct EditAction {
@@ -25,6 +27,14 @@ public:
   // *status receives 3 when the limit records cannot be made.
   explicit ValueFormat(StatusCode* status, uint8_t code = 7, uint8_t kind = 0);
   virtual ~ValueFormat();
+
+  // Takes the field's value-type code and kind (directory bytes 8 and 9) and
+  // its rule (type 2110: limits, maximum length, flags, choice list);
+  // formatClass receives the type's format class. 213 when the form has no
+  // such field (nothing changes); 204 for a malformed rule item (the type is
+  // set, with its own limits); 3 without memory. The sub-position does not
+  // change the rule.
+  StatusCode InitForField(int16_t& formatClass, FormDefinition* form, uint16_t field, uint16_t sub);
   ValueFormat(const ValueFormat&) = delete;
   ValueFormat& operator=(const ValueFormat&) = delete;
 
@@ -64,6 +74,9 @@ public:
   bool HasMaxLength() const { return maxLength_ != 0; }
   uint16_t MaxLength() const { return maxLength_; }
   void SetMaxLength(uint16_t length) { maxLength_ = length; }
+  // The field rule's flags (kRuleOverridable ...) and choice-list id.
+  uint8_t RuleFlags() const { return ruleFlags_; }
+  uint16_t ChoiceListId() const { return choiceList_; }
 
 private:
   bool TakesNumberChar(char ch, const TextString& rest) const;
@@ -76,4 +89,6 @@ private:
   ValueRecord* upper_ = nullptr;
   uint16_t dirty_ = 0;
   uint16_t maxLength_ = 0;
+  uint8_t ruleFlags_ = 0;
+  uint16_t choiceList_ = 0;
 };

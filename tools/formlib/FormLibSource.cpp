@@ -435,6 +435,68 @@ bool ParseDescriptor(Cursor& in, const Line& line, std::map<int, std::string>& d
   return true;
 }
 
+// choices NAME, then rows "value" "display", then end.
+bool ParseChoices(Cursor& in, const Line& head, std::vector<ChoiceListSource>& lists) {
+  const std::vector<Token>& t = head.tokens;
+  if (t.size() != 2 || !ValidName(t[1].text)) return in.Fail(head, "choices NAME");
+  ChoiceListSource list;
+  list.name = Upper(t[1].text);
+  list.line = head.number;
+  for (const ChoiceListSource& other : lists)
+    if (other.name == list.name) return in.Fail(head, "choices " + list.name + " defined twice");
+  Line l;
+  while (in.Next(&l)) {
+    const std::vector<Token>& u = l.tokens;
+    if (u.size() == 1 && !u[0].quoted && u[0].text == "end") {
+      lists.push_back(list);
+      return true;
+    }
+    if (u.size() != 2 || !u[0].quoted || !u[1].quoted || u[0].text.empty() ||
+        u[0].text.find('\t') != std::string::npos || u[1].text.find('\t') != std::string::npos)
+      return in.Fail(l, "choices " + list.name + ": rows \"value\" \"display\" (no tabs)");
+    for (const auto& row : list.rows)
+      if (row.first == u[0].text) return in.Fail(l, "choices " + list.name + ": value \"" + u[0].text + "\" twice");
+    list.rows.push_back({u[0].text, u[1].text});
+  }
+  if (!in.Error().empty()) return false;
+  return in.Fail(head, "choices " + list.name + ": no end");
+}
+
+// The words after `rules` on a field line; answers the index of the first
+// word that is not a rule word.
+size_t ParseRuleWords(const std::vector<Token>& t, size_t i, FieldSource* f, std::string* bad) {
+  f->hasRules = true;
+  for (; i < t.size(); ++i) {
+    const std::string& w = t[i].text;
+    if (t[i].quoted) return i;
+    if (w == "overridable") f->ruleFlags |= 1;
+    else if (w == "statement") f->ruleFlags |= 2;
+    else if (w == "required") f->ruleFlags |= 4;
+    else if (w == "dynamic") f->ruleFlags |= 8;
+    else if (w == "command") f->ruleFlags |= 0x10;
+    else if (w.compare(0, 4, "min=") == 0 || w.compare(0, 4, "max=") == 0) {
+      std::string v = w.substr(4);
+      bool ok = !v.empty() && v.size() < 32;
+      for (char c : v) ok = ok && (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.');
+      if (!ok) {
+        *bad = w;
+        return i;
+      }
+      (w[1] == 'i' ? f->minText : f->maxText) = v;
+    } else if (w.compare(0, 7, "maxlen=") == 0) {
+      long n = 0;
+      if (!Number(w.substr(7), 1, 1024, &n)) {
+        *bad = w;
+        return i;
+      }
+      f->maxLength = static_cast<uint16_t>(n);
+    } else {
+      return i;
+    }
+  }
+  return i;
+}
+
 bool ParseField(Cursor& in, const Line& line, FieldSource* f) {
   const std::vector<Token>& t = line.tokens;
   if (t.size() < 4 || !ValidName(t[1].text) || t[2].text != "code")
@@ -475,6 +537,14 @@ bool ParseField(Cursor& in, const Line& line, FieldSource* f) {
     } else if (w == "linkflags" && hasValue && Number(t[i + 1].text, 0, 255, &v)) {
       f->linkFlags = static_cast<uint8_t>(v);
       ++i;
+    } else if (w == "rules") {
+      std::string bad;
+      size_t next = ParseRuleWords(t, i + 1, f, &bad);
+      if (!bad.empty()) return in.Fail(line, "field " + f->name + ": bad rule '" + bad + "'");
+      i = next - 1;
+    } else if (w == "choices" && hasValue && ValidName(t[i + 1].text)) {
+      f->choices = Upper(t[++i].text);
+      f->hasRules = true;
     } else {
       return in.Fail(line, "field " + f->name + ": unknown or incomplete '" + w + "'");
     }
@@ -563,6 +633,8 @@ bool ParseForm(Cursor& in, const Line& head, FormSource* form, std::vector<ListS
       inPart2 = true;
     } else if (w == "descriptor") {
       if (!ParseDescriptor(in, l, form->descriptor)) return false;
+    } else if (w == "choices") {
+      if (!ParseChoices(in, l, form->choices)) return false;
     } else {
       int handled = ParseTable(in, l, form->tables, lists);
       if (handled < 0) return false;
@@ -651,6 +723,10 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
       if (!ParseDescriptor(in, l, out->descriptor)) break;
       continue;
     }
+    if (w == "choices") {
+      if (!ParseChoices(in, l, out->choices)) break;
+      continue;
+    }
     int handled = ParseTable(in, l, out->tables, lists);
     if (handled < 0) break;
     if (handled == 0) {
@@ -736,6 +812,32 @@ std::vector<uint8_t> KeyedTexts(const std::vector<std::pair<uint16_t, std::strin
   }
   return IndexedTable(encoded);
 }
+
+// Type 2120: an indexed table of rows u16 list id, u16 n, n counted
+// "value<TAB>display" texts.
+std::vector<uint8_t> ChoiceItem(const std::vector<ChoiceListSource>& lists, uint16_t firstId) {
+  std::vector<std::vector<uint8_t>> rows;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    rows.emplace_back();
+    Put16(rows.back(), static_cast<uint32_t>(firstId + i));
+    Put16(rows.back(), static_cast<uint32_t>(lists[i].rows.size()));
+    for (const auto& r : lists[i].rows) PutCounted(rows.back(), r.first + "\t" + r.second);
+  }
+  return IndexedTable(rows);
+}
+
+// Type 2110 row: u16 field, u8 flags, u16 choice-list id, u16 maximum
+// length, counted lower and upper limit texts.
+std::vector<uint8_t> RuleRow(uint16_t field, const FieldSource& f, uint16_t listId) {
+  std::vector<uint8_t> r;
+  Put16(r, field);
+  r.push_back(f.ruleFlags);
+  Put16(r, listId);
+  Put16(r, f.maxLength);
+  PutCounted(r, f.minText);
+  PutCounted(r, f.maxText);
+  return r;
+}
 }  // namespace
 
 bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& all,
@@ -759,6 +861,11 @@ bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& al
   AddItem(out, 1000, 0, catalogue);
   AddItem(out, 1100, lib.subId, Descriptor(lib.descriptor, 8));
   for (const TableSource& t : lib.tables) AddItem(out, t.type, lib.subId, t.data);
+  // Choice-list ids run through the library: its own lists, then each form's.
+  std::map<std::string, uint16_t> libraryLists;
+  uint16_t nextListId = 1;
+  if (!lib.choices.empty()) AddItem(out, 2120, lib.subId, ChoiceItem(lib.choices, nextListId));
+  for (const ChoiceListSource& c : lib.choices) libraryLists[c.name] = nextListId++;
 
   for (const FormSource& f : lib.forms) {
     std::map<int, std::string> d = f.descriptor;
@@ -860,6 +967,25 @@ bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& al
       item.insert(item.end(), entries.begin(), entries.end());
       AddItem(out, 1500, f.subId, item);
     }
+    std::map<std::string, uint16_t> formLists = libraryLists;
+    if (!f.choices.empty()) AddItem(out, 2120, f.subId, ChoiceItem(f.choices, nextListId));
+    for (const ChoiceListSource& c : f.choices) formLists[c.name] = nextListId++;
+    std::vector<std::vector<uint8_t>> rules;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const FieldSource& fs = *fields[i];
+      if (!fs.hasRules) continue;
+      uint16_t listId = 0;
+      if (!fs.choices.empty()) {
+        auto found = formLists.find(fs.choices);
+        if (found == formLists.end()) {
+          *error = f.file + ":" + std::to_string(fs.line) + ": field " + fs.name + ": no choices " + fs.choices;
+          return false;
+        }
+        listId = found->second;
+      }
+      rules.push_back(RuleRow(static_cast<uint16_t>(i + 1), fs, listId));
+    }
+    if (!rules.empty()) AddItem(out, 2110, f.subId, IndexedTable(rules));
     for (const TableSource& t : f.tables) AddItem(out, t.type, f.subId, t.data);
   }
   // A type may be given once per set.

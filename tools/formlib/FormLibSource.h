@@ -18,6 +18,20 @@ struct FieldSource {
   std::string linkForm, linkField;
   uint8_t linkFlags = 0;
   uint32_t line = 0;
+  // Field rules (type 2110): `rules` words and `choices LIST`.
+  bool hasRules = false;
+  uint8_t ruleFlags = 0;
+  uint16_t maxLength = 0;
+  std::string minText, maxText;
+  std::string choices;  // the name of a choice list of the form or the library
+};
+
+// A static choice list (type 2120): rows of value and display text. Ids are
+// given in the library's order: library.lib's lists, then each form's.
+struct ChoiceListSource {
+  std::string name;
+  uint32_t line = 0;
+  std::vector<std::pair<std::string, std::string>> rows;
 };
 
 struct GroupSource {
@@ -43,6 +57,7 @@ struct FormSource {
   std::vector<FieldSource> part1, part2;
   std::vector<GroupSource> groups;
   std::vector<TableSource> tables;
+  std::vector<ChoiceListSource> choices;
   uint16_t subId = 0;
   // All fields, part 1 then part 2; number n is index n - 1.
   std::vector<const FieldSource*> Fields() const;
@@ -58,6 +73,7 @@ struct LibrarySource {
   uint16_t subId = 1;
   std::map<int, std::string> descriptor;
   std::vector<TableSource> tables;
+  std::vector<ChoiceListSource> choices;
   std::vector<FormSource> forms;
   const FormSource* FindForm(const std::string& name) const;
 };

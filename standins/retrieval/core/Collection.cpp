@@ -82,14 +82,13 @@ class In {
   bool ok_ = true;
 };
 
-// Reads a varint from [*p, end); false when it runs past end or over 32 bits.
-inline bool Varint(const uint8_t** p, const uint8_t* end, uint32_t* v) {
+// Record vectors are reserved up to this many entries before reading, so a
+// damaged count cannot ask for more than a little memory.
+constexpr uint32_t kReserveCap = 1u << 18;
+
+// The long form of Varint (two bytes or more).
+bool VarintLong(const uint8_t** p, const uint8_t* end, uint32_t* v) {
   const uint8_t* q = *p;
-  if (q < end && *q < 0x80) {
-    *v = *q;
-    *p = q + 1;
-    return true;
-  }
   uint32_t x = 0;
   for (int shift = 0; shift < 35; shift += 7) {
     if (q >= end) return false;
@@ -103,6 +102,18 @@ inline bool Varint(const uint8_t** p, const uint8_t* end, uint32_t* v) {
     }
   }
   return false;
+}
+
+// Reads a varint from [*p, end); false when it runs past end or over 32 bits.
+// The one-byte form, by far the commonest in postings, stays inline.
+inline bool Varint(const uint8_t** p, const uint8_t* end, uint32_t* v) {
+  const uint8_t* q = *p;
+  if (q < end && *q < 0x80) {
+    *v = *q;
+    *p = q + 1;
+    return true;
+  }
+  return VarintLong(p, end, v);
 }
 
 struct Reader {
@@ -319,6 +330,7 @@ EngineError ReadCollection(const uint8_t* bytes, size_t size, CollectionData* ou
   const uint32_t nItems = records(kItem);
   {
     In o = in(kVols);
+    d.volumes.reserve(std::min<uint32_t>(records(kVols), kReserveCap));
     for (uint32_t i = 0; i < records(kVols); ++i) {
       Volume v;
       if (!r.str(o, &v.name) || !r.str(o, &v.title)) return kErrDamaged;
@@ -329,6 +341,7 @@ EngineError ReadCollection(const uint8_t* bytes, size_t size, CollectionData* ou
   }
   {
     In o = in(kStyl);
+    d.styles.reserve(std::min<uint32_t>(records(kStyl), kReserveCap));
     for (uint32_t i = 0; i < records(kStyl); ++i) {
       Style s;
       if (!r.str(o, &s.name) || !r.str(o, &s.face)) return kErrDamaged;
@@ -348,6 +361,7 @@ EngineError ReadCollection(const uint8_t* bytes, size_t size, CollectionData* ou
   auto styleOk = [&](uint32_t s) { return s == kNoStyle || s < nStyles; };
   {
     In o = in(kLink);
+    d.links.reserve(std::min<uint32_t>(records(kLink), kReserveCap));
     for (uint32_t i = 0; i < records(kLink); ++i) {
       Link l;
       l.kind = uint8_t(o.u8()); o.u8(); o.u16();
@@ -359,6 +373,7 @@ EngineError ReadCollection(const uint8_t* bytes, size_t size, CollectionData* ou
   }
   {
     In o = in(kRuns);
+    d.runs.reserve(std::min<uint32_t>(records(kRuns), kReserveCap));
     for (uint32_t i = 0; i < records(kRuns); ++i) {
       Run x;
       x.start = o.u32(); x.length = o.u32(); x.style = uint16_t(o.u16()); o.u16();
@@ -370,6 +385,7 @@ EngineError ReadCollection(const uint8_t* bytes, size_t size, CollectionData* ou
   }
   {
     In o = in(kBlks);
+    d.blocks.reserve(std::min<uint32_t>(records(kBlks), kReserveCap));
     for (uint32_t i = 0; i < records(kBlks); ++i) {
       Block b;
       b.start = o.u32(); b.length = o.u32(); b.style = uint16_t(o.u16()); b.kind = uint8_t(o.u8());
@@ -391,6 +407,7 @@ EngineError ReadCollection(const uint8_t* bytes, size_t size, CollectionData* ou
   }
   {
     In o = in(kItem);
+    d.items.reserve(std::min<uint32_t>(records(kItem), kReserveCap));
     for (uint32_t i = 0; i < nItems; ++i) {
       Item it;
       it.id = o.u32();
@@ -436,6 +453,7 @@ EngineError ReadCollection(const uint8_t* bytes, size_t size, CollectionData* ou
   if (d.start != kNone && d.start >= nItems) return kErrDamaged;
   {
     In o = in(kAlia);
+    d.aliases.reserve(std::min<uint32_t>(records(kAlia), kReserveCap));
     for (uint32_t i = 0; i < records(kAlia); ++i) {
       Alias a;
       if (!r.str(o, &a.name)) return kErrDamaged;
@@ -449,6 +467,7 @@ EngineError ReadCollection(const uint8_t* bytes, size_t size, CollectionData* ou
     uint64_t tokenSum = 0;
     for (const Item& it : d.items) tokenSum += uint64_t(it.part[0].tokens) + it.part[1].tokens;
     if (tokenSum != d.totalTokens) return kErrDamaged;
+    d.terms.reserve(std::min<uint32_t>(records(kTerm), kReserveCap));
     for (uint32_t i = 0; i < records(kTerm); ++i) {
       Term t;
       if (!r.str(o, &t.text)) return kErrDamaged;

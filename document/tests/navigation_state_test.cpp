@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "document/NavigationState.h"
+#include "document/TextForm.h"
+#include "document/tests/ComponentFixture.h"
+
+namespace {
+
+class Context : public NavigationContext {
+public:
+  explicit Context(DocumentFile* f) : file(f) {}
+  DocumentFile* GetFile() override { return file; }
+  bool LibraryHasFlag10000() override { return flag; }
+  StatusCode ResolveLibraryName(TextString& out) override { return out.AssignText("F1120"); }
+  StatusCode ActiveLibraryName(TextString& out) override { return out.AssignText("F1065"); }
+  DocumentFile* file;
+  bool flag = true;
+};
+
+void Text(ByteWriter& w, const char* s) {
+  TextString t;
+  t.AssignText(s);
+  WriteText(w, t);
+}
+
+// A layout 13 body with the given layout marker.
+std::vector<uint8_t> Layout13(uint16_t marker) {
+  ByteWriter w;
+  Text(w, "A");
+  Text(w, "C");
+  for (uint16_t v : {13, 200, 300, 0xFFFF, 0}) w.U16(v);
+  w.U32(0x80000001u);
+  for (uint16_t v : {4, 5, 2, 400}) w.U16(v);
+  Text(w, "B");
+  Text(w, "L");
+  w.U16(marker);
+  Text(w, "X;");
+  w.U16(9);
+  return std::vector<uint8_t>(w.Data(), w.Data() + w.Size());
+}
+
+NavigationState* ReadBody(DocFixture& fx, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> image = ImageWithComponents(ComponentBlock({ComponentRecord("NavigationState", body)}));
+  EXPECT_EQ(fx.file->ParseImage(image.data(), image.size(), true), kStatusOk);
+  EXPECT_EQ(fx.file->GetComponentStatus(), kStatusOk);
+  return static_cast<NavigationState*>(fx.file->FindComponent(NavigationState::kKey));
+}
+
+TEST(NavigationState, RoundTripsEveryFieldAsLayout13) {
+  DocFixture fx(ScratchPath());
+  Context ctx(fx.file);
+  StatusCode st = kStatusOk;
+  NavigationState* n = NavigationState::GetOrCreate(st, &ctx);
+  ASSERT_EQ(st, kStatusOk);
+  EXPECT_EQ(NavigationState::GetOrCreate(st, &ctx), n);
+  n->SetScreenFor(ctx, 210, nullptr);  // flag set: first pair, the active return's name
+  n->SetScreen(1, 220, "F1065");
+  n->SetScreen(2, 230, "F990");
+  n->SetBit(32, true);
+  n->SetBit(1, true);
+  n->SetSwitch(false, -3);
+  n->SetTabId(4);
+  n->SetFactoryWord1(7);
+  n->AppendVisited("MAIN");
+  n->AppendVisited("MAIN");
+  Reloaded back(fx);
+  ASSERT_EQ(back.loadStatus, kStatusOk);
+  auto* r = static_cast<NavigationState*>(back.to.file->FindComponent(NavigationState::kKey));
+  ASSERT_NE(r, nullptr);
+  TextString name;
+  EXPECT_EQ(r->GetScreen(0, name), 210);
+  EXPECT_STREQ(name.Text(), "F1065");
+  EXPECT_EQ(r->GetScreen(1, name), 220);
+  EXPECT_EQ(r->GetScreen(2, name), 230);
+  EXPECT_STREQ(name.Text(), "F990");
+  EXPECT_EQ(r->GetMask(), 0x80000001u);
+  EXPECT_TRUE(r->TestBit(1));
+  EXPECT_EQ(r->GetSwitch(false), -3);
+  EXPECT_EQ(r->GetSwitch(true), 1);
+  EXPECT_EQ(r->GetTabId(), 4);
+  EXPECT_EQ(r->GetFactoryWord1(), 7u);
+  EXPECT_TRUE(r->IsVisited("MAIN"));
+  EXPECT_FALSE(r->IsVisited("MAI"));
+}
+
+TEST(NavigationState, OlderLayoutsAndMarkers) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> body;
+    uint16_t first, second, third, tab;
+  } cases[] = {
+      {"layout 13 with marker 3 keeps its screens", Layout13(3), 200, 400, 300, 9},
+      {"layout 13 with marker 2 resets them", Layout13(2), 10100, 10100, 300, 9},
+      {"layout without version", [] {
+         ByteWriter w;
+         Text(w, "A");
+         Text(w, "C");
+         for (uint16_t v : {10100, 300, 1, 0}) w.U16(v);
+         w.U32(2);
+         return std::vector<uint8_t>(w.Data(), w.Data() + w.Size());
+       }(), 10100, 10100, 300, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocFixture fx(ScratchPath());
+    NavigationState* n = ReadBody(fx, c.body);
+    ASSERT_NE(n, nullptr);
+    TextString name;
+    EXPECT_EQ(n->GetScreen(0, name), c.first);
+    EXPECT_EQ(n->GetScreen(1, name), c.second);
+    EXPECT_EQ(n->GetScreen(2, name), c.third);
+    EXPECT_EQ(n->GetTabId(), c.tab);
+    EXPECT_EQ(n->GetVersion(), 13);
+  }
+}
+
+}  // namespace
