@@ -308,7 +308,7 @@ StatusCode FormEngine::CheckUserStore(InstanceId id, uint16_t field, uint16_t* h
   if (!IsCalculated(host_->FormOf(id), field)) return kStatusOk;
   HostValue v;
   if (host_->Read(id, field, 0, &v) && (v.state & kHostOverrideSwitch)) return kStatusOk;
-  if (hint) *hint = kHintCalculatedField;
+  if (hint) *hint = kEngineHintCalculated;
   return kStatusFieldCalculated;
 }
 

@@ -21,7 +21,7 @@ enum : StatusCode {
   kStatusEngineBusy = 25208,   // form work asked for while it runs
   kStatusNoSource = 501,       // a field without a rule has no source to open
 };
-constexpr uint16_t kHintCalculatedField = 10608;
+constexpr uint16_t kEngineHintCalculated = 10608;
 
 struct Finding {
   uint8_t severity;

@@ -151,7 +151,7 @@ TEST(Overrides, TypingRefusedUntilTheSwitchThenKeptWithAWarningAndRestorable) {
 
   uint16_t hint = 0;
   EXPECT_EQ(kStatusFieldCalculated, rig.engine.CheckUserStore(i, kR, &hint));
-  EXPECT_EQ(kHintCalculatedField, hint);
+  EXPECT_EQ(kEngineHintCalculated, hint);
   EXPECT_EQ(kStatusFieldCalculated, rig.host.UserStore(i, kR, true, 84000));
   EXPECT_EQ(84210, rig.host.Value(i, kR).units);
   EXPECT_EQ(0, rig.engine.CheckUserStore(i, kA, &hint));
