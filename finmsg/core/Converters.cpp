@@ -71,7 +71,8 @@ void LogBadText(const char* text) {
   DiagnosticLog::Instance().Add(kDiagBadValue, text ? text : "", "", 371, nullptr);
 }
 
-// Reads [white space][sign]digits from text into [lo, hi].
+// Reads [white space][sign]digits[white space] from text into [lo, hi];
+// anything else after the digits refuses the text.
 bool ScanNumber(const char* text, bool allowMinus, long long lo, long long hi, long long& value) {
   if (!text) return false;
   const char* p = text;
@@ -84,6 +85,8 @@ bool ScanNumber(const char* text, bool allowMinus, long long lo, long long hi, l
     v = v * 10 + (*p - '0');
     if (v > (long long)1 << 40) return false;
   }
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  if (*p) return false;
   if (negative) v = -v;
   if (v < lo || v > hi) return false;
   value = v;

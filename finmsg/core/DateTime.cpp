@@ -156,7 +156,20 @@ uint16_t DateTimeValue::IsValidTime() const {
          gmtOffset <= 23;
 }
 
-void DateTimeValue::ParseTimeFields(char* work) {
+namespace {
+// Cuts a zone name at its first character that is not printable: 1 when
+// anything followed there.
+uint16_t CutZone(char* name) {
+  char* p = name;
+  while (*p >= 0x20 && *p <= 0x7E) ++p;
+  uint16_t cut = *p ? 1 : 0;
+  *p = 0;
+  return cut;
+}
+}  // namespace
+
+uint16_t DateTimeValue::ParseTimeFields(char* work) {
+  uint16_t cut = 0;
   if (char* open = std::strchr(work, '[')) {
     *open = 0;
     char* rest = open + 1;
@@ -164,9 +177,13 @@ void DateTimeValue::ParseTimeFields(char* work) {
     char* close = std::strchr(rest, ']');
     if (close) *close = 0;
     gmtOffset = int16_t(LeadingInt(rest, -32768, 32767));
-    if (colon && (!close || colon < close)) zone.Set(colon + 1);
+    if (colon && (!close || colon < close)) {
+      cut = CutZone(colon + 1);
+      zone.Set(colon + 1);
+    }
   } else if (char* colon = std::strchr(work, ':')) {
     *colon = 0;
+    cut = CutZone(colon + 1);
     zone.Set(colon + 1);
   }
   if (char* point = std::strchr(work, '.')) {
@@ -185,6 +202,7 @@ void DateTimeValue::ParseTimeFields(char* work) {
     work[2] = 0;
   }
   if (len > 0) hour = Field(work);
+  return cut;
 }
 
 uint16_t DateTimeValue::AppendTimeText(TagString& out) const {
@@ -213,9 +231,9 @@ void TimeOfDay::Parse(const char* text) {
     DiagnosticLog::Instance().Add(kDiagMissingText, text, "", 371, nullptr);
     return;
   }
-  ParseTimeFields(work);
+  uint16_t cut = ParseTimeFields(work);
   FmFree(work);
-  if (!IsValidTime()) DiagnosticLog::Instance().Add(kDiagBadValue, text, "", 371, nullptr);
+  if (cut || !IsValidTime()) DiagnosticLog::Instance().Add(kDiagBadValue, text, "", 371, nullptr);
 }
 
 uint16_t TimeOfDay::Text(TagString& out) const {
@@ -234,7 +252,7 @@ void DateTime::Parse(const char* text) {
     DiagnosticLog::Instance().Add(kDiagMissingText, text, "", 371, nullptr);
     return;
   }
-  if (std::strlen(work) > 8) ParseTimeFields(work + 8);
+  uint16_t cut = std::strlen(work) > 8 ? ParseTimeFields(work + 8) : 0;
   work[8] = 0;
   size_t len = std::strlen(work);
   if (len > 6) {
@@ -247,7 +265,7 @@ void DateTime::Parse(const char* text) {
   }
   if (len > 0) year = Field(work);
   FmFree(work);
-  if (!IsValidDate() || !IsValidTime())
+  if (cut || !IsValidDate() || !IsValidTime())
     DiagnosticLog::Instance().Add(kDiagBadValue, text, "", 371, nullptr);
 }
 

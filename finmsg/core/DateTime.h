@@ -52,7 +52,9 @@ protected:
   void CopyFrom(const DateTimeValue& other);
   // Reads the time part (HHMMSS.XXX[offset:zone] or HHMMSS.XXX:zone) from
   // work, a writable copy; the fields it does not find stay as they are.
-  void ParseTimeFields(char* work);
+  // The zone name ends at the first character that is not printable (or at
+  // "]"): 0, or 1 when something was cut off there (the caller logs it).
+  uint16_t ParseTimeFields(char* work);
   // Appends HHMMSS, the milliseconds when not 0, the offset and zone: 1 or 0.
   uint16_t AppendTimeText(TagString& out) const;
 };

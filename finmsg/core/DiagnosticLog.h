@@ -13,9 +13,12 @@
 //      placeholder or the text, empty, 371, no element)
 //   8  markup the tag reader could not take: a tag without ">", text
 //      outside a leaf, an end tag without open element, an element left
-//      open at the end, nesting too deep, a header line without ":" (the
-//      text at that place, at most 64 characters, empty, the tag's id or
-//      371, the element being read)
+//      open at the end, nesting too deep, a header line without ":", a zero
+//      byte that cuts a value or header line short, a message without body
+//      or root, a part count that cannot be used, a missing closing boundary
+//      line (the text at that place or what was wrong, at most 64
+//      characters, empty, the tag's id or 371, the element being read)
+//   Code 2 also records a child a container could not store (it is full).
 //
 // The records grow geometrically and can be read back and cleared. A record
 // refers to its element without owning it; destroying the element clears

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "finmsg/core/Converters.h"
+#include "finmsg/core/DiagnosticLog.h"
 #include "finmsg/core/ElementFactory.h"
 #include "finmsg/core/MessageBuffer.h"
 #include "finmsg/core/TagWriter.h"
@@ -180,9 +181,11 @@ HeaderPresetDocument::HeaderPresetDocument() {
 
 template <typename Side> int32_t RootDocument<Side>::OnChildStart(const Token& token) {
   if (!Handler() || !ElementFactory::Instance()) return 4;
-  if (token.id != kRootId) return 0;
-  Root* root = roots_.GetOrCreate(roots_.Count());
-  if (!root) return 0;
+  Root* root = token.id == kRootId ? roots_.GetOrCreate(roots_.Count()) : nullptr;
+  if (!root) {  // another tag, or no root could be made
+    DiagnosticLog::Instance().Add(kDiagUnexpectedChild, token.tagText, "", token.id, this);
+    return 0;
+  }
   root->SetKind(token.id);
   Handler()->Attach(root);
   MarkPresent(kRootId);
@@ -233,6 +236,28 @@ bool StartsWith(const char* p, const char* end, const std::string& text) {
   return size_t(end - p) >= text.size() && std::memcmp(p, text.data(), text.size()) == 0;
 }
 
+void LogMarkup(const std::string& text) {
+  DiagnosticLog::Instance().Add(kDiagMarkup, text.substr(0, 64).c_str(), "", 371, nullptr);
+}
+
+// Reads a body into document: 0, or 1 when the reader logged problems or
+// the body is empty or left the document without a child.
+int32_t ReadDocumentBody(const char* p, const char* end, MessageDocument& document) {
+  const char* q = p;
+  while (q < end && (*q == ' ' || (*q >= '\t' && *q <= '\r'))) ++q;
+  if (q == end) {
+    LogMarkup("no message body");
+    return 1;
+  }
+  TagReader reader;
+  int32_t result = reader.ReadBody(p, uint32_t(end - p), &document);
+  if (document.ChildCount() == 0) {
+    LogMarkup("no message root");
+    return 1;
+  }
+  return result;
+}
+
 // Reads the parts of a multi-part body that starts at p with its opening line.
 int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
                   MessageDocument* (*makePart)()) {
@@ -242,8 +267,7 @@ int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
   std::string close = open + kBoundaryPrefix;
   if (open.size() <= std::strlen(kBoundaryPrefix) || open.find('\0') != std::string::npos ||
       !document.SetBoundary(open.c_str() + std::strlen(kBoundaryPrefix))) {
-    TagReader reader;
-    return reader.ReadBody(p, uint32_t(end - p), &document);
+    return ReadDocumentBody(p, end, document);
   }
   int32_t result = 0;
   p = next;
@@ -251,6 +275,7 @@ int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
     MessageDocument* part = makePart();
     if (!part || !document.AddPart(part)) {
       delete part;
+      LogMarkup("part not stored");
       return 1;
     }
     uint32_t headers = TagReader::ReadHeaderBlock(p, uint32_t(end - p), part);
@@ -264,6 +289,8 @@ int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
       bodyEnd = p + count;
     if (!bodyEnd) {
       // No usable count: the body runs to the next boundary line.
+      LogMarkup(std::string("PARTLENGTH ") + (stated ? stated : "missing") +
+                (stated && count > uint32_t(end - p) ? " runs past the end" : ""));
       result = 1;
       bodyEnd = end;
       for (const char* q = p; q < end; LineEnd(q, end, &q))
@@ -272,8 +299,7 @@ int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
           break;
         }
     }
-    TagReader reader;
-    if (reader.ReadBody(p, uint32_t(bodyEnd - p), part)) result = 1;
+    if (ReadDocumentBody(p, bodyEnd, *part)) result = 1;
     p = bodyEnd;
     // Lines up to the next boundary line; after the last part they are the
     // trailing text, between parts they are dropped.
@@ -293,9 +319,11 @@ int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
     }
     if (p >= end) {
       document.SetTrailingText(pending.c_str());
+      LogMarkup("no closing boundary line");
       return 1;
     }
   }
+  LogMarkup("no closing boundary line");
   return 1;
 }
 }  // namespace
@@ -308,6 +336,5 @@ int32_t ReadMessage(const char* data, uint32_t size, MessageDocument& document,
   const char* end = data + size;
   while (p < end && (*p == '\r' || *p == '\n' || *p == ' ')) ++p;
   if (makePart && StartsWith(p, end, kBoundaryPrefix)) return ReadParts(p, end, document, makePart);
-  TagReader reader;
-  return reader.ReadBody(p, uint32_t(end - p), &document);
+  return ReadDocumentBody(p, end, document);
 }

@@ -137,7 +137,8 @@ class RequestDocument : public RootDocument<RequestDocumentSide> {};
 class ResponseDocument : public RootDocument<ResponseDocumentSide> {};
 
 // Reads a message (header block, then the body) into a document: 0, or 1
-// when the reader logged markup problems. When the body opens with a
+// when the reader logged markup problems or the message is unusable (no
+// body, no root, a part count past the end; each logged with code 8). When the body opens with a
 // boundary line and makePart is given, the body is multi-part: each part is
 // a new document from makePart with its own header block, whose PARTLENGTH
 // gives the byte count of its body (checked against what is left; without a

@@ -48,7 +48,13 @@ template <typename Side> uint16_t MessageRoot<Side>::AddMessageSet(uint32_t kind
 
 template <typename Side> int32_t MessageRoot<Side>::OnChildStart(const Token& token) {
   for (uint32_t kind : Side::kOrder)
-    if (kind == token.id) return AddMessageSet(token.id) ? 0 : 7;
+    if (kind == token.id) {
+      uint16_t before = MessageSetCount();
+      uint16_t added = AddMessageSet(token.id);
+      if (MessageSetCount() == before)  // not stored
+        DiagnosticLog::Instance().Add(kDiagUnexpectedChild, token.tagText, "", token.id, this);
+      return added ? 0 : 7;
+    }
   return Element::OnChildStart(token);
 }
 

@@ -183,10 +183,12 @@ template <typename Side> uint16_t MessageSet<Side>::AddSync(uint32_t kind) {
 }
 
 template <typename Side> int32_t MessageSet<Side>::OpenOptional(const Token& token, Element*& place) {
-  if (place) return 0;
   ElementFactory* f = ElementFactory::Instance();
-  Element* e = f ? f->CreateOfKind(token.id) : nullptr;
-  if (!e) return 7;
+  Element* e = place || !f ? nullptr : f->CreateOfKind(token.id);
+  if (!e) {  // a second one, or none could be made
+    DiagnosticLog::Instance().Add(kDiagUnexpectedChild, token.tagText, "", token.id, this);
+    return place ? 0 : 7;
+  }
   place = e;
   e->SetKind(token.id);
   if (Handler()) Handler()->Attach(e);
@@ -199,10 +201,15 @@ template <typename Side> int32_t MessageSet<Side>::OnChildStart(const Token& tok
   bool wrapper = In(kWrapperIds, token.id, shift);
   bool sync = In(kSyncIds, token.id, shift);
   if (wrapper || sync) {
-    if (!InRow(FindSetKind(Kind(), Side::kResponse), token.id) &&
-        !In(kPrivateOrder, token.id, shift))
-      DiagnosticLog::Instance().Add(kDiagUnexpectedChild, token.tagText, "", token.id, this);
+    bool allowed = InRow(FindSetKind(Kind(), Side::kResponse), token.id) ||
+                   In(kPrivateOrder, token.id, shift);
+    const ElementArray& items = wrapper ? transactions_ : syncs_;
+    uint16_t before = items.Count();
     uint16_t added = wrapper ? AddTransaction(token.id) : AddSync(token.id);
+    // A kind the set does not allow (kept, never written), or a child not
+    // stored (the set is full, or no object was made): one record each.
+    if (!allowed || items.Count() == before)
+      DiagnosticLog::Instance().Add(kDiagUnexpectedChild, token.tagText, "", token.id, this);
     return added ? 0 : 7;
   }
   if (token.id == Side::kSignOnId) return OpenOptional(token, signOn_);

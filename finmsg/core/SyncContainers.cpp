@@ -180,7 +180,13 @@ uint16_t SyncRequest::SetFlag(uint32_t id, uint16_t value) {
 }
 
 int32_t SyncRequest::OnChildStart(const Token& token) {
-  if (IsWrapper(token.id, false)) return AddTransaction(token.id) ? 0 : 7;
+  if (IsWrapper(token.id, false)) {
+    uint16_t before = wrappers_.Count();
+    uint16_t added = AddTransaction(token.id);
+    if (wrappers_.Count() == before)  // not stored: the container is full
+      DiagnosticLog::Instance().Add(kDiagUnexpectedChild, token.tagText, "", token.id, this);
+    return added ? 0 : 7;
+  }
   if (IsAccount(token.id)) return OpenAccount(this, account_, token.id);
   return Element::OnChildStart(token);
 }
@@ -259,7 +265,13 @@ uint16_t SyncResponse::SetLostSync(uint16_t value) {
 }
 
 int32_t SyncResponse::OnChildStart(const Token& token) {
-  if (IsWrapper(token.id, true)) return AddTransaction(token.id) ? 0 : 7;
+  if (IsWrapper(token.id, true)) {
+    uint16_t before = wrappers_.Count();
+    uint16_t added = AddTransaction(token.id);
+    if (wrappers_.Count() == before)  // not stored: the container is full
+      DiagnosticLog::Instance().Add(kDiagUnexpectedChild, token.tagText, "", token.id, this);
+    return added ? 0 : 7;
+  }
   if (IsAccount(token.id)) return OpenAccount(this, account_, token.id);
   return Element::OnChildStart(token);
 }

@@ -102,7 +102,10 @@ void TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
   bool bad = false;
   for (uint32_t i = 0; i < n;) {
     char c = p[i];
-    if (c == 0) break;  // a value ends at a zero byte
+    if (c == 0) {  // a value ends at a zero byte
+      Problem("zero byte in a value", nullptr, 371);
+      break;
+    }
     if (c != '&') {
       out[w++] = c;
       ++i;
@@ -178,10 +181,18 @@ uint32_t TagReader::ReadHeaderBlock(const char* data, uint32_t size, HeaderSink*
     } else if (sink) {
       TagString name, value;
       uint32_t nameLength = uint32_t(colon - p), valueLength = uint32_t(lineEnd - colon - 1);
-      // Texts end at a zero byte; the value without its trailing white space.
-      if (const void* z = std::memchr(p, 0, nameLength)) nameLength = uint32_t(static_cast<const char*>(z) - p);
-      if (const void* z = std::memchr(colon + 1, 0, valueLength))
+      // Texts end at a zero byte (logged); the value without its trailing
+      // white space.
+      bool zero = false;
+      if (const void* z = std::memchr(p, 0, nameLength)) {
+        nameLength = uint32_t(static_cast<const char*>(z) - p);
+        zero = true;
+      }
+      if (const void* z = std::memchr(colon + 1, 0, valueLength)) {
         valueLength = uint32_t(static_cast<const char*>(z) - (colon + 1));
+        zero = true;
+      }
+      if (zero) DiagnosticLog::Instance().Add(kDiagMarkup, "zero byte in a header line", "", 371, nullptr);
       while (valueLength > 0 && IsSpace(colon[valueLength])) --valueLength;
       const char* nameStart = p;
       while (nameLength > 0 && IsSpace(*nameStart)) ++nameStart, --nameLength;

@@ -15,7 +15,9 @@
 //
 // Reading never stops at bad input: an aggregate that the element did not
 // attach is skipped with everything inside it up to its end tag (or the end
-// tag of an element still open); markup problems are logged with code 8.
+// tag of an element still open; the element logs what it does not take);
+// markup problems, among them a zero byte that cuts a value or header line
+// short, are logged with code 8.
 // Nesting is limited to kMaxDepth open elements.
 #include <cstdint>
 

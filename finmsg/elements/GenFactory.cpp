@@ -221,6 +221,13 @@ LineItem* ElementFactory::CreateLineItem() { return new LineItem; }
 BillPayMsgSetV1* ElementFactory::CreateBillPayMsgSetV1() { return new BillPayMsgSetV1; }
 BpAcctInfo* ElementFactory::CreateBpAcctInfo() { return new BpAcctInfo; }
 
+namespace {
+Element* WithKind(Element* e, uint32_t kind) {
+  if (e) e->SetKind(kind);
+  return e;
+}
+}  // namespace
+
 Element* ElementFactory::CreateOfKind(uint32_t kind) {
   switch (kind) {
     case 299:  // X.P299
@@ -261,10 +268,14 @@ Element* ElementFactory::CreateOfKind(uint32_t kind) {
       return CreateBankMailRq();
     case 420:  // BANKMAILRS
       return CreateBankMailRs();
+    case 425:  // BANKMSGSET
+      return WithKind(CreateProfMsgSet(), 425);
     case 426:  // BANKMSGSETV1
       return CreateBankMsgSetV1();
     case 429:  // BANKTRANLIST
       return CreateBankTranList();
+    case 430:  // BILLPAYMSGSET
+      return WithKind(CreateProfMsgSet(), 430);
     case 431:  // BILLPAYMSGSETV1
       return CreateBillPayMsgSetV1();
     case 435:  // BPACCTINFO
@@ -313,6 +324,8 @@ Element* ElementFactory::CreateOfKind(uint32_t kind) {
       return CreateClosing();
     case 502:  // CLOSUREOPT
       return CreateClosureOpt();
+    case 512:  // CREDITCARDMSGSET
+      return WithKind(CreateProfMsgSet(), 512);
     case 513:  // CREDITCARDMSGSETV1
       return CreateCreditCardMsgSetV1();
     case 520:  // CURRENCY
@@ -323,6 +336,8 @@ Element* ElementFactory::CreateOfKind(uint32_t kind) {
       return CreateDepMailRs();
     case 537:  // DISCOUNT
       return CreateDiscount();
+    case 579:  // EMAILMSGSET
+      return WithKind(CreateProfMsgSet(), 579);
     case 580:  // EMAILMSGSETV1
       return CreateEmailMsgSetV1();
     case 583:  // EMAILPROF
@@ -367,6 +382,8 @@ Element* ElementFactory::CreateOfKind(uint32_t kind) {
       return CreateInterRq();
     case 639:  // INTERRS
       return CreateInterRs();
+    case 644:  // INTERXFERMSGSET
+      return WithKind(CreateProfMsgSet(), 644);
     case 645:  // INTERXFERMSGSETV1
       return CreateInterXferMsgSetV1();
     case 649:  // INTRACANRQ
@@ -409,6 +426,8 @@ Element* ElementFactory::CreateOfKind(uint32_t kind) {
       return CreateInvPosList();
     case 689:  // INVSELL
       return CreateInvSell();
+    case 690:  // INVSTMTMSGSET
+      return WithKind(CreateProfMsgSet(), 690);
     case 691:  // INVSTMTMSGSETV1
       return CreateInvStmtMsgSetV1();
     case 694:  // INVSTMTRQ
@@ -585,6 +604,8 @@ Element* ElementFactory::CreateOfKind(uint32_t kind) {
       return CreateSecInfo();
     case 891:  // SECLIST
       return CreateSecList();
+    case 892:  // SECLISTMSGSET
+      return WithKind(CreateProfMsgSet(), 892);
     case 893:  // SECLISTMSGSETV1
       return CreateSecListMsgSetV1();
     case 896:  // SECLISTRQ
@@ -607,8 +628,12 @@ Element* ElementFactory::CreateOfKind(uint32_t kind) {
       return CreateSignonInfo();
     case 919:  // SIGNONINFOLIST
       return CreateSignonInfoList();
+    case 920:  // SIGNONMSGSET
+      return WithKind(CreateProfMsgSet(), 920);
     case 921:  // SIGNONMSGSETV1
       return CreateSignonMsgSetV1();
+    case 925:  // SIGNUPMSGSET
+      return WithKind(CreateProfMsgSet(), 925);
     case 926:  // SIGNUPMSGSETV1
       return CreateSignupMsgSetV1();
     case 927:  // SIGNUPMSGSETV2
@@ -663,6 +688,8 @@ Element* ElementFactory::CreateOfKind(uint32_t kind) {
       return CreateWireRq();
     case 1021:  // WIRERS
       return CreateWireRs();
+    case 1026:  // WIREXFERMSGSET
+      return WithKind(CreateProfMsgSet(), 1026);
     case 1027:  // WIREXFERMSGSETV1
       return CreateWireXferMsgSetV1();
     case 1034:  // XFERINFO

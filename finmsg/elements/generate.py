@@ -28,6 +28,11 @@ EXTRA_KINDS = [('PROFMSGSETV1', 'ProfMsgSetV1'), ('SIGNONMSGSETV1', 'SignonMsgSe
                ('INVACCTTO', 'InvAcctFrom'), ('CURRENCY', 'Currency'),
                ('ORIGCURRENCY', 'Currency'), ('SVCADD', 'SvcChg'), ('SVCCHG', 'SvcChg'),
                ('SVCDEL', 'SvcChg'), ('X.P299', 'Element299B')]
+# The message sets of a MSGSETLIST: a ProfMsgSet given the set's kind.
+SET_KINDS = [(tag, 'ProfMsgSet') for tag in (
+    'SIGNONMSGSET', 'SIGNUPMSGSET', 'BANKMSGSET', 'CREDITCARDMSGSET', 'INVSTMTMSGSET',
+    'INTERXFERMSGSET', 'WIREXFERMSGSET', 'BILLPAYMSGSET', 'EMAILMSGSET', 'SECLISTMSGSET',
+    'PROFMSGSET')]
 
 # Value types of leaves: member type, setter argument, text parse, writer.
 LEAF_TYPES = {
@@ -764,6 +769,13 @@ def gen_factory():
         if not c.abstract:
             out.append('%s* ElementFactory::Create%s() { return new %s; }' % (c.name, c.name, c.name))
     out.append('')
+    out.append('namespace {')
+    out.append('Element* WithKind(Element* e, uint32_t kind) {')
+    out.append('  if (e) e->SetKind(kind);')
+    out.append('  return e;')
+    out.append('}')
+    out.append('}  // namespace')
+    out.append('')
     out.append('Element* ElementFactory::CreateOfKind(uint32_t kind) {')
     out.append('  switch (kind) {')
     seen = set()
@@ -776,9 +788,18 @@ def gen_factory():
     # Kinds a parent gives to the object of another class.
     for tag, name in EXTRA_KINDS:
         cases.append((TAGS[tag], name))
+    kinded = set()
+    for tag, name in SET_KINDS:
+        if TAGS[tag] in seen:
+            continue
+        cases.append((TAGS[tag], name))
+        kinded.add(TAGS[tag])
     for k, name in sorted(cases):
         out.append('    case %d:  // %s' % (k, comment_tag(k)))
-        out.append('      return Create%s();' % name)
+        if k in kinded:
+            out.append('      return WithKind(Create%s(), %d);' % (name, k))
+        else:
+            out.append('      return Create%s();' % name)
     out.append('    default:')
     out.append('      return nullptr;')
     out.append('  }')

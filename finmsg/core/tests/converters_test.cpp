@@ -133,7 +133,8 @@ TEST_F(ConvertersTest, NumberParsers) {
   const Case cases[] = {
       {"123", true, 123, true, 123, true, 123},
       {"-45", true, -45, false, 0, true, -45},
-      {"  7 days", true, 7, true, 7, true, 7},
+      {"  7 days", false, 0, false, 0, false, 0},
+      {"  7 ", true, 7, true, 7, true, 7},
       {"32767", true, 32767, true, 32767, true, 32767},
       {"32768", false, 0, true, 32768, true, 32768},
       {"65536", false, 0, false, 0, true, 65536},

@@ -512,10 +512,10 @@ TEST_F(RealMessages, MalformedInputIsReportedAndNeverCrashes) {
       {"huge count", Replaced(good, "<MAX>32", "<MAX>99999999999999999999"), kDiagBadValue, 0},
       {"huge status code", Replaced(good, "<CODE>0", "<CODE>99999999999999999999"), kDiagBadValue, 0},
       {"bad date", Replaced(good, "<DTPROFUP>19981201", "<DTPROFUP>1998-12"), kDiagBadValue, 0},
-      {"truncated header", good.substr(0, 30), kDiagMarkup, 0},
-      {"header block only", good.substr(0, good.find("<OFX>")), 0, 0},
-      {"part length past the end", multi, 0, 1},
-      {"zero byte in a value", Replaced(good, "Town", std::string("To\0wn", 5)), 0, 0},
+      {"truncated header", good.substr(0, 30), kDiagMarkup, 1},
+      {"header block only", good.substr(0, good.find("<OFX>")), kDiagMarkup, 1},
+      {"part length past the end", multi, kDiagMarkup, 1},
+      {"zero byte in a value", Replaced(good, "Town", std::string("To\0wn", 5)), kDiagMarkup, 1},
   };
   auto makePart = []() -> MessageDocument* { return new ResponseDocument; };
   for (const Malformed& c : cases) {
