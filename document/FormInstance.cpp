@@ -13,6 +13,7 @@
 #include "resources/ResourceStatus.h"
 #include "foundation/StreamBase.h"
 #include "foundation/SystemError.h"
+#include "document/value/FieldRules.h"
 #include "document/value/IdNumbers.h"
 #include "document/value/ValueType.h"
 
@@ -650,7 +651,7 @@ StatusCode FormInstance::GetRepeatIndexText(uint16_t field, uint16_t occurrence,
   return out.AppendText(buf);
 }
 
-StatusCode FormInstance::CheckValueLimits(const FieldObject& value) const {
+StatusCode FormInstance::CheckValueLimits(const FieldObject& value, const FieldRule& rule) const {
   if (value.empty) return kStatusOk;
   const ValueTypeInfo* type = FindValueType(value.code, value.subKind);
   if (!type) return kStatusOk;
@@ -660,7 +661,7 @@ StatusCode FormInstance::CheckValueLimits(const FieldObject& value) const {
     case Storage::Date:
     case Storage::MonthYear:
       if (value.units < type->min || value.units > type->max) return kStatusOutOfLimits;
-      return kStatusOk;
+      return CheckRuleLimits(value, rule);
     case Storage::Masked:
       if (value.code != kCodeSsn && value.code != kCodeEin) return kStatusOk;
       break;
@@ -677,8 +678,25 @@ StatusCode FormInstance::CheckValueLimits(const FieldObject& value) const {
   return kStatusOk;
 }
 
-StatusCode FormInstance::CheckRequiredValue(const FieldEntry& entry, const FieldObject& value) {
-  if ((entry.flags & kEntryRequired) && !value.IsSet()) return kStatusRequiredEmpty;
+StatusCode FormInstance::CheckRuleLimits(const FieldObject& value, const FieldRule& rule) {
+  const TextString* limits[2] = {&rule.lower, &rule.upper};
+  for (int side = 0; side < 2; ++side) {
+    if (!limits[side]->Length()) continue;
+    StatusCode st = kStatusOk;
+    ValueRecord* limit = ValueRecord::Make(&st, value.code, value.subKind, limits[side]->CStr());
+    if (!limit) return st;
+    // A limit text the type does not read limits nothing.
+    bool usable = !limit->IsEmpty();
+    int64_t units = limit->Units();
+    delete limit;
+    if (!usable) continue;
+    if (side == 0 ? value.units < units : value.units > units) return kStatusOutOfLimits;
+  }
+  return kStatusOk;
+}
+
+StatusCode FormInstance::CheckRequiredValue(const FieldRule& rule, const FieldObject& value) {
+  if ((rule.flags & kRuleRequired) && !value.IsSet()) return kStatusRequiredEmpty;
   return kStatusOk;
 }
 
@@ -702,11 +720,12 @@ StatusCode FormInstance::CheckExclusiveGroup(const FieldObject& value) {
 }
 
 StatusCode FormInstance::ValidateFieldValue(FieldObject& value) {
-  StatusCode st = CheckValueLimits(value);
-  if (!st && definition_) {
-    const FieldEntry* entry = definition_->Entry(value.field);
-    if (entry) st = CheckRequiredValue(*entry, value);
-  }
+  FieldRule rule;
+  StatusCode st = definition_ ? definition_->FieldRuleOf(value.field, rule) : kStatusResNoText;
+  // No rule (200) or an unreadable one: the type's own checks alone.
+  if (st) rule = FieldRule();
+  st = CheckValueLimits(value, rule);
+  if (!st) st = CheckRequiredValue(rule, value);
   if (!st && definition_) st = CheckExclusiveGroup(value);
   if (!st && (value.attributes & kAttrEstimate) && definition_ && !(definition_->FormFlags() & kFormChildMayGo)) {
     value.attributes |= kAttrNoted;

@@ -28,6 +28,7 @@
 class FormDocument;
 class DocumentFile;
 class StreamBase;
+struct FieldRule;
 class DocumentSet;
 
 enum : uint16_t { kInstanceNoDelete = 8, kInstancePrint = 4 };
@@ -196,12 +197,15 @@ public:
 
   // Notices to the set's application hook.
   // Runs the value checks in order, the first failure stopping them: the
-  // type's limits (546) and SSN/EIN validity (547); a required field left
+  // type's and the field rule's limits (546) and SSN/EIN validity (547); a
+  // field the rule marks required left
   // empty (548); an exclusive group with two options set (544); then the
   // estimate rule (540/541). A failure goes to the hook; the result is 0.
   StatusCode ValidateFieldValue(FieldObject& value);
-  StatusCode CheckValueLimits(const FieldObject& value) const;
-  static StatusCode CheckRequiredValue(const FieldEntry& entry, const FieldObject& value);
+  // With the field's rule (FieldRules.h): its own limits and required flag.
+  StatusCode CheckValueLimits(const FieldObject& value, const FieldRule& rule) const;
+  static StatusCode CheckRuleLimits(const FieldObject& value, const FieldRule& rule);
+  static StatusCode CheckRequiredValue(const FieldRule& rule, const FieldObject& value);
   StatusCode CheckExclusiveGroup(const FieldObject& value);
   void ReportFieldAttributes(const FieldObject* value);
 

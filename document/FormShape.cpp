@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "document/value/FieldRules.h"
+#include "resources/ResourceStatus.h"
+
 const char* const kNoMainFormName = "NOMAIN";
 
 uint16_t FormShape::FindField(const NameKey& name) const {
@@ -110,4 +113,25 @@ FormCatalog* MemoryCatalog::FindLibrary(const char* name) {
 
 FormCatalog* MemoryCatalog::LibraryAt(uint16_t index) {
   return index < libraries_.size() ? libraries_[index] : nullptr;
+}
+
+StatusCode FormShape::FieldRuleOf(uint16_t, FieldRule& out) const {
+  out = FieldRule();
+  return kStatusResNoText;
+}
+
+void MemoryForm::SetRule(uint16_t field, uint8_t flags, const char* lower, const char* upper) {
+  rules_.push_back({field, flags, lower, upper});
+}
+
+StatusCode MemoryForm::FieldRuleOf(uint16_t field, FieldRule& out) const {
+  out = FieldRule();
+  for (const Rule& r : rules_) {
+    if (r.field != field) continue;
+    out.flags = r.flags;
+    StatusCode st = out.lower.AssignText(r.lower);
+    if (!st) st = out.upper.AssignText(r.upper);
+    return st;
+  }
+  return kStatusResNoText;
 }

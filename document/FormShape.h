@@ -18,10 +18,11 @@
 enum : uint32_t {
   kEntryEngineField = 0x80,  // calculated by the form engine (first flags byte 0x80)
   kEntryInGroup = 0x40,      // member of a repeat group
-  kEntryRequired = 0x100,    // a value must be entered
 };
 
 enum : uint16_t { kNoGroup = 0xFFFF, kVariableRows = 0xFFF0 };
+
+struct FieldRule;
 
 struct FieldEntry {
   NameKey name;
@@ -56,6 +57,9 @@ public:
   virtual const NameKey& ParentForm() const = 0;    // kind 4: the form it hangs under
   virtual const char* Title() const = 0;
   virtual uint16_t InstanceClass() const { return 0; }  // 0, 1 or 2
+  // The field's rule (required flag, own limits; FieldRules.h): 0, or 200
+  // when the form gives the field none.
+  virtual StatusCode FieldRuleOf(uint16_t field, FieldRule& out) const;
   // The field whose text names a copy of a multi-copy form; 0 for none.
   virtual uint16_t LabelField() const { return 0; }
   virtual uint16_t FieldCount() const = 0;
@@ -111,6 +115,9 @@ public:
   void SetInstanceClass(uint16_t c) { instanceClass_ = c; }
   void SetFormFlags(uint32_t f) { flags_ = f; }
   void SetLabelField(uint16_t field) { labelField_ = field; }
+  // Gives the field a rule (required flag, limit texts).
+  void SetRule(uint16_t field, uint8_t flags, const char* lower = "", const char* upper = "");
+  StatusCode FieldRuleOf(uint16_t field, FieldRule& out) const override;
 
   const NameKey& FormName() const override { return name_; }
   uint16_t FormKind() const override { return kind_; }
@@ -131,6 +138,13 @@ private:
   uint32_t flags_;
   uint16_t instanceClass_ = 0;
   uint16_t labelField_ = 0;
+  struct Rule {
+    uint16_t field;
+    uint8_t flags;
+    const char* lower;
+    const char* upper;
+  };
+  std::vector<Rule> rules_;
   const char* title_ = "";
   std::vector<FieldEntry> fields_;
   std::vector<RepeatGroup> groups_;

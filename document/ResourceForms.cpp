@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "document/DocumentStatus.h"
+#include "document/value/FieldRules.h"
 #include "resources/FormDefinition.h"
 #include "resources/FormLibrary.h"
 #include "resources/RecordParser.h"
@@ -155,3 +156,7 @@ FormCatalog* RootForms::LibraryAt(uint16_t index) {
 }
 
 uint32_t RootForms::Stamp() const { return root_->GetStamp(); }
+
+StatusCode DefinitionShape::FieldRuleOf(uint16_t field, FieldRule& out) const {
+  return ReadFieldRule(*definition_, field, out);
+}

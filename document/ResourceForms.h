@@ -30,6 +30,7 @@ public:
   const RepeatGroup* Group(uint16_t index) const override;
   StatusCode LockTables() const override;
   void UnlockTables() const override;
+  StatusCode FieldRuleOf(uint16_t field, FieldRule& out) const override;
 
 private:
   FormDefinition* definition_;

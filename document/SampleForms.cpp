@@ -1,5 +1,7 @@
 #include "document/SampleForms.h"
 
+#include "document/value/FieldRules.h"
+
 MemoryCatalog* MakeSampleCatalog(uint32_t fileFlag) {
   MemoryCatalog* cat = new MemoryCatalog(77);
   MemoryLibrary* lib = cat->Add(new MemoryLibrary("F1120", "MAIN"));
@@ -34,8 +36,9 @@ MemoryCatalog* MakeSampleCatalog(uint32_t fileFlag) {
   MemoryForm* ids = lib->Add(new MemoryForm("IDS", 0, 1, fileFlag));
   ids->AddField("SSN", 8);
   ids->AddField("EIN", 9);
-  ids->AddField("REQ", 7, kEntryRequired);
+  ids->SetRule(ids->AddField("REQ", 7), kRuleRequired);
   ids->AddField("YEAR", 6);
+  ids->SetRule(ids->AddField("RATE", 16), 0, "0", "50");
   MemoryLibrary* other = cat->Add(new MemoryLibrary("F1065", "PMAIN"));
   MemoryForm* pmain = other->Add(new MemoryForm("PMAIN", 0, 1, fileFlag));
   pmain->AddField("NAME", 7);

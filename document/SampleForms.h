@@ -18,7 +18,7 @@ enum : uint16_t {
 };
 // Field numbers of SCHED: a single field, then a variable group of two columns.
 enum : uint16_t { kSchedTitle = 1, kSchedAmount = 2, kSchedNote = 3 };
-enum : uint16_t { kIdsSsn = 1, kIdsEin = 2, kIdsRequired = 3, kIdsYear = 4 };
+enum : uint16_t { kIdsSsn = 1, kIdsEin = 2, kIdsRequired = 3, kIdsYear = 4, kIdsRate = 5 };
 
 // fileFlag: the flag that keeps the forms in the document file (16), or 0.
 MemoryCatalog* MakeSampleCatalog(uint32_t fileFlag);

@@ -10,23 +10,25 @@ using InstanceId = uint32_t;
 using ReturnId = uint32_t;
 constexpr InstanceId kNoInstance = 0xFFFFFFFFu;
 
-// State bits of a stored value (shared with the value layer and the pages).
+// State bits of a stored value, as the value store keeps them (document/
+// ValueStore.h has the same values under its own names; an adapter passes
+// them through unchanged).
 enum : uint16_t {
-  kStateSet = 0x01,         // holds a value
-  kStateEntered = 0x02,     // typed by the user; on a calculated field: the override
-  kStateTransferred = 0x04, // carried from another return or imported
-  kStateLocked = 0x08,      // the engine never writes it
-  kStateCalculated = 0x10,  // stored by the engine
-  kStateOverrideSwitch = 0x20,  // the user turned the override switch on
+  kHostSet = 0x01,         // holds a value
+  kHostEntered = 0x02,     // typed by the user; on a calculated field: the override
+  kHostTransferred = 0x04, // carried from another return or imported
+  kHostLocked = 0x08,      // the engine never writes it
+  kHostCalculated = 0x10,  // stored by the engine
+  kHostOverrideSwitch = 0x20,  // the user turned the override switch on
 };
 
 // Where a store came from; the engine ignores its own stores.
-enum class StoreOrigin : uint8_t { User, Transfer, Import, Engine, Clear };
+enum class HostOrigin : uint8_t { User, Transfer, Import, Engine, Clear };
 
-struct EngineValue {
+struct HostValue {
   int64_t units = 0;   // at the field's scale
-  uint16_t state = 0;  // kState* bits; units are meaningful with kStateSet
-  bool IsSet() const { return (state & kStateSet) != 0; }
+  uint16_t state = 0;  // kState* bits; units are meaningful with kHostSet
+  bool IsSet() const { return (state & kHostSet) != 0; }
 };
 
 // A run of instances the host owns; valid until the host's next change.
@@ -59,8 +61,8 @@ public:
   virtual InstanceSpan Returns() const = 0;
 
   // Reads (field, sub) without allocating; false when the slot does not exist.
-  virtual bool Read(InstanceId, uint16_t field, uint16_t sub, EngineValue* out) const = 0;
-  // Stores the engine's result with state kStateSet|kStateCalculated (or clears
+  virtual bool Read(InstanceId, uint16_t field, uint16_t sub, HostValue* out) const = 0;
+  // Stores the engine's result with state kHostSet|kHostCalculated (or clears
   // it when `value` is not set). It must not call the engine back.
-  virtual void StoreCalculated(InstanceId, uint16_t field, uint16_t sub, const EngineValue& value) = 0;
+  virtual void StoreCalculated(InstanceId, uint16_t field, uint16_t sub, const HostValue& value) = 0;
 };

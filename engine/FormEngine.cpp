@@ -262,8 +262,8 @@ void FormEngine::RebuildHeap() {
   }
 }
 
-void FormEngine::OnValueStored(InstanceId id, uint16_t field, uint16_t, StoreOrigin origin) {
-  if (!loaded_ || origin == StoreOrigin::Engine) return;
+void FormEngine::OnValueStored(InstanceId id, uint16_t field, uint16_t, HostOrigin origin) {
+  if (!loaded_ || origin == HostOrigin::Engine) return;
   const uint16_t form = host_->FormOf(id);
   if (form >= lib_.forms.size() || field >= index_[form].size()) return;
   // A user store on a rule's own target sets or lifts the override: the rule
@@ -306,20 +306,20 @@ void FormEngine::Unqueue(InstanceId, InstState& s) {
 StatusCode FormEngine::CheckUserStore(InstanceId id, uint16_t field, uint16_t* hint) const {
   if (hint) *hint = 0;
   if (!IsCalculated(host_->FormOf(id), field)) return kStatusOk;
-  EngineValue v;
-  if (host_->Read(id, field, 0, &v) && (v.state & kStateOverrideSwitch)) return kStatusOk;
-  if (hint) *hint = kHintCalculatedField;
+  HostValue v;
+  if (host_->Read(id, field, 0, &v) && (v.state & kHostOverrideSwitch)) return kStatusOk;
+  if (hint) *hint = kEngineHintCalculated;
   return kStatusFieldCalculated;
 }
 
-bool FormEngine::CalculatedValue(InstanceId id, uint16_t field, EngineValue* out) {
+bool FormEngine::CalculatedValue(InstanceId id, uint16_t field, HostValue* out) {
   const uint16_t form = host_->FormOf(id);
   if (!IsCalculated(form, field)) return false;
   const CalcFormProgram& p = lib_.forms[form];
   Val v;
   bool fault = false;
   Evaluate(id, form, p.rules[calcRule_[form][field]], &v, &fault);
-  out->state = v.set ? kStateSet | kStateCalculated : 0;
+  out->state = v.set ? kHostSet | kHostCalculated : 0;
   out->units = v.set ? v.v : 0;
   return true;
 }
@@ -330,7 +330,7 @@ bool FormEngine::LoadRef(InstanceId id, const CalcRef& ref, Val* out) {
   out->scale = ref.scale;
   out->set = false;
   auto readOne = [&](InstanceId src) {
-    EngineValue ev;
+    HostValue ev;
     if (src == kNoInstance || !host_->Read(src, ref.field, 0, &ev) || !ev.IsSet()) return true;
     int64_t sum;
     if (__builtin_add_overflow(out->v, ev.units, &sum)) return false;
@@ -557,7 +557,7 @@ bool FormEngine::Evaluate(InstanceId id, uint16_t form, const CalcRule& rule, Va
         int64_t sumShares = 0;
         bool bad = false;
         for (size_t i = 0; i < span.count; ++i) {
-          EngineValue ev;
+          HostValue ev;
           if (host_->Read(span.ids[i], ref.field, 0, &ev) && ev.IsSet()) {
             if (ev.units < 0 || __builtin_add_overflow(sumShares, ev.units, &sumShares)) bad = true;
           }
@@ -571,7 +571,7 @@ bool FormEngine::Evaluate(InstanceId id, uint16_t form, const CalcRule& rule, Va
         size_t myIndex = 0;
         // First pass: floor shares and this copy's fraction.
         for (size_t i = 0; i < span.count; ++i) {
-          EngineValue ev;
+          HostValue ev;
           const int64_t sh = host_->Read(span.ids[i], ref.field, 0, &ev) && ev.IsSet() ? ev.units : 0;
           const int64_t base = q * sh + rem * sh / sumShares;
           given += base;
@@ -582,7 +582,7 @@ bool FormEngine::Evaluate(InstanceId id, uint16_t form, const CalcRule& rule, Va
           // largest fractions, ties going to the earlier copy.
           int64_t ahead = 0;
           for (size_t i = 0; i < span.count; ++i) {
-            EngineValue ev;
+            HostValue ev;
             const int64_t sh = host_->Read(span.ids[i], ref.field, 0, &ev) && ev.IsSet() ? ev.units : 0;
             const int64_t frac = rem * sh % sumShares;
             if (frac > myFrac || (frac == myFrac && i < myIndex)) ++ahead;
@@ -639,13 +639,13 @@ void FormEngine::RunRule(InstanceId id, uint16_t form, uint16_t ruleIndex) {
     return;
   }
   const uint8_t scale = p.ScaleOf(rule.target);
-  EngineValue result;
+  HostValue result;
   if (v.set) {
     int64_t units;
     if (!Rescale(v.v, v.scale, scale, &units) || units > kAmountCap || units < -kAmountCap) fault = true;
-    else result = EngineValue{units, kStateSet | kStateCalculated};
+    else result = HostValue{units, kHostSet | kHostCalculated};
   }
-  EngineValue cur;
+  HostValue cur;
   if (!host_->Read(id, rule.target, 0, &cur)) return;
   const std::string label = FieldLabel(form, ruleIndex);
   if (fault) {
@@ -655,9 +655,9 @@ void FormEngine::RunRule(InstanceId id, uint16_t form, uint16_t ruleIndex) {
   } else {
     SetFinding(id, ruleIndex, nullptr);
   }
-  if (cur.state & kStateLocked) return;
-  if (cur.state & (kStateEntered | kStateTransferred)) {
-    if (rule.kind == CalcRuleKind::Calc && (cur.state & kStateEntered) && cur.IsSet() &&
+  if (cur.state & kHostLocked) return;
+  if (cur.state & (kHostEntered | kHostTransferred)) {
+    if (rule.kind == CalcRuleKind::Calc && (cur.state & kHostEntered) && cur.IsSet() &&
         (result.IsSet() != cur.IsSet() || result.units != cur.units) && !fault) {
       Finding f{kSeverityWarning, rule.target, ruleIndex, std::string(),
                 label + " was entered as " + FormatEngineAmount(cur.units, scale) + "; the calculation gives " +

@@ -21,7 +21,7 @@ enum : StatusCode {
   kStatusEngineBusy = 25208,   // form work asked for while it runs
   kStatusNoSource = 501,       // a field without a rule has no source to open
 };
-constexpr uint16_t kHintCalculatedField = 10608;
+constexpr uint16_t kEngineHintCalculated = 10608;
 
 struct Finding {
   uint8_t severity;
@@ -58,7 +58,7 @@ public:
   void DeactivateReturn(ReturnId ret);
 
   // Notices from the host.
-  void OnValueStored(InstanceId, uint16_t field, uint16_t sub, StoreOrigin origin);
+  void OnValueStored(InstanceId, uint16_t field, uint16_t sub, HostOrigin origin);
   void OnInstanceAttached(InstanceId);
   void OnInstanceDetaching(InstanceId);  // relations must still stand
 
@@ -67,7 +67,7 @@ public:
   StatusCode CheckUserStore(InstanceId, uint16_t field, uint16_t* hint) const;
   // The rule's value for a calculated field, whatever is stored; false when
   // the field has no calc rule.
-  bool CalculatedValue(InstanceId, uint16_t field, EngineValue* out);
+  bool CalculatedValue(InstanceId, uint16_t field, HostValue* out);
   bool IsCalculated(uint16_t form, uint16_t field) const;
 
   // Works off one queued instance. flag 0 (idle): stops after kIdleBudget rule

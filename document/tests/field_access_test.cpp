@@ -244,6 +244,9 @@ TEST_F(ValueCheckTest, NumbersOutsideTheTypeLimits) {
       {"year in range", kIdsYear, 2024, kStatusOk},
       {"year below", kIdsYear, 1899, kStatusOutOfLimits},
       {"year above", kIdsYear, 2100, kStatusOutOfLimits},
+      {"rate within the rule", kIdsRate, 500000, kStatusOk},
+      {"rate above the rule's upper limit", kIdsRate, 500001, kStatusOutOfLimits},
+      {"rate below the rule's lower limit", kIdsRate, -1, kStatusOutOfLimits},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -64,24 +64,24 @@ public:
       StatusCode st = engine_->CheckUserStore(id, f, &hint);
       if (st) return st;
     }
-    EngineValue& v = insts_[id].values[f];
-    const uint16_t keep = v.state & kStateOverrideSwitch;
-    v = set ? EngineValue{units, static_cast<uint16_t>(kStateSet | kStateEntered | keep)} : EngineValue{0, keep};
-    if (engine_) engine_->OnValueStored(id, f, 0, set ? StoreOrigin::User : StoreOrigin::Clear);
+    HostValue& v = insts_[id].values[f];
+    const uint16_t keep = v.state & kHostOverrideSwitch;
+    v = set ? HostValue{units, static_cast<uint16_t>(kHostSet | kHostEntered | keep)} : HostValue{0, keep};
+    if (engine_) engine_->OnValueStored(id, f, 0, set ? HostOrigin::User : HostOrigin::Clear);
     return kStatusOk;
   }
 
   void SetSwitch(InstanceId id, uint16_t f, bool on) {
-    EngineValue& v = insts_[id].values[f];
+    HostValue& v = insts_[id].values[f];
     if (on) {
-      v.state |= kStateOverrideSwitch;
+      v.state |= kHostOverrideSwitch;
     } else {  // switching off restores the calculation
-      v = EngineValue{};
-      if (engine_) engine_->OnValueStored(id, f, 0, StoreOrigin::Clear);
+      v = HostValue{};
+      if (engine_) engine_->OnValueStored(id, f, 0, HostOrigin::Clear);
     }
   }
 
-  const EngineValue& Value(InstanceId id, uint16_t f) const { return insts_[id].values[f]; }
+  const HostValue& Value(InstanceId id, uint16_t f) const { return insts_[id].values[f]; }
   bool Attached(InstanceId id) const { return id < insts_.size() && insts_[id].attached; }
   size_t InstanceCount() const { return insts_.size(); }
   uint64_t Stores() const { return stores_; }
@@ -90,8 +90,8 @@ public:
   // its first recalculation.
   void ClearCalculated() {
     for (Inst& in : insts_)
-      for (EngineValue& v : in.values)
-        if (v.state & kStateCalculated) v = EngineValue{0, static_cast<uint16_t>(v.state & kStateOverrideSwitch)};
+      for (HostValue& v : in.values)
+        if (v.state & kHostCalculated) v = HostValue{0, static_cast<uint16_t>(v.state & kHostOverrideSwitch)};
   }
 
   // EngineHost
@@ -112,16 +112,16 @@ public:
   }
   InstanceId MainOf(ReturnId ret) const override { return ret < main_.size() ? main_[ret] : kNoInstance; }
   InstanceSpan Returns() const override { return {returns_.data(), returns_.size()}; }
-  bool Read(InstanceId id, uint16_t f, uint16_t, EngineValue* out) const override {
+  bool Read(InstanceId id, uint16_t f, uint16_t, HostValue* out) const override {
     if (id >= insts_.size() || f >= insts_[id].values.size()) return false;
     *out = insts_[id].values[f];
     return true;
   }
-  void StoreCalculated(InstanceId id, uint16_t f, uint16_t, const EngineValue& v) override {
-    EngineValue& slot = insts_[id].values[f];
-    const uint16_t keep = slot.state & kStateOverrideSwitch;
-    slot = v.IsSet() ? EngineValue{v.units, static_cast<uint16_t>(kStateSet | kStateCalculated | keep)}
-                     : EngineValue{0, keep};
+  void StoreCalculated(InstanceId id, uint16_t f, uint16_t, const HostValue& v) override {
+    HostValue& slot = insts_[id].values[f];
+    const uint16_t keep = slot.state & kHostOverrideSwitch;
+    slot = v.IsSet() ? HostValue{v.units, static_cast<uint16_t>(kHostSet | kHostCalculated | keep)}
+                     : HostValue{0, keep};
     ++stores_;
   }
 
@@ -132,7 +132,7 @@ private:
     ReturnId ret = 0;
     InstanceId parent = kNoInstance;
     uint16_t attachedField = 0;
-    std::vector<EngineValue> values;  // index = field number
+    std::vector<HostValue> values;  // index = field number
     std::vector<InstanceId> children;
   };
   const CalcLibrary& lib_;

@@ -4,8 +4,16 @@
 
 #include <random>
 
+#include "document/ValueStore.h"
 #include "engine/tests/FixtureHost.h"
 #include "engine/tests/TestLibrary.h"
+
+// The engine's state bits are the value store's, so an adapter passes them on.
+constexpr bool Same(unsigned a, unsigned b) { return a == b; }
+static_assert(Same(kHostSet, kStateSet) && Same(kHostEntered, kStateEntered) &&
+                  Same(kHostTransferred, kStateTransferred) && Same(kHostLocked, kStateLocked) &&
+                  Same(kHostCalculated, kStateCalculated) && Same(kHostOverrideSwitch, kStateOverrideOn),
+              "engine and value store state bits differ");
 
 namespace {
 const char* const kDir = "form F\n  A 10\n  B 10\n  C 12\n  P 16\n  R 10\n  D 10\n";
@@ -69,7 +77,7 @@ TEST(Evaluator, Expressions) {
     if (c.bSet) rig.host.UserStore(i, kB, true, c.b);
     rig.engine.ActivateReturn(rig.ret);
     ASSERT_EQ(0, rig.engine.RunAll());
-    const EngineValue& r = rig.host.Value(i, kR);
+    const HostValue& r = rig.host.Value(i, kR);
     EXPECT_EQ(c.set, r.IsSet());
     if (c.set) {
       EXPECT_EQ(c.want, r.units);
@@ -114,7 +122,7 @@ TEST(Allocation, CopiesSumExactlyToTheTotal) {
       rig.engine.RunAll();
       int64_t sum = 0;
       for (int c = 0; c < copies; ++c) {
-        const EngineValue& v = rig.host.Value(k[c], 2);
+        const HostValue& v = rig.host.Value(k[c], 2);
         if (shareSum == 0) {
           EXPECT_FALSE(v.IsSet());
           continue;
@@ -139,11 +147,11 @@ TEST(Overrides, TypingRefusedUntilTheSwitchThenKeptWithAWarningAndRestorable) {
   rig.host.UserStore(i, kB, true, 210);
   rig.engine.RunAll();
   EXPECT_EQ(84210, rig.host.Value(i, kR).units);
-  EXPECT_EQ(kStateSet | kStateCalculated, rig.host.Value(i, kR).state);
+  EXPECT_EQ(kHostSet | kHostCalculated, rig.host.Value(i, kR).state);
 
   uint16_t hint = 0;
   EXPECT_EQ(kStatusFieldCalculated, rig.engine.CheckUserStore(i, kR, &hint));
-  EXPECT_EQ(kHintCalculatedField, hint);
+  EXPECT_EQ(kEngineHintCalculated, hint);
   EXPECT_EQ(kStatusFieldCalculated, rig.host.UserStore(i, kR, true, 84000));
   EXPECT_EQ(84210, rig.host.Value(i, kR).units);
   EXPECT_EQ(0, rig.engine.CheckUserStore(i, kA, &hint));
@@ -152,7 +160,7 @@ TEST(Overrides, TypingRefusedUntilTheSwitchThenKeptWithAWarningAndRestorable) {
   ASSERT_EQ(0, rig.host.UserStore(i, kR, true, 84000));
   rig.engine.RunAll();
   EXPECT_EQ(84000, rig.host.Value(i, kR).units);
-  EXPECT_TRUE(rig.host.Value(i, kR).state & kStateEntered);
+  EXPECT_TRUE(rig.host.Value(i, kR).state & kHostEntered);
   EXPECT_TRUE(HasFinding(rig.engine, i, kSeverityWarning, "Line 27 was entered as 84,000; the calculation gives 84,210"));
 
   // The override survives recalculation; its warning follows the calculation.
@@ -163,7 +171,7 @@ TEST(Overrides, TypingRefusedUntilTheSwitchThenKeptWithAWarningAndRestorable) {
   rig.host.UserStore(i, kB, true, 500);
   rig.engine.RunAll();
   EXPECT_TRUE(HasFinding(rig.engine, i, kSeverityWarning, "the calculation gives 84,500"));
-  EngineValue calc;
+  HostValue calc;
   ASSERT_TRUE(rig.engine.CalculatedValue(i, kR, &calc));
   EXPECT_EQ(84500, calc.units);
 
@@ -171,7 +179,7 @@ TEST(Overrides, TypingRefusedUntilTheSwitchThenKeptWithAWarningAndRestorable) {
   rig.host.SetSwitch(i, kR, false);
   rig.engine.RunAll();
   EXPECT_EQ(84500, rig.host.Value(i, kR).units);
-  EXPECT_EQ(kStateSet | kStateCalculated, rig.host.Value(i, kR).state);
+  EXPECT_EQ(kHostSet | kHostCalculated, rig.host.Value(i, kR).state);
   EXPECT_TRUE(rig.engine.FindingsOf(i).empty());
 }
 
@@ -251,7 +259,7 @@ TEST(WorkQueue, DetachedInstanceLeavesTheQueueAndItsTotal) {
 class ReentrantHost : public FixtureHost {
 public:
   using FixtureHost::FixtureHost;
-  void StoreCalculated(InstanceId id, uint16_t f, uint16_t s, const EngineValue& v) override {
+  void StoreCalculated(InstanceId id, uint16_t f, uint16_t s, const HostValue& v) override {
     FixtureHost::StoreCalculated(id, f, s, v);
     if (engine) {
       StatusCode st = 0;

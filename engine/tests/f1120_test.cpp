@@ -58,7 +58,7 @@ public:
     const InstanceId s = host_.Add(ret_, Form("STMT"), main_, Field("F1120", line));
     host_.UserStore(s, Field("STMT", "AMT"), true, amount);
   }
-  EngineValue Value(const char* form, const char* field) { return host_.Value(Instance(form), Field(form, field)); }
+  HostValue Value(const char* form, const char* field) { return host_.Value(Instance(form), Field(form, field)); }
   bool HasFinding(const char* id) {
     for (uint16_t f = 0; f < lib_.forms.size(); ++f) {
       const InstanceSpan span = host_.InstancesOf(ret_, f);
@@ -131,7 +131,7 @@ TEST(Library1120, ComputesPageOneScheduleJAndCostOfGoodsSold) {
     for (const auto& s : c.statements) r.Statement(s.first, s.second);
     ASSERT_EQ(0, r.Engine().RunAll());
     for (const Entry& w : c.want) {
-      const EngineValue v = r.Value(w.form, w.field);
+      const HostValue v = r.Value(w.form, w.field);
       EXPECT_TRUE(v.IsSet()) << w.form << "." << w.field;
       EXPECT_EQ(w.value, v.units) << w.form << "." << w.field;
     }

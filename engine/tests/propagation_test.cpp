@@ -91,9 +91,9 @@ Generated Generate(std::mt19937& rng) {
 std::string Describe(const FixtureHost& h, const FormEngine& e, InstanceId id, size_t fields) {
   std::string s;
   for (uint16_t f = 1; f <= fields; ++f) {
-    const EngineValue& v = h.Value(id, f);
+    const HostValue& v = h.Value(id, f);
     s += v.IsSet() ? std::to_string(v.units) : std::string("-");
-    s += v.state & kStateEntered ? "u " : " ";
+    s += v.state & kHostEntered ? "u " : " ";
   }
   std::vector<std::string> texts;
   for (const Finding& fd : e.FindingsOf(id)) texts.push_back(std::to_string(fd.rule) + ":" + fd.text);

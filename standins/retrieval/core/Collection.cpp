@@ -513,6 +513,12 @@ EngineError Collection::Open(const std::string& path, Collection* out, const Pro
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return kErrUnreadable;
   std::vector<uint8_t> bytes;
+  // One allocation for the whole file when its size is known and allowed.
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    long known = std::ftell(f);
+    if (known > 0 && known <= (256L << 20)) bytes.reserve(size_t(known));
+    std::rewind(f);
+  }
   uint8_t buf[65536];
   size_t n;
   bool tooBig = false;
