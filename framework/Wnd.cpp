@@ -124,16 +124,16 @@ BOOL AfxRegisterFrameworkClasses() {
        reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)},
       {kAfxMDIFrame, CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1)},
   };
-  for (const ClassSpec& spec : specs) {
+  for (const ClassSpec& cls : specs) {
     WNDCLASSA wc = {};
-    if (::GetClassInfoA(hInst, spec.name, &wc)) continue;
-    wc.style = spec.style;
+    if (::GetClassInfoA(hInst, cls.name, &wc)) continue;
+    wc.style = cls.style;
     wc.lpfnWndProc = ::DefWindowProcA;
     wc.hInstance = hInst;
     wc.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-    wc.hbrBackground = spec.brush;
+    wc.hbrBackground = cls.brush;
     wc.hIcon = ::LoadIconA(nullptr, MAKEINTRESOURCEA(32512));      // IDI_APPLICATION
-    wc.lpszClassName = spec.name;
+    wc.lpszClassName = cls.name;
     if (!::RegisterClassA(&wc)) return FALSE;
   }
   done = TRUE;

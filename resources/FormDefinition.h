@@ -3,8 +3,8 @@
 // field directory in two parts (types 1900 and 1901: u16 count, 14-byte
 // entries), a repeat-group table in two parts (2000 and 2001: u16 count,
 // 16-byte entries), and on demand field texts (2100), notes (2102) and
-// repeat-group links (2150). Field numbers are 1-based through part 1, then
-// part 2.
+// repeat-group links (2150). Field numbers are 1-based through the first
+// directory part, then the second.
 //
 // Directory entry: 8-byte name, u8 kind (the value-type code), u8 second
 // kind (the sub-kind; 0 for part-2 entries), u32 flags (0x40: in a repeat

@@ -34,7 +34,7 @@ int32_t OpenAppend(Element& parent, const Token& token, ElementArray& list, Elem
   made->SetKind(token.id);
   if (list.Count() >= bound || !list.Set(list.Count(), made)) {
     delete made;
-    return failCode;
+    return BoundReached(parent, token, nullptr, failCode);
   }
   uint16_t attached = parent.Handler()->Attach(made);
   if (!attached && failCode == 7) return 7;

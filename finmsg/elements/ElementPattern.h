@@ -51,7 +51,8 @@ uint16_t KindIn(uint32_t kind, std::initializer_list<uint32_t> kinds);
 // replaces is deleted and its id cleared unless the new one has the same id.
 int32_t OpenInto(Element& parent, const Token& token, Element*& slot, Element* made);
 // A repeated child: 0; refused (bound reached, or not stored): the child is
-// deleted and failCode answered; with failCode 7 a failed attach is also 7.
+// deleted, the refusal logged (code 2) and failCode answered; with failCode 7
+// a failed attach is also 7.
 int32_t OpenAppend(Element& parent, const Token& token, ElementArray& list, Element* made,
                    uint16_t bound, int32_t failCode);
 // A repeated child or leaf value past its bound: logged (code 2 for a child,

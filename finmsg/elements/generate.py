@@ -84,7 +84,7 @@ def lower_first(name):
 
 
 class Row:
-    def __init__(self, kind, name, spec, opts, where):
+    def __init__(self, kind, name, type_text, opts, where):
         self.kind = kind  # leaf, agg, list
         self.name = name
         self.opts = opts
@@ -93,12 +93,12 @@ class Row:
         self.member = opts.get('member', lower_first(name) + '_')
         self.inherited = 'member' in opts
         if kind == 'leaf':
-            self.type = spec
+            self.type = type_text
             self.enum = None
-            if spec.startswith('enum:') or spec.startswith('enum16:'):
-                self.type, self.enum = spec.split(':')
-            elif spec not in LEAF_TYPES:
-                fail('%s: leaf type %s' % (where, spec))
+            if type_text.startswith('enum:') or type_text.startswith('enum16:'):
+                self.type, self.enum = type_text.split(':')
+            elif type_text not in LEAF_TYPES:
+                fail('%s: leaf type %s' % (where, type_text))
             self.tag = opts.get('tag', name.upper())
             self.id = tag_id(self.tag, where)
             self.ids = [self.id]
@@ -107,7 +107,7 @@ class Row:
                 fail('%s: enum16 only repeats' % where)
         else:
             self.alts = []
-            for part in spec.split(','):
+            for part in type_text.split(','):
                 t, c = part.split(':')
                 self.alts.append((t, tag_id(t, where), c))
             self.ids = [a[1] for a in self.alts]

@@ -59,7 +59,7 @@ struct FormSource {
   std::vector<TableSource> tables;
   std::vector<ChoiceListSource> choices;
   uint16_t subId = 0;
-  // All fields, part 1 then part 2; number n is index n - 1.
+  // All fields, the first directory part then the second; number n is index n - 1.
   std::vector<const FieldSource*> Fields() const;
   uint16_t FieldNumber(const std::string& field) const;
 };
