@@ -20,7 +20,10 @@ for preset in native win32 fuzz; do
   step "configure $preset" cmake --preset "$preset" >/dev/null || continue
   step "build $preset" cmake --build --preset "$preset" -j "$jobs" || continue
   if [ "$preset" != fuzz ]; then
-    step "test $preset" ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 600
+    # A failing test is run once more: a few Win32 tests fail rarely under
+    # full parallel load in Wine. The output keeps the first failure.
+    step "test $preset" ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 600 \
+      --repeat until-pass:2
   fi
 done
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "standins/common/StandinText.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,16 +12,6 @@ namespace {
 
 const char kHeader[] = "MERROW DATA 1";
 
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return out;
-    start = tab + 1;
-  }
-}
 
 // A whole decimal (or 0x hexadecimal) number within min..max.
 bool Number(const std::string& text, long min, long max, long& value, int base = 0) {
@@ -91,7 +83,7 @@ bool LoadPfData(const char* path, PfData& out, std::string& error) {
   PfData data;
   for (size_t n = 1; n < lines.size(); ++n) {
     if (lines[n].empty() || lines[n][0] == '#') continue;
-    std::vector<std::string> f = Split(lines[n]);
+    std::vector<std::string> f = standin::SplitTabs(lines[n]);
     bool ok = false;
     if (f[0] == "ACCOUNT" && f.size() == 7) {
       PfAccount a;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/VeskInterface.h"
+#include "standins/common/StandinText.h"
 #include "standins/vesk32/DataFile.h"
 
 #define VESK_DECLARE(ordinal, name, params) extern "C" WORD VESK_CALL Vesk_##name params;
@@ -86,16 +87,6 @@ void CopyField(char* field, size_t size, const std::string& text) {
   field[n] = '\0';
 }
 
-DWORD FileSeconds(bool creation) {
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!GetFileAttributesExA(g_dataPath.c_str(), GetFileExInfoStandard, &info)) return 0;
-  const FILETIME& ft = creation ? info.ftCreationTime : info.ftLastWriteTime;
-  ULARGE_INTEGER t;
-  t.LowPart = ft.dwLowDateTime;
-  t.HighPart = ft.dwHighDateTime;
-  const unsigned long long kEpoch = 116444736000000000ULL;
-  return t.QuadPart < kEpoch ? 0 : static_cast<DWORD>((t.QuadPart - kEpoch) / 10000000ULL);
-}
 
 }  // namespace
 
@@ -170,13 +161,13 @@ WORD VESK_CALL Vesk_IsProgramRunning(DWORD) {
 
 WORD VESK_CALL Vesk_GetModificationTime(DWORD session, DWORD, DWORD* time) {
   if (!DataOpen(session) || !time) return kVeskRefused;
-  *time = FileSeconds(false);
+  *time = standin::FileSeconds(g_dataPath.c_str(), false);
   return kVeskOk;
 }
 
 WORD VESK_CALL Vesk_GetCreationTime(DWORD session, DWORD* time) {
   if (!DataOpen(session) || !time) return kVeskRefused;
-  *time = FileSeconds(true);
+  *time = standin::FileSeconds(g_dataPath.c_str(), true);
   return kVeskOk;
 }
 

@@ -2,22 +2,14 @@
 
 #include <windows.h>
 
+#include "standins/common/StandinText.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return out;
-    start = tab + 1;
-  }
-}
 
 bool ParseUnsigned(const std::string& text, unsigned long max, unsigned long& value) {
   if (text.empty() || text.size() > 10) return false;
@@ -133,7 +125,7 @@ bool LoadCompany(const char* path, Company& out, std::string& error) {
   for (size_t n = 1; n < lines.size(); ++n) {
     const std::string& line = lines[n];
     if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f = SplitTabs(line);
+    std::vector<std::string> f = standin::SplitTabs(line);
     bool ok = false;
     if (f[0] == "COMPANY" && f.size() == 2) {
       company.name = f[1];
@@ -184,7 +176,7 @@ bool SaveAccountTaxLine(const char* path, unsigned ref, long taxLine) {
   if (!path || !ReadLines(path, lines)) return false;
   bool found = false;
   for (std::string& line : lines) {
-    std::vector<std::string> f = SplitTabs(line);
+    std::vector<std::string> f = standin::SplitTabs(line);
     if (f.size() == 5 && f[0] == "ACCOUNT" && f[1] == std::to_string(ref)) {
       line = "ACCOUNT\t" + f[1] + "\t" + f[2] + "\t" + std::to_string(taxLine) + "\t" + f[4];
       found = true;

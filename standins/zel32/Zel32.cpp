@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bridge/ZelInterface.h"
+#include "standins/common/StandinText.h"
 #include "standins/zel32/CompanyFile.h"
 
 #define ZEL_EXPORT extern "C"
@@ -126,17 +127,6 @@ LRESULT Notify(WORD code, const void* data) {
   return SendMessageA(g_agent, ZELNotifyMsgID(), code, reinterpret_cast<LPARAM>(data));
 }
 
-DWORD FileTimeSeconds(bool creation) {
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  std::string path = OpenCompanyPath();
-  if (path.empty() || !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info)) return 0;
-  const FILETIME& ft = creation ? info.ftCreationTime : info.ftLastWriteTime;
-  ULARGE_INTEGER t;
-  t.LowPart = ft.dwLowDateTime;
-  t.HighPart = ft.dwHighDateTime;
-  const unsigned long long kEpoch = 116444736000000000ULL;
-  return t.QuadPart < kEpoch ? 0 : static_cast<DWORD>((t.QuadPart - kEpoch) / 10000000ULL);
-}
 
 }  // namespace
 
@@ -341,9 +331,9 @@ WORD ZEL_CALL ZEL_PasswordValidate(HINSTANCE, const char*) {
 }
 
 DWORD ZEL_CALL ZEL_GetFileCreateTime(HINSTANCE) {
-  return FileTimeSeconds(true);
+  return standin::FileSeconds(OpenCompanyPath().c_str(), true);
 }
 
 DWORD ZEL_CALL ZEL_GetLastModTime(HINSTANCE) {
-  return FileTimeSeconds(false);
+  return standin::FileSeconds(OpenCompanyPath().c_str(), false);
 }
