@@ -33,8 +33,16 @@ StatusCode ReadLibraryCalculations(FormLibrary& library, CalcLibrary& out, std::
     if (why) *why = "the library carries no calculations";
     return kStatusNoCalculations;
   }
-  const StatusCode read = ReadCalcLibrary(image.GetData(), image.GetDataSize(), out, why);
+  StatusCode read = ReadCalcLibrary(image.GetData(), image.GetDataSize(), out, why);
   image.Close();
+  for (uint16_t type : {kTypeCalcEntries, kTypeCalcTransfers, kTypeCalcReports}) {
+    if (read != kStatusOk) break;
+    TypedResource declarations(&library, type);
+    if (declarations.Open() != kStatusOk) continue;  // the library declares none
+    read = ReadCalcDeclarations(type, declarations.GetData(), declarations.GetDataSize(), out, why);
+    declarations.Close();
+  }
+  if (read != kStatusOk) out = CalcLibrary();
   return read;
 }
 

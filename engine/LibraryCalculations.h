@@ -21,8 +21,10 @@ enum : StatusCode {
 // in number order). Answers the lock's status when the directory cannot be read.
 StatusCode ReadFormDirectory(FormDefinition& form, CalcFormEntry& out);
 
-// Reads and verifies the library's calculation image. 202 when the library
-// carries none; 581 / 583 as ReadCalcLibrary answers. `why` names the fault.
+// Reads and verifies the library's calculation image (6100) and its
+// declarations (6102 entries, 6103 transfers, 6104 reports, each optional).
+// 202 when the library carries no image; 581 / 583 as ReadCalcLibrary and
+// ReadCalcDeclarations answer, `out` then left empty. `why` names the fault.
 StatusCode ReadLibraryCalculations(FormLibrary& library, CalcLibrary& out, std::string* why = nullptr);
 
 // 582 when a program's form is missing from the library or its directory hash

@@ -13,7 +13,8 @@
 //     u16 rule count, rules (u8 kind, u8 severity, u16 target, u16 rank,
 //        u16 code offset, u16 code length, u16 text row, u16 id row),
 //     u16 code length, bytecode, u16 text count, texts (u16 n, n bytes).
-//   Library trailer: u16 main form, u16 statement form (0xFFFF none).
+//   Library trailer: u16 main form, u16 statement form (0xFFFF none), u16
+//   detail count, details (u16 form, u16 field, u8 kind, u16 target form).
 // The bytecode is a stack machine whose jumps go forward only.
 #include <cstddef>
 #include <cstdint>
@@ -130,10 +131,19 @@ struct CalcEntry {  // a named entry of the form chooser
   uint16_t form;
   uint16_t field;  // 0: the form itself
 };
-struct CalcReport {  // a report entry of the check engine (at most 10)
+struct CalcReport {  // a report entry of the check engine (at most kCalcMaxReports)
   std::string title;
   uint8_t flag;      // 1: printed by the form report job
-  uint8_t severity;  // findings of this severity (0 info .. 2 error); 0xFF: none (a form report)
+  uint8_t severity;  // kReport*: the findings it lists
+};
+constexpr size_t kCalcMaxReports = 10;
+enum : uint8_t {  // a report's severity filter
+  kReportInfo = kSeverityInfo,        // findings of severity 0
+  kReportWarnings = kSeverityWarning, // 1
+  kReportErrors = kSeverityError,     // 2
+  kReportOverrides = 3,               // the engine's override findings (amounts typed over a calculation)
+  kReportMissing = 4,                 // required fields left empty
+  kReportAll = 0xFF,                  // every finding; with flag 1 (a form report), none
 };
 struct CalcTransferRow {  // a target field filled from a field of the source return
   uint16_t targetForm, targetField;
@@ -161,8 +171,26 @@ struct CalcLibrary {
   uint16_t FindForm(const std::string& name) const;
 };
 
-// Serialises a library image.
+// Serialises a library image (the programs; the declarations are written apart).
 std::vector<uint8_t> WriteCalcLibrary(const CalcLibrary& lib);
+
+// The library-level declarations as their own images, all integers MSB first
+// and texts as u16 length and bytes:
+//   6102 entries:   u16 n, per entry text, u8 level, u16 form, u16 field;
+//   6103 transfers: u16 n, per transfer source library text, u16 rows, per
+//                   row u16 target form, u16 target field, source form text,
+//                   source field text;
+//   6104 reports:   u16 n (at most 10), per report title, u8 flag, u8 severity;
+//   details follow the programs in the 6100 image (u16 n, per detail u16 form,
+//   u16 field, u8 kind, u16 target form).
+// `type` is one of kTypeCalcEntries, kTypeCalcTransfers, kTypeCalcReports;
+// the image is empty when the library declares none of that kind.
+std::vector<uint8_t> WriteCalcDeclarations(uint16_t type, const CalcLibrary& lib);
+// Reads one declaration image into `lib`, whose programs are already read,
+// and verifies the whole library again. 0, or 583 with `why` (the library's
+// declarations of that kind are then left empty).
+StatusCode ReadCalcDeclarations(uint16_t type, const uint8_t* data, size_t size, CalcLibrary& lib,
+                                std::string* why = nullptr);
 
 // Reads and verifies a library image. Every count, offset and index is checked
 // against what the image holds; a program that fails verification is refused.

@@ -47,6 +47,27 @@ TEST_F(LibraryCalculationsTest, TheLibraryCarriesAProgramPerFormMatchingItsDirec
   EXPECT_TRUE(found);
 }
 
+TEST_F(LibraryCalculationsTest, TheLibrarysDeclarationsComeWithItsPrograms) {
+  CalcLibrary calc;
+  std::string why;
+  ASSERT_EQ(0, ReadLibraryCalculations(*lib_, calc, &why)) << why;
+  const uint16_t f1125a = calc.FindForm("F1125A"), f1120 = calc.FindForm("F1120");
+  bool cogs = false;
+  for (const CalcEntry& e : calc.entries) cogs = cogs || (e.text == "Income/Cost of goods sold" && e.form == f1125a && e.field == 0);
+  EXPECT_TRUE(cogs);
+  const char* const titles[] = {"Errors", "Warnings", "Overridden amounts", "Missing information", "Return summary"};
+  ASSERT_EQ(5u, calc.reports.size());
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(titles[i], calc.reports[i].title);
+  EXPECT_EQ(1, calc.reports[4].flag) << "the return summary prints through the form report job";
+  EXPECT_EQ(kReportErrors, calc.reports[0].severity);
+  ASSERT_EQ(1u, calc.transfers.size());
+  EXPECT_EQ("F1120", calc.transfers[0].sourceLibrary);
+  EXPECT_FALSE(calc.transfers[0].rows.empty());
+  bool l26 = false;
+  for (const CalcDetail& d : calc.details) l26 = l26 || (d.form == f1120 && d.kind == 0 && d.targetForm == calc.statementForm);
+  EXPECT_TRUE(l26) << "line 26 opens its statements";
+}
+
 TEST_F(LibraryCalculationsTest, AStaleOrForeignProgramIsRefusedWithTheDirectoryHashStatus) {
   CalcLibrary calc;
   ASSERT_EQ(0, ReadLibraryCalculations(*lib_, calc));

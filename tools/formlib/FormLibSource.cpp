@@ -861,7 +861,8 @@ std::vector<uint8_t> RuleRow(uint16_t field, const FieldSource& f, uint16_t list
 
 namespace {
 // Compiles the library's calculations against its forms' field directories
-// into the library's calculation image (type 6100).
+// into the library's calculation image (type 6100) and its declarations
+// (6102 entries, 6103 transfers, 6104 reports, when it has them).
 bool BuildCalculations(const LibrarySource& lib, ResourceSource* out, std::string* error) {
   if (lib.calcFile.empty()) return true;
   CalcDirectory dir;
@@ -885,6 +886,10 @@ bool BuildCalculations(const LibrarySource& lib, ResourceSource* out, std::strin
     return false;
   }
   AddItem(out, kTypeCalcPrograms, lib.subId, WriteCalcLibrary(calc));
+  for (uint16_t type : {kTypeCalcEntries, kTypeCalcTransfers, kTypeCalcReports}) {
+    std::vector<uint8_t> declarations = WriteCalcDeclarations(type, calc);
+    if (!declarations.empty()) AddItem(out, type, lib.subId, std::move(declarations));
+  }
   return true;
 }
 }  // namespace
