@@ -15,6 +15,17 @@ uint8_t CalcScaleOfCode(uint8_t code) {
   }
 }
 
+uint32_t CalcDirectoryHash(const CalcFormEntry& form) {
+  uint32_t h = 2166136261u;
+  auto mix = [&h](uint8_t b) { h = (h ^ b) * 16777619u; };
+  for (const CalcFieldEntry& f : form.fields) {
+    for (size_t i = 0; i < 8; ++i)
+      mix(static_cast<uint8_t>(i < f.name.size() ? std::toupper(static_cast<unsigned char>(f.name[i])) : ' '));
+    mix(f.code);
+  }
+  return h;
+}
+
 namespace {
 std::string LineText(int line, const std::string& text) { return "line " + std::to_string(line) + ": " + text; }
 
@@ -546,6 +557,7 @@ StatusCode Compiler::Run(const std::string& source, CalcLibrary& out) {
   forms_.resize(dir_.forms.size());
   for (size_t i = 0; i < dir_.forms.size(); ++i) {
     forms_[i].prog.name = dir_.forms[i].name;
+    forms_[i].prog.directoryHash = CalcDirectoryHash(dir_.forms[i]);
     for (const auto& f : dir_.forms[i].fields) forms_[i].prog.fieldScale.push_back(CalcScaleOfCode(f.code));
   }
   // Library headers first, wherever they stand, so forms may use main. early.

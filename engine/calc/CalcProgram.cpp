@@ -29,6 +29,7 @@ class Writer {
 public:
   void U8(uint8_t v) { out.push_back(v); }
   void U16(uint16_t v) { U8(static_cast<uint8_t>(v >> 8)); U8(static_cast<uint8_t>(v)); }
+  void U32(uint32_t v) { U16(static_cast<uint16_t>(v >> 16)); U16(static_cast<uint16_t>(v)); }
   void I64(int64_t v) {
     uint64_t u = static_cast<uint64_t>(v);
     for (int i = 7; i >= 0; --i) U8(static_cast<uint8_t>(u >> (8 * i)));
@@ -52,6 +53,7 @@ public:
   }
   uint8_t U8() { if (!Take(1)) return 0; return data_[pos_++]; }
   uint16_t U16() { if (!Take(2)) return 0; uint16_t v = static_cast<uint16_t>(data_[pos_] << 8 | data_[pos_ + 1]); pos_ += 2; return v; }
+  uint32_t U32() { const uint32_t hi = U16(); return hi << 16 | U16(); }
   int64_t I64() {
     if (!Take(8)) return 0;
     uint64_t u = 0;
@@ -228,6 +230,7 @@ std::vector<uint8_t> WriteCalcLibrary(const CalcLibrary& lib) {
     w.U8(static_cast<uint8_t>(p.name.size()));
     w.Bytes(p.name.data(), p.name.size());
     w.U16(p.parentForm);
+    w.U32(p.directoryHash);
     w.U16(static_cast<uint16_t>(p.fieldScale.size()));
     for (uint8_t s : p.fieldScale) w.U8(s);
     w.U16(static_cast<uint16_t>(p.refs.size()));
@@ -269,6 +272,7 @@ StatusCode ReadCalcLibrary(const uint8_t* data, size_t size, CalcLibrary& out, s
     const uint8_t nameLen = r.U8();
     r.Bytes(p.name, nameLen);
     p.parentForm = r.U16();
+    p.directoryHash = r.U32();
     const uint16_t nFields = r.U16();
     if (!r.Take(nFields)) break;
     for (uint16_t f = 0; f < nFields; ++f) p.fieldScale.push_back(r.U8());

@@ -6,6 +6,7 @@
 // Stored form (all integers MSB first), one library image:
 //   "CALC" u16 version, u16 form count, then per form:
 //     counted name (u8 n, n bytes), u16 parent form (0xFFFF none),
+//     u32 hash of the form's field directory (CalcDirectoryHash),
 //     u16 field count, per field u8 scale (0xFF: not a number field),
 //     u16 ref count, refs (u8 relation, u8 scale, u16 form, u16 field, u16 field2),
 //     u16 const count, consts (u8 scale, i64 units),
@@ -27,7 +28,17 @@ enum : StatusCode {
   kStatusCalcSettleCap = 584,       // a return's calculations did not settle
 };
 
-constexpr uint16_t kCalcVersion = 1;
+constexpr uint16_t kCalcVersion = 2;
+
+// Library-level resources of a compiled form library: the calculation image
+// (programs and their texts), then the library's named entries, transfers
+// and report entries.
+enum : uint16_t {
+  kTypeCalcPrograms = 6100,
+  kTypeCalcEntries = 6102,
+  kTypeCalcTransfers = 6103,
+  kTypeCalcReports = 6104,
+};
 constexpr uint16_t kCalcNone = 0xFFFF;
 constexpr uint8_t kCalcNotNumber = 0xFF;
 constexpr uint16_t kCalcMaxStack = 64;
@@ -98,6 +109,7 @@ struct CalcRule {
 struct CalcFormProgram {
   std::string name;
   uint16_t parentForm = kCalcNone;
+  uint32_t directoryHash = 0;       // of the field directory compiled against
   std::vector<uint8_t> fieldScale;  // index field-1
   std::vector<CalcRef> refs;
   std::vector<CalcConst> consts;
@@ -110,10 +122,41 @@ struct CalcFormProgram {
   }
 };
 
+// Library-level declarations. Forms and fields are library form indexes and
+// field numbers, as in the programs.
+struct CalcEntry {  // a named entry of the form chooser
+  std::string text;
+  uint8_t level;
+  uint16_t form;
+  uint16_t field;  // 0: the form itself
+};
+struct CalcReport {  // a report entry of the check engine (at most 10)
+  std::string title;
+  uint8_t flag;      // 1: printed by the form report job
+  uint8_t severity;  // findings of this severity (0 info .. 2 error); 0xFF: none (a form report)
+};
+struct CalcTransferRow {  // a target field filled from a field of the source return
+  uint16_t targetForm, targetField;
+  std::string sourceForm, sourceField;
+};
+struct CalcTransfer {  // `transfer from LIB { ... }`
+  std::string sourceLibrary;
+  std::vector<CalcTransferRow> rows;
+};
+struct CalcDetail {  // the explicit source of a field for detail requests
+  uint16_t form, field;
+  uint8_t kind;  // 0: its statements, 1: a form
+  uint16_t targetForm;
+};
+
 struct CalcLibrary {
   std::vector<CalcFormProgram> forms;
   uint16_t mainForm = kCalcNone;
   uint16_t statementForm = kCalcNone;
+  std::vector<CalcEntry> entries;
+  std::vector<CalcReport> reports;
+  std::vector<CalcTransfer> transfers;
+  std::vector<CalcDetail> details;
 
   uint16_t FindForm(const std::string& name) const;
 };
