@@ -110,10 +110,26 @@ struct CalcFormProgram {
   }
 };
 
+// Library-level declarations: named entries, report entries, transfers from
+// other libraries' returns, and the detail targets of fields.
+struct CalcEntry { std::string text; uint8_t level; uint16_t form; uint16_t field; };        // field 0: the form
+struct CalcReport { std::string title; uint8_t flag; uint8_t severity; };
+struct CalcTransferRow { uint16_t targetForm, targetField; std::string sourceForm, sourceField; };
+struct CalcTransfer { std::string sourceLibrary; std::vector<CalcTransferRow> rows; };
+struct CalcDetail { uint16_t form, field; uint8_t kind; uint16_t targetForm; };
+
+// A report's severity filter: the findings of one severity (kSeverityInfo,
+// kSeverityWarning, kSeverityError), the overridden amounts, or every finding.
+enum : uint8_t { kReportOverrides = 3, kReportAllFindings = 0xFF };
+
 struct CalcLibrary {
   std::vector<CalcFormProgram> forms;
   uint16_t mainForm = kCalcNone;
   uint16_t statementForm = kCalcNone;
+  std::vector<CalcEntry> entries;
+  std::vector<CalcReport> reports;
+  std::vector<CalcTransfer> transfers;
+  std::vector<CalcDetail> details;
 
   uint16_t FindForm(const std::string& name) const;
 };
