@@ -16,11 +16,11 @@ void CheckEngine::Reload() {
   }
   if (!entries_.empty()) return;
   entries_ = {
-      {"Errors", 0, kSeverityError},
-      {"Warnings", 0, kSeverityWarning},
+      {"Errors", 0, kReportErrors},
+      {"Warnings", 0, kReportWarnings},
       {"Overridden amounts", 0, kReportOverrides},
-      {"Missing information", 0, kSeverityInfo},
-      {"Return summary", 1, kReportAllFindings},
+      {"Missing information", 0, kReportMissing},
+      {"Return summary", 1, kReportAll},
   };
 }
 
@@ -64,7 +64,8 @@ void CheckEngine::CollectOverrides(InstanceId id, std::vector<CheckItem>& out) c
 StatusCode CheckEngine::Collect(ReturnId ret, uint16_t entry, std::vector<CheckItem>& out) const {
   out.clear();
   if (entry >= entries_.size()) return kStatusBadIndex;
-  const uint8_t filter = entries_[entry].filter;
+  // Missing information is what the library's info checks report.
+  const uint8_t filter = entries_[entry].filter == kReportMissing ? uint8_t(kReportInfo) : entries_[entry].filter;
   const CalcLibrary& lib = engine_->Library();
   for (uint16_t form = 0; form < lib.forms.size(); ++form) {
     const InstanceSpan span = host_->InstancesOf(ret, form);
@@ -75,8 +76,8 @@ StatusCode CheckEngine::Collect(ReturnId ret, uint16_t entry, std::vector<CheckI
         continue;
       }
       for (const Finding& f : engine_->FindingsOf(id)) {
-        const bool wanted = filter == kReportAllFindings ||
-                            (f.severity == filter && !(filter == kSeverityWarning && IsOverrideFinding(lib.forms[form], f)));
+        const bool wanted = filter == kReportAll ||
+                            (f.severity == filter && !(filter == kReportWarnings && IsOverrideFinding(lib.forms[form], f)));
         if (wanted) out.push_back(Item(id, f.field, f.severity, f.text));
       }
     }

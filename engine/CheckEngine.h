@@ -14,7 +14,7 @@
 struct ReportEntry {
   std::string text;
   uint8_t flag;    // 1: printed with the return's summary block
-  uint8_t filter;  // a severity, kReportOverrides or kReportAllFindings
+  uint8_t filter;  // kReport*: the findings it lists
 };
 
 // One thing an entry lists: a finding, or an amount typed over a calculation.
@@ -30,7 +30,7 @@ struct CheckItem {
 
 class CheckEngine : public RootObject {
 public:
-  static constexpr uint16_t kMaxEntries = 10;  // the choice dialog's boxes
+  static constexpr uint16_t kMaxEntries = kCalcMaxReports;  // the choice dialog's boxes
 
   CheckEngine(FormEngine* engine, EngineHost* host);
 
@@ -44,9 +44,11 @@ public:
 
   // The items of one entry for a return, in library form order and copy
   // order, each instance's findings in the order its checks ran. Warnings
-  // leave out the overrides, which have their own filter. 5 for an entry past
-  // the count. Reads the findings as they stand: settle the return first to
-  // see the latest.
+  // leave out the overrides, which have their own filter (every amount typed
+  // over a calculation, also one equal to it); missing information is what
+  // the library's info checks find; kReportAll lists every finding. 5 for an
+  // entry past the count. Reads the findings as they stand: settle the return
+  // first to see the latest.
   StatusCode Collect(ReturnId ret, uint16_t entry, std::vector<CheckItem>& out) const;
 
   // 1 when the return has no queued form work and no error finding (a

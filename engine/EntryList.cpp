@@ -3,12 +3,7 @@
 EntryList::EntryList(StatusCode* status, const FormEngine& engine) {
   if (status && *status) return;
   if (!engine.CalculationsOn()) return;
-  const CalcLibrary& lib = engine.Library();
-  for (const CalcEntry& e : lib.entries) {
-    if (e.form >= lib.forms.size()) continue;
-    if (e.field != 0 && e.field > lib.forms[e.form].fieldScale.size()) continue;
-    entries_.push_back(&e);
-  }
+  for (const CalcEntry& e : engine.Library().entries) entries_.push_back(&e);  // verified with the library
 }
 
 InstanceId EntryList::Resolve(const EngineHost& host, ReturnId ret, uint32_t index, uint16_t* field) const {

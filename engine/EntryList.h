@@ -12,9 +12,8 @@ using NamedEntry = CalcEntry;
 
 class EntryList : public RootObject {
 public:
-  // Lists the entries of the engine's library whose form and field exist in
-  // it; nothing is done when *status is already set. A library with
-  // calculations off lists nothing.
+  // Lists the entries of the engine's library; nothing is done when *status
+  // is already set. A library with calculations off lists nothing.
   EntryList(StatusCode* status, const FormEngine& engine);
 
   uint32_t Count() const { return static_cast<uint32_t>(entries_.size()); }

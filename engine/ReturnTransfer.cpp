@@ -23,10 +23,7 @@ int ReturnTransfer::Carry(ReturnId from, ReturnId into) {
   for (const CalcTransfer& t : lib.transfers)
     if (SameName(t.sourceLibrary, fromLib)) { block = &t; break; }
   if (!block) return 1;
-  for (const CalcTransferRow& row : block->rows) {
-    if (row.targetForm >= lib.forms.size() || row.targetField == 0 ||
-        row.targetField > lib.forms[row.targetForm].fieldScale.size())
-      continue;
+  for (const CalcTransferRow& row : block->rows) {  // targets verified with the library
     const InstanceSpan span = host_->InstancesOf(into, row.targetForm);
     if (!span.count) continue;
     const InstanceId target = span.ids[0];

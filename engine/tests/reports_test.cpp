@@ -95,20 +95,25 @@ TEST(CheckEngine, DefaultEntriesWhenTheLibraryDeclaresNone) {
   EXPECT_EQ(nullptr, checks.Entry(5));
 }
 
-TEST(CheckEngine, DeclaredReportsReplaceTheDefaultsUpToTen) {
+TEST(CheckEngine, DeclaredReportsReplaceTheDefaults) {
   CalcLibrary lib = CompileTestLibrary(kDir, kSource);
-  for (int i = 0; i < 12; ++i)
-    lib.reports.push_back(CalcReport{"Report " + std::to_string(i), static_cast<uint8_t>(i == 1),
-                                     static_cast<uint8_t>(i == 0 ? kSeverityError : kSeverityInfo)});
+  lib.reports = {{"Things to fix", 0, kReportErrors},   {"Still to enter", 0, kReportMissing},
+                 {"Notes", 0, kReportInfo},             {"Typed over", 0, kReportOverrides},
+                 {"Summary", 1, kReportAll}};
   Rig rig(lib);
   CheckEngine checks(&rig.engine, &rig.host);
-  ASSERT_EQ(10, checks.EntryCount());
-  EXPECT_EQ("Report 9", checks.Entry(9)->text);
-  EXPECT_EQ(1, checks.Entry(1)->flag);
+  ASSERT_EQ(5, checks.EntryCount());
+  EXPECT_EQ("Still to enter", checks.Entry(1)->text);
+  EXPECT_EQ(1, checks.Entry(4)->flag);
+  const size_t want[] = {2, 1, 1, 1, 5};
+  for (uint16_t e = 0; e < 5; ++e) {
+    SCOPED_TRACE(checks.Entry(e)->text);
+    std::vector<CheckItem> items;
+    ASSERT_EQ(0, checks.Collect(rig.ret, e, items));
+    EXPECT_EQ(want[e], items.size());
+  }
   std::vector<CheckItem> items;
-  ASSERT_EQ(0, checks.Collect(rig.ret, 0, items));
-  EXPECT_EQ(2u, items.size());  // the two errors
-  EXPECT_EQ(kStatusBadIndex, checks.Collect(rig.ret, 10, items));
+  EXPECT_EQ(kStatusBadIndex, checks.Collect(rig.ret, 5, items));
 }
 
 TEST(CheckEngine, ReturnPassesOnceItsErrorsAreGoneAndItIsSettled) {
@@ -383,11 +388,7 @@ TEST(ReviewList, AQueueThatFailsLeavesTheListEmpty) {
 
 TEST(EntryList, ListsTheLibrarysEntriesThatExist) {
   CalcLibrary lib = CompileTestLibrary(kDir, kSource);
-  lib.entries = {{"Income", 0, 0, 0},
-                 {"Gross receipts", 1, 0, kA},
-                 {"Broken form", 1, 9, 0},
-                 {"Broken field", 1, 1, 40},
-                 {"Schedule C", 1, 1, 0}};
+  lib.entries = {{"Income", 0, 0, 0}, {"Gross receipts", 1, 0, kA}, {"Schedule C", 1, 1, 0}};
   Rig rig(lib);
   StatusCode st = 0;
   EntryList list(&st, rig.engine);
@@ -436,7 +437,6 @@ struct TransferRig {
     l.transfers = {{"1120",
                     {{1, kInc, "F1120", "A"},
                      {1, kOwn, "F1120", "B"},
-                     {1, 40, "F1120", "A"},         // no such target field: skipped
                      {1, kOwn, "F1120", "NOPE"}}}};  // no such source field: nothing to carry
     return l;
   }
