@@ -16,7 +16,11 @@
 #include "engine/calc/CalcProgram.h"
 #include "foundation/RootObject.h"
 
+class FilePath;
+class ResourceRoot;
+
 enum : StatusCode {
+  kStatusMainFile = 580,       // the main file (rates and year constants) is missing or bad
   kStatusFieldCalculated = 4,  // a typed value refused on a calculated field
   kStatusEngineBusy = 25208,   // form work asked for while it runs
   kStatusNoSource = 501,       // a field without a rule has no source to open
@@ -36,9 +40,31 @@ struct Finding {
 // count going from 0 to 1 (then `finished` is kNoInstance).
 using WorkCallback = int (*)(void* context, InstanceId finished, uint32_t pending);
 
+// The engine's way to the user: the shell loads message text `textId` (with
+// the placeholder put in) and caption `captionId` and shows them; answers the
+// button chosen, or `dflt`.
+using EngineShowMessageFn = uint16_t (*)(void* context, StatusCode* status, uint16_t textId,
+                                         const char* placeholder, uint16_t captionId, uint16_t style,
+                                         uint16_t dflt);
+
+// Message texts of the engine (the message module's 2160-2179).
+enum : uint16_t {
+  kTextMainFileName = 2150,         // the main file's name, resolved by the shell
+  kTextCalculationsStale = 2160,    // a library's forms changed since its calculations were compiled
+  kTextCalculationsDamaged = 2161,  // a library's calculations cannot be read
+  kTextCalculationsCaption = 2163,
+};
+
+// The main file: "XPRF", u16 format version, u16 tax year (MSB first).
+constexpr uint16_t kMainFileVersion = 1;
+
 class FormEngine : public RootObject {
 public:
   explicit FormEngine(EngineHost* host);
+  // The engine of a session: reads the main file (580 when it is missing or
+  // of another version; nothing is done when *status is already set). The
+  // host comes later, with the document set (SetHost).
+  FormEngine(StatusCode* status, const FilePath& mainFile, ResourceRoot* root);
   ~FormEngine() override;
   FormEngine(const FormEngine&) = delete;
   FormEngine& operator=(const FormEngine&) = delete;
@@ -84,6 +110,37 @@ public:
   // True while some instance of the return is queued.
   bool HasPendingWork(ReturnId ret) const;
   void SetCallback(WorkCallback cb, void* context) { callback_ = cb; cbContext_ = context; }
+
+  // ---- Preparation at start-up, in this order; each step after the first
+  // does nothing once *status is set. ----
+  void SetHost(EngineHost* host) { host_ = host; }
+  // 0 when the root is loaded and its stamp is `stamp`.
+  StatusCode CheckResources(ResourceRoot* root, uint32_t stamp);
+  // The folder the program works in.
+  void PrepareFolder(StatusCode* status, const FilePath& folder, ResourceRoot* root);
+  // Reads every library's calculations and checks each form's directory hash
+  // against the loaded definition. A library that fails has calculations off
+  // (582 changed forms, 581 / 583 unreadable); that does not end start-up.
+  void PrepareLibraries(StatusCode* status, uint32_t stamp, ResourceRoot* root);
+  // Rate tables (read with the main file), field links and transfers (read
+  // with the libraries): kept for the steps' order, nothing more to do.
+  void PrepareTables(StatusCode* status, uint32_t stamp, ResourceRoot* root);
+  void PrepareLinks(StatusCode* status, uint32_t stamp, ResourceRoot* root);
+  void PrepareTransfers(StatusCode* status, uint32_t stamp, ResourceRoot* root);
+  // After the engine is deleted; the main file is read whole, so 0.
+  static StatusCode FinalCleanup();
+  void SetMessageCallback(EngineShowMessageFn fn, void* context) { showMessage_ = fn; msgContext_ = context; }
+  uint16_t TaxYear() const { return taxYear_; }
+
+  // A library's state after PrepareLibraries: 0 calculations on, 202 none,
+  // 581 / 582 / 583 calculations off.
+  StatusCode LibraryStatus(const char* name) const;
+  // At the activation of a return of the library: the first time, its
+  // calculations are loaded (answers 0), or, when they are off, its message
+  // (2160 for changed forms, else 2161) is shown once and the status answered;
+  // the return then opens with its entered values. The engine runs one
+  // library's calculations; another library answers 202.
+  StatusCode ActivateLibrary(const char* name);
 
   // Findings of an instance (checks, overrides, arithmetic faults).
   const std::vector<Finding>& FindingsOf(InstanceId id) const;
@@ -135,8 +192,23 @@ private:
   bool IsActive(ReturnId r) const;
   std::string FieldLabel(uint16_t form, uint16_t rule) const;
 
+  struct PreparedLibrary {
+    std::string name;
+    StatusCode status;
+    bool shown;
+    CalcLibrary calc;
+  };
+  PreparedLibrary* Prepared(const char* name);
+
   EngineHost* host_;
   CalcLibrary lib_;
+  std::vector<PreparedLibrary> prepared_;
+  std::string loadedLibrary_;
+  std::string folder_;
+  uint32_t stamp_ = 0;
+  uint16_t taxYear_ = 0;
+  EngineShowMessageFn showMessage_ = nullptr;
+  void* msgContext_ = nullptr;
   bool loaded_ = false;
   std::vector<std::vector<std::vector<Dep>>> index_;  // [form][field] -> readers
   std::vector<std::vector<Dep>> existence_;           // [form] -> readers of its copies
