@@ -24,6 +24,7 @@ enum : StatusCode {
   kStatusFieldCalculated = 4,  // a typed value refused on a calculated field
   kStatusEngineBusy = 25208,   // form work asked for while it runs
   kStatusNoSource = 501,       // a field without a rule has no source to open
+  kStatusReviewListsItems = 25154,  // export refused: the review list holds items
 };
 constexpr uint16_t kEngineHintCalculated = 10608;
 
@@ -106,6 +107,8 @@ public:
   // Works one return's instances now, announcing each through the call-back.
   StatusCode Settle(ReturnId ret);
   uint32_t PendingCount() const { return pending_; }
+  // True while some instance of the return is queued.
+  bool HasPendingWork(ReturnId ret) const;
   void SetCallback(WorkCallback cb, void* context) { callback_ = cb; cbContext_ = context; }
 
   // ---- Preparation at start-up, in this order; each step after the first
@@ -236,24 +239,53 @@ private:
   FormEngine* engine_;
 };
 
-// What blocks filing: the error findings of one return, in instance order.
+// The field references a review adds after the engine's errors: the items of
+// the session's field-reference queue that belong to one return, in queue
+// order. The document layer adapts its queue to this.
+class ReviewQueueSource {
+public:
+  virtual ~ReviewQueueSource() = default;
+  virtual uint32_t Count(ReturnId ret) const = 0;
+  // The item's text, with its form and line first when withLocation is set.
+  virtual StatusCode Text(ReturnId ret, uint32_t index, std::string& out, int withLocation) const = 0;
+  virtual StatusCode Reference(ReturnId ret, uint32_t index, InstanceId* id, uint16_t* field, uint16_t* sub) const = 0;
+};
+
+// What blocks filing: the error findings of one return, in form and copy
+// order, then the return's field references. Warnings never block.
 class ReviewList : public RootObject {
 public:
   ReviewList(FormEngine* engine, EngineHost* host) : engine_(engine), host_(host) {}
-  // Settles the return, then collects its errors.
+  // The queue whose items follow the errors (null: none); not owned.
+  void SetQueue(const ReviewQueueSource* queue) { queue_ = queue; }
+  // Settles the return, then collects its errors and field references. The
+  // list is a snapshot: later edits show at the next review.
   StatusCode RunReview(ReturnId ret);
   uint32_t Count() const { return static_cast<uint32_t>(items_.size()); }
   // The item's text; with withLocation, prefixed "FORM copy N: ".
   StatusCode GetText(uint32_t index, std::string& out, int withLocation) const;
-  // The item's (instance, field); 5 past the end.
+  // The item's (instance, field[, sub]); 5 past the end.
   StatusCode GetReference(uint32_t index, InstanceId* id, uint16_t* field) const;
+  StatusCode GetReference(uint32_t index, InstanceId* id, uint16_t* field, uint16_t* sub) const;
+  // The review an export runs first: 25154 when the return's review lists
+  // anything, the review's own status when it fails, else 0.
+  StatusCode CheckForExport(ReturnId ret);
 
 private:
-  struct Item { InstanceId id; Finding finding; };
+  struct Item {
+    InstanceId id;
+    uint16_t field, sub;
+    std::string text, located;
+  };
   FormEngine* engine_;
   EngineHost* host_;
+  const ReviewQueueSource* queue_ = nullptr;
   std::vector<Item> items_;
 };
+
+// How lists name an instance: the host's form title, else the library's form
+// name, with " copy N" when the return holds several copies.
+std::string EngineInstanceTitle(const FormEngine& engine, const EngineHost& host, InstanceId id);
 
 // Text of an amount at a scale as the forms show it: 84,210 or (1,234.50).
 std::string FormatEngineAmount(int64_t units, uint8_t scale);
