@@ -67,6 +67,8 @@ public:
 
   void TakeOptionsFromLibrary();
   virtual StatusCode SetLibraryName(const char* name);
+  // True when the return keeps no field references: none are read for it.
+  virtual bool RefusesFieldRefs() const { return false; }
 
   // The owner's link record: the linked return that hangs on this one.
   class LinkedFormDocument* GetLink() const { return link_; }
