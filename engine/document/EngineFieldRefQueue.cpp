@@ -32,8 +32,8 @@ void EngineFieldRefQueue::Install(DocumentSet* set) {
   if (set_) set_->SetAppHook(this);
 }
 
-StatusCode EngineFieldRefQueue::Forward(FormInstance* instance, uint16_t field, uint16_t sub, uint16_t reason,
-                                        uint16_t flags) {
+StatusCode EngineFieldRefQueue::Recheck(FormInstance* instance, FormDocument*, uint16_t field, uint16_t sub,
+                                        uint16_t reason, uint16_t flags) {
   if (!host_ || !host_->Engine() || !instance) return kStatusOk;
   const InstanceId id = host_->IdOf(instance);
   if (id == kNoInstance) return kStatusBadIndex;

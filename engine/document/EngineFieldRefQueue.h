@@ -44,11 +44,6 @@ public:
   void SetCurrentReturn(FormDocument* document) { current_ = document; }
   FormDocument* GetCurrentReturn() const { return current_; }
 
-  // Passes (instance, field, sub, reason, flags) to the engine's Recheck,
-  // the return in between given as 0. 5 for an instance the engine does not
-  // know; 0 without a host.
-  StatusCode Forward(FormInstance* instance, uint16_t field, uint16_t sub, uint16_t reason, uint16_t flags);
-
   // DocumentAppHook
   void OnFieldFailed(FormInstance* instance, uint16_t field, uint16_t sub, FieldSearch* search,
                      StatusCode status) override;
@@ -59,6 +54,10 @@ public:
 
 protected:
   void MarkField(FormInstance* instance, uint16_t field, uint16_t sub, bool on) override;
+  // Forward's routine: FormEngine::Recheck of the instance's field. 5 for an
+  // instance the engine does not know; 0 without a host or an instance.
+  StatusCode Recheck(FormInstance* instance, FormDocument* document, uint16_t field, uint16_t sub,
+                     uint16_t reason, uint16_t flags) override;
 
 private:
   DocumentEngineHost* host_;

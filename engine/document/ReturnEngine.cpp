@@ -1,5 +1,7 @@
 #include "engine/document/ReturnEngine.h"
 
+#include <vector>
+
 #include "document/DocumentStatus.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
@@ -57,9 +59,12 @@ uint16_t ReturnEngine::RunFormWork(int) {
 bool ReturnEngine::SourceRef(InstanceId id, uint16_t field, CalcRef* out) const {
   FormEngine* engine = host_ ? host_->Engine() : nullptr;
   if (!engine || !engine->CalculationsOn()) return false;
+  const CalcLibrary& lib = engine->Library();
   const uint16_t form = host_->FormOf(id);
-  if (form >= engine->Library().forms.size()) return false;
-  const CalcFormProgram& p = engine->Library().forms[form];
+  if (form >= lib.forms.size()) return false;
+  const CalcFormProgram& p = lib.forms[form];
+  // The references outside the instance that the field's rule reads, in order.
+  std::vector<CalcRef> foreign;
   for (const CalcRule& rule : p.rules) {
     if (rule.kind == CalcRuleKind::Check || rule.target != field) continue;
     const size_t end = size_t(rule.codeOffset) + rule.codeLength;
@@ -69,16 +74,32 @@ bool ReturnEngine::SourceRef(InstanceId id, uint16_t field, CalcRef* out) const 
       if (len == 0) break;
       if (op == kOpLoad && pc + 2 < p.code.size()) {
         const CalcRef& ref = p.refs[p.code[pc + 1] << 8 | p.code[pc + 2]];
-        if (ref.relation != CalcRelation::Self && ref.field != 0) {
-          *out = ref;
-          return true;
-        }
+        if (ref.relation != CalcRelation::Self && ref.field != 0) foreign.push_back(ref);
       }
       pc += len;
     }
-    return false;
+    break;
   }
-  return false;
+  // An explicit detail names the source; the rule's reference of that form,
+  // when it has one, gives the field to open.
+  for (const CalcDetail& d : lib.details) {
+    if (d.form != form || d.field != field) continue;
+    CalcRef ref{};
+    ref.relation = d.kind == 0 ? CalcRelation::Statement : CalcRelation::FirstCopy;
+    ref.form = d.kind == 0 && d.targetForm == kCalcNone ? lib.statementForm : d.targetForm;
+    ref.field2 = field;
+    if (ref.form >= lib.forms.size()) return false;
+    for (const CalcRef& r : foreign)
+      if (r.form == ref.form) {
+        ref.field = r.field;
+        break;
+      }
+    *out = ref;
+    return true;
+  }
+  if (foreign.empty()) return false;
+  *out = foreign.front();
+  return true;
 }
 
 FormInstance* ReturnEngine::FindSource(InstanceId id, const CalcRef& ref) const {
@@ -134,12 +155,21 @@ StatusCode ReturnEngine::MakeSource(InstanceMaker* maker, FormInstance* instance
     case CalcRelation::FirstCopy:
     case CalcRelation::All:
     case CalcRelation::Main: {
-      // A child form goes under the first instance of the form it hangs under.
-      const NameKey& under = definition->ParentForm();
-      if (under != NameKey()) {
-        parent = document_->FindFirstOfForm(under);
-        if (!parent) return kStatusNoDefinition;
+      // A child form goes under the first instance of the form it hangs
+      // under: the calculations' `under`, else the definition's parent form,
+      // else (a kind-4 form that names none) the return's main form.
+      const CalcLibrary& calc = host_->Engine()->Library();
+      const uint16_t under = calc.forms[ref.form].parentForm;
+      if (under < calc.forms.size()) {
+        parent = document_->FindFirstOfForm(NameKey(calc.forms[under].name.c_str()));
+      } else if (definition->ParentForm() != NameKey()) {
+        parent = document_->FindFirstOfForm(definition->ParentForm());
+      } else if (definition->FormKind() == 4) {
+        parent = host_->InstanceOf(host_->MainOf(host_->ReturnIdOf(document_)));
+      } else {
+        break;
       }
+      if (!parent) return kStatusNoDefinition;
       break;
     }
     default:
