@@ -13,7 +13,8 @@
 //                             references go
 //   Forward(a, b, c, d, e)    FormEngine::Recheck
 //
-// Install it with DocumentSet::SetAppHook; the destructor takes it out again.
+// Install it on the set with Install; the destructor takes it out again, so
+// the queue must go before its set.
 #include <cstdint>
 
 #include "document/DocumentAppHook.h"

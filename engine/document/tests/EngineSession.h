@@ -4,6 +4,7 @@
 // set's hook. Torn down queue first, then the host, the set and the engine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "document/DocumentFile.h"
