@@ -17,6 +17,39 @@
 #define TD_FORMS_DIR ""
 #endif
 
+// Writes a library file of one form (fields of code 10, or as given) that
+// carries `image` as its calculations (none when empty), item by item as the
+// form-library compiler lays them out.
+inline StatusCode WriteTestLibrary(const std::string& path, const char* library, const char* form,
+                                   const std::vector<std::pair<std::string, uint8_t>>& fields,
+                                   const std::vector<uint8_t>& image) {
+  auto put16 = [](std::vector<uint8_t>& d, uint32_t v) { d.push_back(uint8_t(v)); d.push_back(uint8_t(v >> 8)); };
+  auto table = [&](const std::vector<std::string>& rows) {
+    std::vector<uint8_t> d;
+    put16(d, uint32_t(rows.size()));
+    for (const std::string& r : rows) { d.push_back(uint8_t(r.size())); d.insert(d.end(), r.begin(), r.end()); }
+    return d;
+  };
+  std::vector<uint8_t> catalogue;
+  for (uint32_t v : {1u, 2u, 1100u, 1u, 0xFFFFu, 1200u, 2u, 1u}) put16(catalogue, v);
+  std::vector<std::string> formRows(17);
+  formRows[0] = form; formRows[2] = "1"; formRows[4] = "0"; formRows[5] = "0"; formRows[10] = "1"; formRows[16] = "FORMDEF";
+  std::vector<uint8_t> dir;
+  put16(dir, uint32_t(fields.size()));
+  for (const auto& f : fields) {
+    for (size_t i = 0; i < 8; ++i) dir.push_back(uint8_t(i < f.first.size() ? f.first[i] : ' '));
+    dir.push_back(f.second);
+    dir.push_back(0);
+    put16(dir, 0); put16(dir, 0);
+  }
+  std::vector<restest::Item> items = {{1000, 0, catalogue},
+                                      {1100, 1, table({"", library, "0", "9", "", "", library, "FORMLIB"})},
+                                      {1200, 2, table(formRows)},
+                                      {1900, 2, dir}};
+  if (!image.empty()) items.push_back({kTypeCalcPrograms, 1, image});
+  return restest::WriteResourceFile(path, items);
+}
+
 class LoadedLibrary {
 public:
   // Copies the named library files into a scratch folder and loads them.

@@ -117,4 +117,19 @@ TEST_F(LibraryCalculationsTest, TheEngineTakesTheLibrarysCalculations) {
   EXPECT_FALSE(engine.IsCalculated(f1120, l1a));
 }
 
+TEST_F(LibraryCalculationsTest, StartUpPreparesTheLibraryWithCalculationsOn) {
+  ResourceRoot* root = loaded_->Root();
+  CalcLibrary empty;
+  FixtureHost host(empty);
+  FormEngine engine(&host);
+  ASSERT_EQ(0, engine.CheckResources(root, root->GetStamp()));
+  StatusCode s = 0;
+  engine.PrepareLibraries(&s, root->GetStamp(), root);
+  ASSERT_EQ(0, s);
+  EXPECT_EQ(0, engine.LibraryStatus("F1120"));
+  EXPECT_EQ(kStatusNoCalculations, engine.LibraryStatus("CARRY"));
+  EXPECT_EQ(0, engine.ActivateLibrary("F1120"));
+  EXPECT_NE(kCalcNone, engine.Library().FindForm("SCHJ"));
+}
+
 }  // namespace
