@@ -168,8 +168,11 @@ public:
 
   // Return-scope components, stored after the return's instance records.
   ComponentList& Components() { return components_; }
-  const ComponentList& GetComponentList() const { return components_; }
-  class DocumentComponent* FindComponent(uint16_t key) const { return components_.Find(key); }
+  // The list components are found in: a linked return's is its owner's.
+  const ComponentList& GetComponentList() const;
+  // The return's own list, as stored in its section.
+  const ComponentList& OwnComponentList() const { return components_; }
+  class DocumentComponent* FindComponent(uint16_t key) const { return GetComponentList().Find(key); }
 
   // Events (return level).
   StatusCode PostEvent(uint16_t code, const EventContext& context);

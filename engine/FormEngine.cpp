@@ -329,13 +329,20 @@ bool FormEngine::LoadRef(InstanceId id, const CalcRef& ref, Val* out) {
   out->v = 0;
   out->scale = ref.scale;
   out->set = false;
+  // One instance's value: its first sub-position, or the sum of the rows of
+  // a table line (up to the first row the host does not have).
   auto readOne = [&](InstanceId src) {
-    HostValue ev;
-    if (src == kNoInstance || !host_->Read(src, ref.field, 0, &ev) || !ev.IsSet()) return true;
-    int64_t sum;
-    if (__builtin_add_overflow(out->v, ev.units, &sum)) return false;
-    out->v = sum;
-    out->set = true;
+    if (src == kNoInstance) return true;
+    const uint16_t rows = ref.rows ? ref.rows : 1;
+    for (uint16_t sub = 0; sub < rows; ++sub) {
+      HostValue ev;
+      if (!host_->Read(src, ref.field, sub, &ev)) break;
+      if (!ev.IsSet()) continue;
+      int64_t sum;
+      if (__builtin_add_overflow(out->v, ev.units, &sum)) return false;
+      out->v = sum;
+      out->set = true;
+    }
     return true;
   };
   switch (ref.relation) {
