@@ -303,6 +303,22 @@ void FormEngine::Unqueue(InstanceId, InstState& s) {
   s.minRank = 0xFFFF;
 }
 
+StatusCode FormEngine::Recheck(InstanceId id, uint16_t field, uint16_t, uint16_t, uint16_t) {
+  if (!loaded_) return kStatusOk;
+  const uint16_t form = host_->FormOf(id);
+  if (form >= lib_.forms.size()) return kStatusBadIndex;
+  if (field == 0) {
+    MarkAll(id);
+    return kStatusOk;
+  }
+  if (field >= index_[form].size()) return kStatusBadIndex;
+  const std::vector<CalcRule>& rules = lib_.forms[form].rules;
+  for (size_t r = 0; r < rules.size(); ++r)
+    if (rules[r].target == field) Mark(id, static_cast<uint16_t>(r));
+  MarkDependents(id, index_[form][field], field);
+  return kStatusOk;
+}
+
 StatusCode FormEngine::CheckUserStore(InstanceId id, uint16_t field, uint16_t* hint) const {
   if (hint) *hint = 0;
   if (!IsCalculated(host_->FormOf(id), field)) return kStatusOk;
@@ -664,6 +680,8 @@ void FormEngine::RunRule(InstanceId id, uint16_t form, uint16_t ruleIndex) {
   }
   if (cur.state & kHostLocked) return;
   if (cur.state & (kHostEntered | kHostTransferred)) {
+    if (rule.kind == CalcRuleKind::Calc && (cur.state & kHostEntered) && !fault)
+      host_->KeepCalculated(id, rule.target, 0, result);
     if (rule.kind == CalcRuleKind::Calc && (cur.state & kHostEntered) && cur.IsSet() &&
         (result.IsSet() != cur.IsSet() || result.units != cur.units) && !fault) {
       Finding f{kSeverityWarning, rule.target, ruleIndex, std::string(),

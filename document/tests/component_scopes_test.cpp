@@ -7,6 +7,7 @@
 
 #include "document/ComponentSection.h"
 #include "document/DocumentComponent.h"
+#include "document/LinkSettings.h"
 #include "document/LinkedFormDocument.h"
 #include "document/MappedView.h"
 #include "document/tests/ComponentFixture.h"
@@ -414,8 +415,16 @@ TEST(LinkedReturnComponents, ReturnComponentsJoinTheOwner) {
     EXPECT_EQ(c->GetFile(), fx.file);
   }
   EXPECT_EQ(owner->GetComponentList().Count(), 2u);
-  EXPECT_EQ(linked->GetComponentList().Count(), 0u);
+  EXPECT_EQ(linked->OwnComponentList().Count(), 0u);
+  EXPECT_EQ(&linked->GetComponentList(), &owner->GetComponentList());
   EXPECT_EQ(owner->FindComponent(Marker::kKey), marker);
+  EXPECT_EQ(linked->FindComponent(Marker::kKey), marker);
+  // A find-or-make on the linked return finds what it made with the owner.
+  LinkSettings* link = LinkSettings::For(st, linked);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(LinkSettings::For(st, linked), link);
+  EXPECT_EQ(LinkSettings::For(st, owner), link);
+  EXPECT_EQ(owner->GetComponentList().Count(), 3u);
   // Moving onto the linked return keeps the component with the owner.
   FormDocument* other = fx.NewReturn("F1065");
   ASSERT_TRUE(marker->MoveTo(&st, nullptr, other, nullptr, 0, 0));
