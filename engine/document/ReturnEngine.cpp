@@ -5,6 +5,7 @@
 #include "document/DocumentStatus.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
+#include "engine/EntryList.h"
 #include "engine/document/DocumentEngineHost.h"
 #include "engine/document/InstanceMaker.h"
 
@@ -249,4 +250,19 @@ StatusCode ReturnEngine::PrepareMaker(InstanceMaker* maker, FormInstance* curren
   maker->SetForm(current->GetDocument(), current->GetDefinition(), current->GetParent(), current->GetParentField(),
                  current->GetParentSub());
   return kStatusOk;
+}
+
+EntryList* ReturnEngine::MakeEntryList(StatusCode* status) {
+  if (*status) return nullptr;
+  if (!host_ || !host_->Engine()) {
+    *status = kStatusNoDefinition;
+    return nullptr;
+  }
+  EntryList* list = new EntryList(status, *host_->Engine());
+  if (!list) *status = kStatusNoMemory;
+  if (*status && list) {
+    delete list;
+    list = nullptr;
+  }
+  return list;
 }

@@ -18,6 +18,7 @@
 #include "foundation/RootObject.h"
 
 class DocumentEngineHost;
+class EntryList;
 class FormDocument;
 class FormInstance;
 class FormShape;
@@ -65,7 +66,9 @@ public:
   // The detail request setting: 1 (the default) makes a missing source form.
   void SetDetailSetting(int setting) { detailSetting_ = setting; }
 
-  // The named entries belong to the entry list (EntryList), not made here.
+  // The library's named entries for the form chooser, which the caller
+  // deletes; null with 3 without memory (or when *status is already set).
+  EntryList* MakeEntryList(StatusCode* status);
 
 private:
   bool SourceRef(InstanceId id, uint16_t field, CalcRef* out) const;
