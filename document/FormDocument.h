@@ -81,6 +81,8 @@ public:
   // A new library by name: 539 when there is none (the return then has no
   // library); else the options follow it and the return joins the file.
   virtual StatusCode SetLibraryName(const char* name);
+  // True when the return keeps no field references: none are read for it.
+  virtual bool RefusesFieldRefs() const { return false; }
   // The same by library object (539 for null). Named only by the linked
   // return's refusal: it renames the return to the library's name.
   virtual StatusCode SetFormLibrary(FormCatalog* library);

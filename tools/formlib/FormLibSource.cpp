@@ -869,6 +869,9 @@ bool BuildCalculations(const LibrarySource& lib, ResourceSource* out, std::strin
   for (const FormSource& f : lib.forms) {
     dir.forms.push_back(CalcFormEntry{f.name, {}});
     for (const FieldSource* fs : f.Fields()) dir.forms.back().fields.push_back(CalcFieldEntry{fs->name, fs->code});
+    for (const GroupSource& g : f.groups)  // a table line has a sub-position per row
+      for (uint16_t n = g.first; n <= g.last && n <= dir.forms.back().fields.size(); ++n)
+        dir.forms.back().fields[n - 1].rows = static_cast<uint16_t>(g.repeat);
   }
   CalcLibrary calc;
   std::vector<CalcDiagnostic> diags;

@@ -1,0 +1,238 @@
+// The 1120 library's calculations on real returns of the compiled form
+// library: page 1, Schedule J and Form 1125-A from the user's stores; copies
+// and statements followed; the override of line 1c end to end; a saved
+// return reloaded settled.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "document/DocumentStatus.h"
+#include "document/ResourceForms.h"
+#include "engine/document/tests/EngineSession.h"
+#include "engine/tests/LibraryFixture.h"
+
+namespace {
+
+struct Line { const char* form; const char* field; int64_t units; };
+
+class F1120DocumentTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!LoadedLibrary::Available()) GTEST_SKIP() << "the form-library compiler is not built";
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    loaded_.reset(new LoadedLibrary("enginehost_" + name));
+    ASSERT_NE(nullptr, loaded_->Library());
+    std::string why;
+    ASSERT_EQ(kStatusOk, ReadLibraryCalculations(*loaded_->Library(), calc_, &why)) << why;
+    ASSERT_EQ(kStatusOk, CheckLibraryHashes(*loaded_->Library(), calc_, &why)) << why;
+    StatusCode st = kStatusOk;
+    forms_.reset(new RootForms(&st, loaded_->Root()));
+    ASSERT_EQ(kStatusOk, st);
+    path_ = ScratchPath(("f1120_" + name + ".doc").c_str());
+    RemoveScratch(path_);
+    Open();
+  }
+  void TearDown() override {
+    session_.reset();
+    forms_.reset();
+    loaded_.reset();
+  }
+  void Open() {
+    session_.reset();
+    session_.reset(new EngineSession(forms_.get(), calc_, path_));
+  }
+  // A new return: page 1 (the main form) and Schedule J under it, active.
+  FormDocument* NewReturn() {
+    doc_ = S().NewReturn("F1120");
+    FormInstance* main = nullptr;
+    EXPECT_EQ(kStatusOk, doc_->OpenMainForm(&main, nullptr, nullptr));
+    EXPECT_TRUE(main);
+    S().Create(doc_, "SCHJ", main);
+    EXPECT_EQ(1, S().Host().ActivateReturn(doc_));
+    return doc_;
+  }
+  FormInstance* Instance(const char* form) {
+    FormInstance* i = doc_->FindFirstOfForm(NameKey(form));
+    if (!i) i = S().Create(doc_, form, doc_->FindFirstOfForm(NameKey("F1120")));
+    return i;
+  }
+  uint16_t Field(const char* form, const char* field) {
+    const uint16_t f = doc_->GetFormLibrary()->FindForm(NameKey(form))->FindField(NameKey(field));
+    EXPECT_NE(0, f) << form << "." << field;
+    return f;
+  }
+  void Type(const Line& l, uint16_t sub = 0) {
+    ASSERT_EQ(kStatusOk, Instance(l.form)->StoreValue(Field(l.form, l.field), sub, l.units, false, StoreOrigin::User))
+        << l.form << "." << l.field;
+  }
+  EngineValue Value(const char* form, const char* field) {
+    EngineValue v;
+    Instance(form)->ReadValue(Field(form, field), 0, v);
+    return v;
+  }
+  void ExpectLines(const std::vector<Line>& want) {
+    for (const Line& w : want) {
+      const EngineValue v = Value(w.form, w.field);
+      EXPECT_FALSE(v.blank) << w.form << "." << w.field;
+      EXPECT_EQ(w.units, v.units) << w.form << "." << w.field;
+    }
+  }
+  // A statement of other deductions on line 26 with one amount row.
+  FormInstance* OtherDeduction(int64_t amount) {
+    FormInstance* main = Instance("F1120");
+    FormInstance* s = S().Create(doc_, "OTHDED", main, Field("F1120", "L26"));
+    EXPECT_EQ(kStatusOk, s->StoreValue(Field("OTHDED", "OTHAMT"), 1, amount, false, StoreOrigin::User));
+    return s;
+  }
+  void Run() { ASSERT_EQ(kStatusOk, S().Engine().RunAll()); }
+  EngineSession& S() { return *session_; }
+
+  std::unique_ptr<LoadedLibrary> loaded_;
+  std::unique_ptr<RootForms> forms_;
+  CalcLibrary calc_;
+  std::string path_;
+  std::unique_ptr<EngineSession> session_;
+  FormDocument* doc_ = nullptr;
+};
+
+// Every calculated line of the library is an engine field of its directory:
+// the value store refuses the user's typing on exactly these.
+TEST_F(F1120DocumentTest, CalculatedLinesAreEngineFields) {
+  FormCatalog* lib = forms_->FindLibrary("F1120");
+  for (const CalcFormProgram& p : calc_.forms) {
+    FormShape* shape = lib->FindForm(NameKey(p.name.c_str()));
+    ASSERT_TRUE(shape) << p.name;
+    for (const CalcRule& r : p.rules) {
+      if (r.kind == CalcRuleKind::Check) continue;
+      const bool engine = (shape->Entry(r.target)->flags & kEntryEngineField) != 0;
+      EXPECT_EQ(r.kind == CalcRuleKind::Calc, engine) << p.name << " field " << r.target;
+    }
+  }
+}
+
+TEST_F(F1120DocumentTest, PageOneScheduleJAndCostOfGoodsSold) {
+  NewReturn();
+  const Line typed[] = {
+      {"F1120", "L1A", 1000000}, {"F1120", "L1B", 20000}, {"F1125A", "L1", 50000}, {"F1125A", "L2", 400000},
+      {"F1125A", "L3", 100000},  {"F1125A", "L7", 60000}, {"F1120", "L5", 5000},   {"F1120", "L12", 100000},
+      {"F1120", "L13", 150000},  {"F1120", "L17", 20000}, {"F1120", "L29A", 1000}, {"SCHJ", "L14", 50000},
+  };
+  for (const Line& l : typed) Type(l);
+  Run();
+  ExpectLines({{"F1125A", "L6", 550000}, {"F1125A", "L8", 490000}, {"F1120", "L1C", 980000},
+               {"F1120", "L2", 490000}, {"F1120", "L3", 490000}, {"F1120", "L11", 495000},
+               {"F1120", "L27", 270000}, {"F1120", "L28", 225000}, {"F1120", "L29C", 1000},
+               {"F1120", "L30", 224000}, {"SCHJ", "L2", 47040}, {"SCHJ", "L11", 47040}, {"F1120", "L31", 47040},
+               {"SCHJ", "L16", 50000}, {"SCHJ", "L23", 50000}, {"F1120", "L33", 50000}, {"F1120", "L35", 0},
+               {"F1120", "L36", 2960}, {"F1120", "L37B", 2960}});
+  EXPECT_EQ(kStateSet | kStateCalculated, Value("F1120", "L1C").state);
+  EXPECT_EQ(kStateSet | kStateEntered, Value("F1120", "L1A").state);
+  EXPECT_EQ(0u, S().Engine().PendingCount());
+}
+
+TEST_F(F1120DocumentTest, LineTwoFollowsFormTwelveTwentyFiveACopy) {
+  NewReturn();
+  Type({"F1120", "L1A", 1000});
+  Type({"F1125A", "L2", 400});
+  Run();
+  ExpectLines({{"F1120", "L2", 400}, {"F1120", "L3", 600}, {"F1120", "L11", 600}, {"F1120", "L30", 600}});
+  StatusCode st = kStatusOk;
+  doc_->FindFirstOfForm(NameKey("F1125A"))->Remove(st);
+  ASSERT_EQ(kStatusOk, st);
+  Run();
+  FormInstance* main = doc_->FindFirstOfForm(NameKey("F1120"));
+  EngineValue v;
+  main->ReadValue(Field("F1120", "L2"), 0, v);
+  EXPECT_TRUE(v.blank) << "without Form 1125-A line 2 is blank";
+  ExpectLines({{"F1120", "L3", 1000}, {"F1120", "L30", 1000}, {"SCHJ", "L2", 210}});
+  Type({"F1125A", "L2", 100});  // a new copy attached by the store's helper
+  Run();
+  ExpectLines({{"F1120", "L2", 100}, {"F1120", "L3", 900}});
+}
+
+TEST_F(F1120DocumentTest, OverrideOfLineOneC) {
+  NewReturn();
+  Type({"F1120", "L1A", 84500});
+  Type({"F1120", "L1B", 290});
+  Run();
+  FormInstance* main = Instance("F1120");
+  const uint16_t l1c = Field("F1120", "L1C");
+  ExpectLines({{"F1120", "L1C", 84210}, {"F1120", "L3", 84210}});
+  EXPECT_EQ(kStatusStoreRefused, main->StoreValue(l1c, 0, 84000, false, StoreOrigin::User));
+  EXPECT_EQ(kHintCalculatedField, main->Values().UserStoreHint(l1c, 0));
+
+  ASSERT_EQ(kStatusOk, main->Values().SetOverrideSwitch(l1c, 0, true));
+  Type({"F1120", "L1C", 84000});
+  Run();
+  EXPECT_EQ(kStateSet | kStateEntered | kStateOverrideOn, Value("F1120", "L1C").state);
+  ExpectLines({{"F1120", "L1C", 84000}, {"F1120", "L3", 84000}, {"F1120", "L30", 84000}, {"SCHJ", "L2", 17640}});
+  EngineValue kept;
+  ASSERT_TRUE(main->Values().GetCalculated(l1c, 0, kept));
+  EXPECT_EQ(84210, kept.units);
+  std::vector<std::string> texts;
+  for (const Finding& f : S().Engine().FindingsOf(S().Host().IdOf(main))) texts.push_back(f.text);
+  EXPECT_EQ(std::vector<std::string>{"Line 1c was entered as 84,000; the calculation gives 84,210"}, texts);
+
+  ReturnEngine re(&S().Host(), doc_);
+  ASSERT_EQ(1, re.LinkAt(main, l1c, 0, kLinkRestore, nullptr));
+  FormInstance* t = nullptr;
+  uint16_t tf = 0, ts = 0;
+  int changed = 0;
+  ASSERT_EQ(kStatusOk, re.Resolve(kLinkRestore, nullptr, main, l1c, 0, &t, &tf, &ts, &changed));
+  EXPECT_EQ(1, changed);
+  EXPECT_EQ(kStateSet | kStateCalculated, Value("F1120", "L1C").state);
+  ExpectLines({{"F1120", "L1C", 84210}, {"F1120", "L3", 84210}, {"SCHJ", "L2", 17684}});
+  EXPECT_TRUE(S().Engine().FindingsOf(S().Host().IdOf(main)).empty());
+}
+
+TEST_F(F1120DocumentTest, DetailOpensTheFormBehindATotal) {
+  NewReturn();
+  ReturnEngine re(&S().Host(), doc_);
+  FormInstance* main = Instance("F1120");
+  FormShape* linked = nullptr;
+  ASSERT_EQ(1, re.LinkAt(main, Field("F1120", "L2"), 0, kLinkSource, &linked));
+  ASSERT_TRUE(linked);
+  EXPECT_STREQ("Form 1125-A, Cost of Goods Sold", linked->Title());
+  FormInstance* t = nullptr;
+  uint16_t tf = 0, ts = 0;
+  int changed = 0;
+  ASSERT_EQ(kStatusOk, re.Resolve(kLinkSource, nullptr, main, Field("F1120", "L2"), 0, &t, &tf, &ts, &changed));
+  ASSERT_TRUE(t) << "the missing Form 1125-A is made";
+  EXPECT_EQ(NameKey("F1125A"), *t->GetNameKey());
+  EXPECT_EQ(main, t->GetParent());
+  EXPECT_EQ(Field("F1125A", "L8"), tf);
+  EXPECT_EQ(1, changed);
+  ASSERT_EQ(kStatusOk, re.Resolve(kLinkSource, nullptr, main, Field("F1120", "L26"), 0, &t, &tf, &ts, &changed));
+  EXPECT_EQ(NameKey("OTHDED"), *t->GetNameKey());
+  EXPECT_EQ(Field("F1120", "L26"), t->GetParentField());
+  EXPECT_EQ(kStatusNoDefinition,
+            re.Resolve(kLinkSource, nullptr, main, Field("F1120", "L3"), 0, &t, &tf, &ts, &changed))
+      << "line 3 is worked from page 1 alone";
+}
+
+TEST_F(F1120DocumentTest, SavedReturnReloadsWithItsStatesAndStoresNothing) {
+  NewReturn();
+  Type({"F1120", "L1A", 500000});
+  Type({"F1125A", "L2", 120000});
+  OtherDeduction(3000);
+  Type({"SCHJ", "L14", 20000});
+  Run();
+  ASSERT_EQ(kStatusOk, S().File()->SaveAll());
+
+  Open();
+  ASSERT_EQ(kStatusOk, S().File()->LoadAll());
+  doc_ = S().File()->FindDocumentByName("F1120");
+  ASSERT_TRUE(doc_);
+  doc_->MarkModified(false);
+  ASSERT_EQ(1, S().Host().ActivateReturn(doc_));
+  ASSERT_GT(S().Engine().PendingCount(), 0u);
+  Run();
+  EXPECT_FALSE(doc_->IsModified()) << "the settled return is not re-stored";
+  ExpectLines({{"F1120", "L2", 120000}, {"F1120", "L3", 380000}, {"F1120", "L30", 380000},
+               {"SCHJ", "L2", 79800}, {"F1120", "L31", 79800}, {"F1120", "L35", 59800}});
+  EXPECT_EQ(1u, doc_->FindFirstOfForm(NameKey("F1120"))->GetChildCopyCount(NameKey("OTHDED")));
+  EXPECT_EQ(kStateSet | kStateCalculated, Value("F1120", "L30").state);
+  EXPECT_EQ(kStateSet | kStateEntered, Value("F1125A", "L2").state);
+}
+
+}  // namespace
