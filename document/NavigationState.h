@@ -63,6 +63,8 @@ public:
   StatusCode AppendVisited(const char* name);
   uint16_t GetTabId() const { return tabId_; }
   void SetTabId(uint16_t id);
+  // Marks the file modified, changing nothing.
+  void MarkChanged() { MarkFileModified(); }
   uint32_t GetFactoryWord1() const { return factory1_; }
   uint32_t GetFactoryWord2() const { return factory2_; }
   void SetFactoryWord1(uint32_t v) { factory1_ = v; }

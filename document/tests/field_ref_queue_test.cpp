@@ -3,13 +3,22 @@
 // filtered walk and the forwarding to the form work routine.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "document/FieldRefList.h"
+#include "document/ResourceForms.h"
 #include "document/tests/ComponentFixture.h"
 #include "foundation/Memory.h"
+#include "foundation/ItemArray.h"
 #include "foundation/MessageModule.h"
+#include "resources/ResourceRoot.h"
+#include "resources/tests/ResourceTestFiles.h"
+
+#ifndef TD_FORMS_DIR
+#define TD_FORMS_DIR ""
+#endif
 
 namespace {
 
@@ -332,5 +341,75 @@ TEST_F(FieldRefQueueTest, AFreeTextThatCannotBeStoredLeavesNoItem) {
   EXPECT_TRUE(q.announced.size() == 1u);
 }
 #endif
+
+// The compiled Form 1120 library: field texts label the fields, and its
+// part-2 fields take the plain text.
+class FieldRefFormsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (std::strlen(TD_FORMS_DIR) == 0) GTEST_SKIP() << "the form-library compiler is not built";
+    std::string folder = restest::ScratchFolder("field_ref_forms");
+    ASSERT_TRUE(restest::CopyFile(restest::Join(TD_FORMS_DIR, "F1120.RES"), restest::Join(folder, "F1120.RES")));
+    StatusCode st = kStatusOk;
+    name_ = new TextString(&st, "F1120.RES");
+    list_.Add(name_);
+    FilePath folderPath(&st, restest::ProgramPath(folder).c_str());
+    TextString rootName(&st, "forms");
+    root_ = new ResourceRoot(&st, rootName, list_, folderPath, 0);
+    ASSERT_EQ(st, kStatusOk);
+    ASSERT_EQ(root_->Load(), kStatusOk);
+    forms_ = new RootForms(&st, root_);
+    FilePath texts(&st, TextsPath().c_str());
+    ASSERT_EQ(messages_.Open(texts), kStatusOk);
+    FieldRefQueue::SetMessageModule(&messages_);
+    std::string doc = restest::ProgramPath(restest::Join(folder, "refs.doc"));
+    RemoveHostFile(doc);
+    set_ = new DocumentSet(&st, forms_, new FilePath(&st, doc.c_str()));
+    file_ = new DocumentFile(&st, set_);
+    ASSERT_EQ(st, kStatusOk);
+  }
+  void TearDown() override {
+    FieldRefQueue::SetMessageModule(nullptr);
+    delete set_;
+    delete forms_;
+    delete root_;
+    list_.RemoveAll();
+    delete name_;
+  }
+
+  TextString* name_ = nullptr;
+  ItemArray list_;
+  ResourceRoot* root_ = nullptr;
+  RootForms* forms_ = nullptr;
+  MessageModule messages_;
+  DocumentSet* set_ = nullptr;
+  DocumentFile* file_ = nullptr;
+};
+
+TEST_F(FieldRefFormsTest, LibraryFieldsAreLabelledByTheirTexts) {
+  StatusCode st = kStatusOk;
+  FormDocument* d = new FormDocument(&st, file_, "F1120");
+  ASSERT_EQ(st, kStatusOk);
+  FormInstance* main = nullptr;
+  uint16_t f = 0, s = 0;
+  ASSERT_EQ(d->OpenMainForm(&main, &f, &s), kStatusOk);
+  uint16_t l1a = main->GetFieldNumber(NameKey("L1A"), st);
+  uint16_t preparer = main->GetFieldNumber(NameKey("PREPNAME"), st);
+  ASSERT_NE(l1a, 0);
+  ASSERT_NE(preparer, 0);
+  FieldRefQueue q(1);
+  EXPECT_EQ(q.AddItem(1, main, l1a, 0, 5), kStatusOk);
+  EXPECT_EQ(q.AddItem(1, main, preparer, 0, 34), kStatusOk);
+  EXPECT_EQ(q.AddItem(1, main, l1a, 0, 34), kStatusOk);
+  TextString out;
+  ASSERT_EQ(q.DescribeAt(out, 0, 1), kStatusOk);
+  EXPECT_STREQ(out.Text(), "Form 1120, page 1: 1a Gross receipts or sales Type five.");
+  ASSERT_EQ(q.DescribeAt(out, 1, 1), kStatusOk);
+  EXPECT_STREQ(out.Text(), "Plain note") << "a part-2 field of the library";
+  ASSERT_EQ(q.DescribeAt(out, 2, 1), kStatusOk);
+  EXPECT_STREQ(out.Text(), "Form 1120, page 1: 1a Gross receipts or sales Flagged entry.");
+  // The library's forms carry no descriptor 9: no sequence.
+  EXPECT_EQ(q.ItemAt(0)->GetSequence(), 0);
+}
 
 }  // namespace

@@ -8,6 +8,11 @@
 //   calc    TARGET = expr ["label"]          always follows its rule
 //   default TARGET = expr ["label"]          follows its rule until the user types
 //   check   ID error|warning|info on FIELD when expr "message"
+//   detail  [FORM.]FIELD -> statement|FORM   what a detail request opens
+// and, anywhere, the library's declarations:
+//   entry "TEXT" level N form FORM [field FIELD]         a named entry
+//   report "TITLE" errors|warnings|info|overrides|missing|all|form   (at most 10)
+//   transfer from LIB { FORM.FIELD = SRCFORM.SRCFIELD ... }  fields of LIB's return
 // Expressions: numbers (`21%`, `0.5`), fields of the form (`L1A`), `F.L` (copy 0
 // of form F), `parent.L`, `main.L`, `prev.L`, `children F.L`, `all F.L`,
 // `statement(L).X`; `[*]` after a table line's field sums its every row

@@ -6,6 +6,10 @@
 #include "document/DocumentSet.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
+#include "document/LinkedFormDocument.h"
+#include "document/ResourceForms.h"
+#include "engine/calc/CalcCompiler.h"
+#include "resources/FormDefinition.h"
 
 namespace {
 HostOrigin HostOriginOf(StoreOrigin origin) {
@@ -18,6 +22,17 @@ HostOrigin HostOriginOf(StoreOrigin origin) {
     case StoreOrigin::Load: break;
   }
   return HostOrigin::Engine;  // loading stores tell nothing
+}
+// The engine counts a table line's rows from 0; the value store numbers the
+// rows of a field in a repeat group from 1 (a single field is sub 0).
+uint16_t StoreSub(const FormInstance* i, uint16_t field, uint16_t sub) {
+  const FormShape* shape = i->GetDefinition();
+  const FieldEntry* e = shape ? shape->Entry(field) : nullptr;
+  return e && e->group != kNoGroup ? static_cast<uint16_t>(sub + 1) : sub;
+}
+
+uint16_t EngineSub(const FormInstance* i, uint16_t field, uint16_t sub) {
+  return StoreSub(i, field, 0) == 1 && sub > 0 ? static_cast<uint16_t>(sub - 1) : sub;
 }
 }  // namespace
 
@@ -194,7 +209,7 @@ void DocumentEngineHost::OnValueStored(FormInstance* instance, uint16_t field, u
   if (origin == StoreOrigin::Engine || origin == StoreOrigin::Load || !instance->IsAttached()) return;
   if (ReturnIdOf(instance->GetDocument()) == kNoInstance) AddReturn(instance->GetDocument());
   const InstanceId id = Track(instance);
-  if (id != kNoInstance && engine_) engine_->OnValueStored(id, field, sub, HostOriginOf(origin));
+  if (id != kNoInstance && engine_) engine_->OnValueStored(id, field, EngineSub(instance, field, sub), HostOriginOf(origin));
 }
 
 void DocumentEngineHost::OnInstanceAttached(FormInstance* instance) {
@@ -263,18 +278,19 @@ InstanceId DocumentEngineHost::MainOf(ReturnId ret) const {
 
 bool DocumentEngineHost::Read(InstanceId id, uint16_t field, uint16_t sub, HostValue* out) const {
   const FormInstance* i = InstanceOf(id);
-  EngineValue v;
-  if (!i || i->ReadValue(field, sub, v) != kStatusOk) return false;
-  out->units = v.blank ? 0 : v.units;
-  out->state = static_cast<uint16_t>(v.state & (kHostSet | kHostEntered | kHostTransferred | kHostLocked |
-                                                kHostCalculated | kHostOverrideSwitch));
+  const FieldObject* o = i && sub != 0xFFFF ? i->Values().Find(field, StoreSub(i, field, sub)) : nullptr;
+  if (!o) return false;
+  out->units = o->IsSet() && !o->textual ? o->units : 0;
+  out->state = static_cast<uint16_t>(o->state & (kHostSet | kHostEntered | kHostTransferred | kHostLocked |
+                                                 kHostCalculated | kHostOverrideSwitch));
   // A blank holds nothing of the user's: a default or calculation may fill it.
-  if (v.blank) out->state &= static_cast<uint16_t>(~(kHostSet | kHostEntered | kHostTransferred));
+  if (!o->IsSet()) out->state &= static_cast<uint16_t>(~(kHostSet | kHostEntered | kHostTransferred));
   return true;
 }
 
 void DocumentEngineHost::StoreCalculated(InstanceId id, uint16_t field, uint16_t sub, const HostValue& value) {
-  if (FormInstance* i = InstanceOf(id)) i->StoreValue(field, sub, value.units, !value.IsSet(), StoreOrigin::Engine);
+  if (FormInstance* i = InstanceOf(id))
+    i->StoreValue(field, StoreSub(i, field, sub), value.units, !value.IsSet(), StoreOrigin::Engine);
 }
 
 void DocumentEngineHost::KeepCalculated(InstanceId id, uint16_t field, uint16_t sub, const HostValue& value) {
@@ -283,6 +299,121 @@ void DocumentEngineHost::KeepCalculated(InstanceId id, uint16_t field, uint16_t 
   // The value store keeps an engine store beside an override instead of
   // storing it; anything else typed by the user must not be touched.
   const uint16_t both = kStateOverrideOn | kStateEntered;
+  sub = StoreSub(i, field, sub);
   if ((i->GetValueState(field, sub) & both) == both)
     i->StoreValue(field, sub, value.units, !value.IsSet(), StoreOrigin::Engine);
+}
+
+std::string DocumentEngineHost::ReturnTitle(ReturnId ret) const {
+  const FormInstance* main = InstanceOf(MainOf(ret));
+  if (!main || !main->GetDefinition()) return std::string();
+  std::string out;
+  for (const char* name : {"NAME", "EIN"}) {
+    const uint16_t f = main->GetDefinition()->FindField(NameKey(name));
+    const FieldObject* o = f ? main->Values().Find(f, 0) : nullptr;
+    TextString text;
+    if (!o || !o->IsSet() || o->FormatText(text, 1) != kStatusOk || text.Length() == 0) continue;
+    if (!out.empty()) out += ' ';
+    out += text.Text();
+  }
+  return out;
+}
+
+std::string DocumentEngineHost::FormTitle(InstanceId id) const {
+  const FormInstance* i = InstanceOf(id);
+  const char* title = i && i->GetDefinition() ? i->GetDefinition()->Title() : nullptr;
+  if (!title) return std::string();
+  std::string out(title);
+  int depth = 0;
+  for (size_t k = 0; k < out.size(); ++k) {
+    if (out[k] == '(') ++depth;
+    if (out[k] == ')' && depth > 0) --depth;
+    if (out[k] == ',' && depth == 0) return out.substr(0, k);
+  }
+  return out;
+}
+
+std::string DocumentEngineHost::FieldLabel(InstanceId id, uint16_t field) const {
+  const FormInstance* i = InstanceOf(id);
+  const auto* shape = i ? dynamic_cast<const DefinitionShape*>(i->GetDefinition()) : nullptr;
+  TextString text;
+  if (!shape || !shape->Definition() || shape->Definition()->GetFieldText(field, text) != kStatusOk) return std::string();
+  const std::string t = text.Text();
+  if (t.empty() || t[0] < '0' || t[0] > '9') return t;
+  return "Line " + t.substr(0, t.find(' '));
+}
+
+std::string DocumentEngineHost::LibraryName(ReturnId ret) const {
+  const FormDocument* d = DocumentOf(ret);
+  return d ? std::string(d->GetName().Text()) : std::string();
+}
+
+ReturnId DocumentEngineHost::ParentReturn(ReturnId ret) const {
+  const auto* linked = dynamic_cast<const LinkedFormDocument*>(DocumentOf(ret));
+  return linked ? ReturnIdOf(linked->GetOwner()) : kNoInstance;
+}
+
+ReturnId DocumentEngineHost::ActiveReturn() const {
+  const DocumentFile* file = set_ ? set_->GetActiveFile() : nullptr;
+  return file ? ReturnIdOf(file->GetActiveDocument()) : kNoInstance;
+}
+
+int DocumentEngineHost::TransferValue(ReturnId from, const std::string& form, const std::string& field,
+                                      InstanceId to, uint16_t toField) {
+  FormDocument* source = DocumentOf(from);
+  FormInstance* target = InstanceOf(to);
+  if (!source) return -1;
+  FormInstance* src = source->FindFirstOfForm(NameKey(form.c_str()));
+  if (!src || !target || !src->GetDefinition() || !target->GetDefinition()) return 0;
+  const uint16_t f = src->GetDefinition()->FindField(NameKey(field.c_str()));
+  const FieldEntry* fromEntry = f ? src->GetDefinition()->Entry(f) : nullptr;
+  const FieldEntry* toEntry = target->GetDefinition()->Entry(toField);
+  const FieldObject* value = fromEntry ? src->Values().Find(f, 0) : nullptr;
+  if (!fromEntry || !toEntry || !value) return 0;
+  // What the target held, to tell whether the transfer changed it.
+  struct Held {
+    uint16_t state = 0;
+    bool empty = true;
+    int64_t units = 0;
+    std::string text;
+  };
+  auto held = [&]() {
+    Held h;
+    if (const FieldObject* o = target->Values().Find(toField, 0)) {
+      h.state = o->state;
+      h.empty = o->empty;
+      h.units = o->units;
+      h.text = o->text.Text() ? o->text.Text() : "";
+    }
+    return h;
+  };
+  const Held before = held();
+  const uint8_t fromScale = CalcScaleOfCode(fromEntry->code), toScale = CalcScaleOfCode(toEntry->code);
+  StatusCode st;
+  if (!value->IsSet()) {
+    st = target->StoreValue(toField, 0, 0, true, StoreOrigin::Transfer);
+  } else if (fromScale != kCalcNotNumber && toScale != kCalcNotNumber && !value->textual) {
+    int64_t units = value->units;
+    for (uint8_t k = fromScale; k < toScale; ++k)
+      if (__builtin_mul_overflow(units, 10, &units)) return 0;
+    if (fromScale > toScale) {  // rounded once, half away from zero
+      int64_t d = 1;
+      for (uint8_t k = toScale; k < fromScale; ++k) d *= 10;
+      const int64_t q = units / d, r = units % d;
+      units = q + (2 * (r < 0 ? -r : r) >= d ? (units < 0 ? -1 : 1) : 0);
+    }
+    st = target->StoreValue(toField, 0, units, false, StoreOrigin::Transfer);
+  } else {
+    StatusCode made = kStatusOk;
+    ValueRecord* record = value->Snapshot(&made);
+    if (!record) return 0;
+    st = target->SetFieldValue(toField, 0, record, StoreOrigin::Transfer);
+    delete record;
+  }
+  if (st) return 0;
+  const Held after = held();
+  return before.state != after.state || before.empty != after.empty || before.units != after.units ||
+                 before.text != after.text
+             ? 1
+             : 0;
 }

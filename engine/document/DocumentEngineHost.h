@@ -10,9 +10,14 @@
 // first, while its relations still stand. After a return is read (21) the
 // file's returns are brought up to date with what the read attached.
 //
+// Sub-positions: the engine counts the rows of a table line from 0, the value
+// store numbers the rows of a field in a repeat group from 1; the host
+// translates both ways (a single field is sub 0 on both sides).
+//
 // The host must be destroyed before its DocumentSet; it stays registered as
 // a listener of the set until then.
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -81,6 +86,26 @@ public:
   bool Read(InstanceId id, uint16_t field, uint16_t sub, HostValue* out) const override;
   void StoreCalculated(InstanceId id, uint16_t field, uint16_t sub, const HostValue& value) override;
   void KeepCalculated(InstanceId id, uint16_t field, uint16_t sub, const HostValue& value) override;
+  // The main form's NAME and EIN ("Acme Tools Inc. 12-3456789"); empty when
+  // it has neither.
+  std::string ReturnTitle(ReturnId ret) const override;
+  // The definition's title up to its first comma outside parentheses
+  // ("Form 1125-A" of "Form 1125-A, Cost of Goods Sold").
+  std::string FormTitle(InstanceId id) const override;
+  // "Line 1a" for a field whose text starts with its line number ("1a Gross
+  // receipts or sales"), else the field's text; empty without one.
+  std::string FieldLabel(InstanceId id, uint16_t field) const override;
+  std::string LibraryName(ReturnId ret) const override;
+  // The owner of a linked return, when that is registered.
+  ReturnId ParentReturn(ReturnId ret) const override;
+  // The active return of the set's active file, when registered.
+  ReturnId ActiveReturn() const override;
+  // Copy 0 of the named form of `from`, its named field, stored with origin
+  // Transfer (numbers rescaled between the two fields' types, texts as they
+  // are). 1 when the target changed, 0 when it did not or the source has no
+  // such form or field, -1 when `from` is not a registered return.
+  int TransferValue(ReturnId from, const std::string& form, const std::string& field, InstanceId to,
+                    uint16_t toField) override;
 
 private:
   struct Slot {

@@ -20,7 +20,8 @@ bool IsEngineField(const FormInstance* instance, uint16_t field) {
 }
 }  // namespace
 
-EngineFieldRefQueue::EngineFieldRefQueue(DocumentEngineHost* host) : host_(host) {}
+EngineFieldRefQueue::EngineFieldRefQueue(DocumentEngineHost* host, uint16_t describeWithLocation)
+    : FieldRefQueue(describeWithLocation), host_(host) {}
 
 EngineFieldRefQueue::~EngineFieldRefQueue() {
   if (set_ && set_->GetAppHook() == this) set_->SetAppHook(nullptr);
@@ -43,14 +44,15 @@ StatusCode EngineFieldRefQueue::Recheck(FormInstance* instance, FormDocument*, u
 void EngineFieldRefQueue::OnFieldFailed(FormInstance* instance, uint16_t field, uint16_t sub, FieldSearch*,
                                         StatusCode status) {
   if (!instance || status == kStatusOk) return;
-  if (AddItem(kFieldRefCodeCheck, instance, field, sub, TypeOfFailure(status)) == kStatusOk)
-    MarkField(instance, field, sub, true);
+  // An item that could not be described still stands; its field is marked.
+  AddItem(kFieldRefCodeCheck, instance, field, sub, TypeOfFailure(status));
+  if (HasItemAt(instance, field, sub)) MarkField(instance, field, sub, true);
 }
 
 void EngineFieldRefQueue::OnFieldAttributes(FormInstance* instance, uint16_t field, uint16_t sub) {
   if (!instance || HasItemAt(instance, field, sub)) return;
-  if (AddItem(kFieldRefCodeCheck, instance, field, sub, kFieldRefTypeFlagged) == kStatusOk)
-    MarkField(instance, field, sub, true);
+  AddItem(kFieldRefCodeCheck, instance, field, sub, kFieldRefTypeFlagged);
+  if (HasItemAt(instance, field, sub)) MarkField(instance, field, sub, true);
 }
 
 void EngineFieldRefQueue::OnValueStored(FormInstance* instance, uint16_t field, uint16_t sub, StoreOrigin origin) {
@@ -78,6 +80,35 @@ void EngineFieldRefQueue::OnInstanceDetaching(FormInstance* instance) {
   if (host_) host_->OnInstanceDetaching(instance);
 }
 
-void EngineFieldRefQueue::MarkField(FormInstance* instance, uint16_t field, uint16_t sub, bool on) {
-  if (instance) instance->Values().MarkField(field, sub, on);
+const FieldRefItem* EngineFieldRefQueue::ItemOf(ReturnId ret, uint32_t index) const {
+  FormDocument* document = host_ ? host_->DocumentOf(ret) : nullptr;
+  if (!document) return nullptr;
+  const std::vector<const FieldRefItem*> items = ItemsOf(document);
+  return index < items.size() ? items[index] : nullptr;
+}
+
+uint32_t EngineFieldRefQueue::Count(ReturnId ret) const {
+  FormDocument* document = host_ ? host_->DocumentOf(ret) : nullptr;
+  return document ? static_cast<uint32_t>(ItemsOf(document).size()) : 0;
+}
+
+StatusCode EngineFieldRefQueue::Text(ReturnId ret, uint32_t index, std::string& out, int withLocation) const {
+  out.clear();
+  const FieldRefItem* item = ItemOf(ret, index);
+  if (!item) return kStatusNoFieldRefItem;
+  TextString text;
+  const StatusCode st = Describe(item, text, withLocation ? 1 : 0);
+  if (st) return st;
+  out = text.Text();
+  return kStatusOk;
+}
+
+StatusCode EngineFieldRefQueue::Reference(ReturnId ret, uint32_t index, InstanceId* id, uint16_t* field,
+                                          uint16_t* sub) const {
+  const FieldRefItem* item = ItemOf(ret, index);
+  if (!item) return kStatusNoFieldRefItem;
+  *id = host_->IdOf(item->GetInstance());
+  *field = item->GetField();
+  *sub = item->GetSub();
+  return kStatusOk;
 }

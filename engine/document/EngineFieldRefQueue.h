@@ -13,12 +13,15 @@
 //                             references go
 //   Forward(a, b, c, d, e)    FormEngine::Recheck
 //
+// It is also the review list's source of a return's references.
+//
 // Install it on the set with Install; the destructor takes it out again, so
 // the queue must go before its set.
 #include <cstdint>
 
 #include "document/DocumentAppHook.h"
 #include "document/FieldRefList.h"
+#include "engine/FormEngine.h"
 
 class DocumentEngineHost;
 class DocumentSet;
@@ -30,10 +33,10 @@ enum : uint16_t {
   kFieldRefTypeEstimate = 35,   // an estimate (541)
 };
 
-class EngineFieldRefQueue : public FieldRefQueue, public DocumentAppHook {
+class EngineFieldRefQueue : public FieldRefQueue, public DocumentAppHook, public ReviewQueueSource {
 public:
   // host: where the value and instance notices go (null: nowhere).
-  explicit EngineFieldRefQueue(DocumentEngineHost* host);
+  explicit EngineFieldRefQueue(DocumentEngineHost* host, uint16_t describeWithLocation = 1);
   ~EngineFieldRefQueue() override;
   EngineFieldRefQueue(const EngineFieldRefQueue&) = delete;
   EngineFieldRefQueue& operator=(const EngineFieldRefQueue&) = delete;
@@ -42,8 +45,15 @@ public:
   void Install(DocumentSet* set);
 
   // The return the review and the lists look at (null: every return).
-  void SetCurrentReturn(FormDocument* document) { current_ = document; }
-  FormDocument* GetCurrentReturn() const { return current_; }
+  void SetCurrentReturn(FormDocument* document) { SetReturnFilter(document); }
+  const FormDocument* GetCurrentReturn() const { return GetReturnFilter(); }
+
+  // ReviewQueueSource: the items of one return (by the host's return id), in
+  // queue order, whatever the return filter.
+  uint32_t Count(ReturnId ret) const override;
+  StatusCode Text(ReturnId ret, uint32_t index, std::string& out, int withLocation) const override;
+  StatusCode Reference(ReturnId ret, uint32_t index, InstanceId* id, uint16_t* field, uint16_t* sub) const override;
+  using FieldRefQueue::Count;
 
   // DocumentAppHook
   void OnFieldFailed(FormInstance* instance, uint16_t field, uint16_t sub, FieldSearch* search,
@@ -54,7 +64,6 @@ public:
   void OnInstanceDetaching(FormInstance* instance) override;
 
 protected:
-  void MarkField(FormInstance* instance, uint16_t field, uint16_t sub, bool on) override;
   // Forward's routine: FormEngine::Recheck of the instance's field. 5 for an
   // instance the engine does not know; 0 without a host or an instance.
   StatusCode Recheck(FormInstance* instance, FormDocument* document, uint16_t field, uint16_t sub,
@@ -62,6 +71,7 @@ protected:
 
 private:
   DocumentEngineHost* host_;
+  const FieldRefItem* ItemOf(ReturnId ret, uint32_t index) const;
+
   DocumentSet* set_ = nullptr;
-  FormDocument* current_ = nullptr;
 };

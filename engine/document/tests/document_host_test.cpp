@@ -326,8 +326,8 @@ TEST_F(DocumentHostTest, FieldNoticesBecomeReferences) {
     SCOPED_TRACE(c.name);
     q.OnFieldFailed(main_, kA, 0, nullptr, c.status);
     ASSERT_EQ(1u, q.Count());
-    EXPECT_EQ(kFieldRefCodeCheck, q.At(0).code);
-    EXPECT_EQ(c.type, q.At(0).type);
+    EXPECT_EQ(kFieldRefCodeCheck, q.At(0).GetCode());
+    EXPECT_EQ(c.type, q.At(0).GetType());
     EXPECT_TRUE(main_->Values().Find(kA, 0)->attributes & kAttrNoted) << "the field is marked";
     Type(main_, kA, 1 + (&c - cases));  // an accepted store takes the reference away
     EXPECT_EQ(0u, q.Count());
@@ -336,7 +336,7 @@ TEST_F(DocumentHostTest, FieldNoticesBecomeReferences) {
   q.OnFieldAttributes(main_, kB, 0);
   q.OnFieldAttributes(main_, kB, 0);
   ASSERT_EQ(1u, q.Count()) << "an attribute notice adds one reference per field";
-  EXPECT_EQ(34, q.At(0).type);
+  EXPECT_EQ(34, q.At(0).GetType());
   StatusCode st = kStatusOk;
   FormInstance* k = S().Create(main_->GetDocument(), "KID", main_);
   q.OnFieldAttributes(k, kX, 0);

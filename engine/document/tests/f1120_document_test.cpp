@@ -8,6 +8,8 @@
 
 #include "document/DocumentStatus.h"
 #include "document/ResourceForms.h"
+#include "document/value/ValueRecord.h"
+#include "engine/ReturnTransfer.h"
 #include "engine/document/tests/EngineSession.h"
 #include "engine/tests/LibraryFixture.h"
 
@@ -85,6 +87,21 @@ protected:
     return s;
   }
   void Run() { ASSERT_EQ(kStatusOk, S().Engine().RunAll()); }
+  void TypeText(FormInstance* i, const char* field, const char* text) {
+    const uint16_t f = i->GetDefinition()->FindField(NameKey(field));
+    const FieldEntry* e = i->GetDefinition()->Entry(f);
+    StatusCode st = kStatusOk;
+    ValueRecord* v = ValueRecord::Make(&st, e->code, e->subKind, text);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(kStatusOk, i->SetFieldValue(f, 0, v, StoreOrigin::User)) << field;
+    delete v;
+  }
+  std::string TextOf(FormInstance* i, const char* field) {
+    const FieldObject* o = i->Values().Find(i->GetDefinition()->FindField(NameKey(field)), 0);
+    TextString t;
+    if (o && o->IsSet()) o->FormatText(t, 1);
+    return t.Text() ? t.Text() : "";
+  }
   EngineSession& S() { return *session_; }
 
   std::unique_ptr<LoadedLibrary> loaded_;
@@ -150,6 +167,23 @@ TEST_F(F1120DocumentTest, LineTwoFollowsFormTwelveTwentyFiveACopy) {
   ExpectLines({{"F1120", "L2", 100}, {"F1120", "L3", 900}});
 }
 
+TEST_F(F1120DocumentTest, LineTwentySixFollowsItsStatements) {
+  NewReturn();
+  Type({"F1120", "L1A", 100000});
+  FormInstance* first = OtherDeduction(12000);
+  ASSERT_EQ(kStatusOk, first->StoreValue(Field("OTHDED", "OTHAMT"), 2, 500, false, StoreOrigin::User));
+  OtherDeduction(7499);
+  Run();
+  ExpectLines({{"F1120", "L26", 19999}, {"F1120", "L27", 19999}, {"F1120", "L28", 80001}});
+  EngineValue total;
+  first->ReadValue(Field("OTHDED", "OTHTOTAL"), 0, total);
+  EXPECT_EQ(12500, total.units) << "the statement's own total adds its rows";
+  StatusCode st = kStatusOk;
+  first->Remove(st);
+  Run();
+  ExpectLines({{"F1120", "L26", 7499}, {"F1120", "L28", 92501}});
+}
+
 TEST_F(F1120DocumentTest, OverrideOfLineOneC) {
   NewReturn();
   Type({"F1120", "L1A", 84500});
@@ -210,6 +244,57 @@ TEST_F(F1120DocumentTest, DetailOpensTheFormBehindATotal) {
       << "line 3 is worked from page 1 alone";
 }
 
+TEST_F(F1120DocumentTest, ListsNameFormsLinesAndTheReturn) {
+  NewReturn();
+  DocumentEngineHost& h = S().Host();
+  FormInstance* main = Instance("F1120");
+  TypeText(main, "NAME", "Acme Tools Inc.");
+  TypeText(main, "EIN", "123456789");
+  const ReturnId ret = h.ReturnIdOf(doc_);
+  EXPECT_EQ(TextOf(main, "NAME") + " " + TextOf(main, "EIN"), h.ReturnTitle(ret));
+  EXPECT_EQ("12-3456789", TextOf(main, "EIN"));
+  EXPECT_EQ("F1120", h.LibraryName(ret));
+  struct Title { const char* form; const char* want; };
+  const Title titles[] = {{"F1120", "Form 1120"}, {"F1125A", "Form 1125-A"}, {"SCHJ", "Schedule J (Form 1120)"}};
+  for (const Title& t : titles) EXPECT_EQ(t.want, h.FormTitle(h.IdOf(Instance(t.form)))) << t.form;
+  FormInstance* stmt = OtherDeduction(1);
+  EXPECT_EQ("Other deductions (Form 1120, line 26)", h.FormTitle(h.IdOf(stmt)));
+  EXPECT_EQ("Line 1a", h.FieldLabel(h.IdOf(main), Field("F1120", "L1A")));
+  EXPECT_EQ("Line 29c", h.FieldLabel(h.IdOf(main), Field("F1120", "L29C")));
+  EXPECT_EQ("Name", h.FieldLabel(h.IdOf(main), Field("F1120", "NAME")));
+  EXPECT_EQ(kNoInstance, h.ActiveReturn());
+  S().Set()->SetActiveFile(S().File());
+  S().File()->SetActiveDocument(doc_);
+  EXPECT_EQ(ret, h.ActiveReturn());
+}
+
+TEST_F(F1120DocumentTest, LastYearsReturnCarriesItsNameAndNumbers) {
+  NewReturn();
+  FormInstance* thisYear = Instance("F1120");
+  StatusCode st = kStatusOk;
+  DocumentFile* lastFile = new DocumentFile(&st, S().Set());
+  ASSERT_EQ(kStatusOk, st);
+  FormDocument* last = new FormDocument(&st, lastFile, "F1120");
+  ASSERT_EQ(kStatusOk, st);
+  FormInstance* lastMain = nullptr;
+  ASSERT_EQ(kStatusOk, last->OpenMainForm(&lastMain, nullptr, nullptr));
+  TypeText(lastMain, "NAME", "Acme Tools Inc.");
+  TypeText(lastMain, "EIN", "123456789");
+  S().Host().AddReturn(last);
+  TypeText(thisYear, "EIN", "987654321");  // the user's own value stands
+
+  ReturnTransfer transfer(&S().Engine(), &S().Host(), 1, "F1120", 0);
+  EXPECT_EQ(1, transfer.Apply(S().Host().ReturnIdOf(doc_)));
+  EXPECT_EQ(1u, transfer.Carried()) << "the name; the typed number stays, the blank date carries nothing";
+  EXPECT_EQ(TextOf(lastMain, "NAME"), TextOf(thisYear, "NAME"));
+  EXPECT_EQ(kStateSet | kStateTransferred, thisYear->GetValueState(Field("F1120", "NAME"), 0));
+  EXPECT_NE(TextOf(lastMain, "EIN"), TextOf(thisYear, "EIN"));
+  EXPECT_EQ(1, transfer.Apply(S().Host().ReturnIdOf(doc_)));
+  EXPECT_EQ(0u, transfer.Carried()) << "a second transfer changes nothing";
+  delete lastFile;
+  EXPECT_EQ(kNoInstance, S().Host().ReturnIdOf(last));
+}
+
 TEST_F(F1120DocumentTest, SavedReturnReloadsWithItsStatesAndStoresNothing) {
   NewReturn();
   Type({"F1120", "L1A", 500000});
@@ -228,8 +313,9 @@ TEST_F(F1120DocumentTest, SavedReturnReloadsWithItsStatesAndStoresNothing) {
   ASSERT_GT(S().Engine().PendingCount(), 0u);
   Run();
   EXPECT_FALSE(doc_->IsModified()) << "the settled return is not re-stored";
-  ExpectLines({{"F1120", "L2", 120000}, {"F1120", "L3", 380000}, {"F1120", "L30", 380000},
-               {"SCHJ", "L2", 79800}, {"F1120", "L31", 79800}, {"F1120", "L35", 59800}});
+  ExpectLines({{"F1120", "L2", 120000}, {"F1120", "L3", 380000}, {"F1120", "L26", 3000},
+               {"F1120", "L30", 377000}, {"SCHJ", "L2", 79170}, {"F1120", "L31", 79170},
+               {"F1120", "L35", 59170}, {"OTHDED", "OTHTOTAL", 3000}});
   EXPECT_EQ(1u, doc_->FindFirstOfForm(NameKey("F1120"))->GetChildCopyCount(NameKey("OTHDED")));
   EXPECT_EQ(kStateSet | kStateCalculated, Value("F1120", "L30").state);
   EXPECT_EQ(kStateSet | kStateEntered, Value("F1125A", "L2").state);
