@@ -415,6 +415,8 @@ TEST_F(DocumentHostTest, SourceLinksAndMissingSourceForms) {
   re.SetDetailSetting(0);
   EXPECT_EQ(kStatusNoDefinition, re.Resolve(kLinkSource, nullptr, main_, kStm, 0, &t, &tf, &ts, &changed));
   re.SetDetailSetting(1);
+  EXPECT_EQ(kStatusNoDefinition, re.DetailRequest(main_, kStm, 0, 0, &t, &tf, &ts, &changed));
+  EXPECT_EQ(nullptr, t);
   DocumentInstanceMaker maker;
   ASSERT_EQ(kStatusOk, re.Resolve(kLinkSource, &maker, main_, kStm, 0, &t, &tf, &ts, &changed));
   ASSERT_TRUE(t);
