@@ -53,6 +53,18 @@ public:
 };
 TD_COMPONENT_CLASS_RECORD(FileValue, FileValue::kKey, File, DocumentFile)
 
+class FieldNote : public ValueBody {
+public:
+  enum : uint16_t { kKey = 785 };
+  FieldNote() = default;
+  FieldNote(StatusCode* status, FormInstance* instance, uint16_t field, uint16_t sub) {
+    AttachToField(status, instance, field, sub);
+  }
+  const ComponentClassInfo* GetClassInfo() const override;
+  static ComponentClassInfo classInfo;
+};
+TD_COMPONENT_CLASS_RECORD(FieldNote, FieldNote::kKey, Field, FormInstance)
+
 // A return-scope class whose write fails.
 class BrokenNote : public DocumentComponent {
 public:
@@ -82,6 +94,7 @@ struct RegisterClasses {
     ComponentClassInfo::Register(&BrokenNote::classInfo);
     ComponentClassInfo::Register(&Marker::classInfo);
     ComponentClassInfo::Register(&FileValue::classInfo);
+    ComponentClassInfo::Register(&FieldNote::classInfo);
   }
 } registerClasses;
 
@@ -131,6 +144,7 @@ TEST(InstanceComponents, InstanceAndFieldComponentsRoundTripWithTheirInstances) 
   tag->value = 0x1234;
   DocumentComponent::DocumentComponentOfField(&st, main, 7, 2);
   DocumentComponent::DocumentComponentOfField(&st, main, 9, 0);
+  (new FieldNote(&st, sched, 3, 4))->value = 77;
   ASSERT_EQ(st, kStatusOk);
 
   Reloaded back(fx);
@@ -150,7 +164,11 @@ TEST(InstanceComponents, InstanceAndFieldComponentsRoundTripWithTheirInstances) 
   EXPECT_EQ(FieldPositions(mainBack), (std::vector<uint16_t>{7, 2, 9, 0}));
   EXPECT_TRUE(mainBack->FieldComponents().Items()[0]->IsFieldScope());
   EXPECT_EQ(mainBack->Components().Count(), 0u);
-  EXPECT_EQ(schedBack->FieldComponents().Count(), 0u);
+  EXPECT_EQ(FieldPositions(schedBack), (std::vector<uint16_t>{3, 4}));
+  const DocumentComponent* note = schedBack->FieldComponents().Items()[0];
+  EXPECT_EQ(note->ClassId(), FieldNote::kKey);
+  EXPECT_EQ(static_cast<const FieldNote*>(note)->value, 77);
+  EXPECT_EQ(note->GetInstance(), schedBack);
 }
 
 TEST(InstanceComponents, TheBlocksAfterTheValuesAreCheckedAndUnknownOnesSkipped) {
