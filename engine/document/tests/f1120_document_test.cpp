@@ -43,6 +43,7 @@ protected:
   void Open() {
     session_.reset();
     session_.reset(new EngineSession(forms_.get(), calc_, path_));
+    S().Host().SetLibraryName("F1120");
   }
   // A new return: page 1 (the main form) and Schedule J under it, active.
   FormDocument* NewReturn() {
