@@ -23,8 +23,22 @@ static_assert(sizeof(void*) != 4 || sizeof(FieldRefItem) <= kFieldRefBlockSize,
 namespace {
 FieldRefQueue* sessionQueue = nullptr;
 const MessageModule* sessionMessages = nullptr;
-// The pool of every item; its chunks go at exit.
-BlockPool itemPool(kFieldRefBlockSize);
+// The pool of every item lives in storage of its own that outlasts every
+// object, made by a static initialiser.
+alignas(BlockPool) unsigned char itemPoolStorage[sizeof(BlockPool)];
+BlockPool* itemPool = nullptr;
+uint32_t liveItems = 0;
+
+struct ItemPoolLife {
+  ItemPoolLife() { itemPool = new (static_cast<void*>(itemPoolStorage)) BlockPool(kFieldRefBlockSize); }
+  // Torn down once at exit; while items live, their blocks stay valid.
+  ~ItemPoolLife() {
+    if (liveItems == 0) {
+      itemPool->~BlockPool();
+      itemPool = nullptr;
+    }
+  }
+} itemPoolLife;
 
 // Holds the array's access lock for a walk.
 class WalkLock {
@@ -73,9 +87,13 @@ StatusCode FieldLabel(const FormInstance& instance, uint16_t field, uint16_t sub
 
 // ---- items ----
 
-BlockPool& FieldRefItem::ItemPool() { return itemPool; }
+FieldRefItem::FieldRefItem() { ++liveItems; }
+FieldRefItem::~FieldRefItem() { --liveItems; }
 
-FieldRefItem* FieldRefItem::Make() { return new (itemPool) FieldRefItem(); }
+BlockPool& FieldRefItem::ItemPool() { return *itemPool; }
+uint32_t FieldRefItem::LiveCount() { return liveItems; }
+
+FieldRefItem* FieldRefItem::Make() { return itemPool ? new (*itemPool) FieldRefItem() : nullptr; }
 
 void FieldRefItem::Attach(FormInstance* instance) {
   instance_ = instance;

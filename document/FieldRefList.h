@@ -65,11 +65,14 @@ struct FieldRefText {
 class FieldRefItem : public PooledObject {
 public:
   // Every number 0, no instance, no text.
-  FieldRefItem() {}
-  ~FieldRefItem() override {}
+  FieldRefItem();
+  ~FieldRefItem() override;
   // A new item from the process-wide pool; null when it has no block.
   static FieldRefItem* Make();
   static BlockPool& ItemPool();
+  // Items alive. The pool is torn down at exit only when none is left, so a
+  // queue destroyed after it can still give its items back.
+  static uint32_t LiveCount();
 
   uint16_t GetCode() const { return code_; }
   void SetCode(uint16_t code) { code_ = code; }

@@ -65,6 +65,7 @@ TEST(FieldRefList, TextFormHoldsOnlyItsOwnReturn) {
 }
 
 TEST(FieldRefList, StoredItemsOfUnknownInstancesAreDroppedAndBadLengthsRefused) {
+  uint32_t live = FieldRefItem::LiveCount();
   QueueScope q;
   DocFixture fx(ScratchPath());
   FormDocument* d = fx.NewReturn();
@@ -78,6 +79,7 @@ TEST(FieldRefList, StoredItemsOfUnknownInstancesAreDroppedAndBadLengthsRefused) 
   EXPECT_EQ(list->Read(in, keep), kStatusOk);
   EXPECT_EQ(keep, 1);
   EXPECT_EQ(q.queue.Count(), 0u);
+  EXPECT_EQ(FieldRefItem::LiveCount(), live) << "the dropped item went back to the pool";
   std::vector<uint8_t> longText = Be16({1, 7, 0, 1, 1, 0, 0, 0, 2000});
   ByteReader lr(longText.data(), longText.size());
   EXPECT_EQ(list->Read(lr, keep), kStatusDocCorrupt);
@@ -154,6 +156,7 @@ TEST(FieldRefList, ReadingMarksFieldsAndGivesUnnumberedItemsTheFormsSequence) {
 }
 
 TEST(FieldRefList, AReturnThatRefusesReferencesReadsNone) {
+  uint32_t live = FieldRefItem::LiveCount();
   QueueScope q;
   DocFixture fx(ScratchPath());
   StatusCode st = kStatusOk;
@@ -170,6 +173,7 @@ TEST(FieldRefList, AReturnThatRefusesReferencesReadsNone) {
   std::string text = TwoItemsText(main->GetInstanceId());
   EXPECT_EQ(list->ReadText(text.data(), text.size()), kStatusOk);
   EXPECT_EQ(q.queue.Count(), 0u);
+  EXPECT_EQ(FieldRefItem::LiveCount(), live) << "refused items went back to the pool";
   EXPECT_FALSE(Marked(main, 2));
 }
 

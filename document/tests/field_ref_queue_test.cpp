@@ -319,16 +319,26 @@ TEST_F(FieldRefQueueTest, ForwardInsertsANullReturnSecond) {
   EXPECT_EQ(plain.Forward(main, 3, 1, 7, 9), kStatusOk);
 }
 
-TEST_F(FieldRefQueueTest, ItemsComeFromTheSharedPool) {
-  RecordingQueue q;
-  q.AddTextItem(1, main, 2, 0, "pooled");
-  EXPECT_EQ(q.ItemAt(0)->Pool(), &FieldRefItem::ItemPool());
-  EXPECT_EQ(FieldRefItem::ItemPool().BlockSize(), kFieldRefBlockSize);
+TEST_F(FieldRefQueueTest, ItemsComeFromTheSharedPoolAndGoBack) {
+  uint32_t live = FieldRefItem::LiveCount();
+  {
+    RecordingQueue q;
+    q.AddTextItem(1, main, 2, 0, "pooled");
+    q.AddItem(1, main, 2, 0, 6);  // no text: kept all the same
+    q.AddItem(1, sched, 2, 0, 5);
+    EXPECT_EQ(q.ItemAt(0)->Pool(), &FieldRefItem::ItemPool());
+    EXPECT_EQ(FieldRefItem::ItemPool().BlockSize(), kFieldRefBlockSize);
+    EXPECT_EQ(FieldRefItem::LiveCount(), live + 3);
+    q.RemoveForInstance(sched);
+    EXPECT_EQ(FieldRefItem::LiveCount(), live + 2);
+  }
+  EXPECT_EQ(FieldRefItem::LiveCount(), live) << "the queue deletes its items";
 }
 
 #ifndef _WIN32
 // Natively the text's movable block comes from the foundation's heap.
 TEST_F(FieldRefQueueTest, AFreeTextThatCannotBeStoredLeavesNoItem) {
+  uint32_t live = FieldRefItem::LiveCount();
   RecordingQueue q;
   q.AddTextItem(1, main, 2, 0, "first");  // the pool has its chunk
   StatusCode st;
@@ -338,6 +348,7 @@ TEST_F(FieldRefQueueTest, AFreeTextThatCannotBeStoredLeavesNoItem) {
   }
   EXPECT_EQ(st, kStatusNoMemory);
   EXPECT_EQ(q.Count(), 1u);
+  EXPECT_EQ(FieldRefItem::LiveCount(), live + 1) << "the item whose text failed went back";
   EXPECT_TRUE(q.announced.size() == 1u);
 }
 #endif

@@ -5,6 +5,7 @@
 #include "document/DocumentStatus.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
+#include "engine/EntryList.h"
 #include "engine/document/DocumentEngineHost.h"
 #include "engine/document/InstanceMaker.h"
 
@@ -244,9 +245,35 @@ StatusCode ReturnEngine::Resolve(int mode, InstanceMaker* maker, FormInstance* i
   return kStatusOk;
 }
 
+StatusCode ReturnEngine::DetailRequest(FormInstance* instance, uint16_t field, int setting, uint16_t sub,
+                                       FormInstance** detail, uint16_t* targetField, uint16_t* targetSub,
+                                       int* changedData) {
+  const int kept = detailSetting_;
+  detailSetting_ = setting;
+  const StatusCode st =
+      Resolve(kLinkSource, nullptr, instance, field, sub, detail, targetField, targetSub, changedData);
+  detailSetting_ = kept;
+  return st;
+}
+
 StatusCode ReturnEngine::PrepareMaker(InstanceMaker* maker, FormInstance* current) {
   if (!maker || !current || !current->GetDefinition()) return kStatusNoDefinition;
   maker->SetForm(current->GetDocument(), current->GetDefinition(), current->GetParent(), current->GetParentField(),
                  current->GetParentSub());
   return kStatusOk;
+}
+
+EntryList* ReturnEngine::MakeEntryList(StatusCode* status) {
+  if (*status) return nullptr;
+  if (!host_ || !host_->Engine()) {
+    *status = kStatusNoDefinition;
+    return nullptr;
+  }
+  EntryList* list = new EntryList(status, *host_->Engine());
+  if (!list) *status = kStatusNoMemory;
+  if (*status && list) {
+    delete list;
+    list = nullptr;
+  }
+  return list;
 }

@@ -18,6 +18,7 @@
 #include "foundation/RootObject.h"
 
 class DocumentEngineHost;
+class EntryList;
 class FormDocument;
 class FormInstance;
 class FormShape;
@@ -58,6 +59,10 @@ public:
   // maker's failure is returned as it is.
   StatusCode Resolve(int mode, InstanceMaker* maker, FormInstance* instance, uint16_t field, uint16_t sub,
                      FormInstance** target, uint16_t* targetField, uint16_t* targetSub, int* changedData);
+  // The field detail request: mode 1 with the process-wide detail setting
+  // given (1 makes a missing source form), the maker made here.
+  StatusCode DetailRequest(FormInstance* instance, uint16_t field, int setting, uint16_t sub, FormInstance** detail,
+                           uint16_t* targetField, uint16_t* targetSub, int* changedData);
   // A new copy of the current instance: the same definition under the same
   // parent (and parent field). 501 without an instance or a maker.
   StatusCode PrepareMaker(InstanceMaker* maker, FormInstance* current);
@@ -65,7 +70,9 @@ public:
   // The detail request setting: 1 (the default) makes a missing source form.
   void SetDetailSetting(int setting) { detailSetting_ = setting; }
 
-  // The named entries belong to the entry list (EntryList), not made here.
+  // The library's named entries for the form chooser, which the caller
+  // deletes; null with 3 without memory (or when *status is already set).
+  EntryList* MakeEntryList(StatusCode* status);
 
 private:
   bool SourceRef(InstanceId id, uint16_t field, CalcRef* out) const;

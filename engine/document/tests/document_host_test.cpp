@@ -295,6 +295,31 @@ TEST_F(DocumentHostTest, SavedReturnReloadsSettledWithItsStates) {
   EXPECT_EQ(std::vector<std::string>{"Total was entered as 4,242; the calculation gives 1,708"}, Findings(m2));
 }
 
+TEST_F(DocumentHostTest, ReturnReadAgainFromTheFileIsFollowed) {
+  FormDocument* d = NewReturn();
+  Type(main_, kA, 70);
+  FormInstance* k = S().Create(d, "KID", main_);
+  Type(k, kX, 1);
+  Run();
+  ASSERT_EQ(kStatusOk, S().File()->SaveAll());
+  Type(main_, kA, 5000);
+  Run();
+  ASSERT_EQ(5000, UnitsOf(main_, kC));
+  // Reading the return again replaces its instances with the stored ones.
+  ASSERT_EQ(kStatusOk, S().File()->ReadDocument("TLIB"));
+  FormInstance* m2 = d->FindInstance(NameKey("MAIN"), 0);
+  FormInstance* k2 = d->FindFirstOfForm(NameKey("KID"));
+  ASSERT_TRUE(m2 && k2);
+  EXPECT_NE(main_, m2) << "the instances were read anew";
+  EXPECT_NE(kNoInstance, S().Host().IdOf(m2));
+  EXPECT_NE(kNoInstance, S().Host().IdOf(k2));
+  EXPECT_EQ(70, UnitsOf(m2, kA));
+  Type(k2, kX, 2);
+  Run();
+  EXPECT_EQ(72, UnitsOf(k2, kY)) << "the read copy is worked with its parent";
+  EXPECT_EQ(70 + 72, UnitsOf(m2, kTot));
+}
+
 TEST_F(DocumentHostTest, ClosingReturnLeavesTheEngine) {
   FormDocument* d = NewReturn();
   S().Create(d, "KID", main_);
@@ -390,6 +415,8 @@ TEST_F(DocumentHostTest, SourceLinksAndMissingSourceForms) {
   re.SetDetailSetting(0);
   EXPECT_EQ(kStatusNoDefinition, re.Resolve(kLinkSource, nullptr, main_, kStm, 0, &t, &tf, &ts, &changed));
   re.SetDetailSetting(1);
+  EXPECT_EQ(kStatusNoDefinition, re.DetailRequest(main_, kStm, 0, 0, &t, &tf, &ts, &changed));
+  EXPECT_EQ(nullptr, t);
   DocumentInstanceMaker maker;
   ASSERT_EQ(kStatusOk, re.Resolve(kLinkSource, &maker, main_, kStm, 0, &t, &tf, &ts, &changed));
   ASSERT_TRUE(t);

@@ -9,6 +9,7 @@
 #include "document/DocumentStatus.h"
 #include "document/ResourceForms.h"
 #include "document/value/ValueRecord.h"
+#include "engine/EntryList.h"
 #include "engine/ReturnTransfer.h"
 #include "engine/document/tests/EngineSession.h"
 #include "engine/tests/LibraryFixture.h"
@@ -293,6 +294,47 @@ TEST_F(F1120DocumentTest, LastYearsReturnCarriesItsNameAndNumbers) {
   EXPECT_EQ(0u, transfer.Carried()) << "a second transfer changes nothing";
   delete lastFile;
   EXPECT_EQ(kNoInstance, S().Host().ReturnIdOf(last));
+}
+
+TEST_F(F1120DocumentTest, ReviewListsErrorsThenTheReturnsReferences) {
+  NewReturn();
+  Type({"F1120", "L1A", 100});
+  Type({"F1120", "L1B", 200});
+  FormInstance* main = Instance("F1120");
+  ASSERT_EQ(kStatusOk, S().Queue().AddTextItem(7, main, Field("F1120", "L5"), 0, "Interest needs a statement"));
+  ReviewList review(&S().Engine(), &S().Host());
+  review.SetQueue(&S().Queue());
+  const ReturnId ret = S().Host().ReturnIdOf(doc_);
+  ASSERT_EQ(kStatusOk, review.RunReview(ret));
+  ASSERT_EQ(2u, review.Count());
+  std::string text;
+  ASSERT_EQ(kStatusOk, review.GetText(0, text, 0));
+  EXPECT_EQ("Returns and allowances on line 1b are more than the gross receipts on line 1a.", text);
+  ASSERT_EQ(kStatusOk, review.GetText(1, text, 0));
+  EXPECT_EQ("Interest needs a statement", text);
+  InstanceId id = kNoInstance;
+  uint16_t field = 0, sub = 0;
+  ASSERT_EQ(kStatusOk, review.GetReference(1, &id, &field, &sub));
+  EXPECT_EQ(main, S().Host().InstanceOf(id));
+  EXPECT_EQ(Field("F1120", "L5"), field);
+  EXPECT_EQ(kStatusReviewListsItems, review.CheckForExport(ret));
+  Type({"F1120", "L1B", 50});
+  Type({"F1120", "L5", 1});  // the accepted store takes the reference away
+  EXPECT_EQ(kStatusOk, review.CheckForExport(ret));
+}
+
+TEST_F(F1120DocumentTest, EntryListOfTheLibrary) {
+  NewReturn();
+  ReturnEngine re(&S().Host(), doc_);
+  StatusCode st = kStatusOk;
+  std::unique_ptr<EntryList> list(re.MakeEntryList(&st));
+  ASSERT_EQ(kStatusOk, st);
+  ASSERT_TRUE(list);
+  ASSERT_GE(list->Count(), 1u);
+  EXPECT_EQ("Income/Gross receipts or sales", list->At(0)->text);
+  uint16_t field = 0;
+  EXPECT_EQ(S().Host().IdOf(Instance("F1120")), list->Resolve(S().Host(), S().Host().ReturnIdOf(doc_), 0, &field));
+  EXPECT_EQ(Field("F1120", "L1A"), field);
 }
 
 TEST_F(F1120DocumentTest, SavedReturnReloadsWithItsStatesAndStoresNothing) {
