@@ -45,7 +45,10 @@ public:
   void Install(DocumentSet* set);
 
   // The return the review and the lists look at (null: every return).
-  void SetCurrentReturn(FormDocument* document) { SetReturnFilter(document); }
+  StatusCode SetCurrentReturn(FormDocument* document) {
+    SetReturnFilter(document);
+    return kStatusOk;
+  }
   const FormDocument* GetCurrentReturn() const { return GetReturnFilter(); }
 
   // ReviewQueueSource: the items of one return (by the host's return id), in

@@ -245,6 +245,17 @@ StatusCode ReturnEngine::Resolve(int mode, InstanceMaker* maker, FormInstance* i
   return kStatusOk;
 }
 
+StatusCode ReturnEngine::DetailRequest(FormInstance* instance, uint16_t field, int setting, uint16_t sub,
+                                       FormInstance** detail, uint16_t* targetField, uint16_t* targetSub,
+                                       int* changedData) {
+  const int kept = detailSetting_;
+  detailSetting_ = setting;
+  const StatusCode st =
+      Resolve(kLinkSource, nullptr, instance, field, sub, detail, targetField, targetSub, changedData);
+  detailSetting_ = kept;
+  return st;
+}
+
 StatusCode ReturnEngine::PrepareMaker(InstanceMaker* maker, FormInstance* current) {
   if (!maker || !current || !current->GetDefinition()) return kStatusNoDefinition;
   maker->SetForm(current->GetDocument(), current->GetDefinition(), current->GetParent(), current->GetParentField(),

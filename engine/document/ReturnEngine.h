@@ -59,6 +59,10 @@ public:
   // maker's failure is returned as it is.
   StatusCode Resolve(int mode, InstanceMaker* maker, FormInstance* instance, uint16_t field, uint16_t sub,
                      FormInstance** target, uint16_t* targetField, uint16_t* targetSub, int* changedData);
+  // The field detail request: mode 1 with the process-wide detail setting
+  // given (1 makes a missing source form), the maker made here.
+  StatusCode DetailRequest(FormInstance* instance, uint16_t field, int setting, uint16_t sub, FormInstance** detail,
+                           uint16_t* targetField, uint16_t* targetSub, int* changedData);
   // A new copy of the current instance: the same definition under the same
   // parent (and parent field). 501 without an instance or a maker.
   StatusCode PrepareMaker(InstanceMaker* maker, FormInstance* current);

@@ -103,7 +103,7 @@ MemoryCatalog* MakeCatalog(const Generated& gen) {
       MemoryForm* form = lib->Add(new MemoryForm(FormName(g).c_str(), kind, g == 0 ? 1 : 0));
       if (gen.parent[g] >= 0) form->SetParent(FormName(gen.parent[g]).c_str());
       for (int f = 0; f < kFields; ++f)
-        form->AddField(FieldName(f).c_str(), f == 1 ? 16 : 10, gen.calc[g][f] ? kEntryEngineField : 0);
+        form->AddField(FieldName(f).c_str(), f == 1 ? 16 : 10, gen.calc[g][f] ? uint32_t{kEntryEngineField} : 0u);
     }
     catalog->Add(lib);
   }
@@ -175,14 +175,17 @@ public:
         if (*i->GetNameKey() != NameKey("F0")) i->Remove(st);
         break;
       case 2:  // override a calculated field, or type over a default
-        if (engineField) EXPECT_EQ(kStatusOk, i->Values().SetOverrideSwitch(calcField, 0, true));
+        if (engineField) {
+          EXPECT_EQ(kStatusOk, i->Values().SetOverrideSwitch(calcField, 0, true));
+        }
         Store(i, calcField, static_cast<int64_t>(rng_() % 500));
         break;
       case 3:  // lift it again
-        if (i->Values().IsOverride(calcField, 0))
+        if (i->Values().IsOverride(calcField, 0)) {
           EXPECT_EQ(kStatusOk, i->Values().RestoreCalculated(calcField, 0));
-        else if (!engineField)
+        } else if (!engineField) {
           EXPECT_EQ(kStatusOk, i->StoreValue(calcField, 0, 0, true, StoreOrigin::User));
+        }
         break;
       case 4: EXPECT_EQ(kStatusOk, i->StoreValue(static_cast<uint16_t>(1 + rng_() % kInputs), 0, 0, true,
                                                  StoreOrigin::User));
