@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "document/DocumentStatus.h"
+#include "engine/document/DocumentWorkQueue.h"
 #include "engine/document/tests/EngineSession.h"
 
 namespace {
@@ -33,8 +34,8 @@ form SUM
   calc TAX = round(max(TOT2, 0) * 21%)    "Tax"
 )";
 
-MemoryCatalog* MakeCatalog() {
-  auto* lib = new MemoryLibrary("TLIB", "MAIN");
+MemoryLibrary* MakeLibrary(const char* name) {
+  auto* lib = new MemoryLibrary(name, "MAIN");
   MemoryForm* main = lib->Add(new MemoryForm("MAIN", 0, 1, kFormInDocumentFile));
   main->AddField("NAME", 7);
   main->AddField("A", 10);
@@ -53,8 +54,14 @@ MemoryCatalog* MakeCatalog() {
   sum->AddField("ALLX", 10, kEntryEngineField);
   sum->AddField("TOT2", 10, kEntryEngineField);
   sum->AddField("TAX", 10, kEntryEngineField);
+  return lib;
+}
+
+// TLIB, whose calculations the engine runs, and TLIB2 with the same forms.
+MemoryCatalog* MakeCatalog() {
   auto* catalog = new MemoryCatalog();
-  catalog->Add(lib);
+  catalog->Add(MakeLibrary("TLIB"));
+  catalog->Add(MakeLibrary("TLIB2"));
   return catalog;
 }
 
@@ -318,6 +325,76 @@ TEST_F(DocumentHostTest, ReturnReadAgainFromTheFileIsFollowed) {
   Run();
   EXPECT_EQ(72, UnitsOf(k2, kY)) << "the read copy is worked with its parent";
   EXPECT_EQ(70 + 72, UnitsOf(m2, kTot));
+}
+
+struct WorkLog {
+  std::vector<std::pair<FormInstance*, uint32_t>> calls;
+};
+
+int RecordWork(void* context, FormInstance* finished, uint32_t pending) {
+  static_cast<WorkLog*>(context)->calls.push_back({finished, pending});
+  return 0;
+}
+
+TEST_F(DocumentHostTest, WorkQueueHandsBackInstancesActiveReturnFirst) {
+  FormDocument* d = NewReturn();
+  FormInstance* main1 = main_;
+  Run();
+  StatusCode st = kStatusOk;
+  DocumentFile* other = new DocumentFile(&st, S().Set());
+  ASSERT_EQ(kStatusOk, st);
+  FormDocument* d2 = new FormDocument(&st, other, "TLIB");
+  ASSERT_EQ(kStatusOk, st);
+  FormInstance* main2 = S().Create(d2, "MAIN");
+  ASSERT_EQ(1, S().Host().ActivateReturn(d2));
+  WorkLog log;
+  DocumentWorkQueue queue(&S().Host());
+  queue.SetCallback(&RecordWork, &log);
+  while (queue.PendingCount() > 0) {
+    queue.WorkOffOne(&st, 0, 1);
+    ASSERT_EQ(kStatusOk, st);
+  }
+  S().Host().DeactivateReturn(d2);
+  log.calls.clear();
+
+  Type(main2, kA, 1);
+  Type(main1, kA, 2);
+  ASSERT_EQ(1u, log.calls.size()) << "told once when work arrives";
+  EXPECT_EQ(nullptr, log.calls[0].first);
+  EXPECT_EQ(1u, log.calls[0].second);
+  EXPECT_EQ(2u, queue.PendingCount());
+  FormInstance* first = queue.WorkOffOne(&st, 0, 1);
+  EXPECT_EQ(main1, first) << "the active return is worked first";
+  EXPECT_EQ(2, UnitsOf(main1, kC));
+  EXPECT_TRUE(ValueOf(main2, kC).blank) << "the other return waits";
+
+  log.calls.clear();
+  ReturnEngine re(&S().Host(), d2);
+  ASSERT_EQ(kStatusOk, re.Settle());
+  ASSERT_FALSE(log.calls.empty());
+  EXPECT_EQ(main2, log.calls[0].first) << "a settle announces what it finished";
+  EXPECT_EQ(1, UnitsOf(main2, kC));
+  queue.SetCallback(nullptr, nullptr);
+  delete other;
+  (void)d;
+}
+
+TEST_F(DocumentHostTest, ReturnsOfAnotherLibraryAreNotCalculated) {
+  S().Host().SetLibraryName("TLIB");
+  NewReturn();
+  StatusCode st = kStatusOk;
+  DocumentFile* other = new DocumentFile(&st, S().Set());
+  FormDocument* d2 = new FormDocument(&st, other, "TLIB2");
+  ASSERT_EQ(kStatusOk, st);
+  FormInstance* foreign = S().Create(d2, "MAIN");
+  S().Host().ActivateReturn(d2);
+  Type(foreign, kA, 9);
+  Type(main_, kA, 9);
+  Run();
+  EXPECT_EQ(9, UnitsOf(main_, kC));
+  EXPECT_TRUE(ValueOf(foreign, kC).blank) << "same form names, another library";
+  EXPECT_EQ(0xFFFF, S().Host().FormOf(S().Host().IdOf(foreign)));
+  delete other;
 }
 
 TEST_F(DocumentHostTest, ClosingReturnLeavesTheEngine) {
