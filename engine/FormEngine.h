@@ -34,6 +34,7 @@ struct Finding {
   uint16_t rule;  // index in the form's program; 0xFFFF: the engine's own
   std::string id;
   std::string text;
+  uint16_t sub = 0;  // the row of a table line the finding is on
 };
 
 // Call-back for instances finished outside the runner and for the pending
@@ -230,6 +231,7 @@ private:
   WorkCallback callback_ = nullptr;
   void* cbContext_ = nullptr;
   std::vector<Val> stack_;
+  uint16_t row_ = 0;  // the row of its target the rule being evaluated works out
   std::vector<Finding> none_;
 };
 

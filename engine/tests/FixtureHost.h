@@ -1,7 +1,7 @@
 #pragma once
 // An EngineHost over plain tables, for the engine's tests and benchmark: a
 // set of returns whose instances hold one value per field (sub 0) and the
-// further rows of table lines, with the user's stores made as the value layer
+// further rows of table lines (typed or calculated), with the user's stores made as the value layer
 // makes them.
 #include <algorithm>
 #include <map>
@@ -107,6 +107,11 @@ public:
   }
 
   const HostValue& Value(InstanceId id, uint16_t f) const { return insts_[id].values[f]; }
+  HostValue RowValue(InstanceId id, uint16_t f, uint16_t sub) const {
+    HostValue v;
+    Read(id, f, sub, &v);
+    return v;
+  }
   bool Attached(InstanceId id) const { return id < insts_.size() && insts_[id].attached; }
   size_t InstanceCount() const { return insts_.size(); }
   uint64_t Stores() const { return stores_; }
@@ -114,9 +119,13 @@ public:
   // Forgets every calculated value, keeping the user's, as a return before
   // its first recalculation.
   void ClearCalculated() {
-    for (Inst& in : insts_)
-      for (HostValue& v : in.values)
-        if (v.state & kHostCalculated) v = HostValue{0, static_cast<uint16_t>(v.state & kHostOverrideSwitch)};
+    auto clear = [](HostValue& v) {
+      if (v.state & kHostCalculated) v = HostValue{0, static_cast<uint16_t>(v.state & kHostOverrideSwitch)};
+    };
+    for (Inst& in : insts_) {
+      for (HostValue& v : in.values) clear(v);
+      for (auto& row : in.rows) clear(row.second);
+    }
   }
 
   // EngineHost
@@ -179,8 +188,8 @@ public:
     if (engine_) engine_->OnValueStored(to, toField, 0, HostOrigin::Transfer);
     return 1;
   }
-  void StoreCalculated(InstanceId id, uint16_t f, uint16_t, const HostValue& v) override {
-    HostValue& slot = insts_[id].values[f];
+  void StoreCalculated(InstanceId id, uint16_t f, uint16_t sub, const HostValue& v) override {
+    HostValue& slot = sub == 0 ? insts_[id].values[f] : insts_[id].rows[{f, sub}];
     const uint16_t keep = slot.state & kHostOverrideSwitch;
     slot = v.IsSet() ? HostValue{v.units, static_cast<uint16_t>(kHostSet | kHostCalculated | keep)}
                      : HostValue{0, keep};

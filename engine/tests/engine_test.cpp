@@ -111,6 +111,75 @@ TEST(Evaluator, RowSumsOverATableLine) {
   }
 }
 
+TEST(Evaluator, RowsOfTableLinesFixedAndTheRulesOwn) {
+  // EXT is a table line: its rule works out each row from the same row of
+  // QTY and PRICE; Q3 reads row 3 of QTY; C reads a shorter line, whose
+  // missing rows count as blank.
+  const char* const dir =
+      "form T\n  QTY 10 4\n  PRICE 12 4\n  EXT 12 4\n  TOT 12\n  Q3 10\n  B 10 2\n  C 10 4\n";
+  const char* const src =
+      "form T\n calc EXT = QTY * PRICE\n calc TOT = EXT[*]\n calc Q3 = QTY[3]\n calc C = QTY + B\n"
+      " check NEG error on EXT when EXT < 0 \"A row's amount is negative\"\n";
+  enum : uint16_t { kQty = 1, kPrice, kExt, kTot, kQ3, kB, kC };
+  Rig rig(dir, src);
+  const InstanceId t = rig.host.Add(rig.ret, 0);
+  auto store = [&](uint16_t f, uint16_t sub, int64_t v) {
+    if (sub == 0) rig.host.UserStore(t, f, true, v);
+    else rig.host.UserStoreRow(t, f, sub, v);
+  };
+  const int64_t qty[] = {2, 0, 5, 1}, price[] = {1050, 300, 0, 99};  // price in cents
+  for (uint16_t r = 0; r < 4; ++r) {
+    if (r != 1) store(kQty, r, qty[r]);
+    if (r != 2) store(kPrice, r, price[r]);
+  }
+  store(kB, 0, 10);
+  store(kB, 1, 20);
+  rig.engine.ActivateReturn(rig.ret);
+  ASSERT_EQ(0, rig.engine.RunAll());
+  struct Row { uint16_t sub; bool extSet; int64_t ext; bool cSet; int64_t c; };
+  const Row rows[] = {
+      {0, true, 2100, true, 12},
+      {1, false, 0, true, 20},   // no quantity: the product is blank; B's row 2 alone
+      {2, false, 0, true, 5},    // no price
+      {3, true, 99, true, 1},    // B has no row 4: it counts as blank
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.sub);
+    const HostValue ext = rig.host.RowValue(t, kExt, r.sub), c = rig.host.RowValue(t, kC, r.sub);
+    EXPECT_EQ(r.extSet, ext.IsSet()) << ext.units;
+    if (r.extSet) {
+      EXPECT_EQ(r.ext, ext.units);
+      EXPECT_EQ(kHostSet | kHostCalculated, ext.state) << "row stored by the engine";
+    }
+    EXPECT_EQ(r.cSet, c.IsSet());
+    EXPECT_EQ(r.c, c.units);
+  }
+  EXPECT_EQ(2199, rig.host.Value(t, kTot).units);
+  EXPECT_EQ(5, rig.host.Value(t, kQ3).units);
+  EXPECT_TRUE(rig.engine.FindingsOf(t).empty());
+
+  // An edit of one row moves that row, the total and the fixed-row reader.
+  store(kQty, 2, -3);
+  store(kPrice, 2, 100);
+  ASSERT_EQ(0, rig.engine.RunAll());
+  EXPECT_EQ(-300, rig.host.RowValue(t, kExt, 2).units);
+  EXPECT_EQ(2100, rig.host.RowValue(t, kExt, 0).units);
+  EXPECT_EQ(1899, rig.host.Value(t, kTot).units);
+  EXPECT_EQ(-3, rig.host.Value(t, kQ3).units);
+  // The check looks at every row and names the row it found.
+  ASSERT_EQ(1u, rig.engine.FindingsOf(t).size());
+  EXPECT_EQ(kExt, rig.engine.FindingsOf(t)[0].field);
+  EXPECT_EQ(2, rig.engine.FindingsOf(t)[0].sub);
+  store(kQty, 2, 3);
+  ASSERT_EQ(0, rig.engine.RunAll());
+  EXPECT_TRUE(rig.engine.FindingsOf(t).empty());
+  // Settled, nothing is stored again.
+  const uint64_t stores = rig.host.Stores();
+  rig.engine.Recalculate(rig.ret);
+  ASSERT_EQ(0, rig.engine.RunAll());
+  EXPECT_EQ(stores, rig.host.Stores());
+}
+
 TEST(Evaluator, RowSumsOverEveryStatementOfALine) {
   Rig rig("form P\n  L26 10\n  L27 10\n  OTHER 10\nform S\n  AMT 10 10\n",
           "main P\nstatement S\nform P\n calc L26 = statement(L26).AMT[*]\n calc L27 = L26 + 1\n");
