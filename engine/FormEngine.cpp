@@ -212,6 +212,17 @@ void FormEngine::MarkTargets(InstanceId src, const Dep& d) {
         if (span.ids[i] == src) { MarkIf(span.ids[i + 1]); break; }
       break;
     }
+    case CalcRelation::Linked: {
+      // Copy 0 of the source form feeds the linking forms of every loaded
+      // return that links to this one.
+      const InstanceSpan mine = host_->InstancesOf(ret, host_->FormOf(src));
+      if (mine.count && mine.ids[0] != src) break;
+      const InstanceSpan rets = host_->Returns();
+      for (size_t i = 0; i < rets.count; ++i)
+        if (rets.ids[i] != ret && host_->LinkedReturn(rets.ids[i]) == ret)
+          markEach(host_->InstancesOf(rets.ids[i], d.form), false);
+      break;
+    }
     case CalcRelation::Children:
     case CalcRelation::Statement: {
       const InstanceId p = host_->ParentOf(src);
@@ -377,6 +388,12 @@ bool FormEngine::LoadRef(InstanceId id, const CalcRef& ref, Val* out) {
       const InstanceSpan span = host_->InstancesOf(ret, ref.form);
       return span.count ? readOne(span.ids[0]) : true;
     }
+    case CalcRelation::Linked: {
+      const ReturnId linked = host_->LinkedReturn(ret);
+      if (linked == kNoInstance || linked == ret) return true;
+      const InstanceSpan span = host_->InstancesOf(linked, ref.form);
+      return span.count ? readOne(span.ids[0]) : true;
+    }
     case CalcRelation::Prev: {
       const InstanceSpan span = host_->InstancesOf(ret, ref.form);
       for (size_t i = 1; i < span.count; ++i)
@@ -422,6 +439,10 @@ uint32_t FormEngine::CountRef(InstanceId id, const CalcRef& ref) {
     }
     case CalcRelation::FirstCopy:
       return host_->InstancesOf(ret, ref.form).count ? 1 : 0;
+    case CalcRelation::Linked: {
+      const ReturnId linked = host_->LinkedReturn(ret);
+      return linked != kNoInstance && linked != ret && host_->InstancesOf(linked, ref.form).count ? 1 : 0;
+    }
     case CalcRelation::Prev: {
       const InstanceSpan span = host_->InstancesOf(ret, ref.form);
       return span.count && span.ids[0] != id ? 1 : 0;
@@ -679,6 +700,9 @@ void FormEngine::RunRule(InstanceId id, uint16_t form, uint16_t ruleIndex) {
   }
   const uint8_t scale = p.ScaleOf(rule.target);
   const std::string label = FieldLabel(form, ruleIndex);
+  // A field link's value is carried (origin Transfer), so a carried value on
+  // its field is its own to replace; on other fields a carried value stands.
+  const bool link = lib_.linkedFirst != kCalcNone && form >= lib_.linkedFirst;
   bool changed = false, faultSeen = false, noted = false;
   for (uint16_t sub = 0; sub < rows; ++sub) {
     Val v;
@@ -700,7 +724,7 @@ void FormEngine::RunRule(InstanceId id, uint16_t form, uint16_t ruleIndex) {
       SetFinding(id, ruleIndex, &f);
     }
     if (cur.state & kHostLocked) continue;
-    if (cur.state & (kHostEntered | kHostTransferred)) {
+    if ((cur.state & kHostEntered) || ((cur.state & kHostTransferred) && !link)) {
       if (rule.kind == CalcRuleKind::Calc && (cur.state & kHostEntered) && !fault)
         host_->KeepCalculated(id, rule.target, sub, result);
       if (rule.kind == CalcRuleKind::Calc && (cur.state & kHostEntered) && cur.IsSet() &&
@@ -715,7 +739,8 @@ void FormEngine::RunRule(InstanceId id, uint16_t form, uint16_t ruleIndex) {
       continue;
     }
     if (cur.IsSet() == result.IsSet() && (!cur.IsSet() || cur.units == result.units)) continue;
-    host_->StoreCalculated(id, rule.target, sub, result);
+    if (link) host_->StoreLinked(id, rule.target, sub, result);
+    else host_->StoreCalculated(id, rule.target, sub, result);
     changed = true;
   }
   row_ = 0;

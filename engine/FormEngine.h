@@ -129,9 +129,13 @@ public:
   // against the loaded definition. A library that fails has calculations off
   // (582 changed forms, 581 / 583 unreadable); that does not end start-up.
   void PrepareLibraries(StatusCode* status, uint32_t stamp, ResourceRoot* root);
-  // Rate tables (read with the main file), field links and transfers (read
-  // with the libraries): kept for the steps' order, nothing more to do.
+  // Rate tables (read with the main file) and transfers (read with the
+  // libraries): kept for the steps' order, nothing more to do.
   void PrepareTables(StatusCode* status, uint32_t stamp, ResourceRoot* root);
+  // The field links of each library's linked library become implicit rules of
+  // the library's calculations (AddFieldLinks); the linked library's returns
+  // then activate on them, reading the return they link to (EngineHost::
+  // LinkedReturn) and storing what they carry with origin Transfer.
   void PrepareLinks(StatusCode* status, uint32_t stamp, ResourceRoot* root);
   void PrepareTransfers(StatusCode* status, uint32_t stamp, ResourceRoot* root);
   // After the engine is deleted; the main file is read whole, so 0.
@@ -142,7 +146,8 @@ public:
   // A library's state after PrepareLibraries: 0 calculations on, 202 none,
   // 581 / 582 / 583 calculations off.
   StatusCode LibraryStatus(const char* name) const;
-  // At the activation of a return of the library: the first time, its
+  // At the activation of a return of the library (or of the library linked to
+  // it, which answers as that library): the first time, its
   // calculations are loaded (answers 0), or, when they are off, its message
   // (2160 for changed forms, else 2161) is shown once and the status answered;
   // the return then opens with its entered values. The engine runs one
@@ -204,6 +209,7 @@ private:
     StatusCode status;
     bool shown;
     CalcLibrary calc;
+    std::string linked = std::string();  // the linked library whose field links calc holds
   };
   PreparedLibrary* Prepared(const char* name);
 

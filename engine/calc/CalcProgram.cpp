@@ -470,7 +470,7 @@ StatusCode ReadCalcLibrary(const uint8_t* data, size_t size, CalcLibrary& out, s
 }
 
 std::string DisassembleCalcRule(const CalcFormProgram& p, const CalcRule& r) {
-  static const char* const kRel[] = {"self", "first", "parent", "main", "prev", "children", "all", "statement"};
+  static const char* const kRel[] = {"self", "first", "parent", "main", "prev", "children", "all", "statement", "linked"};
   std::string out;
   const size_t end = size_t(r.codeOffset) + r.codeLength;
   for (size_t pc = r.codeOffset; pc < end && pc < p.code.size();) {
@@ -483,7 +483,7 @@ std::string DisassembleCalcRule(const CalcFormProgram& p, const CalcRule& r) {
       out += name;
       if (arg < p.refs.size()) {
         const CalcRef& rf = p.refs[arg];
-        out += std::string(" ") + kRel[static_cast<int>(rf.relation) % 8];
+        out += std::string(" ") + kRel[static_cast<int>(rf.relation) % 9];
         if (rf.relation != CalcRelation::Self && rf.relation != CalcRelation::Prev) out += " form " + std::to_string(rf.form);
         if (rf.relation == CalcRelation::Statement) out += " on " + std::to_string(rf.field2);
         out += " " + std::to_string(rf.field);

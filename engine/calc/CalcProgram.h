@@ -58,7 +58,8 @@ enum class CalcRelation : uint8_t {
   Children = 5,   // sum over this instance's children of a form
   All = 6,        // sum over every instance of a form in the return
   Statement = 7,  // sum over the statements attached to field2 of this instance
-  Count = 8,
+  Linked = 8,     // copy 0 of a form of the linked return (a field link's source)
+  Count = 9,
 };
 
 inline bool CalcIsAggregate(CalcRelation r) {
@@ -179,6 +180,10 @@ struct CalcLibrary {
   std::vector<CalcReport> reports;
   std::vector<CalcTransfer> transfers;
   std::vector<CalcDetail> details;
+  // Forms of the linked library whose field links were added as rules (not
+  // stored): they are forms linkedFirst onwards, of library linkedLibrary.
+  std::string linkedLibrary;
+  uint16_t linkedFirst = kCalcNone;
 
   uint16_t FindForm(const std::string& name) const;
 };
