@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/CheckEngine.h"
+
 namespace {
 constexpr int64_t kAmountCap = 10000000000000LL;  // 10^13 units, as the value store
 const int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
@@ -52,7 +54,16 @@ std::string FormatEngineAmount(int64_t units, uint8_t scale) {
 }
 
 FormEngine::FormEngine(EngineHost* host) : host_(host) { stack_.resize(kCalcMaxStack + 1); }
-FormEngine::~FormEngine() = default;
+FormEngine::~FormEngine() {
+  delete review_;
+  delete checks_;
+}
+
+void FormEngine::SetHost(EngineHost* host) {
+  host_ = host;
+  if (checks_) checks_->SetHost(host);
+  if (review_) review_->SetHost(host);
+}
 
 StatusCode FormEngine::LoadLibrary(const uint8_t* data, size_t size, std::string* why) {
   CalcLibrary lib;
@@ -108,6 +119,9 @@ StatusCode FormEngine::UseLibrary(const CalcLibrary& lib) {
   pending_ = 0;
   activated_.clear();
   loaded_ = true;
+  if (checks_) checks_->Reload();
+  else checks_ = new CheckEngine(this, host_);
+  if (!review_) review_ = new ReviewList(this, host_);
   return kStatusOk;
 }
 

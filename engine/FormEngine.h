@@ -16,8 +16,10 @@
 #include "engine/calc/CalcProgram.h"
 #include "foundation/RootObject.h"
 
+class CheckEngine;
 class FilePath;
 class ResourceRoot;
+class ReviewList;
 
 enum : StatusCode {
   kStatusMainFile = 580,       // the main file (rates and year constants) is missing or bad
@@ -120,7 +122,9 @@ public:
 
   // ---- Preparation at start-up, in this order; each step after the first
   // does nothing once *status is set. ----
-  void SetHost(EngineHost* host) { host_ = host; }
+  // The host comes with the document set; the check engine and the review
+  // list the engine owns follow it.
+  void SetHost(EngineHost* host);
   // 0 when the root is loaded and its stamp is `stamp`.
   StatusCode CheckResources(ResourceRoot* root, uint32_t stamp);
   // The folder the program works in.
@@ -153,6 +157,13 @@ public:
   // the return then opens with its entered values. The engine runs one
   // library's calculations; another library answers 202.
   StatusCode ActivateLibrary(const char* name);
+
+  // The session's check engine and review list, owned by the engine and made
+  // when its first library loads (LoadLibrary, UseLibrary, ActivateLibrary):
+  // the check engine's entries are then reread from each library loaded.
+  // Null before a library loads (or when they cannot be allocated).
+  CheckEngine* GetCheckEngine() { return checks_; }
+  ReviewList* GetReviewList() { return review_; }
 
   // Findings of an instance (checks, overrides, arithmetic faults).
   const std::vector<Finding>& FindingsOf(InstanceId id) const;
@@ -236,6 +247,8 @@ private:
   uint64_t evaluations_ = 0;
   WorkCallback callback_ = nullptr;
   void* cbContext_ = nullptr;
+  CheckEngine* checks_ = nullptr;
+  ReviewList* review_ = nullptr;
   std::vector<Val> stack_;
   uint16_t row_ = 0;  // the row of its target the rule being evaluated works out
   std::vector<Finding> none_;
@@ -270,6 +283,7 @@ public:
 class ReviewList : public RootObject {
 public:
   ReviewList(FormEngine* engine, EngineHost* host) : engine_(engine), host_(host) {}
+  void SetHost(EngineHost* host) { host_ = host; }
   // The queue whose items follow the errors (null: none); not owned.
   void SetQueue(const ReviewQueueSource* queue) { queue_ = queue; }
   // Settles the return, then collects its errors and field references. The

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "document/ValueStore.h"
+#include "engine/CheckEngine.h"
 #include "engine/tests/FixtureHost.h"
 #include "engine/tests/TestLibrary.h"
 
@@ -487,6 +488,41 @@ TEST(WorkQueue, RefusedLibraryCalculatesNothing) {
   EXPECT_EQ(kStatusCalcVerifier, engine.LoadLibrary(junk.data(), junk.size(), &why));
   EXPECT_FALSE(engine.CalculationsOn());
   EXPECT_EQ(0, engine.ActivateReturn(0));
+}
+
+TEST(Review, TheEngineOwnsItsCheckEngineAndReviewListFromTheFirstLibrary) {
+  CalcLibrary lib = CompileTestLibrary(kQueueDir,
+                                       "main M\nreport \"Errors\" errors\nform M\n"
+                                       " check E1 error on A when A < 0 \"Line A cannot be negative.\"\n");
+  FixtureHost host(lib), other(lib);
+  FormEngine engine(&other);
+  EXPECT_EQ(nullptr, engine.GetCheckEngine()) << "no library loaded yet";
+  EXPECT_EQ(nullptr, engine.GetReviewList());
+  ASSERT_EQ(0, engine.UseLibrary(lib));
+  CheckEngine* checks = engine.GetCheckEngine();
+  ReviewList* review = engine.GetReviewList();
+  ASSERT_TRUE(checks && review);
+  ASSERT_EQ(1, checks->EntryCount());
+  EXPECT_EQ("Errors", checks->Entry(0)->text);
+
+  // The host that comes later reaches both.
+  engine.SetHost(&host);
+  host.SetEngine(&engine);
+  EXPECT_EQ(&host, checks->Host());
+  const ReturnId ret = host.AddReturn();
+  const InstanceId m = host.Add(ret, 0);
+  engine.ActivateReturn(ret);
+  host.UserStore(m, 1, true, -1);
+  ASSERT_EQ(0, review->RunReview(ret));
+  ASSERT_EQ(1u, review->Count());
+  EXPECT_EQ(0, checks->CheckReturn(nullptr, ret));
+
+  // Another library loaded keeps the same objects, its entries reread.
+  lib.reports.clear();
+  ASSERT_EQ(0, engine.UseLibrary(lib));
+  EXPECT_EQ(checks, engine.GetCheckEngine());
+  EXPECT_EQ(review, engine.GetReviewList());
+  EXPECT_EQ(5, checks->EntryCount()) << "the default entries of a library that declares none";
 }
 
 TEST(Review, ListsErrorsOnlyWithTheirPlace) {
