@@ -53,8 +53,16 @@ void DocumentEngineHost::SetEngine(FormEngine* engine) {
   Reindex();
 }
 
-uint16_t DocumentEngineHost::FormIndexOf(const FormShape* definition) const {
+void DocumentEngineHost::SetLibraryName(const char* name) {
+  library_ = name ? name : "";
+  Reindex();
+}
+
+uint16_t DocumentEngineHost::FormIndexOf(const FormInstance* instance) const {
+  const FormShape* definition = instance->GetDefinition();
   if (!engine_ || !definition) return 0xFFFF;
+  const FormDocument* d = instance->GetDocument();
+  if (!library_.empty() && (!d || !d->GetName().Text() || library_ != d->GetName().Text())) return 0xFFFF;
   char name[NameKey::kSize + 1];
   definition->FormName().ToText(name);
   return engine_->Library().FindForm(name);
@@ -75,7 +83,7 @@ void DocumentEngineHost::Reindex() {
   for (InstanceId id = 0; id < slots_.size(); ++id) {
     Slot& s = slots_[id];
     if (!s.instance) continue;
-    s.form = FormIndexOf(s.instance->GetDefinition());
+    s.form = FormIndexOf(s.instance);
     if (s.form < forms) InsertOrdered(returns_[s.ret].byForm[s.form], id);
   }
 }
@@ -119,7 +127,7 @@ InstanceId DocumentEngineHost::Track(FormInstance* instance) {
   s.ret = ret;
   s.parent = parent;
   s.children.clear();
-  s.form = FormIndexOf(instance->GetDefinition());
+  s.form = FormIndexOf(instance);
   ids_[instance] = id;
   if (parent != kNoInstance) InsertOrdered(slots_[parent].children, id);
   std::vector<std::vector<InstanceId>>& byForm = returns_[ret].byForm;

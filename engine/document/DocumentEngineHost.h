@@ -42,6 +42,10 @@ public:
   // again after the engine's library changed (the indexes are worked out anew).
   void SetEngine(FormEngine* engine);
   FormEngine* Engine() const { return engine_; }
+  // The form library whose returns the engine's calculations are for (empty:
+  // every return's forms are matched by name). Instances of another
+  // library's returns are then registered without calculations.
+  void SetLibraryName(const char* name);
   DocumentSet* Set() const { return set_; }
 
   // Registers a return and every instance it holds (no engine notices: its
@@ -124,12 +128,13 @@ private:
   InstanceId Track(FormInstance* instance);
   void Untrack(InstanceId id);
   void LeaveEngine(InstanceId id);  // children first
-  uint16_t FormIndexOf(const FormShape* definition) const;
+  uint16_t FormIndexOf(const FormInstance* instance) const;
   void InsertOrdered(std::vector<InstanceId>& list, InstanceId id) const;
   void Reindex();
 
   DocumentSet* set_;
   FormEngine* engine_ = nullptr;
+  std::string library_;
   std::vector<Slot> slots_;
   std::vector<InstanceId> free_;
   std::unordered_map<const FormInstance*, InstanceId> ids_;

@@ -34,8 +34,8 @@ form SUM
   calc TAX = round(max(TOT2, 0) * 21%)    "Tax"
 )";
 
-MemoryCatalog* MakeCatalog() {
-  auto* lib = new MemoryLibrary("TLIB", "MAIN");
+MemoryLibrary* MakeLibrary(const char* name) {
+  auto* lib = new MemoryLibrary(name, "MAIN");
   MemoryForm* main = lib->Add(new MemoryForm("MAIN", 0, 1, kFormInDocumentFile));
   main->AddField("NAME", 7);
   main->AddField("A", 10);
@@ -54,8 +54,14 @@ MemoryCatalog* MakeCatalog() {
   sum->AddField("ALLX", 10, kEntryEngineField);
   sum->AddField("TOT2", 10, kEntryEngineField);
   sum->AddField("TAX", 10, kEntryEngineField);
+  return lib;
+}
+
+// TLIB, whose calculations the engine runs, and TLIB2 with the same forms.
+MemoryCatalog* MakeCatalog() {
   auto* catalog = new MemoryCatalog();
-  catalog->Add(lib);
+  catalog->Add(MakeLibrary("TLIB"));
+  catalog->Add(MakeLibrary("TLIB2"));
   return catalog;
 }
 
@@ -371,6 +377,24 @@ TEST_F(DocumentHostTest, WorkQueueHandsBackInstancesActiveReturnFirst) {
   queue.SetCallback(nullptr, nullptr);
   delete other;
   (void)d;
+}
+
+TEST_F(DocumentHostTest, ReturnsOfAnotherLibraryAreNotCalculated) {
+  S().Host().SetLibraryName("TLIB");
+  NewReturn();
+  StatusCode st = kStatusOk;
+  DocumentFile* other = new DocumentFile(&st, S().Set());
+  FormDocument* d2 = new FormDocument(&st, other, "TLIB2");
+  ASSERT_EQ(kStatusOk, st);
+  FormInstance* foreign = S().Create(d2, "MAIN");
+  S().Host().ActivateReturn(d2);
+  Type(foreign, kA, 9);
+  Type(main_, kA, 9);
+  Run();
+  EXPECT_EQ(9, UnitsOf(main_, kC));
+  EXPECT_TRUE(ValueOf(foreign, kC).blank) << "same form names, another library";
+  EXPECT_EQ(0xFFFF, S().Host().FormOf(S().Host().IdOf(foreign)));
+  delete other;
 }
 
 TEST_F(DocumentHostTest, ClosingReturnLeavesTheEngine) {

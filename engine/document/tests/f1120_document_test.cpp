@@ -43,6 +43,7 @@ protected:
   void Open() {
     session_.reset();
     session_.reset(new EngineSession(forms_.get(), calc_, path_));
+    S().Host().SetLibraryName("F1120");
   }
   // A new return: page 1 (the main form) and Schedule J under it, active.
   FormDocument* NewReturn() {
@@ -129,23 +130,43 @@ TEST_F(F1120DocumentTest, CalculatedLinesAreEngineFields) {
 }
 
 TEST_F(F1120DocumentTest, PageOneScheduleJAndCostOfGoodsSold) {
-  NewReturn();
-  const Line typed[] = {
-      {"F1120", "L1A", 1000000}, {"F1120", "L1B", 20000}, {"F1125A", "L1", 50000}, {"F1125A", "L2", 400000},
-      {"F1125A", "L3", 100000},  {"F1125A", "L7", 60000}, {"F1120", "L5", 5000},   {"F1120", "L12", 100000},
-      {"F1120", "L13", 150000},  {"F1120", "L17", 20000}, {"F1120", "L29A", 1000}, {"SCHJ", "L14", 50000},
+  struct Case {
+    const char* name;
+    std::vector<Line> typed, want;
   };
-  for (const Line& l : typed) Type(l);
-  Run();
-  ExpectLines({{"F1125A", "L6", 550000}, {"F1125A", "L8", 490000}, {"F1120", "L1C", 980000},
-               {"F1120", "L2", 490000}, {"F1120", "L3", 490000}, {"F1120", "L11", 495000},
-               {"F1120", "L27", 270000}, {"F1120", "L28", 225000}, {"F1120", "L29C", 1000},
-               {"F1120", "L30", 224000}, {"SCHJ", "L2", 47040}, {"SCHJ", "L11", 47040}, {"F1120", "L31", 47040},
-               {"SCHJ", "L16", 50000}, {"SCHJ", "L23", 50000}, {"F1120", "L33", 50000}, {"F1120", "L35", 0},
-               {"F1120", "L36", 2960}, {"F1120", "L37B", 2960}});
-  EXPECT_EQ(kStateSet | kStateCalculated, Value("F1120", "L1C").state);
+  const Case cases[] = {
+      {"trading company with an overpayment",
+       {{"F1120", "L1A", 1000000}, {"F1120", "L1B", 20000}, {"F1125A", "L1", 50000}, {"F1125A", "L2", 400000},
+        {"F1125A", "L3", 100000}, {"F1125A", "L7", 60000}, {"F1120", "L5", 5000}, {"F1120", "L12", 100000},
+        {"F1120", "L13", 150000}, {"F1120", "L17", 20000}, {"F1120", "L29A", 1000}, {"SCHJ", "L14", 50000}},
+       {{"F1125A", "L6", 550000}, {"F1125A", "L8", 490000}, {"F1120", "L1C", 980000}, {"F1120", "L2", 490000},
+        {"F1120", "L3", 490000}, {"F1120", "L11", 495000}, {"F1120", "L27", 270000}, {"F1120", "L28", 225000},
+        {"F1120", "L29C", 1000}, {"F1120", "L30", 224000}, {"SCHJ", "L2", 47040}, {"SCHJ", "L11", 47040},
+        {"F1120", "L31", 47040}, {"SCHJ", "L16", 50000}, {"SCHJ", "L23", 50000}, {"F1120", "L33", 50000},
+        {"F1120", "L35", 0}, {"F1120", "L36", 2960}, {"F1120", "L37B", 2960}}},
+      {"overpayment split between credit and refund",
+       {{"F1120", "L1A", 100000}, {"SCHJ", "L13", 30000}, {"F1120", "L37A", 2000}},
+       {{"F1120", "L30", 100000}, {"SCHJ", "L2", 21000}, {"F1120", "L36", 9000}, {"F1120", "L37B", 7000}}},
+      {"loss year: no tax, nothing owed",
+       {{"F1120", "L1A", 100000}, {"F1120", "L12", 150000}},
+       {{"F1120", "L28", -50000}, {"F1120", "L30", -50000}, {"SCHJ", "L2", 0}, {"F1120", "L31", 0},
+        {"F1120", "L35", 0}, {"F1120", "L36", 0}}},
+      {"amount owed with credits and a penalty",
+       {{"F1120", "L1A", 100000}, {"SCHJ", "L5C", 1000}, {"SCHJ", "L14", 15000}, {"F1120", "L34", 100}},
+       {{"SCHJ", "L2", 21000}, {"SCHJ", "L6", 1000}, {"SCHJ", "L7", 20000}, {"F1120", "L31", 20000},
+        {"F1120", "L33", 15000}, {"F1120", "L35", 5100}, {"F1120", "L36", 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    NewReturn();
+    for (const Line& l : c.typed) Type(l);
+    Run();
+    ExpectLines(c.want);
+    EXPECT_EQ(0u, S().Engine().PendingCount());
+  }
+  EXPECT_EQ(kStateSet | kStateCalculated, Value("F1120", "L30").state);
   EXPECT_EQ(kStateSet | kStateEntered, Value("F1120", "L1A").state);
-  EXPECT_EQ(0u, S().Engine().PendingCount());
 }
 
 TEST_F(F1120DocumentTest, LineTwoFollowsFormTwelveTwentyFiveACopy) {
