@@ -326,15 +326,10 @@ uint16_t DocumentFile::CheckWithStamp(uint16_t first, uint16_t count) const {
 uint16_t DocumentFile::Revert(StatusCode* status) {
   if (*status) return 0;
   uint16_t read = 0;
-  if (!path_) return read;
-  // Reading may add returns (none here: each is read into itself), so the
-  // names are taken first.
-  std::vector<TextString> names;
-  for (const FormDocument* d : returns_) {
-    if (d->ClassId() != 317 && d->NeedsDocumentFile()) names.push_back(d->GetName());
-  }
-  for (const TextString& name : names) {
-    StatusCode st = ReadDocument(name.Text());
+  for (size_t k = 0; path_ && k < returns_.size(); ++k) {
+    FormDocument* d = returns_[k];
+    if (d->ClassId() == 317 || !d->NeedsDocumentFile()) continue;
+    StatusCode st = ReadDocument(d->GetName().Text());
     if (st) {
       *status = st;
       return read;

@@ -36,9 +36,10 @@ public:
   // none: no library, not in the file, no event); otherwise joins the file's
   // returns (unless the library has flag 0x800) and posts event 32.
   FormDocument(StatusCode* status, DocumentFile* file, const char* libraryName);
-  // A new return defined by the library object (520 for null): named after
-  // the library and always joining the file's returns; posts event 32. Null
-  // on failure (3 without memory), the half-made return deleted.
+  // A new return defined by the library object (520 for null, 543 without
+  // a file): named after the library and always joining the file's
+  // returns; posts event 32. Null on failure (3 without memory), the
+  // half-made return deleted.
   static FormDocument* FormDocumentOfLibrary(StatusCode* status, DocumentFile* file, FormCatalog* library);
   // A new return without library or name (the library is named later by
   // SetLibraryName): not among the file's returns until then; posts event
@@ -51,6 +52,7 @@ public:
   int16_t Compare(const RootObject* other) const override;
 
   DocumentFile* GetFile() const { return file_; }
+  // GetFile as a virtual operation, for derived returns.
   virtual DocumentFile* GetOwningFile() const { return file_; }
   DocumentSet* GetDocumentSet() const;
   FormCatalog* GetFormLibrary() const { return library_; }
