@@ -880,7 +880,7 @@ bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& al
       for (const FieldSource& fs : list) {
         PutName(dir, fs.name);
         dir.push_back(fs.code);
-        dir.push_back(part ? 0 : fs.kind);
+        dir.push_back(fs.kind);
         Put32(dir, fs.flags);
       }
       AddItem(out, static_cast<uint16_t>(1900 + part), f.subId, dir);
