@@ -610,6 +610,19 @@ TEST_F(FormLibraryTest, OutOfMemoryWhileLoadingFailsCleanly) {
 }  // namespace
 
 namespace {
+// The descriptor of a form definition numbered number.
+std::vector<uint8_t> FormDescriptor(const char* name, const char* number) {
+  std::vector<std::string> f(17);
+  f[0] = name;
+  f[2] = number;
+  f[4] = "0";
+  f[5] = "0";
+  f[10] = "0";
+  f[16] = kFormDefinitionTypeText;
+  return restest::Strings(f);
+}
+
+// Byte 9 of a part-2 entry read 0 whatever the file held.
 // A form whose directory is written by hand: part 1 with 3 fields, part 2
 // with 2, every entry with its own sub-kind in byte 9.
 TEST(FormDefinitionDirectory, SecondPartEntriesKeepTheirSubKind) {
@@ -618,20 +631,13 @@ TEST(FormDefinitionDirectory, SecondPartEntriesKeepTheirSubKind) {
   restest::Put16(catalogue, kCatalogueVersion);
   restest::Put16(catalogue, 2);
   for (uint16_t e : {1100, 1, 0xFFFF, 1200, 2, 1}) restest::Put16(catalogue, e);
-  std::vector<std::string> descriptor(17);
-  descriptor[0] = "FORM";
-  descriptor[2] = "1";
-  descriptor[4] = "0";
-  descriptor[5] = "0";
-  descriptor[10] = "0";
-  descriptor[16] = kFormDefinitionTypeText;
   auto part = [](std::vector<std::pair<const char*, uint8_t>> fields) {
     std::vector<uint8_t> d;
     restest::Put16(d, static_cast<uint16_t>(fields.size()));
     for (const auto& f : fields) {
       std::string name = std::string(f.first) + std::string(8 - std::strlen(f.first), ' ');
       d.insert(d.end(), name.begin(), name.end());
-      d.push_back(21);      // code
+      d.push_back(21);        // code
       d.push_back(f.second);  // sub-kind
       for (int i = 0; i < 4; ++i) d.push_back(0);
     }
@@ -641,7 +647,7 @@ TEST(FormDefinitionDirectory, SecondPartEntriesKeepTheirSubKind) {
                 Join(folder, "A.RES"),
                 {{1000, 0, catalogue},
                  {1100, 1, restest::Strings({"", "LIB", "0", "5", "", "", "Title", kFormLibraryTypeText})},
-                 {1200, 2, restest::Strings(descriptor)},
+                 {1200, 2, FormDescriptor("FORM", "1")},
                  {1900, 2, part({{"PHONE", 1}, {"ZIP", 2}, {"OTHER", 1}})},
                  {1901, 2, part({{"PTIN", 3}, {"ZIP2", 2}})}}),
             0);
@@ -683,16 +689,6 @@ TEST(FormDefinitionDirectory, SecondPartEntriesKeepTheirSubKind) {
 // file that adds itself as a further source of the same library and form.
 TEST(ResourceRootCatalogue, FormsInAnyOrderAndFurtherSources) {
   std::string folder = restest::ScratchFolder("catalogue");
-  auto formDescriptor = [](const char* name, const char* number) {
-    std::vector<std::string> f(17);
-    f[0] = name;
-    f[2] = number;
-    f[4] = "0";
-    f[5] = "0";
-    f[10] = "0";
-    f[16] = kFormDefinitionTypeText;
-    return restest::Strings(f);
-  };
   std::vector<uint8_t> catalogue;
   restest::Put16(catalogue, kCatalogueVersion);
   restest::Put16(catalogue, 4);
@@ -702,9 +698,9 @@ TEST(ResourceRootCatalogue, FormsInAnyOrderAndFurtherSources) {
                 Join(folder, "A.RES"),
                 {{1000, 0, catalogue},
                  {1100, 1, restest::Strings({"", "LIB", "0", "5", "", "", "Title", kFormLibraryTypeText})},
-                 {1200, 4, formDescriptor("ZZZ", "3")},
-                 {1200, 3, formDescriptor("MMM", "2")},
-                 {1200, 2, formDescriptor("AAA", "1")}}),
+                 {1200, 4, FormDescriptor("ZZZ", "3")},
+                 {1200, 3, FormDescriptor("MMM", "2")},
+                 {1200, 2, FormDescriptor("AAA", "1")}}),
             0);
   std::vector<uint8_t> second;
   restest::Put16(second, kCatalogueVersion);
