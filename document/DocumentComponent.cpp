@@ -7,6 +7,8 @@
 #include "document/DocumentStatus.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
+#include "document/LinkedFormDocument.h"
+#include "document/MappedView.h"
 
 namespace {
 
@@ -30,6 +32,28 @@ ComponentClassInfo baseRecord = {
     nullptr};
 
 bool Failed(StatusCode* status) { return status && *status; }
+
+// A field position asked for on a mapped view becomes the instance and
+// position its map gives (made when missing). False when there is nothing
+// to attach to: a mapping failure (in *status) or no instance (status 0).
+bool ResolveFieldTarget(StatusCode* status, FormInstance*& instance, uint16_t& field, uint16_t& sub) {
+  MappedView* view = MappedView::AsMapped(instance);
+  if (!view) return true;
+  RequestPositionMap* map = view->GetPositionMap();
+  FormInstance* target = nullptr;
+  uint16_t f = 0, s = 0;
+  StatusCode st = map ? map->Map(field, sub, true, &target, &f, &s) : StatusCode{kStatusOk};
+  if (st) {
+    if (status) *status = st;
+    return false;
+  }
+  // A map onto another view or onto no field leaves the component unattached.
+  if (!target || MappedView::AsMapped(target) || f == 0) return false;
+  instance = target;
+  field = f;
+  sub = s;
+  return true;
+}
 
 }  // namespace
 
@@ -193,6 +217,7 @@ void DocumentComponent::AttachToFile(StatusCode* status, DocumentFile* file) {
 
 void DocumentComponent::AttachToDocument(StatusCode* status, FormDocument* document) {
   if (Failed(status) || !document) return;
+  document = LinkedFormDocument::Resolve(document);
   *status = document->Components().Add(this);
   if (!*status) {
     document_ = document;
@@ -202,6 +227,10 @@ void DocumentComponent::AttachToDocument(StatusCode* status, FormDocument* docum
 
 void DocumentComponent::AttachToInstance(StatusCode* status, FormInstance* instance) {
   if (Failed(status) || !instance) return;
+  if (MappedView::AsMapped(instance)) {
+    if (status) *status = kStatusBadInstance;
+    return;
+  }
   *status = instance->Components().Add(this);
   if (!*status) {
     instance_ = instance;
@@ -212,6 +241,7 @@ void DocumentComponent::AttachToInstance(StatusCode* status, FormInstance* insta
 
 void DocumentComponent::AttachToField(StatusCode* status, FormInstance* instance, uint16_t field, uint16_t sub) {
   if (Failed(status) || !instance || field == 0) return;
+  if (!ResolveFieldTarget(status, instance, field, sub)) return;
   *status = instance->FieldComponents().Add(this);
   if (!*status) {
     instance_ = instance;
@@ -286,6 +316,7 @@ bool DocumentComponent::MoveTo(StatusCode* status, DocumentFile* file, FormDocum
   }
   if (IsReturnScope()) {
     if (!document) return false;
+    document = LinkedFormDocument::Resolve(document);
     st = document->Components().Add(this);
     if (st) return (status ? *status = st : st), false;
     if (document != document_) document_->Components().Remove(this);
@@ -295,6 +326,10 @@ bool DocumentComponent::MoveTo(StatusCode* status, DocumentFile* file, FormDocum
   }
   if (IsInstanceScope()) {
     if (!instance) return false;
+    if (MappedView::AsMapped(instance)) {
+      if (status) *status = kStatusBadInstance;
+      return false;
+    }
     st = instance->Components().Add(this);
     if (st) return (status ? *status = st : st), false;
     if (instance != instance_) instance_->Components().Remove(this);
@@ -305,6 +340,7 @@ bool DocumentComponent::MoveTo(StatusCode* status, DocumentFile* file, FormDocum
   }
   if (IsFieldScope()) {
     if (!instance || field == 0) return false;
+    if (!ResolveFieldTarget(status, instance, field, sub)) return false;
     if (instance != instance_) {
       st = instance->FieldComponents().Add(this);
       if (st) return (status ? *status = st : st), false;

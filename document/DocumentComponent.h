@@ -95,6 +95,11 @@ public:
 
   // The scoped constructors join the scope's list (3 when memory runs out).
   // When *status already holds an error the component stays unattached.
+  // A linked return (class 317) is replaced by its owner. On a mapped view
+  // (class 315, MappedView.h) an instance-scope component gives 6; a field-
+  // scope one goes to the instance and position the view's map gives (made
+  // when missing): a mapping failure is the status, no instance leaves the
+  // component unattached with 0.
   static DocumentComponent* DocumentComponentOfFile(StatusCode* status, DocumentFile* file);
   static DocumentComponent* DocumentComponentOfDocument(StatusCode* status, FormDocument* document);
   static DocumentComponent* DocumentComponentOfInstance(StatusCode* status, FormInstance* instance);
@@ -105,6 +110,9 @@ public:
   virtual StatusCode Write(ByteWriter& out) const;
   virtual StatusCode Read(ByteReader& in, int& keep);
   virtual const ComponentClassInfo* GetClassInfo() const;
+  // The class name written in the component's record: its class record's
+  // name (a kept record of an unknown class answers the name it was read with).
+  virtual const char* StoredName() const { return GetClassInfo()->GetName(); }
   virtual int ExtraHook1(void*) { return 0; }
   virtual int ExtraHook2(void*) { return 0; }
 
@@ -133,7 +141,8 @@ public:
   }
 
 protected:
-  // Joins the scope's list; used by the subclasses' scoped constructors.
+  // Joins the scope's list; used by the subclasses' scoped constructors
+  // (the cases of the scoped constructors above hold for each).
   void AttachToFile(StatusCode* status, DocumentFile* file);
   void AttachToDocument(StatusCode* status, FormDocument* document);
   void AttachToInstance(StatusCode* status, FormInstance* instance);
@@ -154,8 +163,8 @@ private:
 
 // The common frame of a component class: creators for the default and the
 // scoped constructor, the class record, ClassId and GetClassInfo.
-// Scope is one of File, Document, Instance; the class provides a
-// constructor (StatusCode*, scope object).
+// Scope is one of File, Return, Instance; the class provides a constructor
+// (StatusCode*, scope object).
 #define TD_COMPONENT_CLASS_RECORD(Class, Key, Scope, ScopeType)                                     \
   ComponentClassInfo Class::classInfo = {#Class,                                                 \
                                          Key,                                                    \
@@ -163,16 +172,22 @@ private:
                                          []() -> DocumentComponent* { return new Class(); },     \
                                          TD_COMPONENT_FILE_##Scope(Class),                       \
                                          TD_COMPONENT_RETURN_##Scope(Class),                     \
-                                         nullptr,                                                \
+                                         TD_COMPONENT_INSTANCE_##Scope(Class),                   \
                                          nullptr,                                                \
                                          nullptr};                                               \
   const ComponentClassInfo* Class::GetClassInfo() const { return &classInfo; }
 #define TD_COMPONENT_FILE_File(Class) \
   [](StatusCode* s, DocumentFile* f) -> DocumentComponent* { return new Class(s, f); }
 #define TD_COMPONENT_FILE_Return(Class) nullptr
+#define TD_COMPONENT_FILE_Instance(Class) nullptr
 #define TD_COMPONENT_RETURN_File(Class) nullptr
 #define TD_COMPONENT_RETURN_Return(Class) \
   [](StatusCode* s, FormDocument* d) -> DocumentComponent* { return new Class(s, d); }
+#define TD_COMPONENT_RETURN_Instance(Class) nullptr
+#define TD_COMPONENT_INSTANCE_File(Class) nullptr
+#define TD_COMPONENT_INSTANCE_Return(Class) nullptr
+#define TD_COMPONENT_INSTANCE_Instance(Class) \
+  [](StatusCode* s, FormInstance* i) -> DocumentComponent* { return new Class(s, i); }
 
 // Registers the program's own component classes (runs once; the searches of
 // the registry call it first, so every class is there before any lookup).

@@ -87,7 +87,27 @@ void WriteSection(ByteWriter& out, uint8_t tag, const char* name, size_t nameLen
   out.U32(DocumentCrc32(body, size));
 }
 
-void WriteInstance(const FormInstance& i, bool fileHeldOnly, ByteWriter& out, uint16_t& count) {
+// An instance's components follow its values as tagged blocks (u8 tag, u32
+// length, the block); a reader skips the tags it does not know.
+StatusCode WriteInstanceComponents(FormInstance& i, ByteWriter& out) {
+  struct Kind {
+    uint8_t tag;
+    ComponentList& list;
+    bool fields;
+  } kinds[] = {{kInstanceComponentsTag, i.Components(), false}, {kFieldComponentsTag, i.FieldComponents(), true}};
+  for (const Kind& k : kinds) {
+    if (!k.list.Count()) continue;
+    out.U8(k.tag);
+    size_t lengthAt = out.Size();
+    out.U32(0);
+    StatusCode st = WriteComponentBlock(k.list, out, k.fields);
+    if (st) return st;
+    out.PatchU32(lengthAt, static_cast<uint32_t>(out.Size() - lengthAt - 4));
+  }
+  return kStatusOk;
+}
+
+StatusCode WriteInstance(const FormInstance& i, bool fileHeldOnly, ByteWriter& out, uint16_t& count) {
   if (!fileHeldOnly || i.IsFileHeld()) {
     out.U8(kInstanceRecordTag);
     size_t lengthAt = out.Size();
@@ -105,10 +125,39 @@ void WriteInstance(const FormInstance& i, bool fileHeldOnly, ByteWriter& out, ui
     out.U16(f);
     out.U16(s);
     i.Values().Write(out);
+    // The component lists are not changed by writing them.
+    StatusCode st = WriteInstanceComponents(const_cast<FormInstance&>(i), out);
+    if (st) return st;
     out.PatchU32(lengthAt, static_cast<uint32_t>(out.Size() - start));
     ++count;
   }
-  for (const FormInstance* c : i.GetChildList()) WriteInstance(*c, fileHeldOnly, out, count);
+  for (const FormInstance* c : i.GetChildList()) {
+    StatusCode st = WriteInstance(*c, fileHeldOnly, out, count);
+    if (st) return st;
+  }
+  return kStatusOk;
+}
+
+// Reads the tagged blocks after an instance's values. Damage in a component
+// block is its status (the instance itself stays); a block running past the
+// record is 503.
+StatusCode ReadInstanceComponents(FormInstance& i, ByteReader& ir) {
+  StatusCode result = kStatusOk;
+  while (!ir.AtEnd()) {
+    uint8_t tag = ir.U8();
+    uint32_t length = ir.U32();
+    const uint8_t* block = ir.Take(length);
+    if (ir.Failed()) return kStatusDocCorrupt;
+    StatusCode st = kStatusOk;
+    if (tag == kInstanceComponentsTag) {
+      st = ReadComponentBlock(block, length, false, ComponentTarget::Instance(&i));
+    } else if (tag == kFieldComponentsTag) {
+      st = ReadComponentBlock(block, length, false, ComponentTarget::Fields(&i));
+    }
+    if (st == kStatusNoMemory) return st;
+    if (st && !result) result = st;
+  }
+  return result;
 }
 
 }  // namespace
@@ -174,18 +223,25 @@ void DocumentFile::RemoveReturn(FormDocument* document) {
   if (it != returns_.end()) returns_.erase(it);
 }
 
-void DocumentFile::WriteReturnBody(const FormDocument& document, bool fileHeldOnly, ByteWriter& out) {
+StatusCode DocumentFile::WriteReturnBody(const FormDocument& document, bool fileHeldOnly, ByteWriter& out) {
   out.U32(document.GetLastInstanceId());
   out.U16(document.GetOptions());
   size_t countAt = out.Size();
   out.U16(0);
   uint16_t count = 0;
   for (const FormInstance* i : document.GetInstanceList()) {
-    if (!i->GetParent()) WriteInstance(*i, fileHeldOnly, out, count);
+    if (i->GetParent()) continue;
+    StatusCode st = WriteInstance(*i, fileHeldOnly, out, count);
+    if (st) return st;
   }
   out.PatchU16(countAt, count);
   // The return's components follow its instance records (none: nothing).
-  if (document.GetComponentList().Count()) WriteComponentBlock(document.GetComponentList(), out);
+  if (document.GetComponentList().Count()) return WriteComponentBlock(document.GetComponentList(), out);
+  return kStatusOk;
+}
+
+bool DocumentFile::HasStoredPart(const FormDocument& document) {
+  return document.HasFileInstances() || document.GetComponentList().Count() != 0;
 }
 
 StatusCode DocumentFile::BuildImage(const std::vector<FormDocument*>& list, const uint8_t* oldImage, size_t oldSize,
@@ -214,13 +270,14 @@ StatusCode DocumentFile::BuildImage(const std::vector<FormDocument*>& list, cons
   bodies.reserve(list.size() + old.size());
   uint32_t stamp = resources_ ? resources_->Stamp() : 0;
   for (const FormDocument* d : list) {
-    if (!d->HasFileInstances()) continue;
+    if (!HasStoredPart(*d)) continue;
     bodies.emplace_back();
     Body& b = bodies.back();
     b.name = d->GetName().Text();
     b.nameLength = std::strlen(b.name);
     b.stamp = stamp;
-    WriteReturnBody(*d, true, b.fresh);
+    StatusCode ws = WriteReturnBody(*d, true, b.fresh);
+    if (ws) return ws;
     b.instances = static_cast<uint16_t>((b.fresh.Data()[6] << 8) | b.fresh.Data()[7]);
   }
   for (const Section& s : old) {
@@ -416,6 +473,11 @@ StatusCode DocumentFile::ReadReturnBody(FormDocument& document, const uint8_t* b
     i->SetParentField(pf, ps);
     StatusCode st = i->AttachStored(parent, def, copy, id);
     if (!st) st = i->Values().Read(ir);
+    if (!st) {
+      StatusCode cs = ReadInstanceComponents(*i, ir);
+      if (cs == kStatusNoMemory) st = cs;
+      if (IsComponentDamage(cs)) skipped = true;
+    }
     if (st) {
       StatusCode ds = kStatusOk;
       i->Remove(ds);
@@ -533,6 +595,7 @@ StatusCode DocumentFile::SaveSafely(const std::vector<FormDocument*>& list) {
   st = WriteFileSafely(image);
   if (!st) {
     for (FormDocument* d : list) d->MarkModified(false);
+    componentsModified_ = false;
   }
   return st;
 }
@@ -544,7 +607,7 @@ StatusCode DocumentFile::SaveReturn(FormDocument* document) {
 
 StatusCode DocumentFile::SaveDocumentSafely(FormDocument* document) {
   if (!document) document = activeReturn_ ? activeReturn_ : (returns_.empty() ? nullptr : returns_[0]);
-  if (!path_ || !document || !document->HasFileInstances()) return kStatusOk;
+  if (!path_ || !document || !HasStoredPart(*document)) return kStatusOk;
   return SaveReturn(document);
 }
 

@@ -35,6 +35,8 @@ enum : uint8_t {
   kSectionCommon = 0xCE,
   kSectionReturn = 0xD0,
   kInstanceRecordTag = 0xCA,
+  kInstanceComponentsTag = 0xD1,
+  kFieldComponentsTag = 0xD2,
 };
 enum : uint16_t { kDocumentFormatVersion = 2 };
 
@@ -85,11 +87,13 @@ public:
   // Set after a skipped record: saving is refused (505).
   bool IsReadOnly() const { return readOnly_; }
 
-  // Saves the returns of the list (their file-held instances) and keeps the
-  // other returns' sections of the old file. 0 without a path (nothing
-  // written). 505 for a return that was not read whole or a read-only file;
-  // the old file's read failure; write, flush or replace failures. On any
-  // failure the old file is untouched and the temporary file removed.
+  // Saves the returns of the list (their file-held instances and
+  // components) and the file-scope components, and keeps the other returns'
+  // sections of the old file. 0 without a path (nothing written). 505 for a
+  // return that was not read whole or a read-only file; the old file's read
+  // failure; a component's write failure; write, flush or replace failures.
+  // On any failure the old file is untouched and the temporary file removed;
+  // on success the saved returns and the file's components are unmodified.
   StatusCode SaveSafely(const std::vector<FormDocument*>& list);
   StatusCode SaveReturn(FormDocument* document);
   // Saves one return (null: the active one, else the first).
@@ -104,8 +108,13 @@ public:
   // set. Fills the index; the image must outlive ReadReturn calls.
   StatusCode ParseImage(const uint8_t* data, size_t size, bool verifyChecksums);
   // Writes the body of one return section: every instance, or only the
-  // file-held ones.
-  static void WriteReturnBody(const FormDocument& document, bool fileHeldOnly, ByteWriter& out);
+  // file-held ones, each with its instance- and field-scope components, then
+  // the return's components. A component's write failure is returned (the
+  // body is then incomplete and must not be stored).
+  static StatusCode WriteReturnBody(const FormDocument& document, bool fileHeldOnly, ByteWriter& out);
+  // True when a save writes a section for the return: it has file-held
+  // instances or return-scope components.
+  static bool HasStoredPart(const FormDocument& document);
 
   // File-scope components, written to and read from the component section.
   // They are read on the first load that finds them (a re-read of one return

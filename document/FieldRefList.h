@@ -47,6 +47,14 @@ public:
   // Appends a read item, marking its field.
   void Append(FieldRefItem item);
 
+  // Passes (instance, field, sub, reason, flags) to the form work routine
+  // (Recheck), with a null return inserted as the second value; answers its
+  // status.
+  virtual StatusCode Forward(FormInstance* instance, uint16_t field, uint16_t sub, uint16_t reason,
+                             uint16_t flags) {
+    return Recheck(instance, nullptr, field, sub, reason, flags);
+  }
+
   // The session's queue that FieldRefList components store (null: none).
   static FieldRefQueue* Session();
   static void SetSession(FieldRefQueue* queue);
@@ -58,6 +66,10 @@ protected:
   virtual uint16_t SequenceOf(const FormInstance*) const { return 0; }
   // Told of every item added (not of items read); the base answers 0.
   virtual StatusCode Announce(const FieldRefItem&) { return kStatusOk; }
+  // The form work routine Forward calls; the base answers 0.
+  virtual StatusCode Recheck(FormInstance*, FormDocument*, uint16_t, uint16_t, uint16_t, uint16_t) {
+    return kStatusOk;
+  }
 
 private:
   template <class Match>

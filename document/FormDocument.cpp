@@ -153,7 +153,6 @@ StatusCode FormDocument::RemoveInstance(FormInstance* instance) {
   if (a != byId_.end()) byId_.erase(a);
   auto b = std::find(instances_.begin(), instances_.end(), instance);
   if (b != instances_.end()) instances_.erase(b);
-  modified_ = true;
   if (!IsClosing()) OnInstanceRemoved(instance);
   return kStatusOk;
 }
@@ -216,6 +215,48 @@ StatusCode FormDocument::SetLibraryName(const char* name) {
   st = file_->AddReturn(this);
   if (!st) inFile_ = true;
   return st;
+}
+
+StatusCode FormDocument::SetFormLibrary(FormCatalog* library) {
+  if (!library) return kStatusUnknownLibrary;
+  return SetLibraryName(library->LibraryName().CStr());
+}
+
+StatusCode FormDocument::Load(uint32_t stamp, uint16_t a, uint16_t b, uint16_t c) {
+  ResourceCatalog* root = file_ ? file_->GetResourceRoot() : nullptr;
+  stale_ = !(stamp != 0 && root && stamp == root->Stamp());
+  if (stale_) stamp = 0;
+  return LoadReturn(stamp, a, b, c);
+}
+
+StatusCode FormDocument::LoadReturn(uint32_t, uint16_t, uint16_t, uint16_t) {
+  if (!file_) return kStatusNoDocumentFile;
+  return file_->ReadDocument(libraryName_.CStr());
+}
+
+StatusCode FormDocument::ResetReturn() {
+  StatusCode st = DropFileInstances();
+  if (st) return st;
+  incomplete_ = false;
+  stale_ = true;
+  return kStatusOk;
+}
+
+StatusCode FormDocument::SaveReturn() {
+  if (!file_) return kStatusNoDocumentFile;
+  return file_->SaveReturn(this);
+}
+
+uint16_t FormDocument::HasChanges(uint16_t what) const { return (what & 1) && modified_ ? 1 : 0; }
+
+uint16_t FormDocument::CheckState(uint16_t fileMode) const {
+  if (fileMode == 13) return stale_ ? 0 : HasChanges(1);
+  return QueryStatus() == 1 ? 0 : 1;
+}
+
+LinkedFormDocument* FormDocument::FindLinkedReturn(const char* library) const {
+  if (!link_ || !library) return link_;
+  return std::strcmp(link_->GetName().CStr(), library) == 0 ? link_ : nullptr;
 }
 
 FormInstance* FormDocument::CreateInstanceOf(StatusCode* status, FormShape* definition, uint16_t copy,
@@ -291,7 +332,7 @@ StatusCode FormDocument::PostEvent(uint16_t code, const EventContext& context) {
     case kEventForm81:
       break;
     case kEventForm83:
-      r.value = GetInstanceCount();
+      r.value = GetEventValue();
       break;
     case kEventInstance:
     case kEventForm82:

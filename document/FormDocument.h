@@ -3,6 +3,16 @@
 // the return's name. It owns its form instances, kept sorted by (form name,
 // copy number, parent) and also by instance id, knows its current instance
 // and posts the return events.
+//
+// The virtual operations below are those of a stand-alone return; a linked
+// return (LinkedFormDocument.h) overrides them: it refuses the thirteen
+// whole-return operations (reset, save, options from the library, events 34
+// and 35, renaming, the main form, the text header, the change test, the
+// library by object, the forwarded slot, the load and create-by-name), and
+// answers 0 or null to the event-83 value, the status query and the linked
+// return look-up. Where only the linked return's refusal names an operation
+// (save, the library by object, the forwarded slot, the linked return
+// look-up), the return here does the least that is sound; each says so.
 #include <cstdint>
 #include <vector>
 
@@ -65,11 +75,57 @@ public:
   StatusCode DropFileInstances();
   bool NeedsDocumentFile() const { return library_ && library_->NeedsDocumentFile(); }
 
-  void TakeOptionsFromLibrary();
+  // Clears option bits 1, 2 and 8, then sets them from the library's flags
+  // 0x10000, 0x20000 and 0x40000.
+  virtual void TakeOptionsFromLibrary();
+  // A new library by name: 539 when there is none (the return then has no
+  // library); else the options follow it and the return joins the file.
   virtual StatusCode SetLibraryName(const char* name);
+  // The same by library object (539 for null). Named only by the linked
+  // return's refusal: it renames the return to the library's name.
+  virtual StatusCode SetFormLibrary(FormCatalog* library);
+
+  // Load: stale unless the stamp is not 0 and equals the resources' stamp; a
+  // stale return passes stamp 0 on to LoadReturn. The three further
+  // arguments pass through unchanged.
+  StatusCode Load(uint32_t stamp, uint16_t a, uint16_t b, uint16_t c);
+  // Reads the return's file-held part from its document file
+  // (DocumentFile::ReadDocument); the stamp and a, b, c are left to derived
+  // returns.
+  virtual StatusCode LoadReturn(uint32_t stamp, uint16_t a, uint16_t b, uint16_t c);
+  bool IsStale() const { return stale_; }
+  // Reset: the return emptied of its file-held instances, as before its
+  // stored part was read: stale again and not incomplete. The next save
+  // writes it so.
+  StatusCode Reset() { return ResetReturn(); }
+  virtual StatusCode ResetReturn();
+  // Named only by the linked return's refusal: writes this return to its
+  // document file (DocumentFile::SaveReturn).
+  virtual StatusCode SaveReturn();
+  // Change test: with bit 1 of `what`, 1 when the return's instances or
+  // values changed since it was read or saved; other bits ask nothing (0).
+  virtual uint16_t HasChanges(uint16_t what) const;
+  // Status query: 1 when the return is incomplete (records were skipped
+  // while reading), else 0.
+  virtual uint16_t QueryStatus() const { return incomplete_ ? 1 : 0; }
+  // With the document file in mode 13 (saving): 0 when stale, else the
+  // change test with 1; in any other mode 1 unless the status query answers
+  // 1. The file has no mode query of its own: the caller passes its mode.
+  uint16_t CheckState(uint16_t fileMode) const;
+  // The value form event 83 carries: the number of instances.
+  virtual uint16_t GetEventValue() const { return GetInstanceCount(); }
+  // Passes the four arguments to SlotOperation and answers its result.
+  int32_t ForwardToSlot(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return SlotOperation(a, b, c, d); }
+  // Named only by the linked return's refusal: a return of this layer has no
+  // slot operation and answers 0, doing nothing.
+  virtual int32_t SlotOperation(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
 
   // The owner's link record: the linked return that hangs on this one.
   class LinkedFormDocument* GetLink() const { return link_; }
+  // The linked return of this return when its library has that name (any
+  // name for null); null when there is none. Named only by the linked
+  // return, which answers null (linked returns do not chain).
+  virtual class LinkedFormDocument* FindLinkedReturn(const char* library) const;
   void SetLink(class LinkedFormDocument* linked) { link_ = linked; }
   // Lets go of the linked return (keep 0 clears the link).
   void ReleaseLink(uint16_t keep) { if (!keep) link_ = nullptr; }
@@ -81,7 +137,7 @@ public:
   FormInstance* CreateInstanceOf(StatusCode* status, FormShape* definition, uint16_t copy,
                                  FormInstance* parent = nullptr);
   // The library's main form, copy 0 (made when missing), at its first field.
-  StatusCode OpenMainForm(FormInstance** instance, uint16_t* field, uint16_t* sub);
+  virtual StatusCode OpenMainForm(FormInstance** instance, uint16_t* field, uint16_t* sub);
 
   // The path text of a form (InstancePath.h) from the outermost form to it,
   // inserted in front of `out`: each repeating level takes the next copy
@@ -115,15 +171,16 @@ public:
 
   // Events (return level).
   StatusCode PostEvent(uint16_t code, const EventContext& context);
-  StatusCode PostEvent34() { return PostEvent(kEventReturn34, EventContext::Empty()); }
-  StatusCode PostEvent35() { return PostEvent(kEventReturn35, EventContext::Empty()); }
+  virtual StatusCode PostEvent34() { return PostEvent(kEventReturn34, EventContext::Empty()); }
+  virtual StatusCode PostEvent35() { return PostEvent(kEventReturn35, EventContext::Empty()); }
   StatusCode AddListener(uint16_t code, ModelListener* listener);
   StatusCode RemoveListener(uint16_t code, ModelListener* listener);
   bool HasListener(uint16_t code, ModelListener* listener) const;
 
 protected:
-  // Called when an instance left the return while it stays open.
-  virtual void OnInstanceRemoved(FormInstance*) {}
+  // Called when an instance left the return while it stays open: the return
+  // is marked modified.
+  virtual void OnInstanceRemoved(FormInstance*) { modified_ = true; }
 
 private:
   const void* SourceFor(uint16_t code) const;
@@ -141,6 +198,7 @@ private:
   uint16_t options_ = 0;
   bool incomplete_ = false;
   bool modified_ = false;
+  bool stale_ = true;
   bool inFile_ = false;
   ComponentList components_;
   class LinkedFormDocument* link_ = nullptr;

@@ -428,6 +428,7 @@ StatusCode FormInstance::SetFieldValue(uint16_t field, uint16_t sub, const Value
     bool set = value && !value->IsEmpty() && value->Units() != 0;
     st = UpdateOptionGroup(field, sub, kKindOption, set ? 1 : 0, head, origin);
   }
+  if (!st && origin == StoreOrigin::User) ValidateStored(field, sub);
   return st;
 }
 
@@ -439,7 +440,15 @@ StatusCode FormInstance::StoreValue(uint16_t field, uint16_t sub, int64_t units,
     uint16_t head = 0;
     st = UpdateOptionGroup(field, sub, kKindOption, !blank && units != 0 ? 1 : 0, head, origin);
   }
+  if (!st && origin == StoreOrigin::User) ValidateStored(field, sub);
   return st;
+}
+
+void FormInstance::ValidateStored(uint16_t field, uint16_t sub) {
+  StatusCode st = kStatusOk;
+  Lock();
+  if (FieldObject* slot = values_.Get(field, sub, false, &st)) ValidateFieldValue(*slot);
+  Unlock();
 }
 
 uint16_t FormInstance::CheckChoiceField(uint16_t field, uint16_t sub, StatusCode& status) {

@@ -131,10 +131,13 @@ public:
   // the field has no value object (3 without memory).
   ValueRecord* GetFieldValueObject(StatusCode& status, uint16_t field, uint16_t sub, bool create);
   // Stores the value (the caller keeps it; null clears). An option field
-  // (kind 3) then updates its group's head.
+  // (kind 3) then updates its group's head. A user store that succeeded is
+  // then checked (ValidateFieldValue: a failure goes to the hook, the store
+  // stands); engine, transfer, detail and load stores are not checked.
   StatusCode SetFieldValue(uint16_t field, uint16_t sub, const ValueRecord* value, StoreOrigin origin);
   // The engine's reads and stores: no allocation.
   StatusCode ReadValue(uint16_t field, uint16_t sub, EngineValue& out) const { return values_.ReadValue(field, sub, out); }
+  // The same without allocation; user stores are checked as by SetFieldValue.
   StatusCode StoreValue(uint16_t field, uint16_t sub, int64_t units, bool blank, StoreOrigin origin);
   uint16_t GetValueState(uint16_t field, uint16_t sub) const { return values_.GetValueState(field, sub); }
   ValueStore& Values() { return values_; }
@@ -219,6 +222,8 @@ private:
   bool CopyExists(uint16_t copy) const;
   StatusCode CheckCopyNumber(uint16_t copy);
   bool IsOptionSet(uint16_t field, uint16_t sub) const;
+  // ValidateFieldValue on the stored slot of (field, sub).
+  void ValidateStored(uint16_t field, uint16_t sub);
   class DocumentAppHook* Hook() const;
 
   FormDocument* document_;

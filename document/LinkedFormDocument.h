@@ -2,10 +2,31 @@
 // A return that hangs on another return, its owner: defined by a library of
 // its own, living in the owner's document file, sharing the owner's main
 // form. Other code recognises it by class code 317 and works with the owner.
-// It registers in the owner's link record for its life, and refuses, with
-// the system alert and status 554, the operations only a stand-alone return
-// has: renaming its library and the text form's header.
+// It registers in the owner's link record for its life. Its instances are
+// made by AttachInstanceOfDefinition and AttachInstanceByName.
+//
+// It refuses the operations only a stand-alone return has: each shows the
+// system alert (no caption, kind 10, default answer 1) with
+// kRefusedOperationText and the diagnostic number, then answers:
+//   diagnostic  operation               answer
+//   226         ResetReturn             554
+//   238         SaveReturn              554
+//   250         TakeOptionsFromLibrary  (nothing changed)
+//   262         PostEvent34             0, nothing posted
+//   293         SetLibraryName          554
+//   306         PostEvent35             0, nothing posted
+//   320         OpenMainForm            554 (the owner's is shared)
+//   337         WriteTextHeader         554
+//   349         HasChanges              554
+//   361         SetFormLibrary          554
+//   376         SlotOperation           the alert's answer
+//   390         LoadReturn              554
+//   408         CreateInstance          554 and null
+// Without an alert: GetEventValue and QueryStatus answer 0, FindLinkedReturn
+// null, and a removed instance changes nothing (the return has no change
+// state of its own: it is saved through its owner).
 #include "document/FormDocument.h"
+#include "document/FormInstance.h"
 
 // Maps a request's (a, b) to an instance and field position; 556 when the
 // request names no target. create allows making the instance.
@@ -19,6 +40,19 @@ public:
 // The alert text of a refused operation.
 extern const char* const kRefusedOperationFormat;  // "%s (%u)"
 extern const char* const kRefusedOperationText;
+// The form name AttachInstanceOfDefinition passes with the definition.
+extern const char* const kLinkedDefinitionName;    // the unset name, "-"
+
+// An instance of a linked return: attached with a copy number and the
+// instance flags it starts with.
+class LinkedInstance : public FormInstance {
+public:
+  explicit LinkedInstance(FormDocument* document) : FormInstance(document) {}
+  // Attach (parent, definition, name, copy), then the flags; the flags are
+  // left alone when the attach fails.
+  StatusCode AttachLinked(FormInstance* parent, FormShape* definition, const NameKey& name, uint16_t copy,
+                          uint16_t flags);
+};
 
 class LinkedFormDocument : public FormDocument {
 public:
@@ -45,14 +79,43 @@ public:
   StatusCode FindRequestTarget(FormInstance** instance, uint16_t* field, uint16_t* sub, RequestPositionMap* request,
                                uint16_t a, uint16_t b);
 
-  // Refused (diagnostics 293 and 337).
+  // A new instance of the definition (copy a, 0 for the next; flags b) or of
+  // the form of that name on this return; null with the status on failure
+  // (3 without memory; the failed instance is detached and deleted).
+  LinkedInstance* AttachInstanceOfDefinition(StatusCode* status, FormShape* definition, uint16_t a, uint16_t b);
+  LinkedInstance* AttachInstanceByName(StatusCode* status, const NameKey& name, uint16_t a, uint16_t b);
+
+  // Refused (the table above).
+  StatusCode ResetReturn() override;
+  StatusCode SaveReturn() override;
+  void TakeOptionsFromLibrary() override;
+  StatusCode PostEvent34() override;
+  StatusCode PostEvent35() override;
   StatusCode SetLibraryName(const char* name) override;
+  StatusCode OpenMainForm(FormInstance** instance, uint16_t* field, uint16_t* sub) override;
   StatusCode WriteTextHeader(StreamBase& stream, uint16_t mode, uint16_t a, bool flag, uint16_t reserved,
                              uint16_t b) override;
+  uint16_t HasChanges(uint16_t what) const override;
+  StatusCode SetFormLibrary(FormCatalog* library) override;
+  int32_t SlotOperation(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
+  StatusCode LoadReturn(uint32_t stamp, uint16_t a, uint16_t b, uint16_t c) override;
+  FormInstance* CreateInstance(StatusCode* status, const NameKey& name, uint16_t copy,
+                               FormInstance* parent = nullptr) override;
+
+  // Answered without an alert.
+  uint16_t GetEventValue() const override { return 0; }
+  uint16_t QueryStatus() const override { return 0; }
+  LinkedFormDocument* FindLinkedReturn(const char*) const override { return nullptr; }
 
   // Shows the refusal alert for the diagnostic; answers the alert's answer.
   static int16_t Refuse(uint16_t diagnostic);
 
+protected:
+  void OnInstanceRemoved(FormInstance*) override {}
+
 private:
+  LinkedInstance* AttachNew(StatusCode* status, FormShape* definition, const NameKey& name, uint16_t copy,
+                            uint16_t flags);
+
   FormDocument* owner_;
 };

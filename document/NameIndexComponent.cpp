@@ -4,6 +4,7 @@
 
 #include "document/DocumentFile.h"
 #include "document/DocumentStatus.h"
+#include "document/ItemTable.h"
 #include "document/ScreenHistory.h"
 
 uint16_t NameTable::Find(const char* name) const {
@@ -26,6 +27,26 @@ uint16_t NameTable::FindOrAdd(StatusCode& status, const char* name) {
 
 const char* NameTable::NameAt(uint16_t index) const {
   return index < names_.size() ? names_[index].c_str() : nullptr;
+}
+
+StatusCode NameTable::Init() {
+  names_.clear();
+  return kStatusOk;
+}
+
+uint16_t NameTable::KeepFirst(StatusCode& status, uint16_t n) {
+  if (n > names_.size()) {
+    status = kStatusNoWorkspace;
+    return Count();
+  }
+  names_.resize(n);
+  return n;
+}
+
+uint16_t NameTable::Clear() {
+  uint16_t was = Count();
+  names_.clear();
+  return was;
 }
 
 void NameTable::Write(ByteWriter& out) const {
@@ -62,11 +83,60 @@ NameIndexComponent* NameIndexComponent::GetOrCreate(StatusCode& status, Document
   NameIndexComponent* c = new NameIndexComponent(&status, file);
   if (!c) {
     status = kStatusNoMemory;
-  } else if (status) {
+    return nullptr;
+  }
+  if (!status) status = c->table_.Init();
+  if (status) {
     delete c;
     c = nullptr;
   }
   return c;
+}
+
+NameTable* NameIndexComponent::GetTable(DocumentFile* file) {
+  StatusCode st = kStatusOk;
+  NameIndexComponent* c = GetOrCreate(st, file);
+  return c ? &c->table_ : nullptr;
+}
+
+namespace {
+NameIndexComponent* Existing(StatusCode& status, DocumentFile* file) {
+  if (!file) {
+    status = kStatusNoWorkspace;
+    return nullptr;
+  }
+  return static_cast<NameIndexComponent*>(file->FindComponent(NameIndexComponent::kKey));
+}
+}  // namespace
+
+const char* NameIndexComponent::NameAt(StatusCode& status, uint16_t index, DocumentFile* file) {
+  NameIndexComponent* c = Existing(status, file);
+  if (!file) return nullptr;
+  const char* name = c ? c->table_.NameAt(index) : nullptr;
+  if (!name) status = kStatusItemNotFound;
+  return name;
+}
+
+uint16_t NameIndexComponent::IndexOfName(StatusCode& status, const char* name, DocumentFile* file) {
+  NameIndexComponent* c = Existing(status, file);
+  return c && name ? c->table_.Find(name) : static_cast<uint16_t>(NameTable::kNone);
+}
+
+uint16_t NameIndexComponent::ChangeWithValue(StatusCode& status, uint16_t value, DocumentFile* file) {
+  NameIndexComponent* c = GetOrCreate(status, file);
+  if (!c) return NameTable::kNone;
+  uint16_t result = c->table_.KeepFirst(status, value);
+  c->MarkFileModified();
+  return result;
+}
+
+uint16_t NameIndexComponent::Change(DocumentFile* file) {
+  StatusCode st = kStatusOk;
+  NameIndexComponent* c = GetOrCreate(st, file);
+  if (!c) return NameTable::kNone;
+  uint16_t result = c->table_.Clear();
+  c->MarkFileModified();
+  return result;
 }
 
 uint16_t NameIndexComponent::IndexOfNameAdding(StatusCode& status, const char* name) {

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr uint16_t kMainFormTable = 7000;
+// The row of a form's descriptor table that names its copy-label field.
+constexpr uint16_t kLabelFieldRow = 12;
 
 }  // namespace
 
@@ -63,6 +65,22 @@ DefinitionShape::DefinitionShape(StatusCode* status, FormDefinition* definition)
     fields_.push_back(e);
   }
   definition_->UnlockTables();
+  labelField_ = ReadLabelField();
+}
+
+uint16_t DefinitionShape::ReadLabelField() const {
+  if (!definition_->GetDescriptorId()) return 0;
+  StringTableResource table(definition_, definition_->GetDescriptorId());
+  if (table.Open()) return 0;
+  TextString row;
+  StatusCode st = table.GetString(kLabelFieldRow, row);
+  table.Close();
+  if (st) return 0;
+  row.TrimRight();
+  if (!row.Length()) return 0;
+  NameKey name;
+  name.AssignText(row.Text());
+  return FindField(name);
 }
 
 uint32_t DefinitionShape::FormFlags() const { return definition_->GetFlags(); }

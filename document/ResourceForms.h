@@ -1,7 +1,8 @@
 #pragma once
 // The resource database seen through the document model's form interfaces:
 // FormShape over a FormDefinition (its directory and repeat groups copied
-// once under the definition's lock), FormCatalog over a FormLibrary (main
+// once under the definition's lock, its copy-label field read from row 12
+// of its descriptor table), FormCatalog over a FormLibrary (main
 // form from row 0 of its string table 7000) and ResourceCatalog over the
 // ResourceRoot. The resource objects are not owned and must outlive these.
 #include <cstdint>
@@ -31,11 +32,17 @@ public:
   StatusCode LockTables() const override;
   void UnlockTables() const override;
   StatusCode FieldRuleOf(uint16_t field, FieldRule& out) const override;
+  // The field named by row 12 of the form's descriptor table; 0 when the
+  // row is missing, empty or names no field of the form.
+  uint16_t LabelField() const override { return labelField_; }
 
 private:
+  uint16_t ReadLabelField() const;
+
   FormDefinition* definition_;
   NameKey name_, parent_;
   uint16_t kind_ = 0, maxCopies_ = 0;
+  uint16_t labelField_ = 0;
   TextString title_;
   std::vector<FieldEntry> fields_;
   std::vector<RepeatGroup> groups_;

@@ -5,6 +5,7 @@
 // stay fixed while the instance is attached.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 using InstanceId = uint32_t;
 using ReturnId = uint32_t;
@@ -65,4 +66,31 @@ public:
   // Stores the engine's result with state kHostSet|kHostCalculated (or clears
   // it when `value` is not set). It must not call the engine back.
   virtual void StoreCalculated(InstanceId, uint16_t field, uint16_t sub, const HostValue& value) = 0;
+
+  // What the lists and reports show; the defaults leave the engine to fall
+  // back on the library's form names and the rules' labels.
+  // The return's identification ("Acme Tools Inc. 12-3456789"), or empty.
+  virtual std::string ReturnTitle(ReturnId) const { return std::string(); }
+  // The instance's form title as a preparer reads it ("Form 1125-A"), or empty.
+  virtual std::string FormTitle(InstanceId) const { return std::string(); }
+  // A field's line label ("Line 1a"), or empty.
+  virtual std::string FieldLabel(InstanceId, uint16_t /*field*/) const { return std::string(); }
+
+  // Returns of a document file: the library a return belongs to, the return
+  // an attached return hangs below (kNoInstance for none), and the return the
+  // user works in (kNoInstance for none).
+  virtual std::string LibraryName(ReturnId) const { return std::string(); }
+  virtual ReturnId ParentReturn(ReturnId) const { return kNoInstance; }
+  virtual ReturnId ActiveReturn() const { return kNoInstance; }
+  // Carries the value of a named field of copy 0 of a named form of return
+  // `from` into (to, toField) with origin Transfer (state kHostSet |
+  // kHostTransferred, or cleared when the source is blank), converting as the
+  // two fields' types require, and tells the engine as a user store would.
+  // Answers 1 when the target changed, 0 when it already held the value or
+  // the source return has no such form copy or field, and -1 when the source
+  // return cannot be read.
+  virtual int TransferValue(ReturnId /*from*/, const std::string& /*form*/, const std::string& /*field*/,
+                            InstanceId /*to*/, uint16_t /*toField*/) {
+    return -1;
+  }
 };

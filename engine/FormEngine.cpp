@@ -792,6 +792,22 @@ const std::vector<Finding>& FormEngine::FindingsOf(InstanceId id) const {
   return none_;
 }
 
+bool FormEngine::HasPendingWork(ReturnId ret) const {
+  for (InstanceId id = 0; id < states_.size(); ++id)
+    if (states_[id].known && states_[id].queued && host_->ReturnOf(id) == ret) return true;
+  return false;
+}
+
+std::string EngineInstanceTitle(const FormEngine& engine, const EngineHost& host, InstanceId id) {
+  const uint16_t form = host.FormOf(id);
+  std::string out = host.FormTitle(id);
+  if (out.empty() && form < engine.Library().forms.size()) out = engine.Library().forms[form].name;
+  const InstanceSpan span = host.InstancesOf(host.ReturnOf(id), form);
+  for (size_t i = 0; i < span.count && span.count > 1; ++i)
+    if (span.ids[i] == id) out += " copy " + std::to_string(i + 1);
+  return out;
+}
+
 StatusCode ReviewList::RunReview(ReturnId ret) {
   items_.clear();
   StatusCode st = engine_->Settle(ret);
@@ -800,32 +816,44 @@ StatusCode ReviewList::RunReview(ReturnId ret) {
     const InstanceSpan span = host_->InstancesOf(ret, f);
     for (size_t i = 0; i < span.count; ++i)
       for (const Finding& fd : engine_->FindingsOf(span.ids[i]))
-        if (fd.severity == kSeverityError) items_.push_back(Item{span.ids[i], fd});
+        if (fd.severity == kSeverityError)
+          items_.push_back(Item{span.ids[i], fd.field, 0, fd.text,
+                                EngineInstanceTitle(*engine_, *host_, span.ids[i]) + ": " + fd.text});
+  }
+  const uint32_t n = queue_ ? queue_->Count(ret) : 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    Item it{kNoInstance, 0, 0, std::string(), std::string()};
+    if ((st = queue_->Text(ret, i, it.text, 0)) != kStatusOk || (st = queue_->Text(ret, i, it.located, 1)) != kStatusOk ||
+        (st = queue_->Reference(ret, i, &it.id, &it.field, &it.sub)) != kStatusOk) {
+      items_.clear();
+      return st;
+    }
+    items_.push_back(std::move(it));
   }
   return kStatusOk;
 }
 
 StatusCode ReviewList::GetText(uint32_t index, std::string& out, int withLocation) const {
   if (index >= items_.size()) return kStatusBadIndex;
-  const Item& it = items_[index];
-  out.clear();
-  if (withLocation) {
-    const uint16_t form = host_->FormOf(it.id);
-    const InstanceSpan span = host_->InstancesOf(host_->ReturnOf(it.id), form);
-    size_t copy = 0;
-    for (size_t i = 0; i < span.count; ++i)
-      if (span.ids[i] == it.id) copy = i;
-    out = engine_->Library().forms[form].name;
-    if (span.count > 1) out += " copy " + std::to_string(copy + 1);
-    out += ": ";
-  }
-  out += it.finding.text;
+  out = withLocation ? items_[index].located : items_[index].text;
   return kStatusOk;
 }
 
 StatusCode ReviewList::GetReference(uint32_t index, InstanceId* id, uint16_t* field) const {
+  uint16_t sub;
+  return GetReference(index, id, field, &sub);
+}
+
+StatusCode ReviewList::GetReference(uint32_t index, InstanceId* id, uint16_t* field, uint16_t* sub) const {
   if (index >= items_.size()) return kStatusBadIndex;
   *id = items_[index].id;
-  *field = items_[index].finding.field;
+  *field = items_[index].field;
+  *sub = items_[index].sub;
   return kStatusOk;
+}
+
+StatusCode ReviewList::CheckForExport(ReturnId ret) {
+  const StatusCode st = RunReview(ret);
+  if (st) return st;
+  return items_.empty() ? StatusCode(kStatusOk) : StatusCode(kStatusReviewListsItems);
 }

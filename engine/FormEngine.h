@@ -16,10 +16,15 @@
 #include "engine/calc/CalcProgram.h"
 #include "foundation/RootObject.h"
 
+class FilePath;
+class ResourceRoot;
+
 enum : StatusCode {
+  kStatusMainFile = 580,       // the main file (rates and year constants) is missing or bad
   kStatusFieldCalculated = 4,  // a typed value refused on a calculated field
   kStatusEngineBusy = 25208,   // form work asked for while it runs
   kStatusNoSource = 501,       // a field without a rule has no source to open
+  kStatusReviewListsItems = 25154,  // export refused: the review list holds items
 };
 constexpr uint16_t kEngineHintCalculated = 10608;
 
@@ -35,9 +40,31 @@ struct Finding {
 // count going from 0 to 1 (then `finished` is kNoInstance).
 using WorkCallback = int (*)(void* context, InstanceId finished, uint32_t pending);
 
+// The engine's way to the user: the shell loads message text `textId` (with
+// the placeholder put in) and caption `captionId` and shows them; answers the
+// button chosen, or `dflt`.
+using EngineShowMessageFn = uint16_t (*)(void* context, StatusCode* status, uint16_t textId,
+                                         const char* placeholder, uint16_t captionId, uint16_t style,
+                                         uint16_t dflt);
+
+// Message texts of the engine (the message module's 2160-2179).
+enum : uint16_t {
+  kTextMainFileName = 2150,         // the main file's name, resolved by the shell
+  kTextCalculationsStale = 2160,    // a library's forms changed since its calculations were compiled
+  kTextCalculationsDamaged = 2161,  // a library's calculations cannot be read
+  kTextCalculationsCaption = 2163,
+};
+
+// The main file: "XPRF", u16 format version, u16 tax year (MSB first).
+constexpr uint16_t kMainFileVersion = 1;
+
 class FormEngine : public RootObject {
 public:
   explicit FormEngine(EngineHost* host);
+  // The engine of a session: reads the main file (580 when it is missing or
+  // of another version; nothing is done when *status is already set). The
+  // host comes later, with the document set (SetHost).
+  FormEngine(StatusCode* status, const FilePath& mainFile, ResourceRoot* root);
   ~FormEngine() override;
   FormEngine(const FormEngine&) = delete;
   FormEngine& operator=(const FormEngine&) = delete;
@@ -80,7 +107,40 @@ public:
   // Works one return's instances now, announcing each through the call-back.
   StatusCode Settle(ReturnId ret);
   uint32_t PendingCount() const { return pending_; }
+  // True while some instance of the return is queued.
+  bool HasPendingWork(ReturnId ret) const;
   void SetCallback(WorkCallback cb, void* context) { callback_ = cb; cbContext_ = context; }
+
+  // ---- Preparation at start-up, in this order; each step after the first
+  // does nothing once *status is set. ----
+  void SetHost(EngineHost* host) { host_ = host; }
+  // 0 when the root is loaded and its stamp is `stamp`.
+  StatusCode CheckResources(ResourceRoot* root, uint32_t stamp);
+  // The folder the program works in.
+  void PrepareFolder(StatusCode* status, const FilePath& folder, ResourceRoot* root);
+  // Reads every library's calculations and checks each form's directory hash
+  // against the loaded definition. A library that fails has calculations off
+  // (582 changed forms, 581 / 583 unreadable); that does not end start-up.
+  void PrepareLibraries(StatusCode* status, uint32_t stamp, ResourceRoot* root);
+  // Rate tables (read with the main file), field links and transfers (read
+  // with the libraries): kept for the steps' order, nothing more to do.
+  void PrepareTables(StatusCode* status, uint32_t stamp, ResourceRoot* root);
+  void PrepareLinks(StatusCode* status, uint32_t stamp, ResourceRoot* root);
+  void PrepareTransfers(StatusCode* status, uint32_t stamp, ResourceRoot* root);
+  // After the engine is deleted; the main file is read whole, so 0.
+  static StatusCode FinalCleanup();
+  void SetMessageCallback(EngineShowMessageFn fn, void* context) { showMessage_ = fn; msgContext_ = context; }
+  uint16_t TaxYear() const { return taxYear_; }
+
+  // A library's state after PrepareLibraries: 0 calculations on, 202 none,
+  // 581 / 582 / 583 calculations off.
+  StatusCode LibraryStatus(const char* name) const;
+  // At the activation of a return of the library: the first time, its
+  // calculations are loaded (answers 0), or, when they are off, its message
+  // (2160 for changed forms, else 2161) is shown once and the status answered;
+  // the return then opens with its entered values. The engine runs one
+  // library's calculations; another library answers 202.
+  StatusCode ActivateLibrary(const char* name);
 
   // Findings of an instance (checks, overrides, arithmetic faults).
   const std::vector<Finding>& FindingsOf(InstanceId id) const;
@@ -132,8 +192,23 @@ private:
   bool IsActive(ReturnId r) const;
   std::string FieldLabel(uint16_t form, uint16_t rule) const;
 
+  struct PreparedLibrary {
+    std::string name;
+    StatusCode status;
+    bool shown;
+    CalcLibrary calc;
+  };
+  PreparedLibrary* Prepared(const char* name);
+
   EngineHost* host_;
   CalcLibrary lib_;
+  std::vector<PreparedLibrary> prepared_;
+  std::string loadedLibrary_;
+  std::string folder_;
+  uint32_t stamp_ = 0;
+  uint16_t taxYear_ = 0;
+  EngineShowMessageFn showMessage_ = nullptr;
+  void* msgContext_ = nullptr;
   bool loaded_ = false;
   std::vector<std::vector<std::vector<Dep>>> index_;  // [form][field] -> readers
   std::vector<std::vector<Dep>> existence_;           // [form] -> readers of its copies
@@ -164,24 +239,53 @@ private:
   FormEngine* engine_;
 };
 
-// What blocks filing: the error findings of one return, in instance order.
+// The field references a review adds after the engine's errors: the items of
+// the session's field-reference queue that belong to one return, in queue
+// order. The document layer adapts its queue to this.
+class ReviewQueueSource {
+public:
+  virtual ~ReviewQueueSource() = default;
+  virtual uint32_t Count(ReturnId ret) const = 0;
+  // The item's text, with its form and line first when withLocation is set.
+  virtual StatusCode Text(ReturnId ret, uint32_t index, std::string& out, int withLocation) const = 0;
+  virtual StatusCode Reference(ReturnId ret, uint32_t index, InstanceId* id, uint16_t* field, uint16_t* sub) const = 0;
+};
+
+// What blocks filing: the error findings of one return, in form and copy
+// order, then the return's field references. Warnings never block.
 class ReviewList : public RootObject {
 public:
   ReviewList(FormEngine* engine, EngineHost* host) : engine_(engine), host_(host) {}
-  // Settles the return, then collects its errors.
+  // The queue whose items follow the errors (null: none); not owned.
+  void SetQueue(const ReviewQueueSource* queue) { queue_ = queue; }
+  // Settles the return, then collects its errors and field references. The
+  // list is a snapshot: later edits show at the next review.
   StatusCode RunReview(ReturnId ret);
   uint32_t Count() const { return static_cast<uint32_t>(items_.size()); }
   // The item's text; with withLocation, prefixed "FORM copy N: ".
   StatusCode GetText(uint32_t index, std::string& out, int withLocation) const;
-  // The item's (instance, field); 5 past the end.
+  // The item's (instance, field[, sub]); 5 past the end.
   StatusCode GetReference(uint32_t index, InstanceId* id, uint16_t* field) const;
+  StatusCode GetReference(uint32_t index, InstanceId* id, uint16_t* field, uint16_t* sub) const;
+  // The review an export runs first: 25154 when the return's review lists
+  // anything, the review's own status when it fails, else 0.
+  StatusCode CheckForExport(ReturnId ret);
 
 private:
-  struct Item { InstanceId id; Finding finding; };
+  struct Item {
+    InstanceId id;
+    uint16_t field, sub;
+    std::string text, located;
+  };
   FormEngine* engine_;
   EngineHost* host_;
+  const ReviewQueueSource* queue_ = nullptr;
   std::vector<Item> items_;
 };
+
+// How lists name an instance: the host's form title, else the library's form
+// name, with " copy N" when the return holds several copies.
+std::string EngineInstanceTitle(const FormEngine& engine, const EngineHost& host, InstanceId id);
 
 // Text of an amount at a scale as the forms show it: 84,210 or (1,234.50).
 std::string FormatEngineAmount(int64_t units, uint8_t scale);

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the document-file reader (checksums not verified,
 // so the fuzzer reaches the return sections, instance records and component
-// records): no crash, every instance read is written again, and the
-// components read are written back.
+// records, the components of returns, instances and fields, and the item
+// and name tables): no crash, every instance read is written again, and the
+// components read, kept unknown records among them, are written back.
 #include <cstdint>
 #include <cstdlib>
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ReturnIndexEntry& e : file->GetReturnIndex()) file->ReadReturn(&e);
     for (FormDocument* d : file->GetReturnList()) {
       ByteWriter out;
-      DocumentFile::WriteReturnBody(*d, false, out);
+      if (DocumentFile::WriteReturnBody(*d, false, out) != kStatusOk) continue;
       // The count of written records is the return's instance count.
       if (out.Size() < 8 || ((out.Data()[6] << 8) | out.Data()[7]) != d->GetInstanceCount()) std::abort();
     }

@@ -208,10 +208,11 @@ TEST(ComponentSection, RecordsThatCannotBeReadAreSkippedAtTheirEndMark) {
     EXPECT_EQ(fx.file->ParseImage(image.data(), image.size(), true), kStatusOk);
     EXPECT_EQ(fx.file->GetComponentStatus(), c.status);
     EXPECT_EQ(fx.file->IsReadOnly(), c.readOnly);
-    const ComponentList& list = fx.file->GetComponentList();
-    ASSERT_EQ(list.Count(), 2u);
-    EXPECT_EQ(static_cast<Counter*>(list.Items()[0])->value, 1);
-    EXPECT_EQ(static_cast<Counter*>(list.Items()[1])->value, 2);
+    std::vector<uint16_t> values;
+    for (const DocumentComponent* k : fx.file->GetComponentList().Items()) {
+      if (k->ClassId() == Counter::kKey) values.push_back(static_cast<const Counter*>(k)->value);
+    }
+    EXPECT_EQ(values, (std::vector<uint16_t>{1, 2}));
   }
 }
 

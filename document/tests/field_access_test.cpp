@@ -278,6 +278,83 @@ TEST_F(ValueCheckTest, ExclusiveGroupWithTwoOptionsSet) {
   EXPECT_EQ(Checked(main, kCnt1), kStatusOk);
 }
 
+TEST_F(ValueCheckTest, UserStoresAreCheckedOtherStoresAreNot) {
+  struct Case { const char* name; uint16_t field; int64_t units; bool blank; StoreOrigin origin; StatusCode want; };
+  const Case cases[] = {
+      {"user, in range", kIdsYear, 2024, false, StoreOrigin::User, kStatusOk},
+      {"user, out of range", kIdsYear, 1899, false, StoreOrigin::User, kStatusOutOfLimits},
+      {"engine, out of range", kIdsYear, 1898, false, StoreOrigin::Engine, kStatusOk},
+      {"transfer, out of range", kIdsYear, 1897, false, StoreOrigin::Transfer, kStatusOk},
+      {"detail, out of range", kIdsYear, 1896, false, StoreOrigin::Detail, kStatusOk},
+      {"user, above the rule", kIdsRate, 600000, false, StoreOrigin::User, kStatusOutOfLimits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hook.failed.clear();
+    ASSERT_EQ(ids->StoreValue(c.field, 0, c.units, c.blank, c.origin), kStatusOk) << "the store stands";
+    EngineValue v;
+    ids->ReadValue(c.field, 0, v);
+    EXPECT_EQ(v.units, c.units);
+    StatusCode got = hook.failed.empty() ? StatusCode{kStatusOk} : hook.failed[0].second;
+    EXPECT_EQ(got, c.want);
+    EXPECT_LE(hook.failed.size(), 1u);
+  }
+}
+
+TEST_F(ValueCheckTest, TypedValuesAreCheckedThroughSetFieldValue) {
+  struct Case { const char* name; uint16_t field; uint8_t code; const char* text; StatusCode want; };
+  const Case cases[] = {
+      {"rate above the rule's limit", kIdsRate, 16, "60", kStatusOutOfLimits},
+      {"valid EIN", kIdsEin, 9, "123456789", kStatusOk},
+      {"required field cleared", kIdsRequired, 7, nullptr, kStatusRequiredEmpty},
+      {"required field filled", kIdsRequired, 7, "Acme", kStatusOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hook.failed.clear();
+    StatusCode st = kStatusOk;
+    ValueRecord* value = nullptr;
+    if (c.text) {
+      value = ValueRecord::Make(&st, c.code, 0, c.text);
+      ASSERT_TRUE(value && !value->IsEmpty()) << st;
+    }
+    EXPECT_EQ(ids->SetFieldValue(c.field, 0, value, StoreOrigin::User), kStatusOk);
+    delete value;
+    StatusCode got = hook.failed.empty() ? StatusCode{kStatusOk} : hook.failed[0].second;
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+TEST_F(ValueCheckTest, UserStoreOfAnEstimateIsNoted) {
+  ASSERT_EQ(main->Values().SetAttributes(kL1A, 0, kAttrEstimate, 0), kStatusOk);
+  ASSERT_EQ(main->StoreValue(kL1A, 0, 500, false, StoreOrigin::User), kStatusOk);
+  ASSERT_EQ(hook.failed.size(), 1u);
+  EXPECT_EQ(hook.failed[0].first, kL1A);
+  EXPECT_EQ(hook.failed[0].second, kStatusEstimate);
+  StatusCode st = kStatusOk;
+  EXPECT_EQ(main->GetFieldObject(st, kL1A, 0, false)->attributes & kAttrNoted, kAttrNoted);
+}
+
+TEST_F(ValueCheckTest, LoadingDoesNotCheck) {
+  ASSERT_EQ(ids->StoreValue(kIdsYear, 0, 1800, false, StoreOrigin::Transfer), kStatusOk);
+  ASSERT_EQ(fx.file->SaveAll(), kStatusOk);
+  DocumentSet* set = fx.set;
+  StatusCode st = kStatusOk;
+  DocumentFile* again = new DocumentFile(&st, set);
+  ASSERT_EQ(st, kStatusOk);
+  hook.failed.clear();
+  ASSERT_EQ(again->LoadAll(), kStatusOk);
+  FormDocument* read = again->FindDocumentByName("F1120");
+  ASSERT_TRUE(read);
+  FormInstance* i = read->FindInstance(NameKey("IDS"), 0);
+  ASSERT_TRUE(i);
+  EngineValue v;
+  i->ReadValue(kIdsYear, 0, v);
+  EXPECT_EQ(v.units, 1800);
+  EXPECT_TRUE(hook.failed.empty()) << "first failure: " << (hook.failed.empty() ? 0 : hook.failed[0].second);
+  delete again;
+}
+
 TEST_F(ValueCheckTest, FirstFailureStopsTheChecks) {
   // An estimate that is also out of range reports the range, not the estimate.
   ASSERT_EQ(ids->Values().StoreUnits(kIdsYear, 0, 1800, false, StoreOrigin::Transfer), kStatusOk);

@@ -1,21 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "document/LinkedFormDocument.h"
 #include "document/tests/DocumentFixture.h"
 #include "foundation/Alert.h"
+#include "foundation/Memory.h"
 #include "foundation/StreamBase.h"
 
 namespace {
 
 struct AlertLog {
   std::vector<std::string> texts;
+  int answer = kAlertAnswerOk;
   static int Answer(const char* text, const char*, uint32_t, void* context) {
-    static_cast<AlertLog*>(context)->texts.push_back(text);
-    return kAlertAnswerOk;
+    AlertLog* log = static_cast<AlertLog*>(context);
+    log->texts.push_back(text);
+    return log->answer;
   }
+};
+
+struct EventLog : ModelListener {
+  StatusCode OnModelEvent(const ModelEvent& event, const void*, uint32_t) override {
+    codes.push_back(event.Code());
+    return kStatusOk;
+  }
+  std::vector<uint16_t> codes;
 };
 
 // A request map that answers one fixed target.
@@ -89,18 +101,129 @@ TEST(LinkedOwner, OwnerGoingFirstLeavesNoDanglingOwner) {
   delete linked;
 }
 
-TEST_F(LinkedDocumentTest, RefusedOperationsAlertAndAnswer554) {
-  StatusCode st = kStatusOk;
-  EXPECT_EQ(linked->SetLibraryName("F1120"), kStatusRefused);
-  std::string before = linked->GetName().CStr();
-  EXPECT_EQ(before, "F1065") << "the library stays";
+TEST_F(LinkedDocumentTest, RefusedOperationsAlertAndAnswer) {
+  alerts.answer = kAlertAnswerCancel;
+  FormInstance* mine = nullptr;
+  {
+    StatusCode st = kStatusOk;
+    mine = linked->AttachInstanceByName(&st, NameKey("PMAIN"), 0, 0);
+    ASSERT_TRUE(mine) << st;
+  }
+  EventLog events;
+  EXPECT_EQ(linked->AddListener(kEventReturn34, &events), kStatusOk);
+  EXPECT_EQ(linked->AddListener(kEventReturn35, &events), kStatusOk);
+  linked->MarkModified(false);
+  linked->SetOptions(0x40);
+  MemoryLibrary other("OTHER", "MAIN");
   char buffer[256] = {};
   StreamBase stream(buffer, sizeof buffer - 1, StreamBase::kText | StreamBase::kWritable | StreamBase::kCallerBuffer);
-  EXPECT_EQ(linked->WriteText(stream, 0, false, 0), kStatusRefused);
-  ASSERT_EQ(alerts.texts.size(), 2u);
-  EXPECT_NE(alerts.texts[0].find("(293)"), std::string::npos) << alerts.texts[0];
-  EXPECT_NE(alerts.texts[1].find("(337)"), std::string::npos) << alerts.texts[1];
-  (void)st;
+
+  struct Case { const char* name; uint16_t diagnostic; std::function<int32_t()> run; int32_t answer; };
+  const Case cases[] = {
+      {"reset", 226, [&] { return linked->Reset(); }, kStatusRefused},
+      {"save", 238, [&] { return linked->SaveReturn(); }, kStatusRefused},
+      {"options from the library", 250, [&] { linked->TakeOptionsFromLibrary(); return 0; }, 0},
+      {"event 34", 262, [&] { return linked->PostEvent34(); }, 0},
+      {"rename", 293, [&] { return linked->SetLibraryName("F1120"); }, kStatusRefused},
+      {"event 35", 306, [&] { return linked->PostEvent35(); }, 0},
+      {"main form", 320,
+       [&] {
+         FormInstance* i = main;
+         uint16_t f = 9, s = 9;
+         StatusCode st = linked->OpenMainForm(&i, &f, &s);
+         return i || f || s ? -1 : st;
+       },
+       kStatusRefused},
+      {"text header", 337, [&] { return linked->WriteText(stream, 0, false, 0); }, kStatusRefused},
+      {"change test", 349, [&] { return linked->HasChanges(1); }, kStatusRefused},
+      {"library by object", 361, [&] { return linked->SetFormLibrary(&other); }, kStatusRefused},
+      {"forwarded slot", 376, [&] { return linked->ForwardToSlot(1, 2, 3, 4); }, kAlertCancel},
+      {"load", 390, [&] { return linked->Load(77, 0, 0, 0); }, kStatusRefused},
+      {"create by name", 408,
+       [&] {
+         StatusCode st = kStatusOk;
+         FormInstance* made = linked->CreateInstance(&st, NameKey("PMAIN"), 2);
+         return made ? -1 : st;
+       },
+       kStatusRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    alerts.texts.clear();
+    EXPECT_EQ(c.run(), c.answer);
+    EXPECT_EQ(alerts.texts.size(), 1u);
+    if (alerts.texts.size() != 1) continue;
+    std::string number = "(" + std::to_string(c.diagnostic) + ")";
+    EXPECT_NE(alerts.texts[0].find(number), std::string::npos) << alerts.texts[0];
+    EXPECT_NE(alerts.texts[0].find(kRefusedOperationText), std::string::npos) << alerts.texts[0];
+  }
+  EXPECT_STREQ(linked->GetName().CStr(), "F1065") << "the library stays";
+  EXPECT_EQ(linked->GetOptions(), 0x40) << "the options stay";
+  EXPECT_EQ(linked->GetInstanceCount(), 1) << "nothing made, nothing dropped";
+  EXPECT_EQ(linked->GetInstanceAt(0), mine);
+  EXPECT_TRUE(events.codes.empty()) << "events 34 and 35 are not posted";
+  EXPECT_EQ(owner->GetInstanceCount(), 1);
+  linked->RemoveListener(kEventReturn34, &events);
+  linked->RemoveListener(kEventReturn35, &events);
+}
+
+TEST_F(LinkedDocumentTest, QueriesAnswerWithoutAlert) {
+  StatusCode st = kStatusOk;
+  ASSERT_TRUE(linked->AttachInstanceByName(&st, NameKey("PMAIN"), 0, 0)) << st;
+  linked->SetIncomplete(true);
+  EXPECT_EQ(linked->GetEventValue(), 0) << "event 83 carries 0";
+  EXPECT_EQ(linked->QueryStatus(), 0);
+  EXPECT_EQ(linked->CheckState(0), 1);
+  EXPECT_EQ(linked->FindLinkedReturn(nullptr), nullptr);
+  EXPECT_EQ(owner->FindLinkedReturn(nullptr), linked);
+  EXPECT_EQ(owner->FindLinkedReturn("F1065"), linked);
+  EXPECT_EQ(owner->FindLinkedReturn("F1120"), nullptr);
+  linked->MarkModified(false);
+  linked->GetInstanceAt(0)->Remove(st);
+  EXPECT_FALSE(linked->IsModified()) << "a removed instance changes nothing";
+  EXPECT_TRUE(alerts.texts.empty());
+}
+
+TEST_F(LinkedDocumentTest, AttachesItsOwnInstances) {
+  MemoryForm* pmain = static_cast<MemoryForm*>(linked->GetFormLibrary()->FindForm(NameKey("PMAIN")));
+  ASSERT_TRUE(pmain);
+  // PMAIN is a one-copy form: its copy is number 0.
+  struct Case { const char* name; bool byDefinition; const char* form; uint16_t copy; uint16_t flags;
+                StatusCode want; };
+  const Case cases[] = {
+      {"by definition", true, nullptr, 0, kInstanceNoDelete, kStatusOk},
+      {"by name, the one copy exists", false, "PMAIN", 0, 0, kStatusTooManyCopies},
+      {"by name, above the maximum", false, "PMAIN", 2, 0, kStatusTooManyCopies},
+      {"by name, no such form", false, "NOFORM", 0, 0, kStatusNoDefinition},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint16_t before = linked->GetInstanceCount();
+    StatusCode st = kStatusOk;
+    LinkedInstance* i = c.byDefinition ? linked->AttachInstanceOfDefinition(&st, pmain, c.copy, c.flags)
+                                       : linked->AttachInstanceByName(&st, NameKey(c.form), c.copy, c.flags);
+    EXPECT_EQ(st, c.want);
+    if (c.want) {
+      EXPECT_EQ(i, nullptr);
+      EXPECT_EQ(linked->GetInstanceCount(), before) << "the failed instance is gone";
+      continue;
+    }
+    ASSERT_TRUE(i);
+    EXPECT_EQ(i->GetDocument(), linked);
+    EXPECT_EQ(*i->GetNameKey(), NameKey("PMAIN"));
+    EXPECT_EQ(i->GetCopyNumber(), 0);
+    EXPECT_EQ(i->GetFlags(), c.flags);
+    EXPECT_EQ(linked->FindInstance(NameKey("PMAIN"), 0), i);
+  }
+  EXPECT_EQ(owner->FindFirstOfForm(NameKey("PMAIN")), nullptr) << "the owner holds none";
+  EXPECT_TRUE(alerts.texts.empty());
+
+  StatusCode st = kStatusOk;
+  {
+    AllocFailScope fail(0);
+    EXPECT_EQ(linked->AttachInstanceByName(&st, NameKey("PMAIN"), 0, 0), nullptr);
+  }
+  EXPECT_EQ(st, kStatusNoMemory);
 }
 
 TEST_F(LinkedDocumentTest, RequestTargets) {

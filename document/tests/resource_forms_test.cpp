@@ -120,4 +120,76 @@ TEST_F(ResourceFormsTest, RepeatGroupOfOtherDeductions) {
   EXPECT_EQ(form->Entry(g->columns[0])->group, 0);
 }
 
+TEST_F(ResourceFormsTest, CopyLabelFieldComesFromDescriptorRow12) {
+  FormCatalog* lib = forms_->FindLibrary("F1120");
+  ASSERT_TRUE(lib);
+  struct Case { const char* form; const char* labelField; };
+  const Case cases[] = {
+      {"F4562", "ACTIVITY"},  // row 12 names the field
+      {"F1120", nullptr},     // the descriptor has no row 12
+      {"OTHDED", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    FormShape* form = lib->FindForm(NameKey(c.form));
+    ASSERT_TRUE(form);
+    uint16_t want = 0;
+    if (c.labelField) {
+      want = form->FindField(NameKey(c.labelField));
+      ASSERT_NE(want, 0);
+    }
+    EXPECT_EQ(form->LabelField(), want);
+  }
+}
+
+TEST_F(ResourceFormsTest, CopiesOfForm4562AreNamedByTheirActivity) {
+  DocumentSet* set;
+  DocumentFile* file;
+  Open(set, file);
+  StatusCode st = kStatusOk;
+  FormDocument* d = new FormDocument(&st, file, "F1120");
+  ASSERT_EQ(st, kStatusOk);
+  FormInstance* first = d->CreateInstance(&st, NameKey("F4562"), 0);
+  ASSERT_TRUE(first) << st;
+  FormInstance* second = d->CreateInstance(&st, NameKey("F4562"), 0);
+  ASSERT_TRUE(second) << st;
+  EXPECT_EQ(second->GetCopyNumber(), 2);
+  uint16_t activity = first->GetDefinition()->FindField(NameKey("ACTIVITY"));
+  EXPECT_EQ(first->GetLabelFieldNumber(), activity);
+
+  TextString label;
+  ASSERT_EQ(second->SetDefaultCopyLabel(false), kStatusOk);
+  ASSERT_EQ(second->GetCopyLabel(label), kStatusOk);
+  EXPECT_STREQ(label.CStr(), "Copy 2");
+  ASSERT_EQ(first->GetCopyLabel(label), kStatusOk);
+  EXPECT_STREQ(label.CStr(), kCopyLabelNone) << "a copy without a label";
+
+  ValueRecord* typed = ValueRecord::Make(&st, 7, 0, "Main plant");
+  ASSERT_TRUE(typed) << st;
+  ASSERT_EQ(first->SetFieldValue(activity, 0, typed, StoreOrigin::User), kStatusOk);
+  delete typed;
+  ASSERT_EQ(first->SetDefaultCopyLabel(true), kStatusOk);
+  ASSERT_EQ(first->GetCopyLabel(label), kStatusOk);
+  EXPECT_STREQ(label.CStr(), "Main plant") << "keep leaves the typed label";
+  ASSERT_EQ(file->SaveAll(), kStatusOk);
+  delete set;
+
+  Open(set, file);
+  ASSERT_EQ(file->LoadAll(), kStatusOk);
+  FormDocument* d2 = file->FindDocumentByName("F1120");
+  ASSERT_TRUE(d2);
+  struct Copy { uint16_t number; const char* label; uint16_t isDefault; };
+  for (const Copy& c : {Copy{1, "Main plant", 0}, Copy{2, "Copy 2", 1}}) {
+    SCOPED_TRACE(c.label);
+    FormInstance* i = d2->FindInstance(NameKey("F4562"), c.number);
+    ASSERT_TRUE(i);
+    ASSERT_EQ(i->GetCopyLabel(label), kStatusOk);
+    EXPECT_STREQ(label.CStr(), c.label);
+    FieldObject* value = i->GetFieldObject(st, activity, 0, false);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(i->IsDefaultCopyLabel(st, *value), c.isDefault);
+  }
+  delete set;
+}
+
 }  // namespace

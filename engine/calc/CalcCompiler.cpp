@@ -15,6 +15,17 @@ uint8_t CalcScaleOfCode(uint8_t code) {
   }
 }
 
+uint32_t CalcDirectoryHash(const CalcFormEntry& form) {
+  uint32_t h = 2166136261u;
+  auto mix = [&h](uint8_t b) { h = (h ^ b) * 16777619u; };
+  for (const CalcFieldEntry& f : form.fields) {
+    for (size_t i = 0; i < 8; ++i)
+      mix(static_cast<uint8_t>(i < f.name.size() ? std::toupper(static_cast<unsigned char>(f.name[i])) : ' '));
+    mix(f.code);
+  }
+  return h;
+}
+
 namespace {
 std::string LineText(int line, const std::string& text) { return "line " + std::to_string(line) + ": " + text; }
 
@@ -130,7 +141,7 @@ bool Tokenize(const std::string& src, std::vector<Token>& out, std::vector<CalcD
       i = j + 1;
       continue;
     }
-    static const char* const kOps[] = {"..", "<=", ">=", "<>", "+", "-", "*", "/", "(", ")", ",", ".", "<", ">", "="};
+    static const char* const kOps[] = {"..", "<=", ">=", "<>", "->", "{", "}", "+", "-", "*", "/", "(", ")", ",", ".", "<", ">", "="};
     bool matched = false;
     for (const char* op : kOps) {
       const size_t n = std::char_traits<char>::length(op);
@@ -194,6 +205,7 @@ private:
   }
   bool StartsStatement() const {
     return IsWord("form") || IsWord("calc") || IsWord("default") || IsWord("check") || IsWord("main") ||
+           IsWord("entry") || IsWord("report") || IsWord("transfer") || IsWord("detail") ||
            (IsWord("statement") && !IsOp("(", 1)) || Peek().kind == Tok::End;
   }
   void SkipStatement() {
@@ -262,6 +274,12 @@ private:
   bool Args(const std::string& fn, int* count, bool ranges);
   bool Rule(CalcRuleKind kind);
   bool Check();
+  bool Entry();
+  bool Report();
+  bool Transfer();
+  bool Detail();
+  // FORM.FIELD, or FIELD of the form being read; any field type.
+  bool QualifiedField(uint16_t* form, uint16_t* field);
 
   const CalcDirectory& dir_;
   std::vector<CalcDiagnostic>& diags_;
@@ -272,7 +290,124 @@ private:
   PendingRule* cur_ = nullptr;
   uint16_t formIndex_ = kCalcNone;
   uint16_t mainForm_ = kCalcNone, statementForm_ = kCalcNone;
+  std::vector<CalcEntry> entries_;
+  std::vector<CalcReport> reports_;
+  std::vector<CalcTransfer> transfers_;
+  std::vector<CalcDetail> details_;
 };
+
+bool Compiler::QualifiedField(uint16_t* form, uint16_t* field) {
+  const Token first = Next();
+  if (first.kind != Tok::Ident) return Error(first.line, "expected a field, found '" + first.text + "'");
+  Token name = first;
+  if (IsOp(".")) {
+    Next();
+    if (!FormName(first, form)) return false;
+    name = Next();
+  } else if (formIndex_ == kCalcNone) {
+    return Error(first.line, "field " + first.text + " outside a form needs its form: FORM." + first.text);
+  } else {
+    *form = formIndex_;
+  }
+  *field = FindField(*form, name.text);
+  if (!*field) return Error(name.line, "unknown field " + name.text + " on form " + dir_.forms[*form].name);
+  return true;
+}
+
+// entry "TEXT" level N form FORM [field FIELD]
+bool Compiler::Entry() {
+  const int line = Next().line;
+  const Token text = Next();
+  if (text.kind != Tok::String) return Error(line, "entry needs its text: entry \"TEXT\" level N form FORM");
+  if (!IsWord("level") || Peek(1).kind != Tok::Number) return Error(line, "expected `level N` after the entry's text");
+  Next();
+  const Token level = Next();
+  if (level.scale != 0 || level.units < 1 || level.units > 5) return Error(level.line, "entry level " + level.text + " is not 1 to 5");
+  if (!IsWord("form")) return Error(line, "expected `form FORM` after the entry's level");
+  Next();
+  CalcEntry e{text.text, static_cast<uint8_t>(level.units), 0, 0};
+  if (!FormName(Next(), &e.form)) return false;
+  if (IsWord("field")) {
+    Next();
+    const Token f = Next();
+    e.field = FindField(e.form, f.text);
+    if (!e.field) return Error(f.line, "unknown field " + f.text + " on form " + dir_.forms[e.form].name);
+  }
+  entries_.push_back(e);
+  return true;
+}
+
+// report "TITLE" errors|warnings|info|overrides|missing|all|form
+bool Compiler::Report() {
+  const int line = Next().line;
+  const Token title = Next();
+  if (title.kind != Tok::String) return Error(line, "report needs its title: report \"TITLE\" errors");
+  const Token what = Next();
+  static const struct { const char* word; uint8_t flag, severity; } kKinds[] = {
+      {"errors", 0, kReportErrors}, {"warnings", 0, kReportWarnings}, {"info", 0, kReportInfo},
+      {"overrides", 0, kReportOverrides}, {"missing", 0, kReportMissing}, {"all", 0, kReportAll},
+      {"form", 1, kReportAll}};
+  for (const auto& k : kKinds) {
+    if (what.kind == Tok::Ident && what.text == k.word) {
+      if (reports_.size() == kCalcMaxReports) return Error(line, "more than 10 report entries");
+      reports_.push_back(CalcReport{title.text, k.flag, k.severity});
+      return true;
+    }
+  }
+  return Error(what.line, "expected errors, warnings, info, overrides, missing, all or form after the report's title");
+}
+
+// transfer from LIBRARY { FORM.FIELD = FORM.FIELD ... }
+bool Compiler::Transfer() {
+  const int line = Next().line;
+  if (!IsWord("from")) return Error(line, "expected `transfer from LIBRARY {`");
+  Next();
+  const Token lib = Next();
+  if ((lib.kind != Tok::Ident && lib.kind != Tok::Number) || lib.text.size() > 8)
+    return Error(lib.line, "expected the source library's name after `transfer from`");
+  if (!Expect("{")) return false;
+  CalcTransfer t{lib.text, {}};
+  while (!IsOp("}")) {
+    if (Peek().kind == Tok::End) return Error(line, "transfer from " + lib.text + " is not closed with }");
+    CalcTransferRow row{};
+    if (!QualifiedField(&row.targetForm, &row.targetField) || !Expect("=")) return false;
+    const Token sf = Next();
+    if (sf.kind != Tok::Ident || sf.text.size() > 8 || !IsOp(".")) return Error(sf.line, "expected the source's FORM.FIELD");
+    Next();
+    const Token sfield = Next();
+    if (sfield.kind != Tok::Ident || sfield.text.size() > 8) return Error(sfield.line, "expected the source's FORM.FIELD");
+    row.sourceForm = sf.text;
+    row.sourceField = sfield.text;
+    for (const CalcTransferRow& r : t.rows)
+      if (r.targetForm == row.targetForm && r.targetField == row.targetField)
+        return Error(sf.line, "transfer from " + lib.text + " fills " + dir_.forms[row.targetForm].name + "." +
+                                  dir_.forms[row.targetForm].fields[row.targetField - 1].name + " twice");
+    t.rows.push_back(row);
+  }
+  Next();
+  transfers_.push_back(std::move(t));
+  return true;
+}
+
+// detail [FORM.]FIELD -> statement|FORM
+bool Compiler::Detail() {
+  const int line = Next().line;
+  CalcDetail d{0, 0, 0, 0};
+  if (!QualifiedField(&d.form, &d.field) || !Expect("->")) return false;
+  const Token target = Next();
+  if (target.kind == Tok::Ident && target.text == "statement") {
+    if (statementForm_ == kCalcNone) return Error(line, "detail -> statement needs the library's `statement FORM`");
+    d.kind = 0;
+    d.targetForm = statementForm_;
+  } else {
+    d.kind = 1;
+    if (!FormName(target, &d.targetForm)) return false;
+  }
+  for (const CalcDetail& e : details_)
+    if (e.form == d.form && e.field == d.field) return Error(line, "two details on " + dir_.forms[d.form].name + "." + dir_.forms[d.form].fields[d.field - 1].name);
+  details_.push_back(d);
+  return true;
+}
 
 bool Compiler::Reference(uint8_t op, bool countOnly) {
   const Token t = Next();
@@ -546,11 +681,12 @@ StatusCode Compiler::Run(const std::string& source, CalcLibrary& out) {
   forms_.resize(dir_.forms.size());
   for (size_t i = 0; i < dir_.forms.size(); ++i) {
     forms_[i].prog.name = dir_.forms[i].name;
+    forms_[i].prog.directoryHash = CalcDirectoryHash(dir_.forms[i]);
     for (const auto& f : dir_.forms[i].fields) forms_[i].prog.fieldScale.push_back(CalcScaleOfCode(f.code));
   }
   // Library headers first, wherever they stand, so forms may use main. early.
   for (size_t i = 0; i + 1 < toks_.size(); ++i) {
-    const bool start = i == 0 || toks_[i - 1].kind != Tok::Op || toks_[i - 1].text != ".";
+    const bool start = i == 0 || toks_[i - 1].kind != Tok::Op || (toks_[i - 1].text != "." && toks_[i - 1].text != "->");
     if (!start || toks_[i].kind != Tok::Ident || toks_[i + 1].kind != Tok::Ident) continue;
     if (toks_[i].text == "main" || (toks_[i].text == "statement")) {
       uint16_t f = FindForm(toks_[i + 1].text);
@@ -581,6 +717,14 @@ StatusCode Compiler::Run(const std::string& source, CalcLibrary& out) {
           if ((ok = FormName(Next(), &p))) work_->prog.parentForm = p;
         }
       }
+    } else if (IsWord("entry")) {
+      ok = Entry();
+    } else if (IsWord("report")) {
+      ok = Report();
+    } else if (IsWord("transfer")) {
+      ok = Transfer();
+    } else if (IsWord("detail")) {
+      ok = Detail();
     } else if (IsWord("calc") || IsWord("default") || IsWord("check")) {
       if (formIndex_ == kCalcNone) {
         ok = Error(t.line, "rule outside a form");
@@ -600,7 +744,7 @@ StatusCode Compiler::Run(const std::string& source, CalcLibrary& out) {
         }
       }
     } else {
-      ok = Error(t.line, "expected form, calc, default or check, found '" + t.text + "'");
+      ok = Error(t.line, "expected form, calc, default, check, entry, report, transfer or detail, found '" + t.text + "'");
     }
     if (!ok) {
       if (work_ && cur_ && !work_->rules.empty() && cur_ == &work_->rules.back()) work_->rules.pop_back();
@@ -660,6 +804,10 @@ StatusCode Compiler::Run(const std::string& source, CalcLibrary& out) {
   CalcLibrary lib;
   lib.mainForm = mainForm_;
   lib.statementForm = statementForm_;
+  lib.entries = std::move(entries_);
+  lib.reports = std::move(reports_);
+  lib.transfers = std::move(transfers_);
+  lib.details = std::move(details_);
   for (FormWork& w : forms_) {
     std::stable_sort(w.rules.begin(), w.rules.end(),
                      [&](const PendingRule& a, const PendingRule& b) { return rank[a.node] < rank[b.node]; });

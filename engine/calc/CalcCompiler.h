@@ -45,6 +45,12 @@ struct CalcDiagnostic {
 // (code 16, 33.3333 stored as 333333) is seen as the fraction 0.333333.
 uint8_t CalcScaleOfCode(uint8_t code);
 
+// Hash of a form's field directory as the calculations see it: each field's
+// name (upper case, blank-padded to 8 characters) and value-type code, in
+// number order (32-bit FNV-1a). A stored program carries the hash of the
+// directory it was compiled against, so a changed form is noticed.
+uint32_t CalcDirectoryHash(const CalcFormEntry& form);
+
 // Reads a field directory in its text form:
 //   form F1120
 //     L1A 10

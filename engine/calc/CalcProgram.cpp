@@ -29,6 +29,7 @@ class Writer {
 public:
   void U8(uint8_t v) { out.push_back(v); }
   void U16(uint16_t v) { U8(static_cast<uint8_t>(v >> 8)); U8(static_cast<uint8_t>(v)); }
+  void U32(uint32_t v) { U16(static_cast<uint16_t>(v >> 16)); U16(static_cast<uint16_t>(v)); }
   void I64(int64_t v) {
     uint64_t u = static_cast<uint64_t>(v);
     for (int i = 7; i >= 0; --i) U8(static_cast<uint8_t>(u >> (8 * i)));
@@ -37,6 +38,7 @@ public:
     const uint8_t* b = static_cast<const uint8_t*>(p);
     out.insert(out.end(), b, b + n);
   }
+  void Text(const std::string& t) { U16(static_cast<uint16_t>(t.size())); Bytes(t.data(), t.size()); }
   std::vector<uint8_t> out;
 };
 
@@ -52,6 +54,7 @@ public:
   }
   uint8_t U8() { if (!Take(1)) return 0; return data_[pos_++]; }
   uint16_t U16() { if (!Take(2)) return 0; uint16_t v = static_cast<uint16_t>(data_[pos_] << 8 | data_[pos_ + 1]); pos_ += 2; return v; }
+  uint32_t U32() { const uint32_t hi = U16(); return hi << 16 | U16(); }
   int64_t I64() {
     if (!Take(8)) return 0;
     uint64_t u = 0;
@@ -70,6 +73,7 @@ public:
     pos_ += n;
     return true;
   }
+  bool Text(std::string& s) { return Bytes(s, U16()); }
   bool AtEnd() const { return ok_ && pos_ == size_; }
 
 private:
@@ -177,6 +181,43 @@ StatusCode VerifyRule(const CalcLibrary& lib, const CalcFormProgram& p, const Ca
 }
 }  // namespace
 
+namespace {
+bool FieldIn(const CalcLibrary& lib, uint16_t form, uint16_t field, bool formItself) {
+  if (form >= lib.forms.size()) return false;
+  return (formItself && field == 0) || (field >= 1 && field <= lib.forms[form].fieldScale.size());
+}
+
+StatusCode VerifyDeclarations(const CalcLibrary& lib, std::string* why) {
+  for (const CalcEntry& e : lib.entries) {
+    if (!FieldIn(lib, e.form, e.field, true)) return Fail(why, "entry \"" + e.text + "\": form or field out of range");
+    if (e.text.size() > 0xFFFF) return Fail(why, "entry text too long");
+  }
+  if (lib.reports.size() > kCalcMaxReports) return Fail(why, "more than 10 report entries");
+  for (const CalcReport& r : lib.reports) {
+    if (r.flag > 1) return Fail(why, "report \"" + r.title + "\": unknown flag");
+    if (r.severity > kReportMissing && r.severity != kReportAll) return Fail(why, "report \"" + r.title + "\": unknown filter");
+    if (r.title.size() > 0xFFFF) return Fail(why, "report title too long");
+  }
+  if (lib.transfers.size() >= kCalcNone) return Fail(why, "too many transfers");
+  for (const CalcTransfer& t : lib.transfers) {
+    if (t.rows.size() >= kCalcNone || t.sourceLibrary.size() > 8) return Fail(why, "transfer from " + t.sourceLibrary + ": malformed");
+    for (const CalcTransferRow& r : t.rows) {
+      if (!FieldIn(lib, r.targetForm, r.targetField, false)) return Fail(why, "transfer from " + t.sourceLibrary + ": target out of range");
+      if (r.sourceForm.empty() || r.sourceForm.size() > 8 || r.sourceField.empty() || r.sourceField.size() > 8)
+        return Fail(why, "transfer from " + t.sourceLibrary + ": source name malformed");
+    }
+  }
+  if (lib.details.size() >= kCalcNone) return Fail(why, "too many details");
+  for (const CalcDetail& d : lib.details) {
+    if (!FieldIn(lib, d.form, d.field, false)) return Fail(why, "detail: field out of range");
+    if (d.kind > 1) return Fail(why, "detail: unknown kind");
+    if (d.targetForm >= lib.forms.size()) return Fail(why, "detail: target form out of range");
+    if (d.kind == 0 && d.targetForm != lib.statementForm) return Fail(why, "detail: statement target other than the statement form");
+  }
+  return kStatusOk;
+}
+}  // namespace
+
 StatusCode VerifyCalcLibrary(const CalcLibrary& lib, std::string* why) {
   const size_t nForms = lib.forms.size();
   if (nForms >= kCalcNone) return Fail(why, "too many forms");
@@ -216,7 +257,7 @@ StatusCode VerifyCalcLibrary(const CalcLibrary& lib, std::string* why) {
       if (st) return st;
     }
   }
-  return kStatusOk;
+  return VerifyDeclarations(lib, why);
 }
 
 std::vector<uint8_t> WriteCalcLibrary(const CalcLibrary& lib) {
@@ -228,6 +269,7 @@ std::vector<uint8_t> WriteCalcLibrary(const CalcLibrary& lib) {
     w.U8(static_cast<uint8_t>(p.name.size()));
     w.Bytes(p.name.data(), p.name.size());
     w.U16(p.parentForm);
+    w.U32(p.directoryHash);
     w.U16(static_cast<uint16_t>(p.fieldScale.size()));
     for (uint8_t s : p.fieldScale) w.U8(s);
     w.U16(static_cast<uint16_t>(p.refs.size()));
@@ -248,7 +290,94 @@ std::vector<uint8_t> WriteCalcLibrary(const CalcLibrary& lib) {
   }
   w.U16(lib.mainForm);
   w.U16(lib.statementForm);
+  w.U16(static_cast<uint16_t>(lib.details.size()));
+  for (const CalcDetail& d : lib.details) {
+    w.U16(d.form); w.U16(d.field); w.U8(d.kind); w.U16(d.targetForm);
+  }
   return w.out;
+}
+
+std::vector<uint8_t> WriteCalcDeclarations(uint16_t type, const CalcLibrary& lib) {
+  Writer w;
+  switch (type) {
+    case kTypeCalcEntries:
+      if (lib.entries.empty()) break;
+      w.U16(static_cast<uint16_t>(lib.entries.size()));
+      for (const CalcEntry& e : lib.entries) { w.Text(e.text); w.U8(e.level); w.U16(e.form); w.U16(e.field); }
+      break;
+    case kTypeCalcTransfers:
+      if (lib.transfers.empty()) break;
+      w.U16(static_cast<uint16_t>(lib.transfers.size()));
+      for (const CalcTransfer& t : lib.transfers) {
+        w.Text(t.sourceLibrary);
+        w.U16(static_cast<uint16_t>(t.rows.size()));
+        for (const CalcTransferRow& r : t.rows) {
+          w.U16(r.targetForm); w.U16(r.targetField); w.Text(r.sourceForm); w.Text(r.sourceField);
+        }
+      }
+      break;
+    case kTypeCalcReports:
+      if (lib.reports.empty()) break;
+      w.U16(static_cast<uint16_t>(lib.reports.size()));
+      for (const CalcReport& r : lib.reports) { w.Text(r.title); w.U8(r.flag); w.U8(r.severity); }
+      break;
+    default:
+      break;
+  }
+  return w.out;
+}
+
+StatusCode ReadCalcDeclarations(uint16_t type, const uint8_t* data, size_t size, CalcLibrary& lib, std::string* why) {
+  Reader r(data, size);
+  CalcLibrary read;  // only the declarations of `type`, checked against lib's programs below
+  const uint16_t n = r.U16();
+  switch (type) {
+    case kTypeCalcEntries:
+      for (uint16_t i = 0; i < n && r.Ok(); ++i) {
+        CalcEntry e;
+        r.Text(e.text);
+        e.level = r.U8(); e.form = r.U16(); e.field = r.U16();
+        read.entries.push_back(std::move(e));
+      }
+      break;
+    case kTypeCalcTransfers:
+      for (uint16_t i = 0; i < n && r.Ok(); ++i) {
+        CalcTransfer t;
+        r.Text(t.sourceLibrary);
+        const uint16_t rows = r.U16();
+        if (!r.Take(size_t(rows) * 8)) break;
+        for (uint16_t k = 0; k < rows && r.Ok(); ++k) {
+          CalcTransferRow row;
+          row.targetForm = r.U16(); row.targetField = r.U16();
+          r.Text(row.sourceForm);
+          r.Text(row.sourceField);
+          t.rows.push_back(std::move(row));
+        }
+        read.transfers.push_back(std::move(t));
+      }
+      break;
+    case kTypeCalcReports:
+      if (n > kCalcMaxReports) return Fail(why, "more than 10 report entries");
+      for (uint16_t i = 0; i < n && r.Ok(); ++i) {
+        CalcReport rep;
+        r.Text(rep.title);
+        rep.flag = r.U8(); rep.severity = r.U8();
+        read.reports.push_back(std::move(rep));
+      }
+      break;
+    default:
+      return Fail(why, "not a declaration type");
+  }
+  if (!r.Ok()) return Fail(why, "declarations cut short");
+  if (!r.AtEnd()) return Fail(why, "bytes after the declarations");
+  CalcLibrary checked = lib;
+  if (type == kTypeCalcEntries) checked.entries = std::move(read.entries);
+  if (type == kTypeCalcTransfers) checked.transfers = std::move(read.transfers);
+  if (type == kTypeCalcReports) checked.reports = std::move(read.reports);
+  const StatusCode st = VerifyDeclarations(checked, why);
+  if (st) return st;
+  lib = std::move(checked);
+  return kStatusOk;
 }
 
 StatusCode ReadCalcLibrary(const uint8_t* data, size_t size, CalcLibrary& out, std::string* why) {
@@ -269,6 +398,7 @@ StatusCode ReadCalcLibrary(const uint8_t* data, size_t size, CalcLibrary& out, s
     const uint8_t nameLen = r.U8();
     r.Bytes(p.name, nameLen);
     p.parentForm = r.U16();
+    p.directoryHash = r.U32();
     const uint16_t nFields = r.U16();
     if (!r.Take(nFields)) break;
     for (uint16_t f = 0; f < nFields; ++f) p.fieldScale.push_back(r.U8());
@@ -309,6 +439,14 @@ StatusCode ReadCalcLibrary(const uint8_t* data, size_t size, CalcLibrary& out, s
   }
   lib.mainForm = r.U16();
   lib.statementForm = r.U16();
+  const uint16_t nDetails = r.U16();
+  if (r.Take(size_t(nDetails) * 7)) {
+    for (uint16_t k = 0; k < nDetails; ++k) {
+      CalcDetail d;
+      d.form = r.U16(); d.field = r.U16(); d.kind = r.U8(); d.targetForm = r.U16();
+      lib.details.push_back(d);
+    }
+  }
   if (!r.Ok()) return Fail(why, "image cut short");
   if (!r.AtEnd()) return Fail(why, "bytes after the image");
   StatusCode st = VerifyCalcLibrary(lib, why);

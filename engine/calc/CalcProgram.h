@@ -6,13 +6,15 @@
 // Stored form (all integers MSB first), one library image:
 //   "CALC" u16 version, u16 form count, then per form:
 //     counted name (u8 n, n bytes), u16 parent form (0xFFFF none),
+//     u32 hash of the form's field directory (CalcDirectoryHash),
 //     u16 field count, per field u8 scale (0xFF: not a number field),
 //     u16 ref count, refs (u8 relation, u8 scale, u16 form, u16 field, u16 field2),
 //     u16 const count, consts (u8 scale, i64 units),
 //     u16 rule count, rules (u8 kind, u8 severity, u16 target, u16 rank,
 //        u16 code offset, u16 code length, u16 text row, u16 id row),
 //     u16 code length, bytecode, u16 text count, texts (u16 n, n bytes).
-//   Library trailer: u16 main form, u16 statement form (0xFFFF none).
+//   Library trailer: u16 main form, u16 statement form (0xFFFF none), u16
+//   detail count, details (u16 form, u16 field, u8 kind, u16 target form).
 // The bytecode is a stack machine whose jumps go forward only.
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +29,17 @@ enum : StatusCode {
   kStatusCalcSettleCap = 584,       // a return's calculations did not settle
 };
 
-constexpr uint16_t kCalcVersion = 1;
+constexpr uint16_t kCalcVersion = 2;
+
+// Library-level resources of a compiled form library: the calculation image
+// (programs and their texts), then the library's named entries, transfers
+// and report entries.
+enum : uint16_t {
+  kTypeCalcPrograms = 6100,
+  kTypeCalcEntries = 6102,
+  kTypeCalcTransfers = 6103,
+  kTypeCalcReports = 6104,
+};
 constexpr uint16_t kCalcNone = 0xFFFF;
 constexpr uint8_t kCalcNotNumber = 0xFF;
 constexpr uint16_t kCalcMaxStack = 64;
@@ -98,6 +110,7 @@ struct CalcRule {
 struct CalcFormProgram {
   std::string name;
   uint16_t parentForm = kCalcNone;
+  uint32_t directoryHash = 0;       // of the field directory compiled against
   std::vector<uint8_t> fieldScale;  // index field-1
   std::vector<CalcRef> refs;
   std::vector<CalcConst> consts;
@@ -110,16 +123,74 @@ struct CalcFormProgram {
   }
 };
 
+// Library-level declarations. Forms and fields are library form indexes and
+// field numbers, as in the programs.
+struct CalcEntry {  // a named entry of the form chooser
+  std::string text;
+  uint8_t level;
+  uint16_t form;
+  uint16_t field;  // 0: the form itself
+};
+struct CalcReport {  // a report entry of the check engine (at most kCalcMaxReports)
+  std::string title;
+  uint8_t flag;      // 1: printed by the form report job
+  uint8_t severity;  // kReport*: the findings it lists
+};
+constexpr size_t kCalcMaxReports = 10;
+enum : uint8_t {  // a report's severity filter
+  kReportInfo = kSeverityInfo,        // findings of severity 0
+  kReportWarnings = kSeverityWarning, // 1
+  kReportErrors = kSeverityError,     // 2
+  kReportOverrides = 3,               // the engine's override findings (amounts typed over a calculation)
+  kReportMissing = 4,                 // required fields left empty
+  kReportAll = 0xFF,                  // every finding; with flag 1 (a form report), none
+};
+struct CalcTransferRow {  // a target field filled from a field of the source return
+  uint16_t targetForm, targetField;
+  std::string sourceForm, sourceField;
+};
+struct CalcTransfer {  // `transfer from LIB { ... }`
+  std::string sourceLibrary;
+  std::vector<CalcTransferRow> rows;
+};
+struct CalcDetail {  // the explicit source of a field for detail requests
+  uint16_t form, field;
+  uint8_t kind;  // 0: its statements, 1: a form
+  uint16_t targetForm;
+};
+
 struct CalcLibrary {
   std::vector<CalcFormProgram> forms;
   uint16_t mainForm = kCalcNone;
   uint16_t statementForm = kCalcNone;
+  std::vector<CalcEntry> entries;
+  std::vector<CalcReport> reports;
+  std::vector<CalcTransfer> transfers;
+  std::vector<CalcDetail> details;
 
   uint16_t FindForm(const std::string& name) const;
 };
 
-// Serialises a library image.
+// Serialises a library image (the programs; the declarations are written apart).
 std::vector<uint8_t> WriteCalcLibrary(const CalcLibrary& lib);
+
+// The library-level declarations as their own images, all integers MSB first
+// and texts as u16 length and bytes:
+//   6102 entries:   u16 n, per entry text, u8 level, u16 form, u16 field;
+//   6103 transfers: u16 n, per transfer source library text, u16 rows, per
+//                   row u16 target form, u16 target field, source form text,
+//                   source field text;
+//   6104 reports:   u16 n (at most 10), per report title, u8 flag, u8 severity;
+//   details follow the programs in the 6100 image (u16 n, per detail u16 form,
+//   u16 field, u8 kind, u16 target form).
+// `type` is one of kTypeCalcEntries, kTypeCalcTransfers, kTypeCalcReports;
+// the image is empty when the library declares none of that kind.
+std::vector<uint8_t> WriteCalcDeclarations(uint16_t type, const CalcLibrary& lib);
+// Reads one declaration image into `lib`, whose programs are already read,
+// and verifies the whole library again. 0, or 583 with `why` (the library's
+// declarations of that kind are then left empty).
+StatusCode ReadCalcDeclarations(uint16_t type, const uint8_t* data, size_t size, CalcLibrary& lib,
+                                std::string* why = nullptr);
 
 // Reads and verifies a library image. Every count, offset and index is checked
 // against what the image holds; a program that fails verification is refused.

@@ -3,9 +3,12 @@
 // set of returns whose instances hold one value per field (sub 0), with the
 // user's stores made as the value layer makes them.
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/FormEngine.h"
+#include "engine/calc/CalcCompiler.h"
 
 class FixtureHost : public EngineHost {
 public:
@@ -18,8 +21,21 @@ public:
     returns_.push_back(r);
     byForm_.emplace_back(lib_.forms.size());
     main_.push_back(kNoInstance);
+    rets_.emplace_back();
     return r;
   }
+
+  // Returns of a document file: library names, attached returns, the active
+  // return, and a return whose reads fail.
+  void SetLibraryName(ReturnId r, const std::string& name) { rets_[r].library = name; }
+  void SetParentReturn(ReturnId r, ReturnId parent) { rets_[r].parent = parent; }
+  void SetActiveReturn(ReturnId r) { active_ = r; }
+  void SetReadable(ReturnId r, bool readable) { rets_[r].readable = readable; }
+  // Names for transfers (field names of the directory) and the texts lists show.
+  void SetDirectory(const CalcDirectory* dir) { dir_ = dir; }
+  void SetReturnTitle(ReturnId r, const std::string& title) { rets_[r].title = title; }
+  void SetFormTitle(uint16_t form, const std::string& title) { formTitles_[form] = title; }
+  void SetFieldLabel(uint16_t form, uint16_t field, const std::string& label) { labels_[{form, field}] = label; }
 
   // Attaches a new instance after the last copy of its form (or at `copyAt`).
   InstanceId Add(ReturnId ret, uint16_t form, InstanceId parent = kNoInstance, uint16_t attachedField = 0,
@@ -117,6 +133,38 @@ public:
     *out = insts_[id].values[f];
     return true;
   }
+  std::string ReturnTitle(ReturnId r) const override { return r < rets_.size() ? rets_[r].title : std::string(); }
+  std::string FormTitle(InstanceId id) const override {
+    auto it = formTitles_.find(insts_[id].form);
+    return it == formTitles_.end() ? std::string() : it->second;
+  }
+  std::string FieldLabel(InstanceId id, uint16_t f) const override {
+    auto it = labels_.find({insts_[id].form, f});
+    return it == labels_.end() ? std::string() : it->second;
+  }
+  std::string LibraryName(ReturnId r) const override { return r < rets_.size() ? rets_[r].library : std::string(); }
+  ReturnId ParentReturn(ReturnId r) const override { return r < rets_.size() ? rets_[r].parent : kNoInstance; }
+  ReturnId ActiveReturn() const override { return active_; }
+  int TransferValue(ReturnId from, const std::string& form, const std::string& field, InstanceId to,
+                    uint16_t toField) override {
+    if (from >= rets_.size() || !rets_[from].readable) return -1;
+    const uint16_t f = lib_.FindForm(form);
+    if (f == kCalcNone || !dir_) return 0;
+    uint16_t srcField = 0;
+    for (const CalcFormEntry& e : dir_->forms)
+      if (e.name == form)
+        for (size_t i = 0; i < e.fields.size(); ++i)
+          if (e.fields[i].name == field) srcField = static_cast<uint16_t>(i + 1);
+    const InstanceSpan span = InstancesOf(from, f);
+    if (!srcField || !span.count) return 0;
+    const HostValue& src = insts_[span.ids[0]].values[srcField];
+    HostValue& slot = insts_[to].values[toField];
+    if (src.IsSet() == slot.IsSet() && (!src.IsSet() || src.units == slot.units)) return 0;
+    const uint16_t keep = slot.state & kHostOverrideSwitch;
+    slot = src.IsSet() ? HostValue{src.units, static_cast<uint16_t>(kHostSet | kHostTransferred | keep)} : HostValue{0, keep};
+    if (engine_) engine_->OnValueStored(to, toField, 0, HostOrigin::Transfer);
+    return 1;
+  }
   void StoreCalculated(InstanceId id, uint16_t f, uint16_t, const HostValue& v) override {
     HostValue& slot = insts_[id].values[f];
     const uint16_t keep = slot.state & kHostOverrideSwitch;
@@ -135,8 +183,18 @@ private:
     std::vector<HostValue> values;  // index = field number
     std::vector<InstanceId> children;
   };
+  struct Ret {
+    std::string library, title;
+    ReturnId parent = kNoInstance;
+    bool readable = true;
+  };
   const CalcLibrary& lib_;
   FormEngine* engine_ = nullptr;
+  const CalcDirectory* dir_ = nullptr;
+  std::vector<Ret> rets_;
+  ReturnId active_ = kNoInstance;
+  std::map<uint16_t, std::string> formTitles_;
+  std::map<std::pair<uint16_t, uint16_t>, std::string> labels_;
   std::vector<Inst> insts_;
   std::vector<ReturnId> returns_;
   std::vector<std::vector<std::vector<InstanceId>>> byForm_;

@@ -361,7 +361,7 @@ TEST(WorkQueue, SettleCapEndsAWaveThatNeverSettles) {
 }
 
 TEST(WorkQueue, RefusedLibraryCalculatesNothing) {
-  const std::vector<uint8_t> junk = {'C', 'A', 'L', 'C', 0, 1, 0, 1, 9};
+  const std::vector<uint8_t> junk = {'C', 'A', 'L', 'C', 0, kCalcVersion, 0, 1, 9};
   FixtureHost host(CalcLibrary{});
   FormEngine engine(&host);
   std::string why;

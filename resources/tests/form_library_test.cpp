@@ -106,9 +106,9 @@ TEST_F(FormLibraryTest, RootLoadsLibrariesAndFindsThemByExactName) {
 TEST_F(FormLibraryTest, MembersAreFoundByNameWhateverTheirOrder) {
   FormLibrary* lib = Lib("F1120");
   ASSERT_NE(lib, nullptr);
-  EXPECT_EQ(lib->GetMemberList().Count(), 3);
+  EXPECT_EQ(lib->GetMemberList().Count(), 5);
   struct Case { const char* name; uint16_t kind; uint16_t copies; } cases[] = {
-      {"F1120", 0, 1}, {"F1125A", 4, 1}, {"OTHDED", 8, 0}};
+      {"F1120", 0, 1}, {"F1125A", 4, 1}, {"OTHDED", 8, 0}, {"SCHJ", 4, 1}, {"F4562", 2, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FormDefinition* f = lib->FindForm(c.name);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/calc/CalcCompiler.h"
+
 namespace {
 
 struct Token {
@@ -744,16 +746,33 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
   }
   AddLists(lists, out->tables);
 
-  // Every *.form file of the folder, in name order.
-  std::vector<std::string> names;
+  // Every *.form file of the folder, in name order, and its one *.calc file.
+  std::vector<std::string> names, calcs;
+  auto endsWith = [](const std::string& n, const char* suffix) {
+    const size_t k = std::strlen(suffix);
+    return n.size() > k && n.compare(n.size() - k, k, suffix) == 0;
+  };
   if (DIR* dir = opendir(folder.c_str())) {
     while (dirent* e = readdir(dir)) {
       std::string n = e->d_name;
-      if (n.size() > 5 && n.compare(n.size() - 5, 5, ".form") == 0) names.push_back(n);
+      if (endsWith(n, ".form")) names.push_back(n);
+      else if (endsWith(n, ".calc")) calcs.push_back(n);
     }
     closedir(dir);
   }
   std::sort(names.begin(), names.end());
+  std::sort(calcs.begin(), calcs.end());
+  if (calcs.size() > 1) {
+    *error = folder + "/" + calcs[1] + ": a library has one .calc file (" + calcs[0] + " is there)";
+    return false;
+  }
+  if (!calcs.empty()) {
+    out->calcFile = folder + "/" + calcs[0];
+    if (!ReadText(out->calcFile, &out->calcText)) {
+      *error = out->calcFile + ": cannot read";
+      return false;
+    }
+  }
   for (const std::string& n : names) {
     std::string path = folder + "/" + n;
     if (!ReadText(path, &text)) {
@@ -837,6 +856,41 @@ std::vector<uint8_t> RuleRow(uint16_t field, const FieldSource& f, uint16_t list
   PutCounted(r, f.minText);
   PutCounted(r, f.maxText);
   return r;
+}
+}  // namespace
+
+namespace {
+// Compiles the library's calculations against its forms' field directories
+// into the library's calculation image (type 6100) and its declarations
+// (6102 entries, 6103 transfers, 6104 reports, when it has them).
+bool BuildCalculations(const LibrarySource& lib, ResourceSource* out, std::string* error) {
+  if (lib.calcFile.empty()) return true;
+  CalcDirectory dir;
+  for (const FormSource& f : lib.forms) {
+    dir.forms.push_back(CalcFormEntry{f.name, {}});
+    for (const FieldSource* fs : f.Fields()) dir.forms.back().fields.push_back(CalcFieldEntry{fs->name, fs->code});
+  }
+  CalcLibrary calc;
+  std::vector<CalcDiagnostic> diags;
+  if (CompileCalc(dir, lib.calcText, calc, diags) != kStatusOk) {
+    error->clear();
+    for (const CalcDiagnostic& d : diags) {
+      // The compiler words a finding "line N: text"; the file goes first here.
+      std::string text = d.text;
+      const std::string prefix = "line " + std::to_string(d.line) + ": ";
+      if (d.line > 0 && text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+      if (!error->empty()) *error += "\n";
+      *error += lib.calcFile + ":" + std::to_string(d.line) + ": " + text;
+    }
+    if (error->empty()) *error = lib.calcFile + ": the calculations were refused";
+    return false;
+  }
+  AddItem(out, kTypeCalcPrograms, lib.subId, WriteCalcLibrary(calc));
+  for (uint16_t type : {kTypeCalcEntries, kTypeCalcTransfers, kTypeCalcReports}) {
+    std::vector<uint8_t> declarations = WriteCalcDeclarations(type, calc);
+    if (!declarations.empty()) AddItem(out, type, lib.subId, std::move(declarations));
+  }
+  return true;
 }
 }  // namespace
 
@@ -988,6 +1042,7 @@ bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& al
     if (!rules.empty()) AddItem(out, 2110, f.subId, IndexedTable(rules));
     for (const TableSource& t : f.tables) AddItem(out, t.type, f.subId, t.data);
   }
+  if (!BuildCalculations(lib, out, error)) return false;
   // A type may be given once per set.
   std::vector<std::pair<uint16_t, uint16_t>> keys;
   for (const SourceItem& item : out->items) keys.push_back({item.type, item.subId});

@@ -75,12 +75,15 @@ struct LibrarySource {
   std::vector<TableSource> tables;
   std::vector<ChoiceListSource> choices;
   std::vector<FormSource> forms;
+  std::string calcFile, calcText;  // the library's calculations (*.calc), if any
   const FormSource* FindForm(const std::string& name) const;
 };
 
 // Parses a library folder. False with "FILE:LINE: message" on the first fault.
 bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::string* error);
-// Encodes a parsed library, resolving field links against the others; false
-// with a message naming the form and field of an unknown link target.
+// Encodes a parsed library, resolving field links against the others and
+// compiling its calculations against its own field directories; false with a
+// message naming the form and field of an unknown link target, or with the
+// calculation compiler's diagnostics ("FILE:LINE: message", one a line).
 bool BuildLibrary(const LibrarySource& library, const std::vector<LibrarySource>& all,
                   ResourceSource* out, std::string* error);

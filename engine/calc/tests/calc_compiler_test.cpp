@@ -76,6 +76,22 @@ TEST(CalcCompiler, RefusesWithDiagnostics) {
       {"too many decimals", "form F\n calc C = A * 0.1234567\n", "out of range"},
       {"backward range", "form F\n calc D = sum(C .. A)\n", "range C .. A runs backwards"},
       {"stray token", "form F\n calc C = A B\n", "line 2: unexpected 'B'"},
+      {"entry of an unknown form", "entry \"Income\" level 1 form H\n", "line 1: unknown form H"},
+      {"entry level out of range", "entry \"Income\" level 9 form F\n", "line 1: entry level 9 is not 1 to 5"},
+      {"entry of an unknown line", "entry \"Income\" level 1 form F field Q\n", "line 1: unknown field Q on form F"},
+      {"report of an unknown kind", "report \"Errors\" fatal\n", "line 1: expected errors, warnings"},
+      {"eleven reports", "report \"1\" errors\nreport \"2\" errors\nreport \"3\" errors\nreport \"4\" errors\n"
+                         "report \"5\" errors\nreport \"6\" errors\nreport \"7\" errors\nreport \"8\" errors\n"
+                         "report \"9\" errors\nreport \"10\" errors\nreport \"11\" errors\n",
+       "line 11: more than 10 report entries"},
+      {"transfer into an unknown field", "transfer from F1120 {\n F.A = F.A\n F.Q = F.A\n}\n", "line 3: unknown field Q on form F"},
+      {"transfer filling a field twice", "transfer from F1120 {\n F.A = F.A\n F.A = F.B\n}\n", "line 3: transfer from F1120 fills F.A twice"},
+      {"transfer not closed", "transfer from F1120 {\n F.A = F.A\n", "transfer from F1120 is not closed with }"},
+      {"unqualified field outside a form", "detail A -> G\n", "line 1: field A outside a form needs its form: FORM.A"},
+      {"detail to a statement without the statement form", "form F\n detail C -> statement\n",
+       "line 2: detail -> statement needs the library's `statement FORM`"},
+      {"detail to an unknown form", "form F\n detail C -> H\n", "line 2: unknown form H"},
+      {"two details on one line", "form F\n detail C -> G\n detail C -> S\n", "line 3: two details on F.C"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,6 +101,57 @@ TEST(CalcCompiler, RefusesWithDiagnostics) {
     EXPECT_NE(std::string::npos, Diagnostics(diags).find(c.diagnostic)) << Diagnostics(diags);
     EXPECT_TRUE(lib.forms.empty());
   }
+}
+
+TEST(CalcCompiler, CompilesLibraryDeclarations) {
+  CalcLibrary lib;
+  std::vector<CalcDiagnostic> diags;
+  ASSERT_EQ(0, CompileCalc(Directory(),
+                           "statement S\n"
+                           "entry \"Income/Other\" level 2 form G\n"
+                           "entry \"Income/Receipts\" level 1 form F field B\n"
+                           "report \"Errors\" errors\nreport \"Overridden amounts\" overrides\n"
+                           "report \"Missing information\" missing\nreport \"Return summary\" form\n"
+                           "transfer from 1120 {\n  G.X = F1120.L30\n  F.NAME = F1120.NAME\n}\n"
+                           "form F\n calc C = A\n detail C -> statement\n detail D -> G\n"
+                           "form G\n detail F.A -> G\n",
+                           lib, diags))
+      << Diagnostics(diags);
+  const uint16_t F = 0, G = 1, S = 2;
+  ASSERT_EQ(2u, lib.entries.size());
+  EXPECT_EQ("Income/Other", lib.entries[0].text);
+  EXPECT_EQ(2, lib.entries[0].level);
+  EXPECT_EQ(G, lib.entries[0].form);
+  EXPECT_EQ(0, lib.entries[0].field) << "an entry without a line opens the form";
+  EXPECT_EQ(F, lib.entries[1].form);
+  EXPECT_EQ(2, lib.entries[1].field);
+  struct Want { const char* title; uint8_t flag, severity; };
+  const Want reports[] = {{"Errors", 0, kReportErrors}, {"Overridden amounts", 0, kReportOverrides},
+                          {"Missing information", 0, kReportMissing}, {"Return summary", 1, kReportAll}};
+  ASSERT_EQ(4u, lib.reports.size());
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(reports[i].title);
+    EXPECT_EQ(reports[i].title, lib.reports[i].title);
+    EXPECT_EQ(reports[i].flag, lib.reports[i].flag);
+    EXPECT_EQ(reports[i].severity, lib.reports[i].severity);
+  }
+  ASSERT_EQ(1u, lib.transfers.size());
+  EXPECT_EQ("1120", lib.transfers[0].sourceLibrary);
+  ASSERT_EQ(2u, lib.transfers[0].rows.size());
+  EXPECT_EQ(G, lib.transfers[0].rows[0].targetForm);
+  EXPECT_EQ(1, lib.transfers[0].rows[0].targetField);
+  EXPECT_EQ("F1120", lib.transfers[0].rows[0].sourceForm);
+  EXPECT_EQ("L30", lib.transfers[0].rows[0].sourceField);
+  EXPECT_EQ(5, lib.transfers[0].rows[1].targetField) << "a text field may be transferred";
+  ASSERT_EQ(3u, lib.details.size());
+  EXPECT_EQ(F, lib.details[0].form);
+  EXPECT_EQ(3, lib.details[0].field);
+  EXPECT_EQ(0, lib.details[0].kind);
+  EXPECT_EQ(S, lib.details[0].targetForm);
+  EXPECT_EQ(1, lib.details[1].kind);
+  EXPECT_EQ(G, lib.details[1].targetForm);
+  EXPECT_EQ(1, lib.details[2].field) << "a qualified line inside another form";
+  EXPECT_EQ(1u, lib.forms[F].rules.size());
 }
 
 TEST(CalcCompiler, PrevSelfEdgeIsNoCycle) {
@@ -117,7 +184,9 @@ CalcLibrary Compiled() {
   CalcLibrary lib;
   std::vector<CalcDiagnostic> diags;
   EXPECT_EQ(0, CompileCalc(Directory(),
-                           "main F\nstatement S\nform F\n calc C = if(A > B, A - B, statement(C).AMT)\n"
+                           "main F\nstatement S\nentry \"Income\" level 1 form G field X\nreport \"Errors\" errors\n"
+                           "report \"Summary\" form\ntransfer from F1120 {\n F.A = F1120.L1A\n F.NAME = F1120.NAME\n}\n"
+                           "form F\n detail C -> statement\n calc C = if(A > B, A - B, statement(C).AMT)\n"
                            " check K error on A when A < 0 \"negative\"\nform G under F\n calc X = parent.A + prev.X\n",
                            lib, diags))
       << Diagnostics(diags);
@@ -131,6 +200,51 @@ TEST(CalcProgramImage, RoundTrips) {
   std::string why;
   ASSERT_EQ(0, ReadCalcLibrary(image.data(), image.size(), back, &why)) << why;
   EXPECT_EQ(image, WriteCalcLibrary(back));
+}
+
+const uint16_t kDeclarationTypes[] = {kTypeCalcEntries, kTypeCalcTransfers, kTypeCalcReports};
+
+TEST(CalcProgramImage, DeclarationsRoundTripBesideThePrograms) {
+  const CalcLibrary lib = Compiled();
+  const std::vector<uint8_t> image = WriteCalcLibrary(lib);
+  CalcLibrary back;
+  std::string why;
+  ASSERT_EQ(0, ReadCalcLibrary(image.data(), image.size(), back, &why)) << why;
+  EXPECT_EQ(1u, back.details.size()) << "details travel in the program image";
+  EXPECT_TRUE(back.entries.empty());
+  for (uint16_t type : kDeclarationTypes) {
+    SCOPED_TRACE(type);
+    const std::vector<uint8_t> d = WriteCalcDeclarations(type, lib);
+    ASSERT_FALSE(d.empty());
+    ASSERT_EQ(0, ReadCalcDeclarations(type, d.data(), d.size(), back, &why)) << why;
+    EXPECT_EQ(d, WriteCalcDeclarations(type, back));
+  }
+  EXPECT_EQ(1u, back.entries.size());
+  EXPECT_EQ(2u, back.reports.size());
+  ASSERT_EQ(1u, back.transfers.size());
+  EXPECT_EQ(2u, back.transfers[0].rows.size());
+  EXPECT_TRUE(WriteCalcDeclarations(kTypeCalcEntries, CalcLibrary{}).empty()) << "nothing declared, nothing written";
+}
+
+TEST(CalcProgramImage, RefusesCutOrForeignDeclarations) {
+  const CalcLibrary lib = Compiled();
+  for (uint16_t type : kDeclarationTypes) {
+    SCOPED_TRACE(type);
+    const std::vector<uint8_t> d = WriteCalcDeclarations(type, lib);
+    for (size_t n = 0; n < d.size(); ++n) {
+      CalcLibrary back = lib;
+      back.entries.clear(); back.transfers.clear(); back.reports.clear();
+      EXPECT_EQ(kStatusCalcVerifier, ReadCalcDeclarations(type, d.data(), n, back)) << "length " << n;
+      EXPECT_TRUE(back.entries.empty() && back.transfers.empty() && back.reports.empty());
+    }
+    // The same declarations against a library of one form point outside it.
+    CalcLibrary small;
+    small.forms.resize(1);
+    small.forms[0].fieldScale.assign(1, 0);
+    if (type != kTypeCalcReports) {
+      EXPECT_EQ(kStatusCalcVerifier, ReadCalcDeclarations(type, d.data(), d.size(), small));
+    }
+  }
 }
 
 TEST(CalcProgramImage, RefusesEveryCutImage) {
@@ -168,6 +282,15 @@ TEST(CalcVerifier, RefusesMalformedPrograms) {
       {"parent form out of range", [](CalcLibrary& l) { l.forms[1].parentForm = 40; }, "parent form out of range"},
       {"reference scale differs", [](CalcLibrary& l) { l.forms[0].refs[0].scale = 2; }, "reference scale differs"},
       {"text row out of range", [](CalcLibrary& l) { l.forms[0].rules[0].textRow = 50; }, "text row out of range"},
+      {"entry of a form out of range", [](CalcLibrary& l) { l.entries[0].form = 9; }, "form or field out of range"},
+      {"entry of a field out of range", [](CalcLibrary& l) { l.entries[0].field = 99; }, "form or field out of range"},
+      {"report of an unknown filter", [](CalcLibrary& l) { l.reports[0].severity = 7; }, "unknown filter"},
+      {"report of an unknown flag", [](CalcLibrary& l) { l.reports[0].flag = 2; }, "unknown flag"},
+      {"eleven reports", [](CalcLibrary& l) { l.reports.resize(11, l.reports[0]); }, "more than 10 report entries"},
+      {"transfer into a field out of range", [](CalcLibrary& l) { l.transfers[0].rows[0].targetField = 0; }, "target out of range"},
+      {"transfer from an empty source name", [](CalcLibrary& l) { l.transfers[0].rows[0].sourceField.clear(); }, "source name malformed"},
+      {"detail of an unknown kind", [](CalcLibrary& l) { l.details[0].kind = 2; }, "unknown kind"},
+      {"detail to a statement of another form", [](CalcLibrary& l) { l.details[0].targetForm = 1; }, "statement target"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,10 +299,18 @@ TEST(CalcVerifier, RefusesMalformedPrograms) {
     std::string why;
     EXPECT_EQ(kStatusCalcVerifier, VerifyCalcLibrary(lib, &why)) << why;
     EXPECT_NE(std::string::npos, why.find(c.why)) << why;
+    // Stored, the fault is refused by the reader of the image that holds it.
     const std::vector<uint8_t> image = WriteCalcLibrary(lib);
     CalcLibrary back;
-    EXPECT_EQ(kStatusCalcVerifier, ReadCalcLibrary(image.data(), image.size(), back));
-    EXPECT_TRUE(back.forms.empty());
+    StatusCode st = ReadCalcLibrary(image.data(), image.size(), back);
+    if (st != kStatusOk) {
+      EXPECT_TRUE(back.forms.empty());
+    }
+    for (uint16_t type : kDeclarationTypes) {
+      const std::vector<uint8_t> d = WriteCalcDeclarations(type, lib);
+      if (st == kStatusOk && !d.empty()) st = ReadCalcDeclarations(type, d.data(), d.size(), back);
+    }
+    EXPECT_EQ(kStatusCalcVerifier, st);
   }
 }
 }  // namespace

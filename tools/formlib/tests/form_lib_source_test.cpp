@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/calc/CalcCompiler.h"
 #include "tools/formlib/FormLibSource.h"
 
 namespace {
@@ -61,6 +62,50 @@ TEST(FormLibSource, ErrorsNameTheFileAndLine) {
   EXPECT_FALSE(BuildLibrary(links, {good, links}, &out, &error));
   EXPECT_NE(error.find("A.NOSUCH"), std::string::npos) << error;
   EXPECT_NE(error.find(":2:"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormLibSource, CompilesTheLibrarysCalculationsAgainstItsOwnForms) {
+  LibrarySource lib;
+  std::string error;
+  ASSERT_TRUE(ParseLibraryFolder(Data("calc"), &lib, &error)) << error;
+  ResourceSource out;
+  ASSERT_TRUE(BuildLibrary(lib, {lib}, &out, &error)) << error;
+  const SourceItem* image = Find(out, kTypeCalcPrograms, 1);
+  ASSERT_NE(image, nullptr);
+  CalcLibrary calc;
+  std::string why;
+  ASSERT_EQ(0, ReadCalcLibrary(image->data.data(), image->data.size(), calc, &why)) << why;
+  ASSERT_EQ(1u, calc.forms.size());
+  ASSERT_EQ(1u, calc.forms[0].rules.size());
+  EXPECT_EQ(4, calc.forms[0].rules[0].target);
+  EXPECT_EQ("LOAD self 2; LOAD self 3; ADD; END", DisassembleCalcRule(calc.forms[0], calc.forms[0].rules[0]));
+  const CalcFormEntry dir{"A", {{"NAME", 7}, {"X", 10}, {"Y", 11}, {"T", 10}}};
+  EXPECT_EQ(CalcDirectoryHash(dir), calc.forms[0].directoryHash);
+}
+
+TEST(FormLibSource, RefusesALibraryWhoseCalculationsDoNotCompile) {
+  struct Case { const char* name; const char* source; const char* want; };
+  const Case cases[] = {
+      {"unknown field", "form A\n  calc T = X + Z\n", "A.calc:2: unknown field Z on form A"},
+      {"unknown form", "form A\n  calc T = B.X\n", "A.calc:2: unknown form B"},
+      {"text field as input", "form A\n  calc T = NAME\n", "A.calc:2: A.NAME is not a number field"},
+      {"two rules on one target", "form A\n  calc T = X\n  calc T = Y\n", "A.calc:3: two rules on A.T"},
+      {"cycle", "form A\n  calc T = Y\n  calc Y = T\n", "cycle: A."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LibrarySource lib;
+    std::string error;
+    ASSERT_TRUE(ParseLibraryFolder(Data("calc"), &lib, &error)) << error;
+    lib.calcText = c.source;
+    ResourceSource out;
+    EXPECT_FALSE(BuildLibrary(lib, {lib}, &out, &error));
+    EXPECT_NE(error.find(c.want), std::string::npos) << error;
+  }
 }
 
 }  // namespace
