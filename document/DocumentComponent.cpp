@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "document/DocumentFile.h"
 #include "document/DocumentStatus.h"
@@ -61,7 +62,11 @@ bool ResolveFieldTarget(StatusCode* status, FormInstance*& instance, uint16_t& f
 
 StatusCode ComponentList::Add(DocumentComponent* component) {
   if (std::find(items_.begin(), items_.end(), component) != items_.end()) return kStatusOk;
-  items_.push_back(component);
+  try {
+    items_.push_back(component);
+  } catch (const std::bad_alloc&) {
+    return kStatusNoMemory;
+  }
   return kStatusOk;
 }
 

@@ -163,8 +163,9 @@ private:
 
 // The common frame of a component class: creators for the default and the
 // scoped constructor, the class record, ClassId and GetClassInfo.
-// Scope is one of File, Return, Instance; the class provides a constructor
-// (StatusCode*, scope object).
+// Scope is one of File, Return, Instance, Field; the class provides a
+// constructor (StatusCode*, scope object), for Field (StatusCode*,
+// FormInstance*, field number, sub-position).
 #define TD_COMPONENT_CLASS_RECORD(Class, Key, Scope, ScopeType)                                     \
   ComponentClassInfo Class::classInfo = {#Class,                                                 \
                                          Key,                                                    \
@@ -173,7 +174,7 @@ private:
                                          TD_COMPONENT_FILE_##Scope(Class),                       \
                                          TD_COMPONENT_RETURN_##Scope(Class),                     \
                                          TD_COMPONENT_INSTANCE_##Scope(Class),                   \
-                                         nullptr,                                                \
+                                         TD_COMPONENT_FIELD_##Scope(Class),                      \
                                          nullptr};                                               \
   const ComponentClassInfo* Class::GetClassInfo() const { return &classInfo; }
 #define TD_COMPONENT_FILE_File(Class) \
@@ -188,6 +189,16 @@ private:
 #define TD_COMPONENT_INSTANCE_Return(Class) nullptr
 #define TD_COMPONENT_INSTANCE_Instance(Class) \
   [](StatusCode* s, FormInstance* i) -> DocumentComponent* { return new Class(s, i); }
+#define TD_COMPONENT_INSTANCE_Field(Class) nullptr
+#define TD_COMPONENT_FILE_Field(Class) nullptr
+#define TD_COMPONENT_RETURN_Field(Class) nullptr
+#define TD_COMPONENT_FIELD_File(Class) nullptr
+#define TD_COMPONENT_FIELD_Return(Class) nullptr
+#define TD_COMPONENT_FIELD_Instance(Class) nullptr
+#define TD_COMPONENT_FIELD_Field(Class)                                                        \
+  [](StatusCode* s, FormInstance* i, uint16_t f, uint16_t p) -> DocumentComponent* { \
+    return new Class(s, i, f, p);                                                            \
+  }
 
 // Registers the program's own component classes (runs once; the searches of
 // the registry call it first, so every class is there before any lookup).

@@ -236,12 +236,12 @@ StatusCode DocumentFile::WriteReturnBody(const FormDocument& document, bool file
   }
   out.PatchU16(countAt, count);
   // The return's components follow its instance records (none: nothing).
-  if (document.GetComponentList().Count()) return WriteComponentBlock(document.GetComponentList(), out);
+  if (document.OwnComponentList().Count()) return WriteComponentBlock(document.OwnComponentList(), out);
   return kStatusOk;
 }
 
 bool DocumentFile::HasStoredPart(const FormDocument& document) {
-  return document.HasFileInstances() || document.GetComponentList().Count() != 0;
+  return document.HasFileInstances() || document.OwnComponentList().Count() != 0;
 }
 
 StatusCode DocumentFile::BuildImage(const std::vector<FormDocument*>& list, const uint8_t* oldImage, size_t oldSize,

@@ -175,6 +175,10 @@ StatusCode FormDocument::GetCurrentPosition(FormInstance** instance, uint16_t* f
   return st;
 }
 
+const ComponentList& FormDocument::GetComponentList() const {
+  return LinkedFormDocument::Resolve(const_cast<FormDocument*>(this))->components_;
+}
+
 bool FormDocument::HasFileInstances() const {
   for (FormInstance* i : instances_) {
     if (i->IsFileHeld()) return true;

@@ -81,6 +81,8 @@ public:
   // A new library by name: 539 when there is none (the return then has no
   // library); else the options follow it and the return joins the file.
   virtual StatusCode SetLibraryName(const char* name);
+  // True when the return keeps no field references: none are read for it.
+  virtual bool RefusesFieldRefs() const { return false; }
   // The same by library object (539 for null). Named only by the linked
   // return's refusal: it renames the return to the library's name.
   virtual StatusCode SetFormLibrary(FormCatalog* library);
@@ -166,8 +168,11 @@ public:
 
   // Return-scope components, stored after the return's instance records.
   ComponentList& Components() { return components_; }
-  const ComponentList& GetComponentList() const { return components_; }
-  class DocumentComponent* FindComponent(uint16_t key) const { return components_.Find(key); }
+  // The list components are found in: a linked return's is its owner's.
+  const ComponentList& GetComponentList() const;
+  // The return's own list, as stored in its section.
+  const ComponentList& OwnComponentList() const { return components_; }
+  class DocumentComponent* FindComponent(uint16_t key) const { return GetComponentList().Find(key); }
 
   // Events (return level).
   StatusCode PostEvent(uint16_t code, const EventContext& context);

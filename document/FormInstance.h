@@ -212,7 +212,8 @@ public:
   StatusCode CheckExclusiveGroup(const FieldObject& value);
   void ReportFieldAttributes(const FieldObject* value);
 
-  // Instance-scope and field-scope components (kept in memory only).
+  // Instance-scope and field-scope components (stored after the values of a
+  // file-held instance, DocumentFormat.md).
   ComponentList& Components() { return components_; }
   ComponentList& FieldComponents() { return fieldComponents_; }
 

@@ -137,8 +137,9 @@ public:
 
   void Write(ByteWriter& out) const;
   // Every stored count and size is checked against the record before
-  // anything is allocated: 503 for a table that does not add up; 3 when
-  // memory runs out.
+  // anything is allocated, then the positions (distinct records in use) and
+  // the free list (free records, each once): 503 for a table that does not
+  // add up; 3 when memory runs out.
   StatusCode Read(ByteReader& in);
 
 private:

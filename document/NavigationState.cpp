@@ -5,6 +5,8 @@
 
 #include "document/DocumentFile.h"
 #include "document/DocumentStatus.h"
+#include "document/FormDocument.h"
+#include "document/InterviewHelper.h"
 #include "document/ScreenHistory.h"
 #include "document/TextForm.h"
 
@@ -19,6 +21,33 @@ NavigationState::NavigationState(StatusCode* status, DocumentFile* file) {
   if (!st) st = secondName_.AssignText(kNavigationDefaultName);
   if (st && status && !*status) *status = st;
   AttachToFile(status, file);
+}
+
+NavigationState::~NavigationState() {
+  if (helper_) ReleaseHelper(false);
+}
+
+FormDocument* NavigationState::GetActiveDocument() const { return GetFile() ? GetFile()->GetActiveDocument() : nullptr; }
+
+InterviewHelper* NavigationState::GetHelper(StatusCode* status) {
+  FormDocument* active = GetActiveDocument();
+  // A helper answers for the return it was made for only.
+  if (helper_ && helperReturn_ != active) ReleaseHelper(false);
+  FormCatalog* library = active ? active->GetFormLibrary() : nullptr;
+  if (!library || !(library->LibraryFlags() & kLibraryHasHelper)) return nullptr;
+  if (!helper_) {
+    helper_ = InterviewHelper::Make(status, active, library);
+    helperReturn_ = helper_ ? active : nullptr;
+  }
+  return helper_;
+}
+
+void NavigationState::ReleaseHelper(bool keep) {
+  if (keep) return;
+  delete helper_;
+  helper_ = nullptr;
+  helperReturn_ = nullptr;
+  InterviewHelper::RunRelease();
 }
 
 NavigationState* NavigationState::GetOrCreate(StatusCode& status, NavigationContext* context) {

@@ -3,7 +3,8 @@
 // library name for libraries with flag 0x10000 (first pair), for the others
 // (second pair) and a third pair; two switches chosen the same way; a mask
 // of numbered bits 1..32; the workspace's tab; two values of the workspace
-// factory; a stored library name and the list of visited names.
+// factory; a stored library name and the list of visited names; and the
+// entry pages' helper of the active return (InterviewHelper), made on demand.
 //
 // Stored form, layout 13: first name, third name, u16 version, u16 first
 // screen, u16 third screen, i16 first switch, i16 stored word, u32 mask, u16
@@ -32,11 +33,17 @@ public:
   virtual StatusCode ActiveLibraryName(TextString& out) = 0;
 };
 
+class InterviewHelper;
+class FormDocument;
+
 class NavigationState : public DocumentComponent {
 public:
   enum : uint16_t { kKey = 10000, kVersion = 13, kDefaultScreen = 10100, kLayoutMarker = 3, kNoTab = 0xFFFF };
+  enum : uint32_t { kLibraryHasHelper = 1 };  // library flag: its returns use the helper
   NavigationState() = default;
   NavigationState(StatusCode* status, DocumentFile* file);
+  // Deletes the helper (then the release step).
+  ~NavigationState() override;
 
   // The file's component; a new one takes the resolved library name as its
   // first and third names. 10250 without a context or file.
@@ -56,6 +63,8 @@ public:
   StatusCode AppendVisited(const char* name);
   uint16_t GetTabId() const { return tabId_; }
   void SetTabId(uint16_t id);
+  // Marks the file modified, changing nothing.
+  void MarkChanged() { MarkFileModified(); }
   uint32_t GetFactoryWord1() const { return factory1_; }
   uint32_t GetFactoryWord2() const { return factory2_; }
   void SetFactoryWord1(uint32_t v) { factory1_ = v; }
@@ -63,6 +72,17 @@ public:
   const TextString& GetLibraryName() const { return libraryName_; }
   StatusCode SetLibraryName(const char* text) { return libraryName_.AssignText(text); }
   uint32_t GetMask() const { return mask_; }
+
+  // The file's active return, or null.
+  FormDocument* GetActiveDocument() const;
+  // The helper of the active return when its library has kLibraryHasHelper,
+  // made for it on first use; else null (also without a registered factory;
+  // a failure to make one goes to *status). A helper made for a return
+  // that is no longer the active one is released first.
+  InterviewHelper* GetHelper(StatusCode* status = nullptr);
+  // Without keep: deletes the helper and runs the release step.
+  void ReleaseHelper(bool keep);
+  bool HasHelper() const { return helper_ != nullptr; }
   uint16_t GetVersion() const { return version_; }
 
   StatusCode Write(ByteWriter& out) const override;
@@ -87,4 +107,6 @@ private:
   uint32_t factory1_ = 0;
   uint32_t factory2_ = 0;
   TextString visited_;
+  InterviewHelper* helper_ = nullptr;
+  FormDocument* helperReturn_ = nullptr;  // the return the helper was made for
 };

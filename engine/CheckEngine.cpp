@@ -1,5 +1,7 @@
 #include "engine/CheckEngine.h"
 
+#include <algorithm>
+
 namespace {
 bool IsOverrideFinding(const CalcFormProgram& p, const Finding& f) {
   return f.severity == kSeverityWarning && f.rule < p.rules.size() && p.rules[f.rule].kind == CalcRuleKind::Calc;
@@ -9,19 +11,25 @@ bool IsOverrideFinding(const CalcFormProgram& p, const Finding& f) {
 CheckEngine::CheckEngine(FormEngine* engine, EngineHost* host) : engine_(engine), host_(host) { Reload(); }
 
 void CheckEngine::Reload() {
-  entries_.clear();
+  std::vector<ReportEntry> fresh;
   for (const CalcReport& r : engine_->Library().reports) {
-    if (entries_.size() == kMaxEntries) break;
-    entries_.push_back(ReportEntry{r.title, r.flag, r.severity});
+    if (fresh.size() == kMaxEntries) break;
+    fresh.push_back(ReportEntry{r.title, r.flag, r.severity});
   }
-  if (!entries_.empty()) return;
-  entries_ = {
-      {"Errors", 0, kReportErrors},
-      {"Warnings", 0, kReportWarnings},
-      {"Overridden amounts", 0, kReportOverrides},
-      {"Missing information", 0, kReportMissing},
-      {"Return summary", 1, kReportAll},
+  if (fresh.empty())
+    fresh = {
+        {"Errors", 0, kReportErrors},
+        {"Warnings", 0, kReportWarnings},
+        {"Overridden amounts", 0, kReportOverrides},
+        {"Missing information", 0, kReportMissing},
+        {"Return summary", 1, kReportAll},
+    };
+  // Unchanged entries stay where they are: other readers hold them.
+  auto same = [](const ReportEntry& a, const ReportEntry& b) {
+    return a.text == b.text && a.flag == b.flag && a.filter == b.filter;
   };
+  if (fresh.size() == entries_.size() && std::equal(fresh.begin(), fresh.end(), entries_.begin(), same)) return;
+  entries_ = std::move(fresh);
 }
 
 std::string CheckEngine::LineLabel(InstanceId id, uint16_t field) const {

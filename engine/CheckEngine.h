@@ -37,6 +37,7 @@ public:
   // Rereads the entries from the engine's library: its declared reports (the
   // first kMaxEntries), or, when it declares none, Errors, Warnings,
   // Overridden amounts, Missing information and Return summary (flag 1).
+  // Entry pointers stay valid unless the entries changed.
   void Reload();
   uint16_t EntryCount() const { return static_cast<uint16_t>(entries_.size()); }
   // Null past the count.

@@ -66,6 +66,10 @@ public:
   // Stores the engine's result with state kHostSet|kHostCalculated (or clears
   // it when `value` is not set). It must not call the engine back.
   virtual void StoreCalculated(InstanceId, uint16_t field, uint16_t sub, const HostValue& value) = 0;
+  // The calculation's value beside a user's override of the field (state
+  // kHostEntered), for a host that keeps it to show or restore; it must not
+  // replace the override nor call the engine back.
+  virtual void KeepCalculated(InstanceId, uint16_t /*field*/, uint16_t /*sub*/, const HostValue& /*value*/) {}
 
   // What the lists and reports show; the defaults leave the engine to fall
   // back on the library's form names and the rules' labels.

@@ -303,6 +303,22 @@ void FormEngine::Unqueue(InstanceId, InstState& s) {
   s.minRank = 0xFFFF;
 }
 
+StatusCode FormEngine::Recheck(InstanceId id, uint16_t field, uint16_t, uint16_t, uint16_t) {
+  if (!loaded_) return kStatusOk;
+  const uint16_t form = host_->FormOf(id);
+  if (form >= lib_.forms.size()) return kStatusBadIndex;
+  if (field == 0) {
+    MarkAll(id);
+    return kStatusOk;
+  }
+  if (field >= index_[form].size()) return kStatusBadIndex;
+  const std::vector<CalcRule>& rules = lib_.forms[form].rules;
+  for (size_t r = 0; r < rules.size(); ++r)
+    if (rules[r].target == field) Mark(id, static_cast<uint16_t>(r));
+  MarkDependents(id, index_[form][field], field);
+  return kStatusOk;
+}
+
 StatusCode FormEngine::CheckUserStore(InstanceId id, uint16_t field, uint16_t* hint) const {
   if (hint) *hint = 0;
   if (!IsCalculated(host_->FormOf(id), field)) return kStatusOk;
@@ -329,13 +345,20 @@ bool FormEngine::LoadRef(InstanceId id, const CalcRef& ref, Val* out) {
   out->v = 0;
   out->scale = ref.scale;
   out->set = false;
+  // One instance's value: its first sub-position, or the sum of the rows of
+  // a table line (up to the first row the host does not have).
   auto readOne = [&](InstanceId src) {
-    HostValue ev;
-    if (src == kNoInstance || !host_->Read(src, ref.field, 0, &ev) || !ev.IsSet()) return true;
-    int64_t sum;
-    if (__builtin_add_overflow(out->v, ev.units, &sum)) return false;
-    out->v = sum;
-    out->set = true;
+    if (src == kNoInstance) return true;
+    const uint16_t rows = ref.rows ? ref.rows : 1;
+    for (uint16_t sub = 0; sub < rows; ++sub) {
+      HostValue ev;
+      if (!host_->Read(src, ref.field, sub, &ev)) break;
+      if (!ev.IsSet()) continue;
+      int64_t sum;
+      if (__builtin_add_overflow(out->v, ev.units, &sum)) return false;
+      out->v = sum;
+      out->set = true;
+    }
     return true;
   };
   switch (ref.relation) {
@@ -657,6 +680,8 @@ void FormEngine::RunRule(InstanceId id, uint16_t form, uint16_t ruleIndex) {
   }
   if (cur.state & kHostLocked) return;
   if (cur.state & (kHostEntered | kHostTransferred)) {
+    if (rule.kind == CalcRuleKind::Calc && (cur.state & kHostEntered) && !fault)
+      host_->KeepCalculated(id, rule.target, 0, result);
     if (rule.kind == CalcRuleKind::Calc && (cur.state & kHostEntered) && cur.IsSet() &&
         (result.IsSet() != cur.IsSet() || result.units != cur.units) && !fault) {
       Finding f{kSeverityWarning, rule.target, ruleIndex, std::string(),

@@ -89,6 +89,12 @@ public:
   void OnInstanceAttached(InstanceId);
   void OnInstanceDetaching(InstanceId);  // relations must still stand
 
+  // Runs a field's rules again: its calc or default rule, every check placed
+  // on it and its readers (field 0: every rule of the instance). `sub`,
+  // `reason` and `flags` come with the notice and select nothing. Answers 0,
+  // or 5 for an instance whose form has no calculations.
+  StatusCode Recheck(InstanceId id, uint16_t field, uint16_t sub, uint16_t reason, uint16_t flags);
+
   // Status 4 (hint 10608) when the user may not type into (field): it is
   // calculated and its override switch is off. 0 otherwise.
   StatusCode CheckUserStore(InstanceId, uint16_t field, uint16_t* hint) const;

@@ -19,7 +19,12 @@ StatusCode ReadFormDirectory(FormDefinition& form, CalcFormEntry& out) {
     std::string field(reinterpret_cast<const char*>(entry), NameKey::kSize);
     const size_t end = field.find_last_not_of(" \0", std::string::npos, 2);
     field.erase(end == std::string::npos ? 0 : end + 1);
-    out.fields.push_back(CalcFieldEntry{field, entry[8]});
+    CalcFieldEntry f{field, entry[8]};
+    if (const uint8_t* group = form.GetRepeatGroup(form.FindRepeatGroup(n))) {
+      const int16_t repeat = static_cast<int16_t>(group[12] | group[13] << 8);
+      if (repeat > 1) f.rows = static_cast<uint16_t>(repeat);
+    }
+    out.fields.push_back(f);
   }
   form.UnlockTables();
   return kStatusOk;

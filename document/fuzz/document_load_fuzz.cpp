@@ -2,10 +2,12 @@
 // so the fuzzer reaches the return sections, instance records and component
 // records, the components of returns, instances and fields, and the item
 // and name tables): no crash, every instance read is written again, and the
-// components read, kept unknown records among them, are written back.
+// components read, kept unknown records among them, are written back; an
+// image written from what was read reads back without damage.
 #include <cstdint>
 #include <cstdlib>
 
+#include "document/ComponentSection.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentSet.h"
 #include "document/FormDocument.h"
@@ -27,7 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   ByteWriter again;
-  file->BuildImage(file->GetReturnList(), nullptr, 0, again);
+  if (file->BuildImage(file->GetReturnList(), nullptr, 0, again) == kStatusOk) {
+    // What was written reads back: every section, component and return.
+    DocumentFile* back = new DocumentFile(&st, &set);
+    if (back->ParseImage(again.Data(), again.Size(), true) != kStatusOk) std::abort();
+    if (IsComponentDamage(back->GetComponentStatus())) std::abort();
+    for (const ReturnIndexEntry& e : back->GetReturnIndex()) {
+      if (back->ReadReturn(&e) != kStatusOk) std::abort();
+    }
+    delete back;
+  }
   delete file;
   return 0;
 }

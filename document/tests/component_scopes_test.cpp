@@ -7,6 +7,7 @@
 
 #include "document/ComponentSection.h"
 #include "document/DocumentComponent.h"
+#include "document/LinkSettings.h"
 #include "document/LinkedFormDocument.h"
 #include "document/MappedView.h"
 #include "document/tests/ComponentFixture.h"
@@ -52,6 +53,18 @@ public:
 };
 TD_COMPONENT_CLASS_RECORD(FileValue, FileValue::kKey, File, DocumentFile)
 
+class FieldNote : public ValueBody {
+public:
+  enum : uint16_t { kKey = 785 };
+  FieldNote() = default;
+  FieldNote(StatusCode* status, FormInstance* instance, uint16_t field, uint16_t sub) {
+    AttachToField(status, instance, field, sub);
+  }
+  const ComponentClassInfo* GetClassInfo() const override;
+  static ComponentClassInfo classInfo;
+};
+TD_COMPONENT_CLASS_RECORD(FieldNote, FieldNote::kKey, Field, FormInstance)
+
 // A return-scope class whose write fails.
 class BrokenNote : public DocumentComponent {
 public:
@@ -81,6 +94,7 @@ struct RegisterClasses {
     ComponentClassInfo::Register(&BrokenNote::classInfo);
     ComponentClassInfo::Register(&Marker::classInfo);
     ComponentClassInfo::Register(&FileValue::classInfo);
+    ComponentClassInfo::Register(&FieldNote::classInfo);
   }
 } registerClasses;
 
@@ -130,6 +144,7 @@ TEST(InstanceComponents, InstanceAndFieldComponentsRoundTripWithTheirInstances) 
   tag->value = 0x1234;
   DocumentComponent::DocumentComponentOfField(&st, main, 7, 2);
   DocumentComponent::DocumentComponentOfField(&st, main, 9, 0);
+  (new FieldNote(&st, sched, 3, 4))->value = 77;
   ASSERT_EQ(st, kStatusOk);
 
   Reloaded back(fx);
@@ -149,7 +164,11 @@ TEST(InstanceComponents, InstanceAndFieldComponentsRoundTripWithTheirInstances) 
   EXPECT_EQ(FieldPositions(mainBack), (std::vector<uint16_t>{7, 2, 9, 0}));
   EXPECT_TRUE(mainBack->FieldComponents().Items()[0]->IsFieldScope());
   EXPECT_EQ(mainBack->Components().Count(), 0u);
-  EXPECT_EQ(schedBack->FieldComponents().Count(), 0u);
+  EXPECT_EQ(FieldPositions(schedBack), (std::vector<uint16_t>{3, 4}));
+  const DocumentComponent* note = schedBack->FieldComponents().Items()[0];
+  EXPECT_EQ(note->ClassId(), FieldNote::kKey);
+  EXPECT_EQ(static_cast<const FieldNote*>(note)->value, 77);
+  EXPECT_EQ(note->GetInstance(), schedBack);
 }
 
 TEST(InstanceComponents, TheBlocksAfterTheValuesAreCheckedAndUnknownOnesSkipped) {
@@ -414,8 +433,16 @@ TEST(LinkedReturnComponents, ReturnComponentsJoinTheOwner) {
     EXPECT_EQ(c->GetFile(), fx.file);
   }
   EXPECT_EQ(owner->GetComponentList().Count(), 2u);
-  EXPECT_EQ(linked->GetComponentList().Count(), 0u);
+  EXPECT_EQ(linked->OwnComponentList().Count(), 0u);
+  EXPECT_EQ(&linked->GetComponentList(), &owner->GetComponentList());
   EXPECT_EQ(owner->FindComponent(Marker::kKey), marker);
+  EXPECT_EQ(linked->FindComponent(Marker::kKey), marker);
+  // A find-or-make on the linked return finds what it made with the owner.
+  LinkSettings* link = LinkSettings::For(st, linked);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(LinkSettings::For(st, linked), link);
+  EXPECT_EQ(LinkSettings::For(st, owner), link);
+  EXPECT_EQ(owner->GetComponentList().Count(), 3u);
   // Moving onto the linked return keeps the component with the owner.
   FormDocument* other = fx.NewReturn("F1065");
   ASSERT_TRUE(marker->MoveTo(&st, nullptr, other, nullptr, 0, 0));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/NavigationState.h"
+#include "document/InterviewHelper.h"
 #include "document/TextForm.h"
 #include "document/tests/ComponentFixture.h"
 
@@ -112,6 +113,132 @@ TEST(NavigationState, OlderLayoutsAndMarkers) {
     EXPECT_EQ(n->GetTabId(), c.tab);
     EXPECT_EQ(n->GetVersion(), 13);
   }
+}
+
+// A helper that counts its lives; the factory notes what it was given.
+struct HelperLog {
+  int made = 0, deleted = 0, released = 0;
+  FormDocument* document = nullptr;
+  FormCatalog* library = nullptr;
+  StatusCode failWith = kStatusOk;
+  bool returnNone = false;
+};
+HelperLog helperLog;
+
+class CountingHelper : public InterviewHelper {
+public:
+  ~CountingHelper() override { ++helperLog.deleted; }
+};
+
+InterviewHelper* MakeCounting(StatusCode* status, FormDocument* document, FormCatalog* library) {
+  helperLog.document = document;
+  helperLog.library = library;
+  if (helperLog.returnNone) return nullptr;
+  ++helperLog.made;
+  if (helperLog.failWith) *status = helperLog.failWith;
+  return new CountingHelper();
+}
+
+void ReleaseCounting() { ++helperLog.released; }
+
+class NavigationHelperTest : public ::testing::Test {
+protected:
+  NavigationHelperTest() : fx(ScratchPath()), ctx(fx.file) {}
+  void SetUp() override {
+    helperLog = HelperLog();
+    InterviewHelper::Register(MakeCounting, ReleaseCounting);
+    // Two libraries whose returns use the helper.
+    for (const char* name : {"PAGES1", "PAGES2"}) {
+      MemoryLibrary* lib = fx.catalog->Add(new MemoryLibrary(name, "MAIN", NavigationState::kLibraryHasHelper));
+      lib->Add(new MemoryForm("MAIN", 0, 1, kFormInDocumentFile))->AddField("X", 10);
+    }
+    StatusCode st = kStatusOk;
+    nav = NavigationState::GetOrCreate(st, &ctx);
+    ASSERT_EQ(st, kStatusOk);
+  }
+  void TearDown() override { InterviewHelper::Register(nullptr, nullptr); }
+
+  DocFixture fx;
+  Context ctx;
+  NavigationState* nav = nullptr;
+};
+
+TEST_F(NavigationHelperTest, OneHelperLivesFromFirstUseUntilReleased) {
+  FormDocument* paged = fx.NewReturn("PAGES1");
+  fx.file->SetActiveDocument(paged);
+  InterviewHelper* h = nav->GetHelper();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(helperLog.document, paged);
+  EXPECT_EQ(helperLog.library, paged->GetFormLibrary());
+  EXPECT_EQ(nav->GetHelper(), h);
+  EXPECT_EQ(helperLog.made, 1);
+  nav->ReleaseHelper(true);
+  EXPECT_TRUE(nav->HasHelper());
+  EXPECT_EQ(helperLog.deleted, 0);
+  nav->ReleaseHelper(false);
+  EXPECT_FALSE(nav->HasHelper());
+  EXPECT_EQ(helperLog.deleted, 1);
+  EXPECT_EQ(helperLog.released, 1);
+  // Released without a helper: the release step still runs.
+  nav->ReleaseHelper(false);
+  EXPECT_EQ(helperLog.released, 2);
+  ASSERT_NE(nav->GetHelper(), nullptr);
+  EXPECT_EQ(helperLog.made, 2);
+  // The component takes its helper with it.
+  delete nav;
+  EXPECT_EQ(helperLog.deleted, 2);
+  EXPECT_EQ(helperLog.released, 3);
+}
+
+// A helper made for one return was handed out for whichever return was
+// active later.
+TEST_F(NavigationHelperTest, AnotherActiveReturnGetsAHelperOfItsOwn) {
+  FormDocument* first = fx.NewReturn("PAGES1");
+  FormDocument* second = fx.NewReturn("PAGES2");
+  FormDocument* plain = fx.NewReturn();
+  fx.file->SetActiveDocument(first);
+  ASSERT_NE(nav->GetHelper(), nullptr);
+  fx.file->SetActiveDocument(second);
+  ASSERT_NE(nav->GetHelper(), nullptr);
+  EXPECT_EQ(helperLog.document, second);
+  EXPECT_EQ(helperLog.made, 2);
+  EXPECT_EQ(helperLog.deleted, 1);
+  EXPECT_EQ(helperLog.released, 1);
+  fx.file->SetActiveDocument(plain);
+  EXPECT_EQ(nav->GetHelper(), nullptr);
+  EXPECT_EQ(helperLog.deleted, 2);
+  fx.file->SetActiveDocument(nullptr);
+  EXPECT_EQ(nav->GetHelper(), nullptr);
+  EXPECT_EQ(helperLog.made, 2);
+}
+
+TEST_F(NavigationHelperTest, NoHelperWithoutTheFlagAFactoryOrSuccess) {
+  fx.file->SetActiveDocument(fx.NewReturn());
+  EXPECT_EQ(nav->GetHelper(), nullptr) << "library without flag 1";
+  EXPECT_EQ(helperLog.made, 0);
+  fx.file->SetActiveDocument(fx.NewReturn("PAGES1"));
+  struct Case {
+    const char* name;
+    StatusCode failWith;
+    bool returnNone;
+    StatusCode status;
+  };
+  for (const Case& c : {Case{"the factory fails", 77, false, 77}, Case{"the factory makes nothing", 0, true, 3}}) {
+    SCOPED_TRACE(c.name);
+    helperLog.failWith = c.failWith;
+    helperLog.returnNone = c.returnNone;
+    int deleted = helperLog.deleted;
+    StatusCode st = kStatusOk;
+    EXPECT_EQ(nav->GetHelper(&st), nullptr);
+    EXPECT_EQ(st, c.status);
+    EXPECT_EQ(helperLog.deleted - deleted, c.returnNone ? 0 : 1) << "a failing helper is deleted";
+    EXPECT_FALSE(nav->HasHelper());
+  }
+  helperLog = HelperLog();
+  InterviewHelper::Register(nullptr, nullptr);
+  StatusCode st = kStatusOk;
+  EXPECT_EQ(nav->GetHelper(&st), nullptr);
+  EXPECT_EQ(st, kStatusOk);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ uint32_t CalcDirectoryHash(const CalcFormEntry& form) {
     for (size_t i = 0; i < 8; ++i)
       mix(static_cast<uint8_t>(i < f.name.size() ? std::toupper(static_cast<unsigned char>(f.name[i])) : ' '));
     mix(f.code);
+    mix(static_cast<uint8_t>(f.rows >> 8));
+    mix(static_cast<uint8_t>(f.rows));
   }
   return h;
 }
@@ -58,16 +60,25 @@ StatusCode ParseCalcDirectory(const std::string& text, CalcDirectory& out, std::
     if (words.empty()) continue;
     if (words[0] == "form" && words.size() == 2) {
       out.forms.push_back(CalcFormEntry{words[1], {}});
-    } else if (words.size() == 2 && !out.forms.empty()) {
+    } else if ((words.size() == 2 || words.size() == 3) && !out.forms.empty()) {
       char* stop = nullptr;
       const long code = std::strtol(words[1].c_str(), &stop, 10);
       if (*stop || code < 1 || code > 255) {
         diags.push_back({line, LineText(line, "bad type code " + words[1])});
         continue;
       }
-      out.forms.back().fields.push_back(CalcFieldEntry{words[0], static_cast<uint8_t>(code)});
+      long rows = 1;
+      if (words.size() == 3) {
+        rows = std::strtol(words[2].c_str(), &stop, 10);
+        if (*stop || rows < 1 || rows > kCalcMaxRows) {
+          diags.push_back({line, LineText(line, "bad row count " + words[2])});
+          continue;
+        }
+      }
+      out.forms.back().fields.push_back(
+          CalcFieldEntry{words[0], static_cast<uint8_t>(code), static_cast<uint16_t>(rows)});
     } else {
-      diags.push_back({line, LineText(line, "expected `form NAME` or `FIELD CODE`")});
+      diags.push_back({line, LineText(line, "expected `form NAME` or `FIELD CODE [ROWS]`")});
     }
   }
   return diags.size() == before ? StatusCode(kStatusOk) : StatusCode(kStatusCalcSourceRefused);
@@ -141,7 +152,7 @@ bool Tokenize(const std::string& src, std::vector<Token>& out, std::vector<CalcD
       i = j + 1;
       continue;
     }
-    static const char* const kOps[] = {"..", "<=", ">=", "<>", "->", "{", "}", "+", "-", "*", "/", "(", ")", ",", ".", "<", ">", "="};
+    static const char* const kOps[] = {"..", "<=", ">=", "<>", "->", "{", "}", "[", "]", "+", "-", "*", "/", "(", ")", ",", ".", "<", ">", "="};
     bool matched = false;
     for (const char* op : kOps) {
       const size_t n = std::char_traits<char>::length(op);
@@ -243,7 +254,8 @@ private:
     auto& refs = work_->prog.refs;
     for (size_t i = 0; i < refs.size(); ++i) {
       const CalcRef& r = refs[i];
-      if (r.relation == ref.relation && r.form == ref.form && r.field == ref.field && r.field2 == ref.field2)
+      if (r.relation == ref.relation && r.form == ref.form && r.field == ref.field && r.field2 == ref.field2 &&
+          r.rows == ref.rows)
         return static_cast<uint16_t>(i);
     }
     refs.push_back(ref);
@@ -253,11 +265,23 @@ private:
     if (rel == CalcRelation::Prev || field == 0) return;
     cur_->sources.push_back(Node{form, field});
   }
-  void EmitRef(uint8_t op, CalcRelation rel, uint16_t form, uint16_t field, uint16_t field2 = 0) {
+  void EmitRef(uint8_t op, CalcRelation rel, uint16_t form, uint16_t field, uint16_t field2 = 0, uint16_t rows = 0) {
     const uint8_t scale = field ? CalcScaleOfCode(dir_.forms[form].fields[field - 1].code) : 0;
     Emit(op);
-    Emit16(RefIndex(CalcRef{rel, scale, form, field, field2}));
+    Emit16(RefIndex(CalcRef{rel, scale, form, field, field2, rows}));
     AddSource(rel, form, field);
+  }
+  // `[*]` after a field: every row of its table (answers the row count in
+  // `rows`, 0 without it). False after a diagnostic.
+  bool Rows(uint16_t form, uint16_t field, uint16_t* rows) {
+    *rows = 0;
+    if (!IsOp("[")) return true;
+    const int line = Next().line;
+    if (!Expect("*") || !Expect("]")) return false;
+    const CalcFieldEntry& f = dir_.forms[form].fields[field - 1];
+    if (f.rows <= 1) return Error(line, dir_.forms[form].name + "." + f.name + " is not a table line; [*] sums a table's rows");
+    *rows = f.rows;
+    return true;
   }
 
   // A reference: answers false after a diagnostic. With countOnly, `all F` and
@@ -416,13 +440,14 @@ bool Compiler::Reference(uint8_t op, bool countOnly) {
   if ((t.text == "children" || t.text == "all") && Peek().kind == Tok::Ident) {
     const CalcRelation rel = t.text == "all" ? CalcRelation::All : CalcRelation::Children;
     if (!FormName(Next(), &form)) return false;
+    uint16_t rows = 0;
     if (IsOp(".")) {
       Next();
-      if (!FieldOf(form, Next(), &field)) return false;
+      if (!FieldOf(form, Next(), &field) || !Rows(form, field, &rows)) return false;
     } else if (!countOnly) {
       return Error(t.line, t.text + " " + dir_.forms[form].name + " needs a field");
     }
-    EmitRef(op, rel, form, field);
+    EmitRef(op, rel, form, field, 0, rows);
     if (field == 0) cur_->sources.push_back(Node{form, 0});  // existence only
     return true;
   }
@@ -431,8 +456,9 @@ bool Compiler::Reference(uint8_t op, bool countOnly) {
     uint16_t line = 0;
     if (!FieldOf(self, Next(), &line) || !Expect(")") || !Expect(".")) return false;
     if (statementForm_ == kCalcNone) return Error(t.line, "statement() needs the library's `statement FORM`");
-    if (!FieldOf(statementForm_, Next(), &field)) return false;
-    EmitRef(op, CalcRelation::Statement, statementForm_, field, line);
+    uint16_t rows = 0;
+    if (!FieldOf(statementForm_, Next(), &field) || !Rows(statementForm_, field, &rows)) return false;
+    EmitRef(op, CalcRelation::Statement, statementForm_, field, line, rows);
     return true;
   }
   if ((t.text == "parent" || t.text == "main" || t.text == "prev") && IsOp(".")) {
@@ -448,19 +474,21 @@ bool Compiler::Reference(uint8_t op, bool countOnly) {
       form = mainForm_;
       if (form == kCalcNone) return Error(t.line, "main. needs the library's `main FORM`");
     }
-    if (!FieldOf(form, Next(), &field)) return false;
-    EmitRef(op, rel, form, field);
+    uint16_t rows = 0;
+    if (!FieldOf(form, Next(), &field) || !Rows(form, field, &rows)) return false;
+    EmitRef(op, rel, form, field, 0, rows);
     return true;
   }
+  uint16_t rows = 0;
   if (IsOp(".")) {
     if (!FormName(t, &form)) return false;
     Next();
-    if (!FieldOf(form, Next(), &field)) return false;
-    EmitRef(op, CalcRelation::FirstCopy, form, field);
+    if (!FieldOf(form, Next(), &field) || !Rows(form, field, &rows)) return false;
+    EmitRef(op, CalcRelation::FirstCopy, form, field, 0, rows);
     return true;
   }
-  if (!FieldOf(self, t, &field)) return false;
-  EmitRef(op, CalcRelation::Self, self, field);
+  if (!FieldOf(self, t, &field) || !Rows(self, field, &rows)) return false;
+  EmitRef(op, CalcRelation::Self, self, field, 0, rows);
   return true;
 }
 

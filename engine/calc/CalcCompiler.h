@@ -8,9 +8,15 @@
 //   calc    TARGET = expr ["label"]          always follows its rule
 //   default TARGET = expr ["label"]          follows its rule until the user types
 //   check   ID error|warning|info on FIELD when expr "message"
+//   detail  [FORM.]FIELD -> statement|FORM   what a detail request opens
+// and, anywhere, the library's declarations:
+//   entry "TEXT" level N form FORM [field FIELD]         a named entry
+//   report "TITLE" errors|warnings|info|overrides|missing|all|form   (at most 10)
+//   transfer from LIB { FORM.FIELD = SRCFORM.SRCFIELD ... }  fields of LIB's return
 // Expressions: numbers (`21%`, `0.5`), fields of the form (`L1A`), `F.L` (copy 0
 // of form F), `parent.L`, `main.L`, `prev.L`, `children F.L`, `all F.L`,
-// `statement(L).X`; + - * / < <= > >= = <> and or not; sum count min max abs
+// `statement(L).X`; `[*]` after a table line's field sums its every row
+// (`AMT[*]`, `statement(L26).AMT[*]`); + - * / < <= > >= = <> and or not; sum count min max abs
 // round if isset allocate first; `A .. B` inside sum/min/max expands to the
 // number fields from A to B in directory order. `#` starts a comment.
 #include <cstdint>
@@ -23,7 +29,8 @@ enum : StatusCode { kStatusCalcSourceRefused = 585 };  // diagnostics were given
 
 struct CalcFieldEntry {
   std::string name;
-  uint8_t code;  // value-type code
+  uint8_t code;       // value-type code
+  uint16_t rows = 1;  // sub-positions: the repeat count of its table, else 1
 };
 
 struct CalcFormEntry {
@@ -46,8 +53,8 @@ struct CalcDiagnostic {
 uint8_t CalcScaleOfCode(uint8_t code);
 
 // Hash of a form's field directory as the calculations see it: each field's
-// name (upper case, blank-padded to 8 characters) and value-type code, in
-// number order (32-bit FNV-1a). A stored program carries the hash of the
+// name (upper case, blank-padded to 8 characters), value-type code and row
+// count (u16, MSB first), in number order (32-bit FNV-1a). A stored program carries the hash of the
 // directory it was compiled against, so a changed form is noticed.
 uint32_t CalcDirectoryHash(const CalcFormEntry& form);
 
@@ -55,6 +62,7 @@ uint32_t CalcDirectoryHash(const CalcFormEntry& form);
 //   form F1120
 //     L1A 10
 //     L1B 10
+//     AMT 10 12        (a table line of 12 rows)
 // Answers 0, or 585 with diagnostics.
 StatusCode ParseCalcDirectory(const std::string& text, CalcDirectory& out, std::vector<CalcDiagnostic>& diags);
 

@@ -239,6 +239,7 @@ StatusCode VerifyCalcLibrary(const CalcLibrary& lib, std::string* why) {
                          : src.ScaleOf(ref.field) == kCalcNotNumber)
         return Fail(why, p.name + ": reference to a field that is not a number field");
       if (ref.field != 0 && ref.scale != src.ScaleOf(ref.field)) return Fail(why, p.name + ": reference scale differs from its field");
+      if (ref.rows > kCalcMaxRows || (ref.rows != 0 && ref.field == 0)) return Fail(why, p.name + ": reference rows out of range");
       if (ref.relation == CalcRelation::Statement) {
         if (lib.statementForm == kCalcNone || ref.form != lib.statementForm) return Fail(why, p.name + ": statement reference without the statement form");
         if (ref.field2 == 0 || ref.field2 > p.fieldScale.size()) return Fail(why, p.name + ": statement line outside the field directory");
@@ -275,6 +276,7 @@ std::vector<uint8_t> WriteCalcLibrary(const CalcLibrary& lib) {
     w.U16(static_cast<uint16_t>(p.refs.size()));
     for (const CalcRef& r : p.refs) {
       w.U8(static_cast<uint8_t>(r.relation)); w.U8(r.scale); w.U16(r.form); w.U16(r.field); w.U16(r.field2);
+      w.U16(r.rows);
     }
     w.U16(static_cast<uint16_t>(p.consts.size()));
     for (const CalcConst& c : p.consts) { w.U8(c.scale); w.I64(c.units); }
@@ -403,11 +405,11 @@ StatusCode ReadCalcLibrary(const uint8_t* data, size_t size, CalcLibrary& out, s
     if (!r.Take(nFields)) break;
     for (uint16_t f = 0; f < nFields; ++f) p.fieldScale.push_back(r.U8());
     const uint16_t nRefs = r.U16();
-    if (!r.Take(size_t(nRefs) * 8)) break;
+    if (!r.Take(size_t(nRefs) * 10)) break;
     for (uint16_t k = 0; k < nRefs; ++k) {
       CalcRef ref;
       ref.relation = static_cast<CalcRelation>(r.U8());
-      ref.scale = r.U8(); ref.form = r.U16(); ref.field = r.U16(); ref.field2 = r.U16();
+      ref.scale = r.U8(); ref.form = r.U16(); ref.field = r.U16(); ref.field2 = r.U16(); ref.rows = r.U16();
       p.refs.push_back(ref);
     }
     const uint16_t nConsts = r.U16();
@@ -473,6 +475,7 @@ std::string DisassembleCalcRule(const CalcFormProgram& p, const CalcRule& r) {
         if (rf.relation != CalcRelation::Self && rf.relation != CalcRelation::Prev) out += " form " + std::to_string(rf.form);
         if (rf.relation == CalcRelation::Statement) out += " on " + std::to_string(rf.field2);
         out += " " + std::to_string(rf.field);
+        if (rf.rows) out += "[*" + std::to_string(rf.rows) + "]";
       }
     };
     switch (op) {

@@ -8,7 +8,8 @@
 //     counted name (u8 n, n bytes), u16 parent form (0xFFFF none),
 //     u32 hash of the form's field directory (CalcDirectoryHash),
 //     u16 field count, per field u8 scale (0xFF: not a number field),
-//     u16 ref count, refs (u8 relation, u8 scale, u16 form, u16 field, u16 field2),
+//     u16 ref count, refs (u8 relation, u8 scale, u16 form, u16 field, u16 field2,
+//        u16 rows),
 //     u16 const count, consts (u8 scale, i64 units),
 //     u16 rule count, rules (u8 kind, u8 severity, u16 target, u16 rank,
 //        u16 code offset, u16 code length, u16 text row, u16 id row),
@@ -29,7 +30,7 @@ enum : StatusCode {
   kStatusCalcSettleCap = 584,       // a return's calculations did not settle
 };
 
-constexpr uint16_t kCalcVersion = 2;
+constexpr uint16_t kCalcVersion = 3;
 
 // Library-level resources of a compiled form library: the calculation image
 // (programs and their texts), then the library's named entries, transfers
@@ -43,6 +44,7 @@ enum : uint16_t {
 constexpr uint16_t kCalcNone = 0xFFFF;
 constexpr uint8_t kCalcNotNumber = 0xFF;
 constexpr uint16_t kCalcMaxStack = 64;
+constexpr uint16_t kCalcMaxRows = 0x7FFF;  // rows of one table line
 
 // How a reference finds its instances, seen from the instance evaluating.
 enum class CalcRelation : uint8_t {
@@ -90,6 +92,7 @@ struct CalcRef {
   uint16_t form;    // library form index (Self, Prev: the program's own form)
   uint16_t field;   // field number (1-based); 0 with Count only: existence
   uint16_t field2;  // Statement: the field the statements are attached to
+  uint16_t rows = 0;  // 0: the field's first sub-position; n: the sum of subs 0..n-1
 };
 
 struct CalcConst {

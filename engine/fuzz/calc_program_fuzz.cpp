@@ -1,18 +1,27 @@
-// The compiled-program reader: any image is refused cleanly or reads into a
-// library that writes back to the same bytes and runs to rest on a small return.
+// The compiled-program readers. The first byte picks one:
+//   0: a calculation image (6100): refused cleanly, or read into a library
+//      that writes back to the same bytes and runs to rest on a small return;
+//   1, 2, 3: the named entries (6102), transfers (6103) or report entries
+//      (6104) of a fixed library: refused cleanly with the library unchanged,
+//      or read into declarations that verify and write back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "engine/FormEngine.h"
+#include "engine/calc/CalcCompiler.h"
 #include "engine/tests/FixtureHost.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+void RunImage(const uint8_t* data, size_t size) {
   CalcLibrary lib;
-  if (ReadCalcLibrary(data, size, lib) != kStatusOk) return 0;
+  if (ReadCalcLibrary(data, size, lib) != kStatusOk) {
+    if (!lib.forms.empty() || !lib.details.empty()) std::abort();
+    return;
+  }
   const std::vector<uint8_t> again = WriteCalcLibrary(lib);
   if (again.size() != size || !std::equal(again.begin(), again.end(), data)) std::abort();
-  if (lib.forms.size() > 16) return 0;
+  if (lib.forms.size() > 16) return;
   FixtureHost host(lib);
   FormEngine engine(&host);
   if (engine.UseLibrary(lib) != kStatusOk) std::abort();
@@ -21,9 +30,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint16_t f = 0; f < lib.forms.size(); ++f) {
     const InstanceId a = host.Add(ret, f);
     host.Add(ret, f, a, 1);
-    for (uint16_t fld = 1; fld <= lib.forms[f].fieldScale.size() && fld < 8; ++fld) host.UserStore(a, fld, true, fld * 7 - 20);
+    for (uint16_t fld = 1; fld <= lib.forms[f].fieldScale.size() && fld < 8; ++fld) {
+      host.UserStore(a, fld, true, fld * 7 - 20);
+      host.UserStoreRow(a, fld, 3, fld);
+    }
   }
   engine.ActivateReturn(ret);
   engine.RunAll();
+}
+
+const CalcLibrary& FixedLibrary() {
+  static const CalcLibrary lib = [] {
+    CalcDirectory dir;
+    CalcLibrary out;
+    std::vector<CalcDiagnostic> diags;
+    ParseCalcDirectory("form F\n A 10\n B 10\n NAME 7\nform G\n X 10\nform S\n AMT 10 4\n", dir, diags);
+    CompileCalc(dir, "main F\nstatement S\nform F\n calc B = statement(B).AMT[*]\n detail B -> statement\n", out, diags);
+    if (out.forms.empty()) std::abort();
+    return out;
+  }();
+  return lib;
+}
+
+void RunDeclarations(uint16_t type, const uint8_t* data, size_t size) {
+  CalcLibrary lib = FixedLibrary();
+  if (ReadCalcDeclarations(type, data, size, lib) != kStatusOk) {
+    if (!lib.entries.empty() || !lib.transfers.empty() || !lib.reports.empty()) std::abort();
+    return;
+  }
+  if (VerifyCalcLibrary(lib) != kStatusOk) std::abort();
+  const std::vector<uint8_t> again = WriteCalcDeclarations(type, lib);
+  if (!again.empty() && (again.size() != size || !std::equal(again.begin(), again.end(), data))) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  static const uint16_t kTypes[] = {kTypeCalcEntries, kTypeCalcTransfers, kTypeCalcReports};
+  const uint8_t pick = data[0] % 4;
+  if (pick == 0) RunImage(data + 1, size - 1);
+  else RunDeclarations(kTypes[pick - 1], data + 1, size - 1);
   return 0;
 }

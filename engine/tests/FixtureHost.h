@@ -1,7 +1,8 @@
 #pragma once
 // An EngineHost over plain tables, for the engine's tests and benchmark: a
-// set of returns whose instances hold one value per field (sub 0), with the
-// user's stores made as the value layer makes them.
+// set of returns whose instances hold one value per field (sub 0) and the
+// further rows of table lines, with the user's stores made as the value layer
+// makes them.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -87,6 +88,14 @@ public:
     return kStatusOk;
   }
 
+  // A row of a table line typed by the user (sub-positions 1 to kRows - 1;
+  // row 0 is UserStore's).
+  static constexpr uint16_t kRows = 16;
+  void UserStoreRow(InstanceId id, uint16_t f, uint16_t sub, int64_t units) {
+    insts_[id].rows[{f, sub}] = HostValue{units, static_cast<uint16_t>(kHostSet | kHostEntered)};
+    if (engine_) engine_->OnValueStored(id, f, sub, HostOrigin::User);
+  }
+
   void SetSwitch(InstanceId id, uint16_t f, bool on) {
     HostValue& v = insts_[id].values[f];
     if (on) {
@@ -128,9 +137,14 @@ public:
   }
   InstanceId MainOf(ReturnId ret) const override { return ret < main_.size() ? main_[ret] : kNoInstance; }
   InstanceSpan Returns() const override { return {returns_.data(), returns_.size()}; }
-  bool Read(InstanceId id, uint16_t f, uint16_t, HostValue* out) const override {
-    if (id >= insts_.size() || f >= insts_[id].values.size()) return false;
-    *out = insts_[id].values[f];
+  bool Read(InstanceId id, uint16_t f, uint16_t sub, HostValue* out) const override {
+    if (id >= insts_.size() || f >= insts_[id].values.size() || sub >= kRows) return false;
+    if (sub == 0) {
+      *out = insts_[id].values[f];
+    } else {
+      const auto row = insts_[id].rows.find({f, sub});
+      *out = row == insts_[id].rows.end() ? HostValue{} : row->second;
+    }
     return true;
   }
   std::string ReturnTitle(ReturnId r) const override { return r < rets_.size() ? rets_[r].title : std::string(); }
@@ -181,6 +195,7 @@ private:
     InstanceId parent = kNoInstance;
     uint16_t attachedField = 0;
     std::vector<HostValue> values;  // index = field number
+    std::map<std::pair<uint16_t, uint16_t>, HostValue> rows;  // (field, sub > 0)
     std::vector<InstanceId> children;
   };
   struct Ret {

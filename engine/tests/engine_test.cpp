@@ -86,6 +86,56 @@ TEST(Evaluator, Expressions) {
   }
 }
 
+TEST(Evaluator, RowSumsOverATableLine) {
+  // AMT is a table line of 4 rows; the host holds more sub-positions than that.
+  struct Case { const char* name; std::vector<std::pair<uint16_t, int64_t>> rows; bool set; int64_t want; };
+  const Case cases[] = {
+      {"no row filled", {}, false, 0},
+      {"first and third rows", {{0, 5}, {2, 7}}, true, 12},
+      {"the last row counts, a sub-position past the table does not", {{0, 2}, {3, 1}, {5, 100}}, true, 3},
+      {"rows that cancel", {{1, -3}, {2, 3}}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig("form T\n  AMT 10 4\n  TOT 10\n", "form T\n calc TOT = AMT[*]\n");
+    const InstanceId t = rig.host.Add(rig.ret, 0);
+    for (const auto& r : c.rows) {
+      if (r.first == 0) rig.host.UserStore(t, 1, true, r.second);
+      else rig.host.UserStoreRow(t, 1, r.first, r.second);
+    }
+    rig.engine.ActivateReturn(rig.ret);
+    ASSERT_EQ(0, rig.engine.RunAll());
+    const HostValue v = rig.host.Value(t, 2);
+    EXPECT_EQ(c.set, v.IsSet());
+    EXPECT_EQ(c.want, v.units);
+  }
+}
+
+TEST(Evaluator, RowSumsOverEveryStatementOfALine) {
+  Rig rig("form P\n  L26 10\n  L27 10\n  OTHER 10\nform S\n  AMT 10 10\n",
+          "main P\nstatement S\nform P\n calc L26 = statement(L26).AMT[*]\n calc L27 = L26 + 1\n");
+  const InstanceId p = rig.host.Add(rig.ret, 0);
+  const InstanceId s1 = rig.host.Add(rig.ret, 1, p, 1);
+  const InstanceId s2 = rig.host.Add(rig.ret, 1, p, 1);
+  const InstanceId other = rig.host.Add(rig.ret, 1, p, 3);  // a statement on another line
+  rig.host.UserStore(s1, 1, true, 100);
+  rig.host.UserStoreRow(s1, 1, 9, 25);
+  rig.host.UserStoreRow(s2, 1, 4, 1000);
+  rig.host.UserStore(other, 1, true, 7);
+  rig.engine.ActivateReturn(rig.ret);
+  ASSERT_EQ(0, rig.engine.RunAll());
+  EXPECT_EQ(1125, rig.host.Value(p, 1).units);
+  EXPECT_EQ(1126, rig.host.Value(p, 2).units);
+  // A store in a later row is a change of the line: the totals follow.
+  rig.host.UserStoreRow(s2, 1, 5, 5);
+  ASSERT_EQ(0, rig.engine.RunAll());
+  EXPECT_EQ(1130, rig.host.Value(p, 1).units);
+  rig.host.Remove(s1);
+  ASSERT_EQ(0, rig.engine.RunAll());
+  EXPECT_EQ(1005, rig.host.Value(p, 1).units);
+  EXPECT_EQ(1006, rig.host.Value(p, 2).units);
+}
+
 TEST(Evaluator, CentsAndPercentagesMix) {
   Rig rig(kDir, "form F\n calc C = A * P\n calc R = C\n");
   const InstanceId i = rig.host.Add(rig.ret, 0);

@@ -46,9 +46,15 @@ public:
     if (engine_.IsCalculated(Form(e.form), f)) host_.SetSwitch(id, f, true);
     EXPECT_EQ(0, host_.UserStore(id, f, true, e.value)) << e.form << "." << e.field;
   }
-  void Statement(const char* line, int64_t amount) {
+  // A statement on the line with its rows' amounts (row 0 first).
+  InstanceId Statement(const char* line, std::vector<int64_t> rows) {
     const InstanceId s = host_.Add(ret_, Form("OTHDED"), main_, Field("F1120", line));
-    host_.UserStore(s, Field("OTHDED", "OTHAMT"), true, amount);
+    const uint16_t amount = Field("OTHDED", "OTHAMT");
+    for (uint16_t row = 0; row < rows.size(); ++row) {
+      if (row == 0) host_.UserStore(s, amount, true, rows[0]);
+      else host_.UserStoreRow(s, amount, row, rows[row]);
+    }
+    return s;
   }
   HostValue Value(const char* form, const char* field) { return host_.Value(Instance(form), Field(form, field)); }
   bool HasFinding(const char* id) {
@@ -83,7 +89,7 @@ TEST(Library1120, ComputesPageOneScheduleJAndCostOfGoodsSold) {
   struct Case {
     const char* name;
     std::vector<Entry> typed;
-    std::vector<std::pair<const char*, int64_t>> statements;
+    std::vector<std::pair<const char*, std::vector<int64_t>>> statements;
     std::vector<Entry> want;
   };
   const Case cases[] = {
@@ -91,7 +97,7 @@ TEST(Library1120, ComputesPageOneScheduleJAndCostOfGoodsSold) {
        {{"F1120", "L1A", 1000000}, {"F1120", "L1B", 20000}, {"F1125A", "L1", 50000}, {"F1125A", "L2", 400000},
         {"F1125A", "L3", 100000}, {"F1125A", "L7", 60000}, {"F1120", "L5", 5000}, {"F1120", "L12", 100000},
         {"F1120", "L13", 150000}, {"F1120", "L17", 20000}, {"F1120", "L29A", 1000}, {"SCHJ", "L14", 50000}},
-       {{"L26", 12500}, {"L26", 7499}},
+       {{"L26", {12500}}, {"L26", {7000, 0, 499}}},
        {{"F1125A", "L6", 550000}, {"F1125A", "L8", 490000}, {"F1120", "L1C", 980000}, {"F1120", "L2", 490000},
         {"F1120", "L3", 490000}, {"F1120", "L11", 495000}, {"F1120", "L26", 19999}, {"F1120", "L27", 289999},
         {"F1120", "L28", 205001}, {"F1120", "L29C", 1000}, {"F1120", "L30", 204001}, {"SCHJ", "L2", 42840},
@@ -178,4 +184,24 @@ TEST(Library1120, LineTwoFollowsFormTwelveTwentyFiveAAndItsRemoval) {
   ASSERT_EQ(0, review.RunReview(r.Ret()));
   EXPECT_EQ(0u, review.Count());
 }
+TEST(Library1120, OtherDeductionsAddEveryRowOfEveryStatement) {
+  if (!LoadedLibrary::Available()) GTEST_SKIP() << "the form-library compiler is not built";
+  Return1120 r;
+  r.Type({"F1120", "L1A", 100000});
+  const InstanceId first = r.Statement("L26", {1200, 300, 0, 45});
+  const InstanceId second = r.Statement("L26", {5000});
+  ASSERT_EQ(0, r.Engine().RunAll());
+  EXPECT_EQ(6545, r.Value("F1120", "L26").units);
+  EXPECT_EQ(6545, r.Value("F1120", "L27").units);
+  EXPECT_EQ(93455, r.Value("F1120", "L28").units);
+  EXPECT_EQ(1545, r.Host().Value(first, r.Field("OTHDED", "OTHTOTAL")).units) << "the statement's own total";
+  // The statement's last row (J), then its removal.
+  r.Host().UserStoreRow(second, r.Field("OTHDED", "OTHAMT"), 9, 55);
+  ASSERT_EQ(0, r.Engine().RunAll());
+  EXPECT_EQ(6600, r.Value("F1120", "L26").units);
+  r.Host().Remove(first);
+  ASSERT_EQ(0, r.Engine().RunAll());
+  EXPECT_EQ(5055, r.Value("F1120", "L26").units);
+}
+
 }  // namespace

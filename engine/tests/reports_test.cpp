@@ -282,6 +282,19 @@ TEST(PrintItemReader, SelectionWalksChosenEntriesThenEnds) {
             Join(SelectionWalk(r, {kErrors, kMissing}, 5)));
 }
 
+TEST(PrintItemReader, ASecondReaderLeavesTheFirstReadersEntriesInPlace) {
+  // The review walk keeps its entries while a print reader is made and restarted.
+  Rig rig;
+  CheckEngine checks(&rig.engine, &rig.host);
+  StatusCode st = 0;
+  PrintItemReader walk(&st, rig.ret, &checks, 1);
+  const ReportEntry* held = walk.Entry(kErrors);
+  PrintItemReader print(&st, rig.ret, &checks, 2);
+  ASSERT_EQ(0, print.Restart());
+  EXPECT_EQ(held, walk.Entry(kErrors));
+  EXPECT_EQ("Errors", held->text);
+}
+
 TEST(PrintItemReader, RefusesAnUnknownModeAndKeepsAnEarlierStatus) {
   Rig rig;
   CheckEngine checks(&rig.engine, &rig.host);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "engine/calc/CalcCompiler.h"
 
@@ -863,12 +864,21 @@ namespace {
 // Compiles the library's calculations against its forms' field directories
 // into the library's calculation image (type 6100) and its declarations
 // (6102 entries, 6103 transfers, 6104 reports, when it has them).
-bool BuildCalculations(const LibrarySource& lib, ResourceSource* out, std::string* error) {
+// The directory flag of an engine field: a field its calc rule sets.
+constexpr uint32_t kFlagEngineField = 0x80;
+
+// Also answers the engine fields: (form index, field number) of every calc
+// rule's target.
+bool BuildCalculations(const LibrarySource& lib, ResourceSource* out, std::string* error,
+                       std::set<std::pair<size_t, uint16_t>>* engineFields) {
   if (lib.calcFile.empty()) return true;
   CalcDirectory dir;
   for (const FormSource& f : lib.forms) {
     dir.forms.push_back(CalcFormEntry{f.name, {}});
     for (const FieldSource* fs : f.Fields()) dir.forms.back().fields.push_back(CalcFieldEntry{fs->name, fs->code});
+    for (const GroupSource& g : f.groups)  // a table line has a sub-position per row
+      for (uint16_t n = g.first; n <= g.last && n <= dir.forms.back().fields.size(); ++n)
+        dir.forms.back().fields[n - 1].rows = static_cast<uint16_t>(g.repeat);
   }
   CalcLibrary calc;
   std::vector<CalcDiagnostic> diags;
@@ -884,6 +894,21 @@ bool BuildCalculations(const LibrarySource& lib, ResourceSource* out, std::strin
     }
     if (error->empty()) *error = lib.calcFile + ": the calculations were refused";
     return false;
+  }
+  for (size_t f = 0; f < calc.forms.size(); ++f)
+    for (const CalcRule& r : calc.forms[f].rules)
+      if (r.kind == CalcRuleKind::Calc) engineFields->insert({f, r.target});
+  // A field marked as an engine field in its form must have a calc rule:
+  // else the user could never type into it and nothing would fill it.
+  for (size_t f = 0; f < lib.forms.size(); ++f) {
+    const std::vector<const FieldSource*> fields = lib.forms[f].Fields();
+    for (size_t n = 0; n < fields.size(); ++n) {
+      if ((fields[n]->flags & kFlagEngineField) && !engineFields->count({f, static_cast<uint16_t>(n + 1)})) {
+        *error = lib.forms[f].file + ":" + std::to_string(fields[n]->line) + ": field " + fields[n]->name +
+                 " has flag 0x80 (engine field) but no calc rule in " + lib.calcFile;
+        return false;
+      }
+    }
   }
   AddItem(out, kTypeCalcPrograms, lib.subId, WriteCalcLibrary(calc));
   for (uint16_t type : {kTypeCalcEntries, kTypeCalcTransfers, kTypeCalcReports}) {
@@ -913,6 +938,8 @@ bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& al
     Put16(catalogue, lib.subId);
   }
   AddItem(out, 1000, 0, catalogue);
+  std::set<std::pair<size_t, uint16_t>> engineFields;
+  if (!BuildCalculations(lib, out, error, &engineFields)) return false;
   AddItem(out, 1100, lib.subId, Descriptor(lib.descriptor, 8));
   for (const TableSource& t : lib.tables) AddItem(out, t.type, lib.subId, t.data);
   // Choice-list ids run through the library: its own lists, then each form's.
@@ -931,11 +958,14 @@ bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& al
       if (list.empty()) continue;
       std::vector<uint8_t> dir;
       Put16(dir, static_cast<uint32_t>(list.size()));
+      const size_t formIndex = static_cast<size_t>(&f - lib.forms.data());
+      uint16_t number = static_cast<uint16_t>(part ? f.part1.size() : 0);
       for (const FieldSource& fs : list) {
+        ++number;
         PutName(dir, fs.name);
         dir.push_back(fs.code);
         dir.push_back(fs.kind);
-        Put32(dir, fs.flags);
+        Put32(dir, fs.flags | (engineFields.count({formIndex, number}) ? kFlagEngineField : 0));
       }
       AddItem(out, static_cast<uint16_t>(1900 + part), f.subId, dir);
       std::vector<uint8_t> groups;
@@ -1042,7 +1072,6 @@ bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& al
     if (!rules.empty()) AddItem(out, 2110, f.subId, IndexedTable(rules));
     for (const TableSource& t : f.tables) AddItem(out, t.type, f.subId, t.data);
   }
-  if (!BuildCalculations(lib, out, error)) return false;
   // A type may be given once per set.
   std::vector<std::pair<uint16_t, uint16_t>> keys;
   for (const SourceItem& item : out->items) keys.push_back({item.type, item.subId});

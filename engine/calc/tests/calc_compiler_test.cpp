@@ -7,8 +7,8 @@
 namespace {
 const char* const kDirectory =
     "form F\n  A 10\n  B 10\n  C 10\n  D 10\n  NAME 7\n  OPT 3\n  PCT 16\n  E 12\n"
-    "form G\n  X 10\n  Y 10\n"
-    "form S\n  AMT 10\n";
+    "form G\n  X 10\n  Y 10\n  ROW 10 5\n"
+    "form S\n  AMT 10\n  LINE 10 12\n";
 
 CalcDirectory Directory() {
   CalcDirectory d;
@@ -35,6 +35,10 @@ TEST(CalcCompiler, GeneratesCode) {
        "LOAD all form 0 1; COUNT all form 0 0; ADD; END"},
       {"statement total", "statement S\nform F\n calc C = statement(C).AMT\n", "F", "C", "LOAD statement form 2 on 3 1; END"},
       {"previous copy", "form G\n calc Y = prev.Y + X\n", "G", "Y", "LOAD prev 2; LOAD self 1; ADD; END"},
+      {"rows of its own table line", "form G\n calc X = ROW[*] + ROW\n", "G", "X", "LOAD self 3[*5]; LOAD self 3; ADD; END"},
+      {"rows of every statement on a line", "statement S\nform F\n calc C = sum(statement(C).LINE[*])\n", "F", "C",
+       "LOAD statement form 2 on 3 2[*12]; SUM 1; END"},
+      {"rows of another form's copies", "form F\n calc A = all G.ROW[*]\n", "F", "A", "LOAD all form 1 3[*5]; END"},
       {"main and parent", "main F\nform G under F\n calc X = main.A + parent.B\n", "G", "X",
        "LOAD main form 0 1; LOAD parent form 0 2; ADD; END"},
       {"if jumps forward", "form F\n calc C = if(A > B, A, B)\n", "F", "C",
@@ -76,6 +80,9 @@ TEST(CalcCompiler, RefusesWithDiagnostics) {
       {"too many decimals", "form F\n calc C = A * 0.1234567\n", "out of range"},
       {"backward range", "form F\n calc D = sum(C .. A)\n", "range C .. A runs backwards"},
       {"stray token", "form F\n calc C = A B\n", "line 2: unexpected 'B'"},
+      {"rows of a line outside a table", "form G\n calc X = Y[*]\n", "line 2: G.Y is not a table line; [*] sums a table's rows"},
+      {"rows not closed", "form G\n calc X = ROW[* + 1\n", "line 2: expected ']'"},
+      {"a row other than every row", "form G\n calc X = ROW[2]\n", "line 2: expected '*'"},
       {"entry of an unknown form", "entry \"Income\" level 1 form H\n", "line 1: unknown form H"},
       {"entry level out of range", "entry \"Income\" level 9 form F\n", "line 1: entry level 9 is not 1 to 5"},
       {"entry of an unknown line", "entry \"Income\" level 1 form F field Q\n", "line 1: unknown field Q on form F"},
@@ -176,8 +183,11 @@ TEST(CalcCompiler, RanksInputsBeforeTheirReaders) {
 TEST(CalcDirectoryText, ReportsBadLines) {
   CalcDirectory d;
   std::vector<CalcDiagnostic> diags;
-  EXPECT_EQ(kStatusCalcSourceRefused, ParseCalcDirectory("form F\n A ten\n B 10 extra\n", d, diags));
-  EXPECT_EQ("line 2: bad type code ten\nline 3: expected `form NAME` or `FIELD CODE`\n", Diagnostics(diags));
+  EXPECT_EQ(kStatusCalcSourceRefused,
+            ParseCalcDirectory("form F\n A ten\n B 10 extra\n C 10 0\n D 10 2 more\n", d, diags));
+  EXPECT_EQ("line 2: bad type code ten\nline 3: bad row count extra\nline 4: bad row count 0\n"
+            "line 5: expected `form NAME` or `FIELD CODE [ROWS]`\n",
+            Diagnostics(diags));
 }
 
 CalcLibrary Compiled() {

@@ -85,6 +85,23 @@ TEST(FormLibSource, CompilesTheLibrarysCalculationsAgainstItsOwnForms) {
   EXPECT_EQ("LOAD self 2; LOAD self 3; ADD; END", DisassembleCalcRule(calc.forms[0], calc.forms[0].rules[0]));
   const CalcFormEntry dir{"A", {{"NAME", 7}, {"X", 10}, {"Y", 11}, {"T", 10}}};
   EXPECT_EQ(CalcDirectoryHash(dir), calc.forms[0].directoryHash);
+  // The calculated line is an engine field of the directory; its inputs are not.
+  const SourceItem* fields = Find(out, 1900, 2);
+  ASSERT_NE(fields, nullptr);
+  for (size_t n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n + 1);
+    EXPECT_EQ(n == 3 ? 0x80 : 0, fields->data[2 + n * 14 + 10] & 0x80);
+  }
+}
+
+TEST(FormLibSource, RefusesAnEngineFieldWithoutACalcRule) {
+  LibrarySource lib;
+  std::string error;
+  ASSERT_TRUE(ParseLibraryFolder(Data("calc"), &lib, &error)) << error;
+  lib.forms[0].part1[1].flags |= 0x80;  // X: typed by the user, never calculated
+  ResourceSource out;
+  EXPECT_FALSE(BuildLibrary(lib, {lib}, &out, &error));
+  EXPECT_NE(error.find("A.form:3: field X has flag 0x80 (engine field) but no calc rule"), std::string::npos) << error;
 }
 
 TEST(FormLibSource, RefusesALibraryWhoseCalculationsDoNotCompile) {
