@@ -14,8 +14,6 @@
 #include "resources/FormDefinition.h"
 
 const char* const kFieldRefLocationSeparator = ": ";
-const char* const kFieldLabelStart = "";
-const char* const kFieldLabelSeparator = ", row ";
 
 static_assert(sizeof(void*) != 4 || sizeof(FieldRefItem) <= kFieldRefBlockSize,
               "a field reference fits one pool block");
@@ -60,29 +58,6 @@ FormDefinition* DefinitionOf(const FormInstance* instance) {
   return shape ? shape->Definition() : nullptr;
 }
 
-// The field's label: the start text, the field's text and, for a
-// sub-position, the separator and the occurrence text.
-StatusCode FieldLabel(const FormInstance& instance, uint16_t field, uint16_t sub, TextString& out) {
-  StatusCode st = out.AssignText(kFieldLabelStart);
-  if (st || field == 0) return st;
-  TextString text;
-  if (FormDefinition* definition = DefinitionOf(&instance)) {
-    st = definition->GetFieldText(field, text);
-  } else {
-    NameKey name;
-    st = instance.GetFieldName(field, name);
-    char buf[9];
-    name.ToText(buf);
-    if (!st) st = text.AssignText(buf);
-  }
-  if (!st) st = out.AppendString(text);
-  if (st || sub == 0) return st;
-  TextString occurrence;
-  st = out.AppendText(kFieldLabelSeparator);
-  if (!st) st = instance.GetRepeatIndexText(field, sub, occurrence);
-  if (!st) st = out.AppendString(occurrence);
-  return st;
-}
 }  // namespace
 
 // ---- items ----
@@ -355,7 +330,7 @@ StatusCode FieldRefQueue::Describe(const FieldRefItem* item, TextString& out, ui
   TextString label;
   st = instance.GetQualifiedName(out, 0, 1);
   if (!st) st = out.AppendText(kFieldRefLocationSeparator);
-  if (!st) st = FieldLabel(instance, item->GetField(), item->GetSub(), label);
+  if (!st) st = instance.GetFieldLabel(label, item->GetField(), item->GetSub());
   if (!st) st = out.AppendString(label);
   if (!st) st = out.AppendChar(' ');
   if (!st) st = out.AppendString(text);

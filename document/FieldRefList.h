@@ -15,8 +15,7 @@
 // 1100 for a plain-text item (type 34 on a part-2 field or a form with flag
 // 4). Described with location, an item reads
 //   <qualified form name><kFieldRefLocationSeparator><field label> <text>.
-// where the field label is kFieldLabelStart, the field's text and, for a
-// sub-position, kFieldLabelSeparator and the occurrence text.
+// where the field label is FormInstance::GetFieldLabel.
 //
 // Binary form: u16 count, then per item u16 code, u32 instance id, u16 field,
 // u16 sub-position, u16 type, u16 sequence, u16 text length n, n bytes.
@@ -48,8 +47,6 @@ enum : uint16_t {
 };
 
 extern const char* const kFieldRefLocationSeparator;  // between form name and field label
-extern const char* const kFieldLabelStart;            // starts every field label
-extern const char* const kFieldLabelSeparator;        // before the occurrence text
 
 class FormDocument;
 

@@ -190,10 +190,11 @@ StatusCode FieldSearch::Step(int direction, uint16_t& valid) {
   return kStatusOk;
 }
 
-StatusCode FieldSearch::Describe(uint16_t field, uint16_t& head, uint16_t& group) {
+StatusCode FieldSearch::DescribeField(uint16_t field, uint16_t, uint16_t& head, uint16_t& group) {
   head = 0;
   group = kNoGroup;
-  const FormShape* d = instance_->GetDefinition();
+  const FormShape* d = instance_ ? instance_->GetDefinition() : nullptr;
+  if (!d) return kStatusNoDefinition;
   StatusCode st = d->LockTables();
   if (st) return st;
   const FieldEntry* e = d->Entry(field);
@@ -215,8 +216,8 @@ StatusCode FieldSearch::Describe(uint16_t field, uint16_t& head, uint16_t& group
   return kStatusOk;
 }
 
-StatusCode FieldSearch::Scan(int direction, uint16_t& found, uint16_t& field, uint16_t& sub, uint16_t& head,
-                             uint16_t& group) {
+StatusCode FieldSearch::ScanFromCursor(int direction, uint16_t& found, uint16_t& field, uint16_t& sub,
+                                       uint16_t& head, uint16_t& group) {
   for (;;) {
     uint16_t e = static_cast<uint16_t>(cursorEntry_);
     uint16_t f, s;
@@ -232,7 +233,7 @@ StatusCode FieldSearch::Scan(int direction, uint16_t& found, uint16_t& field, ui
     if (found) {
       field = f;
       sub = s;
-      return Describe(f, head, group);
+      return DescribeField(f, s, head, group);
     }
     uint16_t valid = 0;
     st = Step(direction, valid);
@@ -270,7 +271,7 @@ StatusCode FieldSearch::Search(int place, uint16_t f, uint16_t s, uint16_t& foun
     }
   }
   if (st) return st;
-  if (valid) st = Scan(direction, found, field, sub, head, group);
+  if (valid) st = ScanFromCursor(direction, found, field, sub, head, group);
   StatusCode end = walker_.End();
   return st ? st : end;
 }

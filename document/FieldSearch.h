@@ -69,6 +69,8 @@ private:
 class FieldSearch : public RootObject {
 public:
   FieldSearch(FormInstance* instance, FieldCriteria* criteria) { Init(instance, criteria); }
+  // An empty search: no instance and the built-in criteria. Init must follow;
+  // until then every search answers kStatusNoDefinition.
   FieldSearch() = default;
   void Init(FormInstance* instance, FieldCriteria* criteria);
   FormInstance* GetInstance() const { return instance_; }
@@ -88,13 +90,19 @@ public:
   // -1 when a comes before b, 1 after, 0 the same cell.
   StatusCode ComparePositions(uint16_t fa, uint16_t sa, uint16_t fb, uint16_t sb, int16_t& result);
   virtual StatusCode GetRowCount(uint16_t group, uint16_t& rows);
+  // The option-group head and repeat group of a field, as the searches
+  // report them; kStatusNoDefinition without an instance.
+  StatusCode DescribeField(uint16_t field, uint16_t sub, uint16_t& head, uint16_t& group);
 
 private:
   StatusCode SetCursor(int32_t entry, int32_t column, uint16_t row, uint16_t& valid);
   StatusCode SeekEntry(int32_t entry, bool fromEnd, uint16_t& valid);
   StatusCode Step(int direction, uint16_t& valid);
-  StatusCode Scan(int direction, uint16_t& found, uint16_t& field, uint16_t& sub, uint16_t& head, uint16_t& group);
-  StatusCode Describe(uint16_t field, uint16_t& head, uint16_t& group);
+  // From the cell at the cursor, stepping in the direction (0 forward, 1
+  // backward) until the criteria accept a cell or the cursor leaves the
+  // directory (found 0).
+  StatusCode ScanFromCursor(int direction, uint16_t& found, uint16_t& field, uint16_t& sub, uint16_t& head,
+                            uint16_t& group);
   StatusCode Search(int place, uint16_t f, uint16_t s, uint16_t& found, uint16_t& field, uint16_t& sub,
                     uint16_t& head, uint16_t& group);
 

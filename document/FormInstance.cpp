@@ -10,12 +10,14 @@
 #include "document/DocumentSet.h"
 #include "document/DocumentStatus.h"
 #include "document/FormDocument.h"
+#include "document/ResourceForms.h"
 #include "resources/ResourceStatus.h"
 #include "foundation/StreamBase.h"
 #include "foundation/SystemError.h"
 #include "document/value/FieldRules.h"
 #include "document/value/IdNumbers.h"
 #include "document/value/ValueType.h"
+#include "resources/FormDefinition.h"
 
 const char* const kInstanceInitialName = "?";
 const char* const kInstanceUnsetName = "-";
@@ -23,6 +25,8 @@ const char* const kInstancePlaceholderName = "*";
 const char* const kCopyLabelTemplate = "Copy @";
 const char kCopyLabelPlaceholder = '@';
 const char* const kCopyLabelNone = "(no name)";
+const char* const kFieldLabelStart = "";
+const char* const kFieldLabelSeparator = ", row ";
 
 namespace {
 constexpr uint8_t kKindExclusiveHead = 1;
@@ -266,6 +270,33 @@ uint16_t FormInstance::GetChildCopyCount(const NameKey& name) const {
   return highest ? highest : count;
 }
 
+FormInstance* FormInstance::FindChildOfForm(const FormShape* definition, uint16_t copy) const {
+  return definition ? FindChild(definition->FormName(), copy) : nullptr;
+}
+
+FormInstance* FormInstance::FindInChainOfForm(const FormShape* definition) {
+  return definition ? FindInChain(definition->FormName()) : nullptr;
+}
+
+uint16_t FormInstance::GetChildCopyCountOfForm(const FormShape* definition) const {
+  return definition ? GetChildCopyCount(definition->FormName()) : 0;
+}
+
+StatusCode FormInstance::VisitFieldAttachedChildren(AttachedChildVisit visit, void* context) {
+  StatusCode first = kStatusOk;
+  for (size_t i = 0; i < children_.size(); ++i) {
+    FormInstance* c = children_[i];
+    if (c->GetFormKind() & 8) {
+      StatusCode st = visit ? visit(context, *c, *this) : kStatusOk;
+      if (st && !first) first = st;
+    } else {
+      StatusCode st = c->VisitFieldAttachedChildren(visit, context);
+      if (st) return first ? first : st;
+    }
+  }
+  return first;
+}
+
 FormInstance* FormInstance::CreateChildOfForm(StatusCode& status, FormShape* definition, uint16_t copy) {
   if (status) return nullptr;
   return document_ ? document_->CreateInstanceOf(&status, definition, copy, this) : nullptr;
@@ -361,6 +392,11 @@ const FieldEntry* FormInstance::GetFieldEntry(StatusCode& status, uint16_t field
   return e;
 }
 
+const FieldEntry* FormInstance::GetFieldEntryByName(StatusCode& status, const NameKey& name) const {
+  uint16_t field = GetFieldNumber(name, status);
+  return status || field == 0 ? nullptr : GetFieldEntry(status, field);
+}
+
 uint16_t FormInstance::GetFieldNumber(const NameKey& name, StatusCode& status) const {
   if (!definition_) {
     status = kStatusNoDefinition;
@@ -390,6 +426,30 @@ uint8_t FormInstance::GetFieldKind(StatusCode& status, uint16_t field) const {
   return e->code;
 }
 
+StatusCode FormInstance::GetFieldLabel(TextString& out, uint16_t field, uint16_t sub) const {
+  StatusCode st = out.AssignText(kFieldLabelStart);
+  if (st || field == 0) return st;
+  TextString text;
+  const DefinitionShape* shape = dynamic_cast<const DefinitionShape*>(definition_);
+  if (FormDefinition* definition = shape ? shape->Definition() : nullptr) {
+    st = definition->GetFieldText(field, text);
+  } else {
+    // A form without resource texts is labelled by the field's name.
+    NameKey name;
+    st = GetFieldName(field, name);
+    char buf[9];
+    name.ToText(buf);
+    if (!st) st = text.AssignText(buf);
+  }
+  if (!st) st = out.AppendString(text);
+  if (st || sub == 0) return st;
+  TextString occurrence;
+  st = out.AppendText(kFieldLabelSeparator);
+  if (!st) st = GetRepeatIndexText(field, sub, occurrence);
+  if (!st) st = out.AppendString(occurrence);
+  return st;
+}
+
 StatusCode FormInstance::CreateFieldValues() {
   if (!definition_) return kStatusNoDefinition;
   StatusCode st = definition_->LockTables();
@@ -417,6 +477,12 @@ ValueRecord* FormInstance::GetFieldValueObject(StatusCode& status, uint16_t fiel
   ValueRecord* r = o ? o->Snapshot(&status) : nullptr;
   Unlock();
   return r;
+}
+
+ValueRecord* FormInstance::GetFieldValueObjectByName(StatusCode& status, const NameKey& name, uint16_t sub,
+                                                     bool create) {
+  uint16_t field = GetFieldNumber(name, status);
+  return status || field == 0 ? nullptr : GetFieldValueObject(status, field, sub, create);
 }
 
 StatusCode FormInstance::SetFieldValue(uint16_t field, uint16_t sub, const ValueRecord* value, StoreOrigin origin) {
@@ -642,21 +708,26 @@ uint16_t FormInstance::GetRepeatIndexFromText(StatusCode& status, uint16_t field
   return static_cast<uint16_t>(text[0] - c + 1);
 }
 
-StatusCode FormInstance::GetRepeatIndexText(uint16_t field, uint16_t occurrence, TextString& out) const {
-  StatusCode st = kStatusOk;
-  const FieldEntry* e = GetFieldEntry(st, field);
+StatusCode FormInstance::GetRepeatIndexTextOfForm(uint16_t field, uint16_t occurrence, TextString& out,
+                                                  const FormShape* definition) {
   out.Clear();
-  if (st || !e || e->group == kNoGroup || occurrence == 0) return st;
-  const RepeatGroup* g = definition_->Group(e->group);
-  if (!g) return kStatusOk;
-  char c = g->baseChar;
-  char buf[16];
-  if (c >= '0' && c <= '9') {
-    std::snprintf(buf, sizeof buf, "%d", (c - '0') + occurrence - 1);
-  } else {
-    buf[0] = static_cast<char>(c + occurrence - 1);
-    buf[1] = 0;
+  if (!definition) return kStatusNoDefinition;
+  if (occurrence == 0) return kStatusOk;
+  StatusCode st = definition->LockTables();
+  if (st) return st;
+  const FieldEntry* e = definition->Entry(field);
+  const RepeatGroup* g = e && e->group != kNoGroup ? definition->Group(e->group) : nullptr;
+  char buf[16] = "";
+  if (g) {
+    char c = g->baseChar;
+    if (c >= '0' && c <= '9') {
+      std::snprintf(buf, sizeof buf, "%d", (c - '0') + occurrence - 1);
+    } else {
+      buf[0] = static_cast<char>(c + occurrence - 1);
+      buf[1] = 0;
+    }
   }
+  definition->UnlockTables();
   return out.AppendText(buf);
 }
 
@@ -807,7 +878,8 @@ uint16_t FormInstance::GetLabelFieldNumber() const {
   if (!definition_) return 0;
   uint16_t kind = definition_->FormKind();
   if (kind != 2 && !(kind == 4 && definition_->MaxCopies() != 1)) return 0;
-  return definition_->LabelField();
+  if (labelField_ == 0) labelField_ = definition_->LabelField();
+  return labelField_;
 }
 
 StatusCode FormInstance::FormatDefaultCopyLabel(TextString& out) const {

@@ -41,6 +41,8 @@ extern const char* const kInstancePlaceholderName; // "*"
 extern const char* const kCopyLabelTemplate;       // "Copy @"
 extern const char kCopyLabelPlaceholder;           // '@'
 extern const char* const kCopyLabelNone;           // "(no name)"
+extern const char* const kFieldLabelStart;         // starts every field label
+extern const char* const kFieldLabelSeparator;     // before the occurrence text
 
 // A text stream's status, its end of input not counted.
 StatusCode TextStreamStatus(const StreamBase& stream);
@@ -92,10 +94,24 @@ public:
   FormInstance* FindChildByName(const NameKey& name) const;
   FormInstance* FindInChain(const NameKey& name);
   uint16_t GetChildCopyCount(const NameKey& name) const;
+  // The same by the form of a definition; null or 0 without one.
+  FormInstance* FindChildOfForm(const FormShape* definition, uint16_t copy) const;
+  FormInstance* FindInChainOfForm(const FormShape* definition);
+  uint16_t GetChildCopyCountOfForm(const FormShape* definition) const;
   // A new child of the form; null with the status on failure.
   FormInstance* CreateChildOfForm(StatusCode& status, FormShape* definition, uint16_t copy);
   FormInstance* FindChildAtField(StatusCode& status, uint16_t field, uint16_t sub) const;
   bool HasParentField() const { return parentField_ != 0; }
+  // Hands every child of a form kind with bit 8 to visit with the instance
+  // it hangs under, below this instance at any depth (other children are
+  // walked first). A failure of visit is remembered while the walk goes on;
+  // a failure from a deeper walk stops it. The first failure, or 0.
+  using AttachedChildVisit = StatusCode (*)(void* context, FormInstance& child, FormInstance& owner);
+  StatusCode VisitFieldAttachedChildren(AttachedChildVisit visit, void* context);
+
+  // Orders link objects by address, larger first: -1 (0xFFFF) when b is
+  // below a, 1 when above, 0 when the same.
+  static int16_t CompareLinks(const void* a, const void* b) { return b < a ? -1 : b > a ? 1 : 0; }
 
   // Deletion checks: flag 8 blocks deletion; children must go with it (flag 4).
   uint16_t IsDeletable(StatusCode& status) const;
@@ -120,9 +136,14 @@ public:
 
   // Directory access.
   const FieldEntry* GetFieldEntry(StatusCode& status, uint16_t field) const;
+  // Null when the status is set or the form has no such field.
+  const FieldEntry* GetFieldEntryByName(StatusCode& status, const NameKey& name) const;
   uint16_t GetFieldNumber(const NameKey& name, StatusCode& status) const;
   StatusCode GetFieldName(uint16_t field, NameKey& out) const;
   uint8_t GetFieldKind(StatusCode& status, uint16_t field) const;
+  // kFieldLabelStart; then, for a field, its text; then, for a
+  // sub-position, kFieldLabelSeparator and the occurrence text.
+  StatusCode GetFieldLabel(TextString& out, uint16_t field, uint16_t sub) const;
 
   // Values. GetFieldObject: the live slot (valid while locked), or null.
   FieldObject* GetFieldObject(StatusCode& status, uint16_t field, uint16_t sub, bool create);
@@ -130,6 +151,8 @@ public:
   // A new ValueRecord copy of the value that the caller deletes; null when
   // the field has no value object (3 without memory).
   ValueRecord* GetFieldValueObject(StatusCode& status, uint16_t field, uint16_t sub, bool create);
+  // The same by field name; null when the form has no such field.
+  ValueRecord* GetFieldValueObjectByName(StatusCode& status, const NameKey& name, uint16_t sub, bool create);
   // Stores the value (the caller keeps it; null clears). An option field
   // (kind 3) then updates its group's head. A user store that succeeded is
   // then checked (ValidateFieldValue: a failure goes to the hook, the store
@@ -163,14 +186,24 @@ public:
 
   // Occurrence labels of repeating fields: a digit or letter base.
   uint16_t GetRepeatIndexFromText(StatusCode& status, uint16_t field, const char* text) const;
-  StatusCode GetRepeatIndexText(uint16_t field, uint16_t occurrence, TextString& out) const;
+  StatusCode GetRepeatIndexText(uint16_t field, uint16_t occurrence, TextString& out) const {
+    return GetRepeatIndexTextOfForm(field, occurrence, out, definition_);
+  }
+  // The same for a form definition without an instance; empty outside a
+  // repeat group and for occurrence 0; 501 without a definition.
+  static StatusCode GetRepeatIndexTextOfForm(uint16_t field, uint16_t occurrence, TextString& out,
+                                             const FormShape* definition);
 
   // Copy labels: the label field (FormShape::LabelField) of a repeating form
   // (kind 2, or kind 4 with a maximum other than one copy) names the copy.
   // Without a label field the set and test operations answer 0 and change
   // nothing. The default label is kCopyLabelTemplate with its placeholder
   // replaced by the copy number.
+  // The label field, looked up once and kept; 0 for a form that names
+  // none or is not repeating.
   uint16_t GetLabelFieldNumber() const;
+  // Replaces the kept label field number (0: look it up again).
+  void SetLabelFieldNumber(uint16_t field) { labelField_ = field; }
   StatusCode FormatDefaultCopyLabel(TextString& out) const;
   // Stores the default label unless keep is set and the field has a value.
   StatusCode SetDefaultCopyLabel(bool keep);
@@ -236,6 +269,7 @@ private:
   uint16_t copy_ = 0;
   uint32_t id_ = 0;
   uint16_t flags_ = 0;
+  mutable uint16_t labelField_ = 0;  // 0: not looked up yet
   uint16_t field_ = 0, sub_ = 0;
   uint16_t parentField_ = 0, parentSub_ = 0;
   bool attached_ = false;

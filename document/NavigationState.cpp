@@ -8,7 +8,6 @@
 #include "document/FormDocument.h"
 #include "document/InterviewHelper.h"
 #include "document/ScreenHistory.h"
-#include "document/TextForm.h"
 
 const char* const kNavigationDefaultName = "F1120";
 const char* const kVisitedSeparator = ";";
@@ -82,36 +81,50 @@ void NavigationState::SetBit(uint16_t n, bool on) {
   MarkFileModified();
 }
 
+void NavigationState::SetFirstSwitch(int16_t value) {
+  firstSwitch_ = value;
+  MarkFileModified();
+}
+
+void NavigationState::SetSecondSwitch(int16_t value) {
+  secondSwitch_ = value;
+  MarkFileModified();
+}
+
 void NavigationState::SetSwitch(bool flag10000, int16_t value) {
-  (flag10000 ? firstSwitch_ : secondSwitch_) = value;
-  MarkFileModified();
-}
-
-uint16_t NavigationState::GetScreen(int pair, TextString& name) const {
-  const TextString& n = pair == 0 ? firstName_ : pair == 1 ? secondName_ : thirdName_;
-  name.AssignObject(n);
-  return pair == 0 ? firstScreen_ : pair == 1 ? secondScreen_ : thirdScreen_;
-}
-
-StatusCode NavigationState::SetScreen(int pair, uint16_t code, const char* name) {
-  TextString& n = pair == 0 ? firstName_ : pair == 1 ? secondName_ : thirdName_;
-  (pair == 0 ? firstScreen_ : pair == 1 ? secondScreen_ : thirdScreen_) = code;
-  StatusCode st = n.AssignText(name ? name : "");
-  MarkFileModified();
-  return st;
-}
-
-StatusCode NavigationState::SetScreenFor(NavigationContext& context, uint16_t code, const char* name) {
-  if (!name) {
-    TextString active;
-    StatusCode st = context.ActiveLibraryName(active);
-    if (st) return st;
-    return SetScreen(context.LibraryHasFlag10000() ? 0 : 1, code, active.Text());
+  if (flag10000) {
+    SetFirstSwitch(value);
+  } else {
+    SetSecondSwitch(value);
   }
+}
+
+void NavigationState::GetPair(int pair, uint16_t& code, TextString& name) const {
+  name.Assign(pair == 0 ? firstName_ : pair == 1 ? secondName_ : thirdName_);
+  code = pair == 0 ? firstScreen_ : pair == 1 ? secondScreen_ : thirdScreen_;
+}
+
+StatusCode NavigationState::SetPair(int pair, uint16_t code, const char* name, NavigationContext* context) {
+  TextString text;
+  StatusCode st = kStatusOk;
+  if (name) {
+    st = text.AssignText(name);
+  } else if (context) {
+    st = context->ActiveLibraryName(text);
+  }
+  if (st) return st;
+  (pair == 0 ? firstName_ : pair == 1 ? secondName_ : thirdName_).Assign(text);
+  (pair == 0 ? firstScreen_ : pair == 1 ? secondScreen_ : thirdScreen_) = code;
+  MarkFileModified();
+  return kStatusOk;
+}
+
+StatusCode NavigationState::SetScreen(NavigationContext& context, uint16_t code, const char* name) {
+  if (!name) return SetPair(context.LibraryHasFlag10000() ? 0 : 1, code, nullptr, &context);
   TextString resolved;
   StatusCode st = context.ResolveLibraryName(resolved);
   if (st) return st;
-  return SetScreen(std::strcmp(resolved.Text(), name) == 0 ? 0 : 1, code, name);
+  return SetPair(std::strcmp(resolved.Text(), name) == 0 ? 0 : 1, code, name, nullptr);
 }
 
 bool NavigationState::IsVisited(const char* name) const {
@@ -133,8 +146,8 @@ void NavigationState::SetTabId(uint16_t id) {
 StatusCode NavigationState::Write(ByteWriter& out) const {
   StatusCode st = DocumentComponent::Write(out);
   if (st) return st;
-  WriteText(out, firstName_);
-  WriteText(out, thirdName_);
+  firstName_.WriteTo(out);
+  thirdName_.WriteTo(out);
   out.U16(version_);
   out.U16(firstScreen_);
   out.U16(thirdScreen_);
@@ -145,10 +158,10 @@ StatusCode NavigationState::Write(ByteWriter& out) const {
   out.U16(static_cast<uint16_t>(factory2_));
   out.U16(static_cast<uint16_t>(secondSwitch_));
   out.U16(secondScreen_);
-  WriteText(out, secondName_);
-  WriteText(out, libraryName_);
+  secondName_.WriteTo(out);
+  libraryName_.WriteTo(out);
   out.U16(kLayoutMarker);
-  WriteText(out, visited_);
+  visited_.WriteTo(out);
   out.U16(tabId_);
   return kStatusOk;
 }
@@ -156,7 +169,7 @@ StatusCode NavigationState::Write(ByteWriter& out) const {
 StatusCode NavigationState::Read(ByteReader& in, int& keep) {
   StatusCode st = DocumentComponent::Read(in, keep);
   if (st) return st;
-  if ((st = ReadText(in, firstName_)) || (st = ReadText(in, thirdName_))) return st;
+  if ((st = firstName_.ReadFrom(in)) || (st = thirdName_.ReadFrom(in))) return st;
   uint16_t w = in.U16();
   uint16_t v = 0;
   if (w < 10091) {
@@ -175,11 +188,11 @@ StatusCode NavigationState::Read(ByteReader& in, int& keep) {
     factory2_ = in.U16();
     secondSwitch_ = static_cast<int16_t>(in.U16());
     secondScreen_ = in.U16();
-    if ((st = ReadText(in, secondName_))) return st;
+    if ((st = secondName_.ReadFrom(in))) return st;
   }
-  if (v >= 3 && (st = ReadText(in, libraryName_))) return st;
+  if (v >= 3 && (st = libraryName_.ReadFrom(in))) return st;
   if (v >= 4) marker = in.U16();
-  if (v >= 6 && (st = ReadText(in, visited_))) return st;
+  if (v >= 6 && (st = visited_.ReadFrom(in))) return st;
   if (v >= 7) tabId_ = in.U16();
   if (in.Failed()) return kStatusDocCorrupt;
   if (v < kVersion || marker != kLayoutMarker) {

@@ -9,10 +9,11 @@
 // Stored form, layout 13: first name, third name, u16 version, u16 first
 // screen, u16 third screen, i16 first switch, i16 stored word, u32 mask, u16
 // factory word 1, u16 factory word 2, i16 second switch, u16 second screen,
-// second name, library name, u16 marker 3, visited list, u16 tab id (texts in
-// TextForm). Older layouts are read by their version (a first word of 10091
-// or more is a layout without version); reading one resets the first and
-// second screens to 10100, and the component is written back as layout 13.
+// second name, library name, u16 marker 3, visited list, u16 tab id (texts as
+// TextString::WriteTo stores them). Older layouts are read by their version
+// (a first word of 10091 or more is a layout without version); reading one
+// resets the first and second screens to 10100, and the component is written
+// back as layout 13.
 #include <cstdint>
 
 #include "document/DocumentComponent.h"
@@ -51,14 +52,35 @@ public:
 
   bool TestBit(uint16_t n) const { return n >= 1 && n <= 32 && (mask_ >> (n - 1)) & 1; }
   void SetBit(uint16_t n, bool on);
+  int16_t GetFirstSwitch() const { return firstSwitch_; }
+  int16_t GetSecondSwitch() const { return secondSwitch_; }
+  void SetFirstSwitch(int16_t value);
+  void SetSecondSwitch(int16_t value);
+  // The first switch for a library with flag 0x10000, else the second.
   int16_t GetSwitch(bool flag10000) const { return flag10000 ? firstSwitch_ : secondSwitch_; }
   void SetSwitch(bool flag10000, int16_t value);
-  // Pair 0 first, 1 second, 2 third.
-  uint16_t GetScreen(int pair, TextString& name) const;
-  StatusCode SetScreen(int pair, uint16_t code, const char* name);
+
+  // The (screen code, library name) pairs.
+  void GetFirstScreen(uint16_t& code, TextString& name) const { GetPair(0, code, name); }
+  void GetSecondScreen(uint16_t& code, TextString& name) const { GetPair(1, code, name); }
+  void GetThirdScreen(uint16_t& code, TextString& name) const { GetPair(2, code, name); }
+  // Store the code and the name; a null name stores the library name of the
+  // context's active return (nothing is stored when that fails; an empty
+  // name without a context).
+  StatusCode SetFirstScreen(uint16_t code, const char* name, NavigationContext* context = nullptr) {
+    return SetPair(0, code, name, context);
+  }
+  StatusCode SetSecondScreen(uint16_t code, const char* name, NavigationContext* context = nullptr) {
+    return SetPair(1, code, name, context);
+  }
+  StatusCode SetThirdScreen(uint16_t code, const char* name, NavigationContext* context = nullptr) {
+    return SetPair(2, code, name, context);
+  }
+  // The first pair for a library with flag 0x10000, else the second.
+  void GetScreen(bool flag10000, uint16_t& code, TextString& name) const { GetPair(flag10000 ? 0 : 1, code, name); }
   // With a null name: the pair of the library flag and the active return's
   // library name; with a name: the first pair when it is the resolved name.
-  StatusCode SetScreenFor(NavigationContext& context, uint16_t code, const char* name);
+  StatusCode SetScreen(NavigationContext& context, uint16_t code, const char* name);
   bool IsVisited(const char* name) const;
   StatusCode AppendVisited(const char* name);
   uint16_t GetTabId() const { return tabId_; }
@@ -91,6 +113,10 @@ public:
   static ComponentClassInfo classInfo;
 
 private:
+  // Pair 0 first, 1 second, 2 third.
+  void GetPair(int pair, uint16_t& code, TextString& name) const;
+  StatusCode SetPair(int pair, uint16_t code, const char* name, NavigationContext* context);
+
   uint16_t version_ = kVersion;
   uint16_t firstScreen_ = kDefaultScreen;
   uint16_t secondScreen_ = kDefaultScreen;

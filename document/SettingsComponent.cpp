@@ -3,7 +3,6 @@
 #include "document/DocumentFile.h"
 #include "document/DocumentStatus.h"
 #include "document/ScreenHistory.h"
-#include "document/TextForm.h"
 
 const char* const kSettingsDefaultName = "Items";
 
@@ -74,7 +73,7 @@ StatusCode SettingsComponent10005::Write(ByteWriter& out) const {
   StatusCode st = DocumentComponent::Write(out);
   if (st) return st;
   out.U16(version_);
-  WriteText(out, name_);
+  name_.WriteTo(out);
   out.U16(static_cast<uint16_t>(mode_));
   out.U16(static_cast<uint16_t>(first_));
   out.U16(static_cast<uint16_t>(second_));
@@ -85,7 +84,7 @@ StatusCode SettingsComponent10005::Read(ByteReader& in, int& keep) {
   StatusCode st = DocumentComponent::Read(in, keep);
   if (st) return st;
   version_ = in.U16();
-  st = ReadText(in, name_);
+  st = name_.ReadFrom(in);
   if (st) return st;
   mode_ = in.U16();
   first_ = static_cast<int16_t>(in.U16());

@@ -2,7 +2,7 @@
 // The file-scope component 10005: the list screens' choices kept with the
 // document file (a mode 1 to 3, a name and two values).
 //
-// Stored form: u16 version, the name (TextForm), u16 mode, i16 first value,
+// Stored form: u16 version, the name (TextString::WriteTo), u16 mode, i16 first value,
 // then from version 2 on i16 second value. A version 1 layout keeps its
 // version and the second value's default; writing always puts both values.
 #include <cstdint>

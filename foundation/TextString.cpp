@@ -4,6 +4,7 @@
 
 #include "foundation/Memory.h"
 #include "foundation/NameKey.h"
+#include "foundation/StreamBase.h"
 
 namespace {
 inline uint16_t& Count(unsigned char* block) { return *reinterpret_cast<uint16_t*>(block); }
@@ -225,4 +226,34 @@ uint16_t TextString::FindChar(char ch, uint16_t start) const {
   for (uint16_t i = start; i < length_; ++i)
     if (text_[i] == ch) return i;
   return 0xFFFF;
+}
+
+StatusCode TextString::WriteTo(StreamBase& out) const {
+  out << static_cast<uint32_t>(std::strlen(Text()));
+  StatusCode st = out.GetError();
+  if (st) return st;
+  out << Text();
+  return out.GetError();
+}
+
+StatusCode TextString::ReadFrom(StreamBase& in) {
+  StatusCode st = in.GetError();
+  if (st) return st;
+  if ((st = AssignBytes("", 0))) return st;
+  uint32_t n = 0;
+  in >> n;
+  if (!in.LastReadComplete()) return in.GetError() ? in.GetError() : StatusCode{kStatusTextShort};
+  if (n > kMaxLength) return kStatusTextCut;
+  char block[255];
+  while (n > 0) {
+    uint32_t want = n < sizeof block ? n : static_cast<uint32_t>(sizeof block);
+    ByteBlock b{want, block};
+    in.ReadBlock(b);
+    if (b.count > 0 && (st = AppendBytes(block, b.count))) return st;
+    n -= b.count;
+    st = in.GetError();
+    if (st && st != kStatusEndOfFile) return st;
+    if (b.count < want) return kStatusTextShort;
+  }
+  return kStatusOk;
 }

@@ -12,10 +12,16 @@
 // memory returns 3 and leaves the string and its sharers as they were.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "foundation/TextBuffer.h"
 
 class NameKey;
+class StreamBase;
+
+// A stored text that ends before the length it announces.
+enum : StatusCode { kStatusTextShort = 140 };
 
 class TextString : public TextBuffer {
 public:
@@ -71,6 +77,39 @@ public:
   // Keeps the buffer when it is private and its capacity is at least the
   // rounded capacity for n; else moves to a new block. n <= kMaxLength.
   StatusCode Reallocate(size_t n, bool keep);
+
+  // Stored form: the length as a u32 (most significant byte first in binary
+  // mode), then the characters without terminator. WriteTo answers the
+  // stream's status after each part, the first failure ending it.
+  StatusCode WriteTo(StreamBase& out) const;
+  // Empties the string, then reads the stored form in blocks of at most 255
+  // bytes: 140 when the stream ends before the announced length (the end of
+  // input after the last byte is accepted), 10 for a length past kMaxLength
+  // (nothing read), else the stream's status.
+  StatusCode ReadFrom(StreamBase& in);
+
+  // The same form in a byte buffer: a writer with U32 and Bytes, a reader
+  // with U32, Take, Remaining and Failed. A length past the data is refused
+  // with 140 before the text grows (the rest of the data is skipped).
+  template <class Writer, class = decltype(std::declval<Writer&>().Bytes(nullptr, 0))>
+  void WriteTo(Writer& out) const {
+    size_t n = std::strlen(Text());
+    out.U32(static_cast<uint32_t>(n));
+    out.Bytes(Text(), n);
+  }
+  template <class Reader, class = decltype(std::declval<Reader&>().Take(0))>
+  StatusCode ReadFrom(Reader& in) {
+    StatusCode st = AssignBytes("", 0);
+    if (st) return st;
+    uint32_t n = in.U32();
+    if (in.Failed()) return kStatusTextShort;
+    if (n > in.Remaining()) {
+      in.Take(in.Remaining());
+      return kStatusTextShort;
+    }
+    const uint8_t* bytes = in.Take(n);
+    return AssignBytes(reinterpret_cast<const char*>(bytes), n);
+  }
 
   // How many strings share this string's block (0 without a block).
   uint16_t ShareCount() const;

@@ -63,7 +63,7 @@ TEST(AllComponents, ADocumentWithEveryComponentReloadsWithEveryComponentEqual) {
   EXPECT_EQ(names->IndexOfNameAdding(st, "F1120"), 0);
   StatusCode ns = kStatusOk;
   auto* nav = new NavigationState(&ns, fx.file);
-  nav->SetScreen(2, 44, "F1120");
+  nav->SetThirdScreen(44, "F1120");
   nav->SetBit(5, true);
   nav->AppendVisited("SCHED");
   ASSERT_EQ(st, kStatusOk);

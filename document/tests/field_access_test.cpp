@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "document/DocumentAppHook.h"
@@ -361,6 +362,83 @@ TEST_F(ValueCheckTest, FirstFailureStopsTheChecks) {
   ids->Values().SetAttributes(kIdsYear, 0, kAttrEstimate, 0);
   EXPECT_EQ(Checked(ids, kIdsYear), kStatusOutOfLimits);
   ASSERT_EQ(hook.failed.size(), 1u);
+}
+
+TEST_F(FieldAccessTest, ByNameOperationsAnswerNullForUnknownFields) {
+  StatusCode st = kStatusOk;
+  const FieldEntry* e = main->GetFieldEntryByName(st, NameKey("OPT2"));
+  EXPECT_EQ(st, kStatusOk);
+  EXPECT_EQ(e, main->GetFieldEntry(st, kOpt2));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->code, 3);
+  EXPECT_EQ(main->GetFieldEntryByName(st, NameKey("NOPE")), nullptr);
+  EXPECT_EQ(st, kStatusOk);
+
+  main->StoreValue(kRow10, 2, 4200, false, StoreOrigin::User);
+  ValueRecord* r = main->GetFieldValueObjectByName(st, NameKey("ROW10"), 2, false);
+  ASSERT_TRUE(r) << st;
+  EXPECT_EQ(r->Units(), 4200);
+  delete r;
+  EXPECT_EQ(main->GetFieldValueObjectByName(st, NameKey("NOPE"), 0, true), nullptr);
+  EXPECT_EQ(st, kStatusOk);
+
+  // Without a definition both answer 501.
+  FormInstance bare(ret);
+  EXPECT_EQ(bare.GetFieldEntryByName(st, NameKey("OPT2")), nullptr);
+  EXPECT_EQ(st, kStatusNoDefinition);
+  EXPECT_EQ(bare.GetFieldValueObjectByName(st, NameKey("OPT2"), 0, true), nullptr);
+  EXPECT_EQ(st, kStatusNoDefinition);
+}
+
+TEST_F(FieldAccessTest, RepeatTextsOfAFormWithoutAnInstance) {
+  StatusCode st = kStatusOk;
+  FormInstance* sched = Make(ret, "SCHED", 0, &st);
+  ASSERT_TRUE(sched) << st;
+  struct Case {
+    const char* name;
+    const FormShape* form;
+    uint16_t field, occurrence;
+    StatusCode status;
+    const char* text;
+  } cases[] = {
+      {"digit base", main->GetDefinition(), kRow11, 2, kStatusOk, "2"},
+      {"letter base", sched->GetDefinition(), kSchedAmount, 4, kStatusOk, "d"},
+      {"a field outside a group", main->GetDefinition(), kName, 1, kStatusOk, ""},
+      {"occurrence 0", main->GetDefinition(), kRow10, 0, kStatusOk, ""},
+      {"a field past the directory", main->GetDefinition(), 400, 1, kStatusOk, ""},
+      {"no definition", nullptr, kRow10, 1, kStatusNoDefinition, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextString t;
+    t.AssignText("old");
+    EXPECT_EQ(FormInstance::GetRepeatIndexTextOfForm(c.field, c.occurrence, t, c.form), c.status);
+    EXPECT_STREQ(t.Text(), c.text);
+  }
+}
+
+TEST_F(FieldAccessTest, FieldLabels) {
+  StatusCode st = kStatusOk;
+  FormInstance* sched = Make(ret, "SCHED", 0, &st);
+  ASSERT_TRUE(sched) << st;
+  struct Case {
+    const char* name;
+    FormInstance* instance;
+    uint16_t field, sub;
+    std::string label;
+  } cases[] = {
+      {"no field: the start text only", main, 0, 3, kFieldLabelStart},
+      {"a single field", main, kL1A, 0, std::string(kFieldLabelStart) + "L1A"},
+      {"a group cell", main, kRow11, 2, std::string(kFieldLabelStart) + "ROW11" + kFieldLabelSeparator + "2"},
+      {"a letter row", sched, kSchedNote, 3, std::string(kFieldLabelStart) + "NOTE" + kFieldLabelSeparator + "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextString out;
+    out.AssignText("old");
+    ASSERT_EQ(c.instance->GetFieldLabel(out, c.field, c.sub), kStatusOk);
+    EXPECT_EQ(std::string(out.Text()), c.label);
+  }
 }
 
 }  // namespace

@@ -97,4 +97,34 @@ TEST_F(FieldSearchTest, FlagCriteria) {
   EXPECT_EQ(Walk(main, &estimate), "15.0 ");
 }
 
+TEST_F(FieldSearchTest, AnEmptySearchAnswersUntilInit) {
+  FieldSearch s;
+  uint16_t found = 7, f = 7, sub = 7, head = 7, group = 7;
+  EXPECT_EQ(s.FindFirst(found, f, sub, head, group), kStatusNoDefinition);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(s.DescribeField(kOpt1, 0, head, group), kStatusNoDefinition);
+  s.Init(main, nullptr);
+  ASSERT_EQ(s.FindFirst(found, f, sub, head, group), kStatusOk);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(f, 1);
+}
+
+TEST_F(FieldSearchTest, DescribeFieldGivesHeadAndGroup) {
+  FieldSearch s(main, nullptr);
+  struct Case { const char* name; uint16_t field, sub, head, group; };
+  const Case cases[] = {
+      {"an option", kOpt1, 0, kOptHead, kNoGroup},
+      {"a head", kOptHead, 0, kOptHead, kNoGroup},
+      {"a plain field", kName, 0, 0, kNoGroup},
+      {"a group column", kRow11, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint16_t head = 9, group = 9;
+    ASSERT_EQ(s.DescribeField(c.field, c.sub, head, group), kStatusOk);
+    EXPECT_EQ(head, c.head);
+    EXPECT_EQ(group, c.group);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "document/LinkedFormDocument.h"
 #include "document/tests/DocumentFixture.h"
 
@@ -190,6 +193,96 @@ TEST(LinkedFormDocument, HangsOnItsOwner) {
   EXPECT_EQ(st, kStatusNoLibrary);
   delete unknown;
   delete linked;
+}
+
+TEST_F(FormInstanceTest, LookupsByTheFormOfADefinition) {
+  StatusCode st;
+  FormInstance* main = Make(ret, "MAIN", 0, &st);
+  FormInstance* c1 = Make(ret, "CHILD", 0, &st, main);
+  FormInstance* c2 = Make(ret, "CHILD", 0, &st, main);
+  ASSERT_TRUE(main && c1 && c2) << st;
+  const FormShape* child = c1->GetDefinition();
+  EXPECT_EQ(main->FindChildOfForm(child, 2), c2);
+  EXPECT_EQ(main->FindChildOfForm(child, 3), nullptr);
+  EXPECT_EQ(main->GetChildCopyCountOfForm(child), 2);
+  EXPECT_EQ(main->GetChildCopyCountOfForm(main->GetDefinition()), 0);
+  EXPECT_EQ(c2->FindInChainOfForm(main->GetDefinition()), main);
+  EXPECT_EQ(c2->FindInChainOfForm(child), c2);
+  EXPECT_EQ(main->FindInChainOfForm(child), nullptr);
+  EXPECT_EQ(main->FindChildOfForm(nullptr, 1), nullptr);
+  EXPECT_EQ(main->FindInChainOfForm(nullptr), nullptr);
+  EXPECT_EQ(main->GetChildCopyCountOfForm(nullptr), 0);
+}
+
+TEST(FormInstanceLinks, CompareLinksPutsLargerAddressesFirst) {
+  int pair[2];
+  EXPECT_EQ(FormInstance::CompareLinks(&pair[0], &pair[1]), 1);
+  EXPECT_EQ(FormInstance::CompareLinks(&pair[1], &pair[0]), -1);
+  EXPECT_EQ(FormInstance::CompareLinks(&pair[0], &pair[0]), 0);
+}
+
+TEST_F(FormInstanceTest, TheLabelFieldNumberIsKeptAndReplaceable) {
+  StatusCode st;
+  FormInstance* sched = Make(ret, "SCHED", 0, &st);
+  FormInstance* main = Make(ret, "MAIN", 0, &st);
+  ASSERT_TRUE(sched && main) << st;
+  EXPECT_EQ(sched->GetLabelFieldNumber(), kSchedTitle);
+  sched->SetLabelFieldNumber(kSchedNote);
+  EXPECT_EQ(sched->GetLabelFieldNumber(), kSchedNote);
+  sched->SetLabelFieldNumber(0);
+  EXPECT_EQ(sched->GetLabelFieldNumber(), kSchedTitle) << "0 looks the field up again";
+  main->SetLabelFieldNumber(kName);
+  EXPECT_EQ(main->GetLabelFieldNumber(), 0) << "a one-copy form has no copy label";
+}
+
+// Forms that hang on a field of their parent (kind 8) for the visit.
+class AttachedChildrenTest : public FormInstanceTest {
+protected:
+  void SetUp() override {
+    auto* lib = dynamic_cast<MemoryLibrary*>(fx.catalog->FindLibrary("F1120"));
+    ASSERT_TRUE(lib);
+    MemoryForm* att = lib->Add(new MemoryForm("ATT", 8, 0, kFormInDocumentFile));
+    att->AddField("X", 10);
+  }
+  struct Visit {
+    std::vector<std::pair<FormInstance*, FormInstance*>> seen;  // (child, owner)
+    FormInstance* failOn = nullptr;
+    StatusCode failWith = kStatusOk;
+  };
+  static StatusCode Record(void* context, FormInstance& child, FormInstance& owner) {
+    auto* v = static_cast<Visit*>(context);
+    v->seen.push_back({&child, &owner});
+    return &child == v->failOn ? v->failWith : kStatusOk;
+  }
+};
+
+TEST_F(AttachedChildrenTest, VisitReachesAttachedChildrenAtEveryDepth) {
+  StatusCode st;
+  FormInstance* main = Make(ret, "MAIN", 0, &st);
+  FormInstance* a1 = Make(ret, "ATT", 0, &st, main);
+  FormInstance* child = Make(ret, "CHILD", 0, &st, main);
+  FormInstance* a2 = Make(ret, "ATT", 0, &st, child);
+  FormInstance* a3 = Make(ret, "ATT", 0, &st, main);
+  ASSERT_TRUE(main && a1 && child && a2 && a3) << st;
+
+  Visit all;
+  EXPECT_EQ(main->VisitFieldAttachedChildren(&AttachedChildrenTest::Record, &all), kStatusOk);
+  using Seen = std::vector<std::pair<FormInstance*, FormInstance*>>;
+  EXPECT_EQ(all.seen, (Seen{{a1, main}, {a2, child}, {a3, main}}));
+
+  // A failed visit is remembered while the walk goes on.
+  Visit failing;
+  failing.failOn = a1;
+  failing.failWith = 77;
+  EXPECT_EQ(main->VisitFieldAttachedChildren(&AttachedChildrenTest::Record, &failing), 77);
+  EXPECT_EQ(failing.seen.size(), 3u);
+
+  // A failure inside a deeper walk stops it.
+  Visit deep;
+  deep.failOn = a2;
+  deep.failWith = 78;
+  EXPECT_EQ(main->VisitFieldAttachedChildren(&AttachedChildrenTest::Record, &deep), 78);
+  EXPECT_EQ(deep.seen, (Seen{{a1, main}, {a2, child}}));
 }
 
 }  // namespace

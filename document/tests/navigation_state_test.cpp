@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "document/NavigationState.h"
 #include "document/InterviewHelper.h"
-#include "document/TextForm.h"
 #include "document/tests/ComponentFixture.h"
 
 namespace {
@@ -13,15 +14,18 @@ public:
   DocumentFile* GetFile() override { return file; }
   bool LibraryHasFlag10000() override { return flag; }
   StatusCode ResolveLibraryName(TextString& out) override { return out.AssignText("F1120"); }
-  StatusCode ActiveLibraryName(TextString& out) override { return out.AssignText("F1065"); }
+  StatusCode ActiveLibraryName(TextString& out) override {
+    return activeFails ? activeFails : out.AssignText("F1065");
+  }
   DocumentFile* file;
   bool flag = true;
+  StatusCode activeFails = kStatusOk;
 };
 
 void Text(ByteWriter& w, const char* s) {
   TextString t;
   t.AssignText(s);
-  WriteText(w, t);
+  t.WriteTo(w);
 }
 
 // A layout 13 body with the given layout marker.
@@ -54,12 +58,13 @@ TEST(NavigationState, RoundTripsEveryFieldAsLayout13) {
   NavigationState* n = NavigationState::GetOrCreate(st, &ctx);
   ASSERT_EQ(st, kStatusOk);
   EXPECT_EQ(NavigationState::GetOrCreate(st, &ctx), n);
-  n->SetScreenFor(ctx, 210, nullptr);  // flag set: first pair, the active return's name
-  n->SetScreen(1, 220, "F1065");
-  n->SetScreen(2, 230, "F990");
+  n->SetScreen(ctx, 210, nullptr);  // flag set: first pair, the active return's name
+  n->SetSecondScreen(220, "F1065");
+  n->SetThirdScreen(230, "F990");
   n->SetBit(32, true);
   n->SetBit(1, true);
   n->SetSwitch(false, -3);
+  n->SetFirstSwitch(5);
   n->SetTabId(4);
   n->SetFactoryWord1(7);
   n->AppendVisited("MAIN");
@@ -69,19 +74,67 @@ TEST(NavigationState, RoundTripsEveryFieldAsLayout13) {
   auto* r = static_cast<NavigationState*>(back.to.file->FindComponent(NavigationState::kKey));
   ASSERT_NE(r, nullptr);
   TextString name;
-  EXPECT_EQ(r->GetScreen(0, name), 210);
+  uint16_t code = 0;
+  r->GetFirstScreen(code, name);
+  EXPECT_EQ(code, 210);
   EXPECT_STREQ(name.Text(), "F1065");
-  EXPECT_EQ(r->GetScreen(1, name), 220);
-  EXPECT_EQ(r->GetScreen(2, name), 230);
+  r->GetSecondScreen(code, name);
+  EXPECT_EQ(code, 220);
+  r->GetThirdScreen(code, name);
+  EXPECT_EQ(code, 230);
   EXPECT_STREQ(name.Text(), "F990");
   EXPECT_EQ(r->GetMask(), 0x80000001u);
   EXPECT_TRUE(r->TestBit(1));
-  EXPECT_EQ(r->GetSwitch(false), -3);
-  EXPECT_EQ(r->GetSwitch(true), 1);
+  EXPECT_EQ(r->GetSecondSwitch(), -3);
+  EXPECT_EQ(r->GetFirstSwitch(), 5);
+  EXPECT_EQ(r->GetSwitch(true), 5);
   EXPECT_EQ(r->GetTabId(), 4);
   EXPECT_EQ(r->GetFactoryWord1(), 7u);
   EXPECT_TRUE(r->IsVisited("MAIN"));
   EXPECT_FALSE(r->IsVisited("MAI"));
+}
+
+TEST(NavigationState, ScreenSettersPickTheirPairAndName) {
+  DocFixture fx(ScratchPath());
+  Context ctx(fx.file);
+  ctx.flag = false;
+  StatusCode st = kStatusOk;
+  NavigationState* n = NavigationState::GetOrCreate(st, &ctx);
+  ASSERT_NE(n, nullptr);
+  struct Case {
+    const char* name;
+    std::function<StatusCode()> set;
+    int pair;  // 0 first, 1 second, 2 third
+    uint16_t code;
+    const char* library;
+  } cases[] = {
+      {"a null name on a plain library: second pair, active name",
+       [&] { return n->SetScreen(ctx, 11, nullptr); }, 1, 11, "F1065"},
+      {"the resolved name: first pair", [&] { return n->SetScreen(ctx, 12, "F1120"); }, 0, 12, "F1120"},
+      {"another name: second pair", [&] { return n->SetScreen(ctx, 13, "F990"); }, 1, 13, "F990"},
+      {"third pair, null name", [&] { return n->SetThirdScreen(14, nullptr, &ctx); }, 2, 14, "F1065"},
+      {"first pair by name", [&] { return n->SetFirstScreen(15, "SCHED"); }, 0, 15, "SCHED"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.set(), kStatusOk);
+    uint16_t code = 0;
+    TextString name;
+    if (c.pair == 0) n->GetFirstScreen(code, name);
+    if (c.pair == 1) n->GetSecondScreen(code, name);
+    if (c.pair == 2) n->GetThirdScreen(code, name);
+    EXPECT_EQ(code, c.code);
+    EXPECT_STREQ(name.Text(), c.library);
+  }
+
+  // A failed look-up of the active return's name stores nothing.
+  ctx.activeFails = kStatusNoMemory;
+  EXPECT_EQ(n->SetSecondScreen(99, nullptr, &ctx), kStatusNoMemory);
+  uint16_t code = 0;
+  TextString name;
+  n->GetSecondScreen(code, name);
+  EXPECT_EQ(code, 13);
+  EXPECT_STREQ(name.Text(), "F990");
 }
 
 TEST(NavigationState, OlderLayoutsAndMarkers) {
@@ -107,9 +160,13 @@ TEST(NavigationState, OlderLayoutsAndMarkers) {
     NavigationState* n = ReadBody(fx, c.body);
     ASSERT_NE(n, nullptr);
     TextString name;
-    EXPECT_EQ(n->GetScreen(0, name), c.first);
-    EXPECT_EQ(n->GetScreen(1, name), c.second);
-    EXPECT_EQ(n->GetScreen(2, name), c.third);
+    uint16_t first = 0, second = 0, third = 0;
+    n->GetFirstScreen(first, name);
+    n->GetSecondScreen(second, name);
+    n->GetThirdScreen(third, name);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(second, c.second);
+    EXPECT_EQ(third, c.third);
     EXPECT_EQ(n->GetTabId(), c.tab);
     EXPECT_EQ(n->GetVersion(), 13);
   }

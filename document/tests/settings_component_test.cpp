@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "document/SettingsComponent.h"
-#include "document/TextForm.h"
 #include "document/tests/ComponentFixture.h"
 
 namespace {
@@ -59,18 +58,18 @@ TEST(SettingsComponent, WithoutAComponentAnswersTheDefaults) {
   EXPECT_EQ(st, 10250);
 }
 
-TEST(TextForm, ALengthPastTheDataIsRefusedBeforeTheTextGrows) {
+TEST(TextStringInBytes, ALengthPastTheDataIsRefusedBeforeTheTextGrows) {
   ByteWriter w;
   TextString t;
   t.AssignText("abc");
-  WriteText(w, t);
+  t.WriteTo(w);
   TextString back;
   ByteReader r(w.Data(), w.Size());
-  EXPECT_EQ(ReadText(r, back), kStatusOk);
+  EXPECT_EQ(back.ReadFrom(r), kStatusOk);
   EXPECT_STREQ(back.Text(), "abc");
   const uint8_t huge[6] = {0xFF, 0xFF, 0xFF, 0xF0, 'x', 'y'};
   ByteReader h(huge, sizeof huge);
-  EXPECT_EQ(ReadText(h, back), kStatusTextShort);
+  EXPECT_EQ(back.ReadFrom(h), kStatusTextShort);
   EXPECT_STREQ(back.Text(), "");
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/Memory.h"
 #include "foundation/NameKey.h"
+#include "foundation/StreamBase.h"
 
 namespace {
 
@@ -216,6 +217,76 @@ TEST(TextString, ReplaceIntoAStringGrows) {
   TextString out;
   ASSERT_EQ(s.Replace(",", " and ", out), kStatusOk);
   EXPECT_STREQ(out.Text(), "a and b and c");
+}
+
+// ---- stored form ----
+
+constexpr uint32_t kStoredOut = StreamBase::kBinary | StreamBase::kWritable;
+constexpr uint32_t kStoredIn = StreamBase::kBinary | StreamBase::kReadable;
+
+std::string Stored(const std::string& text) {
+  std::string bytes(4, '\0');
+  uint32_t n = static_cast<uint32_t>(text.size());
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(n >> (24 - 8 * i));
+  return bytes + text;
+}
+
+TEST(TextStringStored, WritesTheLengthThenTheCharacters) {
+  const std::string texts[] = {"", "abc", std::string(700, 'x') + "end"};
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t.size());
+    char buffer[1024];
+    StreamBase out(buffer, sizeof buffer, kStoredOut);
+    ASSERT_EQ(Make(t.c_str()).WriteTo(out), kStatusOk);
+    ASSERT_EQ(std::string(buffer, out.Tell()), Stored(t));
+
+    StreamBase in(buffer, out.Tell(), kStoredIn);
+    TextString back = Make("old text");
+    EXPECT_EQ(back.ReadFrom(in), kStatusOk);
+    EXPECT_EQ(std::string(back.Text()), t);
+  }
+}
+
+TEST(TextStringStored, ReadRefusesCutAndOversizedTexts) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    StatusCode status;
+  };
+  std::string huge = Stored("");
+  huge[0] = '\x7F';
+  std::string pastMax = Stored("");
+  pastMax[2] = '\xFF';
+  pastMax[3] = '\xEE';  // 65518, one past the longest text
+  const Case cases[] = {
+      {"length cut", std::string("\0\0", 2), kStatusEndOfFile},
+      {"text cut", Stored("abcdefgh").substr(0, 9), kStatusTextShort},
+      {"text cut past a block", Stored(std::string(600, 'q')).substr(0, 400), kStatusTextShort},
+      {"length far past the data", huge + "abc", kStatusTextCut},
+      {"length past the longest text", pastMax + "abc", kStatusTextCut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.bytes;
+    StreamBase in(&bytes[0], static_cast<uint32_t>(bytes.size()), kStoredIn);
+    TextString back;
+    EXPECT_EQ(back.ReadFrom(in), c.status);
+    EXPECT_LE(back.Length(), 600u);
+  }
+}
+
+TEST(TextStringStored, StreamFailuresAreAnswered) {
+  char small[6];
+  StreamBase out(small, sizeof small, kStoredOut);
+  StatusCode st = Make("longer than the buffer").WriteTo(out);
+  EXPECT_NE(st, kStatusOk);
+  EXPECT_EQ(st, out.GetError());
+
+  // A text-mode stream cannot take blocks.
+  std::string bytes = "3abc";
+  StreamBase text(&bytes[0], 4, StreamBase::kText | StreamBase::kReadable);
+  TextString back;
+  EXPECT_EQ(back.ReadFrom(text), kStatusBadMode);
 }
 
 }  // namespace

@@ -275,17 +275,85 @@ TEST_F(FormLibraryTest, DerivedLibraryWithoutItsBaseGives225) {
   EXPECT_EQ(Lib("D1120")->GetBaseLibrary(&base), kStatusResNoBase);
 }
 
-TEST_F(FormLibraryTest, LibraryStringTables) {
+// The forms of the 1120 library in the order of the return: page 1,
+// Schedule J, Form 1125-A, Form 4562, statements.
+const std::vector<std::string> kReturnOrder = {"F1120", "SCHJ", "F1125A", "F4562", "OTHDED"};
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
+
+TEST_F(FormLibraryTest, FormListsNameEveryFormInTheOrderOfTheReturn) {
   FormLibrary* lib = Lib("F1120");
+  ASSERT_NE(lib, nullptr);
+  ASSERT_EQ(lib->GetMemberList().Count(), kReturnOrder.size()) << "a form the lists miss";
+  for (const std::string& name : kReturnOrder) EXPECT_NE(lib->FindForm(name.c_str()), nullptr) << name;
+
+  std::vector<std::string> table4150;
   StringTable4150 forms(lib);
   ASSERT_EQ(forms.Open(), 0);
   NameKey k;
-  EXPECT_EQ(forms.GetRow(1, k), 0);
-  EXPECT_EQ(Name(k), "F1125A");
-  EXPECT_EQ(forms.GetEntry0(k), 0);
-  EXPECT_EQ(Name(k), "F1120");
+  ASSERT_EQ(forms.GetEntry0(k), 0);
+  EXPECT_EQ(Name(k), "F1120") << "row 0 is the main form";
+  for (uint16_t row = 0; row <= 12; ++row) {
+    ASSERT_EQ(forms.GetRow(row, k), 0) << "row " << row;
+    if (row < kReturnOrder.size()) table4150.push_back(Name(k));
+    else EXPECT_EQ(Name(k), "") << "row " << row << " is blank";
+  }
   forms.Close();
 
+  std::vector<std::string> print;
+  NameValueRecord4159 printList(lib);
+  LinkedList entries;
+  ASSERT_EQ(printList.ReadAll(entries), 0);
+  for (uint16_t i = 0; i < entries.Count(); ++i) {
+    auto entry = static_cast<NameValueItem*>(entries.At(i));
+    print.push_back(Name(entry->name));
+    EXPECT_EQ(entry->value, 1) << Name(entry->name) << ": copies printed";
+  }
+  entries.DeleteAll();
+
+  std::vector<std::string> section2, section3;
+  StringPairResource4190 sections(lib);
+  ASSERT_EQ(sections.Open(), 0);
+  for (auto [number, out] : {std::pair{uint16_t{2}, &section2}, std::pair{uint16_t{3}, &section3}}) {
+    LinkedList texts;
+    EXPECT_EQ(sections.ReadSection(number, texts), 0) << "section " << number;
+    for (uint16_t i = 0; i < texts.Count(); ++i) out->push_back(Text(*static_cast<TextString*>(texts.At(i))));
+    texts.DeleteAll();
+  }
+  sections.Close();
+
+  std::vector<std::string> record;
+  FormRecordResource4320 names(lib);
+  ASSERT_EQ(names.Open(), 0);
+  FixedNameField name;
+  for (uint16_t i = 0; i < names.GetFieldCount(); ++i) {
+    ASSERT_EQ(names.GetField(i, name), 0) << "field " << i;
+    record.push_back(Name(name.Name()));
+  }
+  EXPECT_EQ(names.GetField(names.GetFieldCount(), name), kStatusBadIndex);
+  names.Close();
+
+  struct Case { const char* list; const std::vector<std::string>& names; std::vector<std::string> want; };
+  const Case cases[] = {
+      {"4150 form names", table4150, kReturnOrder},
+      {"4159 print list", print, kReturnOrder},
+      {"4190 section 2", section2, kReturnOrder},
+      {"4190 section 3, the statements", section3, {"OTHDED"}},
+      {"4320 form record", record, kReturnOrder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    EXPECT_EQ(Joined(c.names), Joined(c.want));
+  }
+}
+
+TEST_F(FormLibraryTest, LibraryStringTables) {
+  FormLibrary* lib = Lib("F1120");
+  NameKey k;
   StringTable4100 names(lib);
   ASSERT_EQ(names.Open(), 0);
   EXPECT_EQ(names.GetRow(6, k), 0);
@@ -329,11 +397,11 @@ TEST_F(FormLibraryTest, PairAndRecordTables) {
   StringPairResource4190 sections(lib);
   ASSERT_EQ(sections.Open(), 0);
   EXPECT_EQ(sections.GetPair(a, b), 0);
+  EXPECT_EQ(Name(a), "F1120");
   EXPECT_EQ(Name(b), "F1125A");
   LinkedList texts;
-  EXPECT_EQ(sections.ReadSection(2, texts), 0);
-  EXPECT_EQ(texts.Count(), 3);
-  texts.DeleteAll();
+  EXPECT_EQ(sections.ReadSection(4, texts), kStatusBadIndex) << "three sections";
+  EXPECT_EQ(texts.Count(), 0);
   sections.Close();
 
   NamePairResource names(lib, 4182);
@@ -341,22 +409,6 @@ TEST_F(FormLibraryTest, PairAndRecordTables) {
   names.GetNames(a, b);
   names.Close();
   EXPECT_EQ(Name(b), "F1125A");
-
-  NameValueRecord4159 print(lib);
-  LinkedList list;
-  EXPECT_EQ(print.ReadAll(list), 0);
-  ASSERT_EQ(list.Count(), 3);
-  EXPECT_EQ(Name(static_cast<NameValueItem*>(list.At(2))->name), "OTHDED");
-  list.DeleteAll();
-
-  FormRecordResource4320 record(lib);
-  ASSERT_EQ(record.Open(), 0);
-  FixedNameField name;
-  EXPECT_EQ(record.GetFieldCount(), 3);
-  EXPECT_EQ(record.GetField(1, name), 0);
-  EXPECT_EQ(Name(name.Name()), "F1125A");
-  EXPECT_EQ(record.GetField(3, name), kStatusBadIndex);
-  record.Close();
 
   TypedRecord9105 layout(Form("F1120", "F1120"), TypeOffset(0));
   ASSERT_EQ(layout.Open(), 0);
