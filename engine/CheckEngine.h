@@ -61,6 +61,7 @@ public:
 
   FormEngine* Engine() const { return engine_; }
   EngineHost* Host() const { return host_; }
+  void SetHost(EngineHost* host) { host_ = host; }
   // The label lists give a field: the host's, else the label of the field's
   // calculation, else "Field N".
   std::string LineLabel(InstanceId id, uint16_t field) const;

@@ -22,6 +22,9 @@ enum : uint16_t {
   kHostCalculated = 0x10,  // stored by the engine
   kHostOverrideSwitch = 0x20,  // the user turned the override switch on
 };
+// The flag word a value carried through a field link keeps beside its state
+// (the word an imported value has; fields that show it refuse typing over it).
+constexpr uint16_t kHostLinkFlagWord = 0x80;
 
 // Where a store came from; the engine ignores its own stores.
 enum class HostOrigin : uint8_t { User, Transfer, Import, Engine, Clear };
@@ -70,6 +73,14 @@ public:
   // kHostEntered), for a host that keeps it to show or restore; it must not
   // replace the override nor call the engine back.
   virtual void KeepCalculated(InstanceId, uint16_t /*field*/, uint16_t /*sub*/, const HostValue& /*value*/) {}
+  // Stores a value carried through a field link from the linked return:
+  // origin Transfer, state kHostSet|kHostTransferred with the value's flag
+  // word kHostLinkFlagWord (or cleared when `value` is not set). It must not
+  // call the engine back. A host that keeps no flag word stores it as
+  // calculated.
+  virtual void StoreLinked(InstanceId id, uint16_t field, uint16_t sub, const HostValue& value) {
+    StoreCalculated(id, field, sub, value);
+  }
 
   // What the lists and reports show; the defaults leave the engine to fall
   // back on the library's form names and the rules' labels.
@@ -86,6 +97,10 @@ public:
   virtual std::string LibraryName(ReturnId) const { return std::string(); }
   virtual ReturnId ParentReturn(ReturnId) const { return kNoInstance; }
   virtual ReturnId ActiveReturn() const { return kNoInstance; }
+  // The return whose fields the field links of a return's forms read: the
+  // return a linked return belongs to, kNoInstance for none. The default takes
+  // the return it hangs below.
+  virtual ReturnId LinkedReturn(ReturnId linking) const { return ParentReturn(linking); }
   // Carries the value of a named field of copy 0 of a named form of return
   // `from` into (to, toField) with origin Transfer (state kHostSet |
   // kHostTransferred, or cleared when the source is blank), converting as the

@@ -70,7 +70,18 @@ void FormEngine::PrepareLibraries(StatusCode* status, uint32_t stamp, ResourceRo
 }
 
 void FormEngine::PrepareTables(StatusCode* status, uint32_t, ResourceRoot*) { (void)status; }
-void FormEngine::PrepareLinks(StatusCode* status, uint32_t, ResourceRoot*) { (void)status; }
+// The field links of each library's linked library become rules of the
+// library they point into. A linked library whose links cannot be read leaves
+// the calculations without them; that does not end start-up.
+void FormEngine::PrepareLinks(StatusCode* status, uint32_t, ResourceRoot* root) {
+  if (*status != kStatusOk || !root) return;
+  for (PreparedLibrary& p : prepared_) {
+    FormLibrary* library = p.status == kStatusOk ? root->FindLibrary(p.name.c_str()) : nullptr;
+    FormLibrary* linked = nullptr;
+    if (!library || !library->HasLinkedLibrary() || library->GetLinkedLibrary(&linked) != kStatusOk || !linked) continue;
+    if (AddFieldLinks(*linked, p.calc) == kStatusOk && !p.calc.linkedLibrary.empty()) p.linked = p.calc.linkedLibrary;
+  }
+}
 void FormEngine::PrepareTransfers(StatusCode* status, uint32_t, ResourceRoot*) { (void)status; }
 
 StatusCode FormEngine::FinalCleanup() { return kStatusOk; }
@@ -88,6 +99,9 @@ StatusCode FormEngine::LibraryStatus(const char* name) const {
 }
 
 StatusCode FormEngine::ActivateLibrary(const char* name) {
+  // A linked library's returns run on the calculations its links point into.
+  for (const PreparedLibrary& q : prepared_)
+    if (!q.linked.empty() && q.linked == name) return ActivateLibrary(q.name.c_str());
   PreparedLibrary* p = Prepared(name);
   if (!p) return kStatusNoCalculations;
   if (p->status != kStatusOk) {

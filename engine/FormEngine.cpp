@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/CheckEngine.h"
+
 namespace {
 constexpr int64_t kAmountCap = 10000000000000LL;  // 10^13 units, as the value store
 const int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
@@ -52,7 +54,16 @@ std::string FormatEngineAmount(int64_t units, uint8_t scale) {
 }
 
 FormEngine::FormEngine(EngineHost* host) : host_(host) { stack_.resize(kCalcMaxStack + 1); }
-FormEngine::~FormEngine() = default;
+FormEngine::~FormEngine() {
+  delete review_;
+  delete checks_;
+}
+
+void FormEngine::SetHost(EngineHost* host) {
+  host_ = host;
+  if (checks_) checks_->SetHost(host);
+  if (review_) review_->SetHost(host);
+}
 
 StatusCode FormEngine::LoadLibrary(const uint8_t* data, size_t size, std::string* why) {
   CalcLibrary lib;
@@ -108,6 +119,9 @@ StatusCode FormEngine::UseLibrary(const CalcLibrary& lib) {
   pending_ = 0;
   activated_.clear();
   loaded_ = true;
+  if (checks_) checks_->Reload();
+  else checks_ = new CheckEngine(this, host_);
+  if (!review_) review_ = new ReviewList(this, host_);
   return kStatusOk;
 }
 
@@ -210,6 +224,17 @@ void FormEngine::MarkTargets(InstanceId src, const Dep& d) {
       const InstanceSpan span = host_->InstancesOf(ret, d.form);
       for (size_t i = 0; i + 1 < span.count; ++i)
         if (span.ids[i] == src) { MarkIf(span.ids[i + 1]); break; }
+      break;
+    }
+    case CalcRelation::Linked: {
+      // Copy 0 of the source form feeds the linking forms of every loaded
+      // return that links to this one.
+      const InstanceSpan mine = host_->InstancesOf(ret, host_->FormOf(src));
+      if (mine.count && mine.ids[0] != src) break;
+      const InstanceSpan rets = host_->Returns();
+      for (size_t i = 0; i < rets.count; ++i)
+        if (rets.ids[i] != ret && host_->LinkedReturn(rets.ids[i]) == ret)
+          markEach(host_->InstancesOf(rets.ids[i], d.form), false);
       break;
     }
     case CalcRelation::Children:
@@ -345,12 +370,20 @@ bool FormEngine::LoadRef(InstanceId id, const CalcRef& ref, Val* out) {
   out->v = 0;
   out->scale = ref.scale;
   out->set = false;
-  // One instance's value: its first sub-position, or the sum of the rows of
-  // a table line (up to the first row the host does not have).
+  // One instance's value: one sub-position (a fixed row, or the row the rule
+  // works out), or the sum of the rows of a table line (up to the first row
+  // the host does not have).
+  uint16_t first = ref.row == kCalcSameRow ? row_ : ref.row;
+  uint16_t rows = 1;
+  if (ref.rows) {
+    first = 0;
+    rows = ref.rows;
+  } else if (first >= lib_.forms[ref.form].RowsOf(ref.field)) {
+    return true;  // the rule's row is past the end of a shorter table line
+  }
   auto readOne = [&](InstanceId src) {
     if (src == kNoInstance) return true;
-    const uint16_t rows = ref.rows ? ref.rows : 1;
-    for (uint16_t sub = 0; sub < rows; ++sub) {
+    for (uint16_t sub = first; sub < first + rows; ++sub) {
       HostValue ev;
       if (!host_->Read(src, ref.field, sub, &ev)) break;
       if (!ev.IsSet()) continue;
@@ -367,6 +400,12 @@ bool FormEngine::LoadRef(InstanceId id, const CalcRef& ref, Val* out) {
     case CalcRelation::Main: return readOne(host_->MainOf(ret));
     case CalcRelation::FirstCopy: {
       const InstanceSpan span = host_->InstancesOf(ret, ref.form);
+      return span.count ? readOne(span.ids[0]) : true;
+    }
+    case CalcRelation::Linked: {
+      const ReturnId linked = host_->LinkedReturn(ret);
+      if (linked == kNoInstance || linked == ret) return true;
+      const InstanceSpan span = host_->InstancesOf(linked, ref.form);
       return span.count ? readOne(span.ids[0]) : true;
     }
     case CalcRelation::Prev: {
@@ -414,6 +453,10 @@ uint32_t FormEngine::CountRef(InstanceId id, const CalcRef& ref) {
     }
     case CalcRelation::FirstCopy:
       return host_->InstancesOf(ret, ref.form).count ? 1 : 0;
+    case CalcRelation::Linked: {
+      const ReturnId linked = host_->LinkedReturn(ret);
+      return linked != kNoInstance && linked != ret && host_->InstancesOf(linked, ref.form).count ? 1 : 0;
+    }
     case CalcRelation::Prev: {
       const InstanceSpan span = host_->InstancesOf(ret, ref.form);
       return span.count && span.ids[0] != id ? 1 : 0;
@@ -647,53 +690,76 @@ void FormEngine::SetFinding(InstanceId id, uint16_t rule, const Finding* f) {
 void FormEngine::RunRule(InstanceId id, uint16_t form, uint16_t ruleIndex) {
   const CalcFormProgram& p = lib_.forms[form];
   const CalcRule& rule = p.rules[ruleIndex];
+  // A rule on a table line works out each of its rows; a check placed on one
+  // looks at each row and reports the first that meets its condition.
+  const uint16_t rows = p.RowsOf(rule.target);
   ++evaluations_;
-  Val v;
-  bool fault = false;
-  Evaluate(id, form, rule, &v, &fault);
   if (rule.kind == CalcRuleKind::Check) {
-    if (Truth(v.v, v.set) && !fault) {
-      Finding f{rule.severity, rule.target, ruleIndex,
-                rule.idRow != kCalcNone ? p.texts[rule.idRow] : std::string(), p.texts[rule.textRow]};
-      SetFinding(id, ruleIndex, &f);
-    } else {
-      SetFinding(id, ruleIndex, nullptr);
+    for (uint16_t sub = 0; sub < rows; ++sub) {
+      Val v;
+      bool fault = false;
+      row_ = sub;
+      Evaluate(id, form, rule, &v, &fault);
+      if (Truth(v.v, v.set) && !fault) {
+        Finding f{rule.severity, rule.target, ruleIndex,
+                  rule.idRow != kCalcNone ? p.texts[rule.idRow] : std::string(), p.texts[rule.textRow], sub};
+        SetFinding(id, ruleIndex, &f);
+        row_ = 0;
+        return;
+      }
     }
+    row_ = 0;
+    SetFinding(id, ruleIndex, nullptr);
     return;
   }
   const uint8_t scale = p.ScaleOf(rule.target);
-  HostValue result;
-  if (v.set) {
-    int64_t units;
-    if (!Rescale(v.v, v.scale, scale, &units) || units > kAmountCap || units < -kAmountCap) fault = true;
-    else result = HostValue{units, kHostSet | kHostCalculated};
-  }
-  HostValue cur;
-  if (!host_->Read(id, rule.target, 0, &cur)) return;
   const std::string label = FieldLabel(form, ruleIndex);
-  if (fault) {
-    Finding f{kSeverityError, rule.target, ruleIndex, std::string(),
-              label + ": the calculation overflows or divides by zero; the line is left blank."};
-    SetFinding(id, ruleIndex, &f);
-  } else {
-    SetFinding(id, ruleIndex, nullptr);
-  }
-  if (cur.state & kHostLocked) return;
-  if (cur.state & (kHostEntered | kHostTransferred)) {
-    if (rule.kind == CalcRuleKind::Calc && (cur.state & kHostEntered) && !fault)
-      host_->KeepCalculated(id, rule.target, 0, result);
-    if (rule.kind == CalcRuleKind::Calc && (cur.state & kHostEntered) && cur.IsSet() &&
-        (result.IsSet() != cur.IsSet() || result.units != cur.units) && !fault) {
-      Finding f{kSeverityWarning, rule.target, ruleIndex, std::string(),
-                label + " was entered as " + FormatEngineAmount(cur.units, scale) + "; the calculation gives " +
-                    (result.IsSet() ? FormatEngineAmount(result.units, scale) : std::string("no amount"))};
+  // A field link's value is carried (origin Transfer), so a carried value on
+  // its field is its own to replace; on other fields a carried value stands.
+  const bool link = lib_.linkedFirst != kCalcNone && form >= lib_.linkedFirst;
+  bool changed = false, faultSeen = false, noted = false;
+  for (uint16_t sub = 0; sub < rows; ++sub) {
+    Val v;
+    bool fault = false;
+    row_ = sub;
+    Evaluate(id, form, rule, &v, &fault);
+    HostValue result;
+    if (v.set) {
+      int64_t units;
+      if (!Rescale(v.v, v.scale, scale, &units) || units > kAmountCap || units < -kAmountCap) fault = true;
+      else result = HostValue{units, kHostSet | kHostCalculated};
+    }
+    HostValue cur;
+    if (!host_->Read(id, rule.target, sub, &cur)) break;
+    if (fault && !faultSeen) {
+      faultSeen = noted = true;
+      Finding f{kSeverityError, rule.target, ruleIndex, std::string(),
+                label + ": the calculation overflows or divides by zero; the line is left blank.", sub};
       SetFinding(id, ruleIndex, &f);
     }
-    return;
+    if (cur.state & kHostLocked) continue;
+    if ((cur.state & kHostEntered) || ((cur.state & kHostTransferred) && !link)) {
+      if (rule.kind == CalcRuleKind::Calc && (cur.state & kHostEntered) && !fault)
+        host_->KeepCalculated(id, rule.target, sub, result);
+      if (rule.kind == CalcRuleKind::Calc && (cur.state & kHostEntered) && cur.IsSet() &&
+          (result.IsSet() != cur.IsSet() || result.units != cur.units) && !fault && !noted) {
+        noted = true;
+        Finding f{kSeverityWarning, rule.target, ruleIndex, std::string(),
+                  label + " was entered as " + FormatEngineAmount(cur.units, scale) + "; the calculation gives " +
+                      (result.IsSet() ? FormatEngineAmount(result.units, scale) : std::string("no amount")),
+                  sub};
+        SetFinding(id, ruleIndex, &f);
+      }
+      continue;
+    }
+    if (cur.IsSet() == result.IsSet() && (!cur.IsSet() || cur.units == result.units)) continue;
+    if (link) host_->StoreLinked(id, rule.target, sub, result);
+    else host_->StoreCalculated(id, rule.target, sub, result);
+    changed = true;
   }
-  if (cur.IsSet() == result.IsSet() && (!cur.IsSet() || cur.units == result.units)) return;
-  host_->StoreCalculated(id, rule.target, 0, result);
-  MarkDependents(id, index_[form][rule.target], rule.target);
+  row_ = 0;
+  if (!noted) SetFinding(id, ruleIndex, nullptr);
+  if (changed) MarkDependents(id, index_[form][rule.target], rule.target);
 }
 
 InstanceId FormEngine::WorkOffOne(StatusCode* status, int flag) {
@@ -842,7 +908,7 @@ StatusCode ReviewList::RunReview(ReturnId ret) {
     for (size_t i = 0; i < span.count; ++i)
       for (const Finding& fd : engine_->FindingsOf(span.ids[i]))
         if (fd.severity == kSeverityError)
-          items_.push_back(Item{span.ids[i], fd.field, 0, fd.text,
+          items_.push_back(Item{span.ids[i], fd.field, fd.sub, fd.text,
                                 EngineInstanceTitle(*engine_, *host_, span.ids[i]) + ": " + fd.text});
   }
   const uint32_t n = queue_ ? queue_->Count(ret) : 0;

@@ -16,8 +16,10 @@
 #include "engine/calc/CalcProgram.h"
 #include "foundation/RootObject.h"
 
+class CheckEngine;
 class FilePath;
 class ResourceRoot;
+class ReviewList;
 
 enum : StatusCode {
   kStatusMainFile = 580,       // the main file (rates and year constants) is missing or bad
@@ -34,6 +36,7 @@ struct Finding {
   uint16_t rule;  // index in the form's program; 0xFFFF: the engine's own
   std::string id;
   std::string text;
+  uint16_t sub = 0;  // the row of a table line the finding is on
 };
 
 // Call-back for instances finished outside the runner and for the pending
@@ -119,7 +122,9 @@ public:
 
   // ---- Preparation at start-up, in this order; each step after the first
   // does nothing once *status is set. ----
-  void SetHost(EngineHost* host) { host_ = host; }
+  // The host comes with the document set; the check engine and the review
+  // list the engine owns follow it.
+  void SetHost(EngineHost* host);
   // 0 when the root is loaded and its stamp is `stamp`.
   StatusCode CheckResources(ResourceRoot* root, uint32_t stamp);
   // The folder the program works in.
@@ -128,9 +133,13 @@ public:
   // against the loaded definition. A library that fails has calculations off
   // (582 changed forms, 581 / 583 unreadable); that does not end start-up.
   void PrepareLibraries(StatusCode* status, uint32_t stamp, ResourceRoot* root);
-  // Rate tables (read with the main file), field links and transfers (read
-  // with the libraries): kept for the steps' order, nothing more to do.
+  // Rate tables (read with the main file) and transfers (read with the
+  // libraries): kept for the steps' order, nothing more to do.
   void PrepareTables(StatusCode* status, uint32_t stamp, ResourceRoot* root);
+  // The field links of each library's linked library become implicit rules of
+  // the library's calculations (AddFieldLinks); the linked library's returns
+  // then activate on them, reading the return they link to (EngineHost::
+  // LinkedReturn) and storing what they carry with origin Transfer.
   void PrepareLinks(StatusCode* status, uint32_t stamp, ResourceRoot* root);
   void PrepareTransfers(StatusCode* status, uint32_t stamp, ResourceRoot* root);
   // After the engine is deleted; the main file is read whole, so 0.
@@ -141,12 +150,20 @@ public:
   // A library's state after PrepareLibraries: 0 calculations on, 202 none,
   // 581 / 582 / 583 calculations off.
   StatusCode LibraryStatus(const char* name) const;
-  // At the activation of a return of the library: the first time, its
+  // At the activation of a return of the library (or of the library linked to
+  // it, which answers as that library): the first time, its
   // calculations are loaded (answers 0), or, when they are off, its message
   // (2160 for changed forms, else 2161) is shown once and the status answered;
   // the return then opens with its entered values. The engine runs one
   // library's calculations; another library answers 202.
   StatusCode ActivateLibrary(const char* name);
+
+  // The session's check engine and review list, owned by the engine and made
+  // when its first library loads (LoadLibrary, UseLibrary, ActivateLibrary):
+  // the check engine's entries are then reread from each library loaded.
+  // Null before a library loads (or when they cannot be allocated).
+  CheckEngine* GetCheckEngine() { return checks_; }
+  ReviewList* GetReviewList() { return review_; }
 
   // Findings of an instance (checks, overrides, arithmetic faults).
   const std::vector<Finding>& FindingsOf(InstanceId id) const;
@@ -203,6 +220,7 @@ private:
     StatusCode status;
     bool shown;
     CalcLibrary calc;
+    std::string linked = std::string();  // the linked library whose field links calc holds
   };
   PreparedLibrary* Prepared(const char* name);
 
@@ -229,7 +247,10 @@ private:
   uint64_t evaluations_ = 0;
   WorkCallback callback_ = nullptr;
   void* cbContext_ = nullptr;
+  CheckEngine* checks_ = nullptr;
+  ReviewList* review_ = nullptr;
   std::vector<Val> stack_;
+  uint16_t row_ = 0;  // the row of its target the rule being evaluated works out
   std::vector<Finding> none_;
 };
 
@@ -262,6 +283,7 @@ public:
 class ReviewList : public RootObject {
 public:
   ReviewList(FormEngine* engine, EngineHost* host) : engine_(engine), host_(host) {}
+  void SetHost(EngineHost* host) { host_ = host; }
   // The queue whose items follow the errors (null: none); not owned.
   void SetQueue(const ReviewQueueSource* queue) { queue_ = queue; }
   // Settles the return, then collects its errors and field references. The

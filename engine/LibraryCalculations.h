@@ -31,6 +31,17 @@ StatusCode ReadLibraryCalculations(FormLibrary& library, CalcLibrary& out, std::
 // differs from the loaded definition's; 0 when every form matches.
 StatusCode CheckLibraryHashes(FormLibrary& library, const CalcLibrary& calc, std::string* why = nullptr);
 
+// Adds the field links of the linked library's forms (type 1500) to the
+// calculations of the library they point into: each linking form becomes a
+// form of `calc` (from calc.linkedFirst on, calc.linkedLibrary naming the
+// library) whose linking number fields carry an implicit rule reading the
+// linked field of copy 0 of its form in the linked return, a `calc` rule when
+// bit 0 of the link's flags is set, else a `default`. Links to a form or field
+// the calculations do not know, and links of text fields, are left out. The
+// rules rank after every rule of the library. Answers 0 (a library without
+// field links adds nothing), or the resource's status with `calc` unchanged.
+StatusCode AddFieldLinks(FormLibrary& linked, CalcLibrary& calc, std::string* why = nullptr);
+
 // Reads, verifies and checks the library's calculations and hands them to the
 // engine. The first fault is answered and the engine is left as it was.
 StatusCode LoadLibraryCalculations(FormEngine& engine, FormLibrary& library, std::string* why = nullptr);

@@ -255,7 +255,7 @@ private:
     for (size_t i = 0; i < refs.size(); ++i) {
       const CalcRef& r = refs[i];
       if (r.relation == ref.relation && r.form == ref.form && r.field == ref.field && r.field2 == ref.field2 &&
-          r.rows == ref.rows)
+          r.rows == ref.rows && r.row == ref.row)
         return static_cast<uint16_t>(i);
     }
     refs.push_back(ref);
@@ -265,21 +265,37 @@ private:
     if (rel == CalcRelation::Prev || field == 0) return;
     cur_->sources.push_back(Node{form, field});
   }
-  void EmitRef(uint8_t op, CalcRelation rel, uint16_t form, uint16_t field, uint16_t field2 = 0, uint16_t rows = 0) {
+  // `row` kCalcSameRow on a field of one row reads that row.
+  void EmitRef(uint8_t op, CalcRelation rel, uint16_t form, uint16_t field, uint16_t field2 = 0, uint16_t rows = 0,
+               uint16_t row = kCalcSameRow) {
     const uint8_t scale = field ? CalcScaleOfCode(dir_.forms[form].fields[field - 1].code) : 0;
+    if (rows || !field || (row == kCalcSameRow && dir_.forms[form].fields[field - 1].rows <= 1)) row = 0;
     Emit(op);
-    Emit16(RefIndex(CalcRef{rel, scale, form, field, field2, rows}));
+    Emit16(RefIndex(CalcRef{rel, scale, form, field, field2, rows, row}));
     AddSource(rel, form, field);
   }
-  // `[*]` after a field: every row of its table (answers the row count in
-  // `rows`, 0 without it). False after a diagnostic.
-  bool Rows(uint16_t form, uint16_t field, uint16_t* rows) {
+  // After a field: `[*]`, every row of its table (the row count in `rows`);
+  // `[N]`, its row N counted from 1 (`row` = N - 1). Without either, `rows` is
+  // 0 and `row` kCalcSameRow: the row the rule works out. False after a
+  // diagnostic.
+  bool Rows(uint16_t form, uint16_t field, uint16_t* rows, uint16_t* row) {
     *rows = 0;
+    *row = kCalcSameRow;
     if (!IsOp("[")) return true;
     const int line = Next().line;
-    if (!Expect("*") || !Expect("]")) return false;
     const CalcFieldEntry& f = dir_.forms[form].fields[field - 1];
-    if (f.rows <= 1) return Error(line, dir_.forms[form].name + "." + f.name + " is not a table line; [*] sums a table's rows");
+    const std::string name = dir_.forms[form].name + "." + f.name;
+    if (Peek().kind == Tok::Number) {
+      const Token n = Next();
+      if (!Expect("]")) return false;
+      if (n.scale != 0 || n.units < 1 || n.units > f.rows)
+        return Error(line, "row " + n.text + " of " + name + " does not exist; it has " +
+                               (f.rows == 1 ? std::string("one row") : "rows 1 to " + std::to_string(f.rows)));
+      *row = static_cast<uint16_t>(n.units - 1);
+      return true;
+    }
+    if (!Expect("*") || !Expect("]")) return false;
+    if (f.rows <= 1) return Error(line, name + " is not a table line; [*] sums a table's rows");
     *rows = f.rows;
     return true;
   }
@@ -440,14 +456,14 @@ bool Compiler::Reference(uint8_t op, bool countOnly) {
   if ((t.text == "children" || t.text == "all") && Peek().kind == Tok::Ident) {
     const CalcRelation rel = t.text == "all" ? CalcRelation::All : CalcRelation::Children;
     if (!FormName(Next(), &form)) return false;
-    uint16_t rows = 0;
+    uint16_t rows = 0, row = kCalcSameRow;
     if (IsOp(".")) {
       Next();
-      if (!FieldOf(form, Next(), &field) || !Rows(form, field, &rows)) return false;
+      if (!FieldOf(form, Next(), &field) || !Rows(form, field, &rows, &row)) return false;
     } else if (!countOnly) {
       return Error(t.line, t.text + " " + dir_.forms[form].name + " needs a field");
     }
-    EmitRef(op, rel, form, field, 0, rows);
+    EmitRef(op, rel, form, field, 0, rows, row);
     if (field == 0) cur_->sources.push_back(Node{form, 0});  // existence only
     return true;
   }
@@ -456,9 +472,9 @@ bool Compiler::Reference(uint8_t op, bool countOnly) {
     uint16_t line = 0;
     if (!FieldOf(self, Next(), &line) || !Expect(")") || !Expect(".")) return false;
     if (statementForm_ == kCalcNone) return Error(t.line, "statement() needs the library's `statement FORM`");
-    uint16_t rows = 0;
-    if (!FieldOf(statementForm_, Next(), &field) || !Rows(statementForm_, field, &rows)) return false;
-    EmitRef(op, CalcRelation::Statement, statementForm_, field, line, rows);
+    uint16_t rows = 0, row = kCalcSameRow;
+    if (!FieldOf(statementForm_, Next(), &field) || !Rows(statementForm_, field, &rows, &row)) return false;
+    EmitRef(op, CalcRelation::Statement, statementForm_, field, line, rows, row);
     return true;
   }
   if ((t.text == "parent" || t.text == "main" || t.text == "prev") && IsOp(".")) {
@@ -474,21 +490,21 @@ bool Compiler::Reference(uint8_t op, bool countOnly) {
       form = mainForm_;
       if (form == kCalcNone) return Error(t.line, "main. needs the library's `main FORM`");
     }
-    uint16_t rows = 0;
-    if (!FieldOf(form, Next(), &field) || !Rows(form, field, &rows)) return false;
-    EmitRef(op, rel, form, field, 0, rows);
+    uint16_t rows = 0, row = kCalcSameRow;
+    if (!FieldOf(form, Next(), &field) || !Rows(form, field, &rows, &row)) return false;
+    EmitRef(op, rel, form, field, 0, rows, row);
     return true;
   }
-  uint16_t rows = 0;
+  uint16_t rows = 0, row = kCalcSameRow;
   if (IsOp(".")) {
     if (!FormName(t, &form)) return false;
     Next();
-    if (!FieldOf(form, Next(), &field) || !Rows(form, field, &rows)) return false;
-    EmitRef(op, CalcRelation::FirstCopy, form, field, 0, rows);
+    if (!FieldOf(form, Next(), &field) || !Rows(form, field, &rows, &row)) return false;
+    EmitRef(op, CalcRelation::FirstCopy, form, field, 0, rows, row);
     return true;
   }
-  if (!FieldOf(self, t, &field) || !Rows(self, field, &rows)) return false;
-  EmitRef(op, CalcRelation::Self, self, field, 0, rows);
+  if (!FieldOf(self, t, &field) || !Rows(self, field, &rows, &row)) return false;
+  EmitRef(op, CalcRelation::Self, self, field, 0, rows, row);
   return true;
 }
 
@@ -594,7 +610,7 @@ bool Compiler::Primary() {
       if (!Expect("(") || !Expr() || !Expect(",")) return false;
       uint16_t share = 0;
       if (!FieldOf(formIndex_, Next(), &share) || !Expect(")")) return false;
-      EmitRef(kOpAlloc, CalcRelation::All, formIndex_, share);
+      EmitRef(kOpAlloc, CalcRelation::All, formIndex_, share, 0, 0, 0);
       return true;
     }
     return Error(line, "unknown function " + fn + "()");
@@ -710,7 +726,10 @@ StatusCode Compiler::Run(const std::string& source, CalcLibrary& out) {
   for (size_t i = 0; i < dir_.forms.size(); ++i) {
     forms_[i].prog.name = dir_.forms[i].name;
     forms_[i].prog.directoryHash = CalcDirectoryHash(dir_.forms[i]);
-    for (const auto& f : dir_.forms[i].fields) forms_[i].prog.fieldScale.push_back(CalcScaleOfCode(f.code));
+    for (const auto& f : dir_.forms[i].fields) {
+      forms_[i].prog.fieldScale.push_back(CalcScaleOfCode(f.code));
+      forms_[i].prog.fieldRows.push_back(f.rows);
+    }
   }
   // Library headers first, wherever they stand, so forms may use main. early.
   for (size_t i = 0; i + 1 < toks_.size(); ++i) {

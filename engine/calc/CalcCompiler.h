@@ -16,7 +16,10 @@
 // Expressions: numbers (`21%`, `0.5`), fields of the form (`L1A`), `F.L` (copy 0
 // of form F), `parent.L`, `main.L`, `prev.L`, `children F.L`, `all F.L`,
 // `statement(L).X`; `[*]` after a table line's field sums its every row
-// (`AMT[*]`, `statement(L26).AMT[*]`); + - * / < <= > >= = <> and or not; sum count min max abs
+// (`AMT[*]`, `statement(L26).AMT[*]`), `[N]` reads its row N counted from 1
+// (`AMT[3]`), and a table line's field without either reads the row the rule
+// works out (a rule on a table line works out each of its rows; elsewhere
+// that is row 1); + - * / < <= > >= = <> and or not; sum count min max abs
 // round if isset allocate first; `A .. B` inside sum/min/max expands to the
 // number fields from A to B in directory order. `#` starts a comment.
 #include <cstdint>

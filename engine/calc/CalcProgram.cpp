@@ -229,6 +229,10 @@ StatusCode VerifyCalcLibrary(const CalcLibrary& lib, std::string* why) {
     if (p.fieldScale.size() >= kCalcNone) return Fail(why, p.name + ": too many fields");
     for (uint8_t s : p.fieldScale)
       if (s != kCalcNotNumber && s > 6) return Fail(why, p.name + ": field scale out of range");
+    if (!p.fieldRows.empty() && p.fieldRows.size() != p.fieldScale.size())
+      return Fail(why, p.name + ": row counts do not match the field directory");
+    for (uint16_t n : p.fieldRows)
+      if (n == 0 || n > kCalcMaxRows) return Fail(why, p.name + ": field row count out of range");
     for (const CalcConst& c : p.consts)
       if (c.scale > 6) return Fail(why, p.name + ": constant scale out of range");
     for (const CalcRef& ref : p.refs) {
@@ -240,6 +244,10 @@ StatusCode VerifyCalcLibrary(const CalcLibrary& lib, std::string* why) {
         return Fail(why, p.name + ": reference to a field that is not a number field");
       if (ref.field != 0 && ref.scale != src.ScaleOf(ref.field)) return Fail(why, p.name + ": reference scale differs from its field");
       if (ref.rows > kCalcMaxRows || (ref.rows != 0 && ref.field == 0)) return Fail(why, p.name + ": reference rows out of range");
+      if (ref.rows != 0 && ref.rows != src.RowsOf(ref.field)) return Fail(why, p.name + ": reference rows differ from its table line");
+      if (ref.row != kCalcSameRow && ref.row >= (ref.field ? src.RowsOf(ref.field) : 1))
+        return Fail(why, p.name + ": reference row outside its field");
+      if (ref.row != 0 && (ref.rows != 0 || ref.field == 0)) return Fail(why, p.name + ": reference row with a sum of rows");
       if (ref.relation == CalcRelation::Statement) {
         if (lib.statementForm == kCalcNone || ref.form != lib.statementForm) return Fail(why, p.name + ": statement reference without the statement form");
         if (ref.field2 == 0 || ref.field2 > p.fieldScale.size()) return Fail(why, p.name + ": statement line outside the field directory");
@@ -272,11 +280,11 @@ std::vector<uint8_t> WriteCalcLibrary(const CalcLibrary& lib) {
     w.U16(p.parentForm);
     w.U32(p.directoryHash);
     w.U16(static_cast<uint16_t>(p.fieldScale.size()));
-    for (uint8_t s : p.fieldScale) w.U8(s);
+    for (uint16_t f = 1; f <= p.fieldScale.size(); ++f) { w.U8(p.fieldScale[f - 1]); w.U16(p.RowsOf(f)); }
     w.U16(static_cast<uint16_t>(p.refs.size()));
     for (const CalcRef& r : p.refs) {
       w.U8(static_cast<uint8_t>(r.relation)); w.U8(r.scale); w.U16(r.form); w.U16(r.field); w.U16(r.field2);
-      w.U16(r.rows);
+      w.U16(r.rows); w.U16(r.row);
     }
     w.U16(static_cast<uint16_t>(p.consts.size()));
     for (const CalcConst& c : p.consts) { w.U8(c.scale); w.I64(c.units); }
@@ -402,14 +410,18 @@ StatusCode ReadCalcLibrary(const uint8_t* data, size_t size, CalcLibrary& out, s
     p.parentForm = r.U16();
     p.directoryHash = r.U32();
     const uint16_t nFields = r.U16();
-    if (!r.Take(nFields)) break;
-    for (uint16_t f = 0; f < nFields; ++f) p.fieldScale.push_back(r.U8());
+    if (!r.Take(size_t(nFields) * 3)) break;
+    for (uint16_t f = 0; f < nFields; ++f) {
+      p.fieldScale.push_back(r.U8());
+      p.fieldRows.push_back(r.U16());
+    }
     const uint16_t nRefs = r.U16();
-    if (!r.Take(size_t(nRefs) * 10)) break;
+    if (!r.Take(size_t(nRefs) * 12)) break;
     for (uint16_t k = 0; k < nRefs; ++k) {
       CalcRef ref;
       ref.relation = static_cast<CalcRelation>(r.U8());
       ref.scale = r.U8(); ref.form = r.U16(); ref.field = r.U16(); ref.field2 = r.U16(); ref.rows = r.U16();
+      ref.row = r.U16();
       p.refs.push_back(ref);
     }
     const uint16_t nConsts = r.U16();
@@ -458,7 +470,7 @@ StatusCode ReadCalcLibrary(const uint8_t* data, size_t size, CalcLibrary& out, s
 }
 
 std::string DisassembleCalcRule(const CalcFormProgram& p, const CalcRule& r) {
-  static const char* const kRel[] = {"self", "first", "parent", "main", "prev", "children", "all", "statement"};
+  static const char* const kRel[] = {"self", "first", "parent", "main", "prev", "children", "all", "statement", "linked"};
   std::string out;
   const size_t end = size_t(r.codeOffset) + r.codeLength;
   for (size_t pc = r.codeOffset; pc < end && pc < p.code.size();) {
@@ -471,11 +483,13 @@ std::string DisassembleCalcRule(const CalcFormProgram& p, const CalcRule& r) {
       out += name;
       if (arg < p.refs.size()) {
         const CalcRef& rf = p.refs[arg];
-        out += std::string(" ") + kRel[static_cast<int>(rf.relation) % 8];
+        out += std::string(" ") + kRel[static_cast<int>(rf.relation) % 9];
         if (rf.relation != CalcRelation::Self && rf.relation != CalcRelation::Prev) out += " form " + std::to_string(rf.form);
         if (rf.relation == CalcRelation::Statement) out += " on " + std::to_string(rf.field2);
         out += " " + std::to_string(rf.field);
         if (rf.rows) out += "[*" + std::to_string(rf.rows) + "]";
+        else if (rf.row == kCalcSameRow) out += "[row]";
+        else if (rf.row) out += "[" + std::to_string(rf.row + 1) + "]";
       }
     };
     switch (op) {

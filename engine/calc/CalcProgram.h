@@ -7,9 +7,10 @@
 //   "CALC" u16 version, u16 form count, then per form:
 //     counted name (u8 n, n bytes), u16 parent form (0xFFFF none),
 //     u32 hash of the form's field directory (CalcDirectoryHash),
-//     u16 field count, per field u8 scale (0xFF: not a number field),
+//     u16 field count, per field u8 scale (0xFF: not a number field) and
+//        u16 rows (1, or the repeat count of its table line),
 //     u16 ref count, refs (u8 relation, u8 scale, u16 form, u16 field, u16 field2,
-//        u16 rows),
+//        u16 rows, u16 row),
 //     u16 const count, consts (u8 scale, i64 units),
 //     u16 rule count, rules (u8 kind, u8 severity, u16 target, u16 rank,
 //        u16 code offset, u16 code length, u16 text row, u16 id row),
@@ -30,7 +31,7 @@ enum : StatusCode {
   kStatusCalcSettleCap = 584,       // a return's calculations did not settle
 };
 
-constexpr uint16_t kCalcVersion = 3;
+constexpr uint16_t kCalcVersion = 4;
 
 // Library-level resources of a compiled form library: the calculation image
 // (programs and their texts), then the library's named entries, transfers
@@ -45,6 +46,7 @@ constexpr uint16_t kCalcNone = 0xFFFF;
 constexpr uint8_t kCalcNotNumber = 0xFF;
 constexpr uint16_t kCalcMaxStack = 64;
 constexpr uint16_t kCalcMaxRows = 0x7FFF;  // rows of one table line
+constexpr uint16_t kCalcSameRow = 0xFFFF;  // a reference's row: the row the rule is working out
 
 // How a reference finds its instances, seen from the instance evaluating.
 enum class CalcRelation : uint8_t {
@@ -56,7 +58,8 @@ enum class CalcRelation : uint8_t {
   Children = 5,   // sum over this instance's children of a form
   All = 6,        // sum over every instance of a form in the return
   Statement = 7,  // sum over the statements attached to field2 of this instance
-  Count = 8,
+  Linked = 8,     // copy 0 of a form of the linked return (a field link's source)
+  Count = 9,
 };
 
 inline bool CalcIsAggregate(CalcRelation r) {
@@ -92,7 +95,8 @@ struct CalcRef {
   uint16_t form;    // library form index (Self, Prev: the program's own form)
   uint16_t field;   // field number (1-based); 0 with Count only: existence
   uint16_t field2;  // Statement: the field the statements are attached to
-  uint16_t rows = 0;  // 0: the field's first sub-position; n: the sum of subs 0..n-1
+  uint16_t rows = 0;  // 0: one sub-position (`row`); n: the sum of subs 0..n-1
+  uint16_t row = 0;   // the sub-position read when rows is 0, or kCalcSameRow
 };
 
 struct CalcConst {
@@ -115,6 +119,7 @@ struct CalcFormProgram {
   uint16_t parentForm = kCalcNone;
   uint32_t directoryHash = 0;       // of the field directory compiled against
   std::vector<uint8_t> fieldScale;  // index field-1
+  std::vector<uint16_t> fieldRows;  // index field-1; empty: every field has one row
   std::vector<CalcRef> refs;
   std::vector<CalcConst> consts;
   std::vector<CalcRule> rules;      // in rank order
@@ -123,6 +128,11 @@ struct CalcFormProgram {
 
   uint8_t ScaleOf(uint16_t field) const {
     return field >= 1 && field <= fieldScale.size() ? fieldScale[field - 1] : kCalcNotNumber;
+  }
+  // Sub-positions of a field: the repeat count of its table line, else 1. A
+  // rule on a table line works out every row; a check on one looks at each.
+  uint16_t RowsOf(uint16_t field) const {
+    return field >= 1 && field <= fieldRows.size() ? fieldRows[field - 1] : 1;
   }
 };
 
@@ -170,6 +180,10 @@ struct CalcLibrary {
   std::vector<CalcReport> reports;
   std::vector<CalcTransfer> transfers;
   std::vector<CalcDetail> details;
+  // Forms of the linked library whose field links were added as rules (not
+  // stored): they are forms linkedFirst onwards, of library linkedLibrary.
+  std::string linkedLibrary;
+  uint16_t linkedFirst = kCalcNone;
 
   uint16_t FindForm(const std::string& name) const;
 };
@@ -212,5 +226,7 @@ StatusCode VerifyCalcLibrary(const CalcLibrary& lib, std::string* why = nullptr)
 uint8_t CalcOpLength(uint8_t op);
 
 // One rule's code as text, for dumps and tests: "LOAD self 3; LOAD self 4; SUB; END".
-// Constants show as units/scale, references as relation, form and field.
+// Constants show as units/scale, references as relation, form and field, then
+// a fixed row as [N] (counted from 1), the rule's own row as [row] and every
+// row of a table line as [*N].
 std::string DisassembleCalcRule(const CalcFormProgram& p, const CalcRule& r);

@@ -1,7 +1,7 @@
 #pragma once
 // An EngineHost over plain tables, for the engine's tests and benchmark: a
 // set of returns whose instances hold one value per field (sub 0) and the
-// further rows of table lines, with the user's stores made as the value layer
+// further rows of table lines (typed or calculated), with the user's stores made as the value layer
 // makes them.
 #include <algorithm>
 #include <map>
@@ -32,6 +32,12 @@ public:
   void SetParentReturn(ReturnId r, ReturnId parent) { rets_[r].parent = parent; }
   void SetActiveReturn(ReturnId r) { active_ = r; }
   void SetReadable(ReturnId r, bool readable) { rets_[r].readable = readable; }
+  // The return a return's field links read; a return taken off the loaded list.
+  void SetLinkedReturn(ReturnId r, ReturnId linked) { rets_[r].linked = linked; }
+  void SetLoaded(ReturnId r, bool loaded) {
+    returns_.erase(std::remove(returns_.begin(), returns_.end(), r), returns_.end());
+    if (loaded) returns_.push_back(r);
+  }
   // Names for transfers (field names of the directory) and the texts lists show.
   void SetDirectory(const CalcDirectory* dir) { dir_ = dir; }
   void SetReturnTitle(ReturnId r, const std::string& title) { rets_[r].title = title; }
@@ -84,6 +90,7 @@ public:
     HostValue& v = insts_[id].values[f];
     const uint16_t keep = v.state & kHostOverrideSwitch;
     v = set ? HostValue{units, static_cast<uint16_t>(kHostSet | kHostEntered | keep)} : HostValue{0, keep};
+    insts_[id].flagWords.erase(f);
     if (engine_) engine_->OnValueStored(id, f, 0, set ? HostOrigin::User : HostOrigin::Clear);
     return kStatusOk;
   }
@@ -107,6 +114,16 @@ public:
   }
 
   const HostValue& Value(InstanceId id, uint16_t f) const { return insts_[id].values[f]; }
+  // The flag word of a value (kHostLinkFlagWord when a field link carried it).
+  uint16_t FlagWord(InstanceId id, uint16_t f) const {
+    const auto it = insts_[id].flagWords.find(f);
+    return it == insts_[id].flagWords.end() ? 0 : it->second;
+  }
+  HostValue RowValue(InstanceId id, uint16_t f, uint16_t sub) const {
+    HostValue v;
+    Read(id, f, sub, &v);
+    return v;
+  }
   bool Attached(InstanceId id) const { return id < insts_.size() && insts_[id].attached; }
   size_t InstanceCount() const { return insts_.size(); }
   uint64_t Stores() const { return stores_; }
@@ -114,9 +131,13 @@ public:
   // Forgets every calculated value, keeping the user's, as a return before
   // its first recalculation.
   void ClearCalculated() {
-    for (Inst& in : insts_)
-      for (HostValue& v : in.values)
-        if (v.state & kHostCalculated) v = HostValue{0, static_cast<uint16_t>(v.state & kHostOverrideSwitch)};
+    auto clear = [](HostValue& v) {
+      if (v.state & kHostCalculated) v = HostValue{0, static_cast<uint16_t>(v.state & kHostOverrideSwitch)};
+    };
+    for (Inst& in : insts_) {
+      for (HostValue& v : in.values) clear(v);
+      for (auto& row : in.rows) clear(row.second);
+    }
   }
 
   // EngineHost
@@ -159,6 +180,20 @@ public:
   std::string LibraryName(ReturnId r) const override { return r < rets_.size() ? rets_[r].library : std::string(); }
   ReturnId ParentReturn(ReturnId r) const override { return r < rets_.size() ? rets_[r].parent : kNoInstance; }
   ReturnId ActiveReturn() const override { return active_; }
+  ReturnId LinkedReturn(ReturnId r) const override {
+    return r < rets_.size() && rets_[r].linked != kNoInstance ? rets_[r].linked : EngineHost::LinkedReturn(r);
+  }
+  void StoreLinked(InstanceId id, uint16_t f, uint16_t sub, const HostValue& v) override {
+    HostValue& slot = sub == 0 ? insts_[id].values[f] : insts_[id].rows[{f, sub}];
+    const uint16_t keep = slot.state & kHostOverrideSwitch;
+    slot = v.IsSet() ? HostValue{v.units, static_cast<uint16_t>(kHostSet | kHostTransferred | keep)}
+                     : HostValue{0, keep};
+    if (sub == 0) {
+      if (v.IsSet()) insts_[id].flagWords[f] = kHostLinkFlagWord;
+      else insts_[id].flagWords.erase(f);
+    }
+    ++stores_;
+  }
   int TransferValue(ReturnId from, const std::string& form, const std::string& field, InstanceId to,
                     uint16_t toField) override {
     if (from >= rets_.size() || !rets_[from].readable) return -1;
@@ -179,8 +214,8 @@ public:
     if (engine_) engine_->OnValueStored(to, toField, 0, HostOrigin::Transfer);
     return 1;
   }
-  void StoreCalculated(InstanceId id, uint16_t f, uint16_t, const HostValue& v) override {
-    HostValue& slot = insts_[id].values[f];
+  void StoreCalculated(InstanceId id, uint16_t f, uint16_t sub, const HostValue& v) override {
+    HostValue& slot = sub == 0 ? insts_[id].values[f] : insts_[id].rows[{f, sub}];
     const uint16_t keep = slot.state & kHostOverrideSwitch;
     slot = v.IsSet() ? HostValue{v.units, static_cast<uint16_t>(kHostSet | kHostCalculated | keep)}
                      : HostValue{0, keep};
@@ -196,11 +231,13 @@ private:
     uint16_t attachedField = 0;
     std::vector<HostValue> values;  // index = field number
     std::map<std::pair<uint16_t, uint16_t>, HostValue> rows;  // (field, sub > 0)
+    std::map<uint16_t, uint16_t> flagWords;                    // field -> its value's flag word
     std::vector<InstanceId> children;
   };
   struct Ret {
     std::string library, title;
     ReturnId parent = kNoInstance;
+    ReturnId linked = kNoInstance;
     bool readable = true;
   };
   const CalcLibrary& lib_;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "document/ValueStore.h"
+#include "engine/CheckEngine.h"
 #include "engine/tests/FixtureHost.h"
 #include "engine/tests/TestLibrary.h"
 
@@ -109,6 +110,75 @@ TEST(Evaluator, RowSumsOverATableLine) {
     EXPECT_EQ(c.set, v.IsSet());
     EXPECT_EQ(c.want, v.units);
   }
+}
+
+TEST(Evaluator, RowsOfTableLinesFixedAndTheRulesOwn) {
+  // EXT is a table line: its rule works out each row from the same row of
+  // QTY and PRICE; Q3 reads row 3 of QTY; C reads a shorter line, whose
+  // missing rows count as blank.
+  const char* const dir =
+      "form T\n  QTY 10 4\n  PRICE 12 4\n  EXT 12 4\n  TOT 12\n  Q3 10\n  B 10 2\n  C 10 4\n";
+  const char* const src =
+      "form T\n calc EXT = QTY * PRICE\n calc TOT = EXT[*]\n calc Q3 = QTY[3]\n calc C = QTY + B\n"
+      " check NEG error on EXT when EXT < 0 \"A row's amount is negative\"\n";
+  enum : uint16_t { kQty = 1, kPrice, kExt, kTot, kQ3, kB, kC };
+  Rig rig(dir, src);
+  const InstanceId t = rig.host.Add(rig.ret, 0);
+  auto store = [&](uint16_t f, uint16_t sub, int64_t v) {
+    if (sub == 0) rig.host.UserStore(t, f, true, v);
+    else rig.host.UserStoreRow(t, f, sub, v);
+  };
+  const int64_t qty[] = {2, 0, 5, 1}, price[] = {1050, 300, 0, 99};  // price in cents
+  for (uint16_t r = 0; r < 4; ++r) {
+    if (r != 1) store(kQty, r, qty[r]);
+    if (r != 2) store(kPrice, r, price[r]);
+  }
+  store(kB, 0, 10);
+  store(kB, 1, 20);
+  rig.engine.ActivateReturn(rig.ret);
+  ASSERT_EQ(0, rig.engine.RunAll());
+  struct Row { uint16_t sub; bool extSet; int64_t ext; bool cSet; int64_t c; };
+  const Row rows[] = {
+      {0, true, 2100, true, 12},
+      {1, false, 0, true, 20},   // no quantity: the product is blank; B's row 2 alone
+      {2, false, 0, true, 5},    // no price
+      {3, true, 99, true, 1},    // B has no row 4: it counts as blank
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.sub);
+    const HostValue ext = rig.host.RowValue(t, kExt, r.sub), c = rig.host.RowValue(t, kC, r.sub);
+    EXPECT_EQ(r.extSet, ext.IsSet()) << ext.units;
+    if (r.extSet) {
+      EXPECT_EQ(r.ext, ext.units);
+      EXPECT_EQ(kHostSet | kHostCalculated, ext.state) << "row stored by the engine";
+    }
+    EXPECT_EQ(r.cSet, c.IsSet());
+    EXPECT_EQ(r.c, c.units);
+  }
+  EXPECT_EQ(2199, rig.host.Value(t, kTot).units);
+  EXPECT_EQ(5, rig.host.Value(t, kQ3).units);
+  EXPECT_TRUE(rig.engine.FindingsOf(t).empty());
+
+  // An edit of one row moves that row, the total and the fixed-row reader.
+  store(kQty, 2, -3);
+  store(kPrice, 2, 100);
+  ASSERT_EQ(0, rig.engine.RunAll());
+  EXPECT_EQ(-300, rig.host.RowValue(t, kExt, 2).units);
+  EXPECT_EQ(2100, rig.host.RowValue(t, kExt, 0).units);
+  EXPECT_EQ(1899, rig.host.Value(t, kTot).units);
+  EXPECT_EQ(-3, rig.host.Value(t, kQ3).units);
+  // The check looks at every row and names the row it found.
+  ASSERT_EQ(1u, rig.engine.FindingsOf(t).size());
+  EXPECT_EQ(kExt, rig.engine.FindingsOf(t)[0].field);
+  EXPECT_EQ(2, rig.engine.FindingsOf(t)[0].sub);
+  store(kQty, 2, 3);
+  ASSERT_EQ(0, rig.engine.RunAll());
+  EXPECT_TRUE(rig.engine.FindingsOf(t).empty());
+  // Settled, nothing is stored again.
+  const uint64_t stores = rig.host.Stores();
+  rig.engine.Recalculate(rig.ret);
+  ASSERT_EQ(0, rig.engine.RunAll());
+  EXPECT_EQ(stores, rig.host.Stores());
 }
 
 TEST(Evaluator, RowSumsOverEveryStatementOfALine) {
@@ -418,6 +488,41 @@ TEST(WorkQueue, RefusedLibraryCalculatesNothing) {
   EXPECT_EQ(kStatusCalcVerifier, engine.LoadLibrary(junk.data(), junk.size(), &why));
   EXPECT_FALSE(engine.CalculationsOn());
   EXPECT_EQ(0, engine.ActivateReturn(0));
+}
+
+TEST(Review, TheEngineOwnsItsCheckEngineAndReviewListFromTheFirstLibrary) {
+  CalcLibrary lib = CompileTestLibrary(kQueueDir,
+                                       "main M\nreport \"Errors\" errors\nform M\n"
+                                       " check E1 error on A when A < 0 \"Line A cannot be negative.\"\n");
+  FixtureHost host(lib), other(lib);
+  FormEngine engine(&other);
+  EXPECT_EQ(nullptr, engine.GetCheckEngine()) << "no library loaded yet";
+  EXPECT_EQ(nullptr, engine.GetReviewList());
+  ASSERT_EQ(0, engine.UseLibrary(lib));
+  CheckEngine* checks = engine.GetCheckEngine();
+  ReviewList* review = engine.GetReviewList();
+  ASSERT_TRUE(checks && review);
+  ASSERT_EQ(1, checks->EntryCount());
+  EXPECT_EQ("Errors", checks->Entry(0)->text);
+
+  // The host that comes later reaches both.
+  engine.SetHost(&host);
+  host.SetEngine(&engine);
+  EXPECT_EQ(&host, checks->Host());
+  const ReturnId ret = host.AddReturn();
+  const InstanceId m = host.Add(ret, 0);
+  engine.ActivateReturn(ret);
+  host.UserStore(m, 1, true, -1);
+  ASSERT_EQ(0, review->RunReview(ret));
+  ASSERT_EQ(1u, review->Count());
+  EXPECT_EQ(0, checks->CheckReturn(nullptr, ret));
+
+  // Another library loaded keeps the same objects, its entries reread.
+  lib.reports.clear();
+  ASSERT_EQ(0, engine.UseLibrary(lib));
+  EXPECT_EQ(checks, engine.GetCheckEngine());
+  EXPECT_EQ(review, engine.GetReviewList());
+  EXPECT_EQ(5, checks->EntryCount()) << "the default entries of a library that declares none";
 }
 
 TEST(Review, ListsErrorsOnlyWithTheirPlace) {

@@ -8,7 +8,8 @@ namespace {
 const char* const kDirectory =
     "form F\n  A 10\n  B 10\n  C 10\n  D 10\n  NAME 7\n  OPT 3\n  PCT 16\n  E 12\n"
     "form G\n  X 10\n  Y 10\n  ROW 10 5\n"
-    "form S\n  AMT 10\n  LINE 10 12\n";
+    "form S\n  AMT 10\n  LINE 10 12\n"
+    "form T\n  QTY 10 4\n  PRICE 12 4\n  EXT 12 4\n  SHORT 10 2\n  TOTAL 12\n";
 
 CalcDirectory Directory() {
   CalcDirectory d;
@@ -35,7 +36,14 @@ TEST(CalcCompiler, GeneratesCode) {
        "LOAD all form 0 1; COUNT all form 0 0; ADD; END"},
       {"statement total", "statement S\nform F\n calc C = statement(C).AMT\n", "F", "C", "LOAD statement form 2 on 3 1; END"},
       {"previous copy", "form G\n calc Y = prev.Y + X\n", "G", "Y", "LOAD prev 2; LOAD self 1; ADD; END"},
-      {"rows of its own table line", "form G\n calc X = ROW[*] + ROW\n", "G", "X", "LOAD self 3[*5]; LOAD self 3; ADD; END"},
+      {"rows of its own table line", "form G\n calc X = ROW[*] + ROW\n", "G", "X", "LOAD self 3[*5]; LOAD self 3[row]; ADD; END"},
+      {"a fixed row, counted from 1", "form G\n calc X = ROW[2] + ROW[5]\n", "G", "X", "LOAD self 3[2]; LOAD self 3[5]; ADD; END"},
+      {"a fixed row of another form's copy 0", "form F\n calc A = G.ROW[3]\n", "F", "A", "LOAD first form 1 3[3]; END"},
+      {"row 1 of a line of one row reads its value", "form G\n calc X = Y[1]\n", "G", "X", "LOAD self 2; END"},
+      {"a table line's rule works out each row of its inputs", "form T\n calc EXT = QTY * PRICE + TOTAL\n", "T", "EXT",
+       "LOAD self 1[row]; LOAD self 2[row]; MUL; LOAD self 5; ADD; END"},
+      {"a table line's rule may read fixed rows beside its own", "form T\n calc EXT = PRICE - PRICE[1]\n", "T", "EXT",
+       "LOAD self 2[row]; LOAD self 2; SUB; END"},
       {"rows of every statement on a line", "statement S\nform F\n calc C = sum(statement(C).LINE[*])\n", "F", "C",
        "LOAD statement form 2 on 3 2[*12]; SUM 1; END"},
       {"rows of another form's copies", "form F\n calc A = all G.ROW[*]\n", "F", "A", "LOAD all form 1 3[*5]; END"},
@@ -82,7 +90,11 @@ TEST(CalcCompiler, RefusesWithDiagnostics) {
       {"stray token", "form F\n calc C = A B\n", "line 2: unexpected 'B'"},
       {"rows of a line outside a table", "form G\n calc X = Y[*]\n", "line 2: G.Y is not a table line; [*] sums a table's rows"},
       {"rows not closed", "form G\n calc X = ROW[* + 1\n", "line 2: expected ']'"},
-      {"a row other than every row", "form G\n calc X = ROW[2]\n", "line 2: expected '*'"},
+      {"row 0", "form G\n calc X = ROW[0]\n", "line 2: row 0 of G.ROW does not exist; it has rows 1 to 5"},
+      {"row past the table's end", "form G\n calc X = ROW[6]\n", "line 2: row 6 of G.ROW does not exist; it has rows 1 to 5"},
+      {"row 2 of a line of one row", "form G\n calc X = Y[2]\n", "line 2: row 2 of G.Y does not exist; it has one row"},
+      {"a fractional row", "form G\n calc X = ROW[1.5]\n", "line 2: row 1.5 of G.ROW does not exist"},
+      {"row not closed", "form G\n calc X = ROW[2 + 1\n", "line 2: expected ']'"},
       {"entry of an unknown form", "entry \"Income\" level 1 form H\n", "line 1: unknown form H"},
       {"entry level out of range", "entry \"Income\" level 9 form F\n", "line 1: entry level 9 is not 1 to 5"},
       {"entry of an unknown line", "entry \"Income\" level 1 form F field Q\n", "line 1: unknown field Q on form F"},
@@ -197,7 +209,8 @@ CalcLibrary Compiled() {
                            "main F\nstatement S\nentry \"Income\" level 1 form G field X\nreport \"Errors\" errors\n"
                            "report \"Summary\" form\ntransfer from F1120 {\n F.A = F1120.L1A\n F.NAME = F1120.NAME\n}\n"
                            "form F\n detail C -> statement\n calc C = if(A > B, A - B, statement(C).AMT)\n"
-                           " check K error on A when A < 0 \"negative\"\nform G under F\n calc X = parent.A + prev.X\n",
+                           " check K error on A when A < 0 \"negative\"\nform G under F\n calc X = parent.A + prev.X\n"
+                           "form T\n calc EXT = QTY * PRICE[2] + SHORT[*]\n",
                            lib, diags))
       << Diagnostics(diags);
   return lib;
@@ -301,6 +314,10 @@ TEST(CalcVerifier, RefusesMalformedPrograms) {
       {"transfer from an empty source name", [](CalcLibrary& l) { l.transfers[0].rows[0].sourceField.clear(); }, "source name malformed"},
       {"detail of an unknown kind", [](CalcLibrary& l) { l.details[0].kind = 2; }, "unknown kind"},
       {"detail to a statement of another form", [](CalcLibrary& l) { l.details[0].targetForm = 1; }, "statement target"},
+      {"fixed row past its field", [](CalcLibrary& l) { l.forms[3].refs[1].row = 4; }, "reference row outside its field"},
+      {"same row beside a sum of rows", [](CalcLibrary& l) { l.forms[3].refs[2].row = kCalcSameRow; }, "reference row with a sum of rows"},
+      {"sum of rows other than the table's", [](CalcLibrary& l) { l.forms[3].refs[2].rows = 3; }, "reference rows differ from its table line"},
+      {"a field of no rows", [](CalcLibrary& l) { l.forms[3].fieldRows[0] = 0; }, "field row count out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
