@@ -8,7 +8,10 @@
 #include "document/DocumentStatus.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
+#include "document/LinkedFormDocument.h"
+#include "foundation/ItemArray.h"
 #include "foundation/StdioFile.h"
+#include "foundation/StreamBase.h"
 #include "foundation/SystemError.h"
 
 namespace {
@@ -160,7 +163,33 @@ StatusCode ReadInstanceComponents(FormInstance& i, ByteReader& ir) {
   return result;
 }
 
+// The returns whose sections a save writes: a linked return is saved as its
+// owner, and each return once.
+std::vector<FormDocument*> StoredReturns(const std::vector<FormDocument*>& list) {
+  std::vector<FormDocument*> out;
+  out.reserve(list.size());
+  for (FormDocument* d : list) {
+    FormDocument* stored = LinkedFormDocument::Resolve(d);
+    if (stored && std::find(out.begin(), out.end(), stored) == out.end()) out.push_back(stored);
+  }
+  return out;
+}
+
+void WriteHeader(ByteWriter& out, uint32_t stamp, uint16_t sections) {
+  out.Bytes(kMagic, 4);
+  out.U16(0x0102);
+  out.U16(kDocumentFormatVersion);
+  out.U32(stamp);
+  out.Bytes(kHeaderName, 8);
+  out.U16(kProgramValue);
+  out.U8(95);
+  out.U8(69);
+  out.U16(sections);
+}
+
 }  // namespace
+
+void DeleteNameList(ItemArray& names) { names.DeleteAll(); }
 
 DocumentFile::DocumentFile(StatusCode* status, DocumentSet* set) : set_(set) {
   if (*status) return;
@@ -223,6 +252,94 @@ void DocumentFile::RemoveReturn(FormDocument* document) {
   if (it != returns_.end()) returns_.erase(it);
 }
 
+FormDocument* DocumentFile::CreateReturn(StatusCode* status) {
+  *status = kStatusOk;
+  return FormDocument::FormDocumentEmpty(status, this);
+}
+
+FormDocument* DocumentFile::CreateReturnBy(StatusCode* status, const ReturnIndexEntry* entry, NameKey* name,
+                                           uint16_t reserved, uint16_t read) {
+  if (*status) return nullptr;
+  size_t before = returns_.size();
+  *status = CreateReturnFromEntry(entry, name, reserved, read);
+  return returns_.size() == before + 1 ? returns_.back() : nullptr;
+}
+
+const ReturnIndexEntry* DocumentFile::FindIndexEntry(const char* name) const {
+  for (const ReturnIndexEntry& e : index_) {
+    if (std::strcmp(e.name.Text(), name) == 0) return &e;
+  }
+  return nullptr;
+}
+
+StatusCode DocumentFile::CreateReturnFromEntry(const ReturnIndexEntry* entry, NameKey* name, uint16_t,
+                                               uint16_t read) {
+  if (!entry) return kStatusOk;
+  if (!loaded_) return kStatusNoDocumentFile;
+  const ReturnIndexEntry* own = FindIndexEntry(entry->name.Text());
+  if (!own) return kStatusNotFound;
+  if (name) name->AssignText(own->name.Text());
+  if (read == 1) return ReadReturn(own);
+  if (FindDocumentByName(own->name.Text())) return kStatusOk;
+  StatusCode st = kStatusOk;
+  FormDocument* made = new FormDocument(&st, this, own->name.Text());
+  if (!made) return kStatusNoMemory;
+  if (st) delete made;
+  return st;
+}
+
+StatusCode DocumentFile::CollectReturnNames(const std::vector<FormDocument*>& list, ItemArray& names) {
+  for (const FormDocument* d : list) {
+    TextString* name = new TextString;
+    if (!name) return kStatusNoMemory;
+    StatusCode st = name->AssignObject(d->GetName());
+    if (!st) st = names.Add(name);
+    if (st) {
+      delete name;
+      return st;
+    }
+  }
+  return kStatusOk;
+}
+
+StatusCode DocumentFile::OpenFile(ReturnIndex& index) const {
+  index.clear();
+  if (!loaded_) return kStatusNoDocumentFile;
+  uint32_t stamp = resources_ ? resources_->Stamp() : 0;
+  for (const ReturnIndexEntry& e : index_) {
+    index.push_back(e);
+    index.back().document = FindDocumentByName(e.name.Text());
+    index.back().current = e.stamp != 0 && e.stamp == stamp;
+  }
+  return kStatusOk;
+}
+
+uint16_t DocumentFile::CheckWithStamp(uint16_t first, uint16_t count) const {
+  uint32_t stamp = resources_ ? resources_->Stamp() : 0;
+  uint16_t other = 0;
+  for (size_t k = first; k < index_.size() && k - first < count; ++k) {
+    if (!stamp || index_[k].stamp != stamp) ++other;
+  }
+  return other;
+}
+
+uint16_t DocumentFile::Revert(StatusCode* status) {
+  if (*status) return 0;
+  uint16_t read = 0;
+  for (size_t k = 0; path_ && k < returns_.size(); ++k) {
+    FormDocument* d = returns_[k];
+    if (d->ClassId() == 317 || !d->NeedsDocumentFile()) continue;
+    StatusCode st = ReadDocument(d->GetName().Text());
+    if (st) {
+      *status = st;
+      return read;
+    }
+    ++read;
+  }
+  *status = PostEvent(kEventAfterRevert, EventContext::Empty());
+  return read;
+}
+
 StatusCode DocumentFile::WriteReturnBody(const FormDocument& document, bool fileHeldOnly, ByteWriter& out) {
   out.U32(document.GetLastInstanceId());
   out.U16(document.GetOptions());
@@ -241,11 +358,17 @@ StatusCode DocumentFile::WriteReturnBody(const FormDocument& document, bool file
 }
 
 bool DocumentFile::HasStoredPart(const FormDocument& document) {
+  if (document.ClassId() == 317) return false;  // stored through its owner
   return document.HasFileInstances() || document.OwnComponentList().Count() != 0;
 }
 
 StatusCode DocumentFile::BuildImage(const std::vector<FormDocument*>& list, const uint8_t* oldImage, size_t oldSize,
                                     ByteWriter& out) const {
+  return BuildImageOf(StoredReturns(list), true, false, oldImage, oldSize, out);
+}
+
+StatusCode DocumentFile::BuildImageOf(const std::vector<FormDocument*>& list, bool fileHeldOnly, bool wholeReturns,
+                                      const uint8_t* oldImage, size_t oldSize, ByteWriter& out) const {
   std::vector<Section> old;
   bool reversed = false;
   if (oldImage) {
@@ -270,47 +393,48 @@ StatusCode DocumentFile::BuildImage(const std::vector<FormDocument*>& list, cons
   bodies.reserve(list.size() + old.size());
   uint32_t stamp = resources_ ? resources_->Stamp() : 0;
   for (const FormDocument* d : list) {
-    if (!HasStoredPart(*d)) continue;
+    if (!wholeReturns && !HasStoredPart(*d)) continue;
     bodies.emplace_back();
     Body& b = bodies.back();
     b.name = d->GetName().Text();
     b.nameLength = std::strlen(b.name);
     b.stamp = stamp;
-    StatusCode ws = WriteReturnBody(*d, true, b.fresh);
+    StatusCode ws = WriteReturnBody(*d, fileHeldOnly, b.fresh);
     if (ws) return ws;
     b.instances = static_cast<uint16_t>((b.fresh.Data()[6] << 8) | b.fresh.Data()[7]);
   }
-  for (const Section& s : old) {
-    if (s.tag != kSectionReturn) continue;
-    bool replaced = false;
-    for (const FormDocument* d : list) replaced = replaced || NameIs(s, d->GetName().Text());
-    if (replaced) continue;
-    bodies.emplace_back();
-    Body& b = bodies.back();
-    b.name = reinterpret_cast<const char*>(s.name);
-    b.nameLength = s.nameLength;
-    b.copied = s.body;
-    b.copiedSize = s.bodySize;
-    b.stamp = 0;
-    b.instances = 0;
-    if (s.bodySize >= 8) {
-      ByteReader r(s.body, s.bodySize, reversed);
-      r.Take(6);
-      b.instances = r.U16();
+  if (!old.empty()) {
+    // Every return of the list replaces its old section, written or not.
+    ItemArray names(true);
+    StatusCode st = CollectReturnNames(list, names);
+    if (!st) names.Sort();
+    for (size_t k = 0; !st && k < old.size(); ++k) {
+      const Section& s = old[k];
+      if (s.tag != kSectionReturn) continue;
+      TextString name;
+      st = name.AssignBytes(reinterpret_cast<const char*>(s.name), s.nameLength);
+      if (st || names.Contains(&name)) continue;
+      bodies.emplace_back();
+      Body& b = bodies.back();
+      b.name = reinterpret_cast<const char*>(s.name);
+      b.nameLength = s.nameLength;
+      b.copied = s.body;
+      b.copiedSize = s.bodySize;
+      b.stamp = 0;
+      b.instances = 0;
+      if (s.bodySize >= 8) {
+        ByteReader r(s.body, s.bodySize, reversed);
+        r.Take(6);
+        b.instances = r.U16();
+      }
     }
+    DeleteNameList(names);
+    if (st) return st;
   }
   size_t total = kHeaderSize + 64;
   for (const Body& b : bodies) total += b.fresh.Size() + b.copiedSize + b.nameLength + 10;
   out.Reserve(total);
-  out.Bytes(kMagic, 4);
-  out.U16(0x0102);
-  out.U16(kDocumentFormatVersion);
-  out.U32(stamp);
-  out.Bytes(kHeaderName, 8);
-  out.U16(kProgramValue);
-  out.U8(95);
-  out.U8(69);
-  out.U16(static_cast<uint16_t>(bodies.size()));
+  WriteHeader(out, stamp, static_cast<uint16_t>(bodies.size()));
   ByteWriter index;
   index.U16(static_cast<uint16_t>(bodies.size()));
   for (const Body& b : bodies) {
@@ -331,12 +455,31 @@ StatusCode DocumentFile::BuildImage(const std::vector<FormDocument*>& list, cons
     size_t size = b.copied ? b.copiedSize : b.fresh.Size();
     WriteSection(out, kSectionReturn, b.name, b.nameLength, data, size);
   }
-  ByteWriter components;
-  StatusCode cs = WriteComponentBlock(components_, components);
+  StatusCode cs = WriteComponents(out);
   if (cs) return cs;
+  out.U8(0xC1);
+  out.U8(0xC1);
+  return kStatusOk;
+}
+
+StatusCode DocumentFile::WriteComponents(ByteWriter& out) const {
+  ByteWriter components;
+  StatusCode st = WriteComponentBlock(components_, components);
+  if (st) return st;
   WriteSection(out, kSectionComponents, "", 0, components.Data(), components.Size());
-  out.U8(0xC1);
-  out.U8(0xC1);
+  return kStatusOk;
+}
+
+StatusCode DocumentFile::ReadComponents(const uint8_t* body, size_t size, bool reversed) {
+  ByteReader c(body, size, reversed);
+  uint16_t marks = c.U16();
+  if (c.Failed()) return kStatusDocCorrupt;
+  if (marks & 1) return kStatusOddMarks;
+  if (components_.Count() != 0) return kStatusOk;
+  componentStatus_ = ReadComponentBlock(body, size, reversed, this, nullptr);
+  if (componentStatus_ == kStatusNoMemory) return componentStatus_;
+  if (IsComponentDamage(componentStatus_)) readOnly_ = true;
+  componentsModified_ = false;
   return kStatusOk;
 }
 
@@ -373,16 +516,8 @@ StatusCode DocumentFile::ParseImage(const uint8_t* data, size_t size, bool verif
   }
   for (const Section& s : sections) {
     if (s.tag == kSectionComponents) {
-      ByteReader c(s.body, s.bodySize);
-      uint16_t marks = c.U16();
-      if (c.Failed()) return kStatusDocCorrupt;
-      if (marks & 1) return kStatusOddMarks;
-      if (components_.Count() == 0) {
-        componentStatus_ = ReadComponentBlock(s.body, s.bodySize, reversed, this, nullptr);
-        if (componentStatus_ == kStatusNoMemory) return componentStatus_;
-        if (IsComponentDamage(componentStatus_)) readOnly_ = true;
-        componentsModified_ = false;
-      }
+      st = ReadComponents(s.body, s.bodySize, reversed);
+      if (st) return st;
     }
     if (s.tag != kSectionReturn) continue;
     bool listed = false;
@@ -589,12 +724,13 @@ StatusCode DocumentFile::SaveSafely(const std::vector<FormDocument*>& list) {
   }
   if (st) return st;
   if (hasOld && old.empty()) hasOld = false;  // the empty file the set created
+  std::vector<FormDocument*> stored = StoredReturns(list);
   ByteWriter image;
-  st = BuildImage(list, hasOld ? old.data() : nullptr, old.size(), image);
+  st = BuildImageOf(stored, true, false, hasOld ? old.data() : nullptr, old.size(), image);
   if (st) return st;
   st = WriteFileSafely(image);
   if (!st) {
-    for (FormDocument* d : list) d->MarkModified(false);
+    for (FormDocument* d : stored) d->MarkModified(false);
     componentsModified_ = false;
   }
   return st;
@@ -607,8 +743,32 @@ StatusCode DocumentFile::SaveReturn(FormDocument* document) {
 
 StatusCode DocumentFile::SaveDocumentSafely(FormDocument* document) {
   if (!document) document = activeReturn_ ? activeReturn_ : (returns_.empty() ? nullptr : returns_[0]);
+  document = LinkedFormDocument::Resolve(document);
   if (!path_ || !document || !HasStoredPart(*document)) return kStatusOk;
   return SaveReturn(document);
+}
+
+StatusCode DocumentFile::WriteReturn(StreamBase& stream, FormDocument* document, uint16_t fileHeldOnly, uint16_t,
+                                     bool save) {
+  if (!resources_) return kStatusNoResourceRoot;
+  document = LinkedFormDocument::Resolve(document);
+  StatusCode st = document ? StatusCode{kStatusOk} : StatusCode{kStatusBadInstance};
+  if (!st) {
+    ByteWriter image;
+    st = BuildImageOf(std::vector<FormDocument*>(1, document), fileHeldOnly == 1, true, nullptr, 0, image);
+    if (!st) {
+      ByteBlock block{static_cast<uint32_t>(image.Size()), const_cast<uint8_t*>(image.Data())};
+      stream.WriteBlock(block);
+      st = stream.GetError();
+    }
+  }
+  stream.Refill();
+  if (!st) st = stream.GetError();
+  if (save && document) {
+    StatusCode saved = SaveDocumentSafely(document);
+    if (!st) st = saved;
+  }
+  return st;
 }
 
 StatusCode DocumentFile::PostEvent(uint16_t code, const EventContext& context) {

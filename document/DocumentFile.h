@@ -18,7 +18,10 @@
 class DocumentSet;
 class FormDocument;
 class FormCatalog;
+class ItemArray;
+class NameKey;
 class ResourceCatalog;
+class StreamBase;
 
 // One return held in the file.
 struct ReturnIndexEntry {
@@ -27,7 +30,12 @@ struct ReturnIndexEntry {
   uint32_t stamp = 0;
   size_t bodyOffset = 0;  // of the return section's body in the file image
   size_t bodySize = 0;
+  // Filled by OpenFile: the loaded return of that name, or null, and
+  // whether the return was saved against the present resources.
+  FormDocument* document = nullptr;
+  bool current = false;
 };
+using ReturnIndex = std::vector<ReturnIndexEntry>;
 
 enum : uint8_t {
   kSectionIndex = 0xC7,
@@ -39,6 +47,10 @@ enum : uint8_t {
   kFieldComponentsTag = 0xD2,
 };
 enum : uint16_t { kDocumentFormatVersion = 2 };
+enum : StatusCode { kStatusNoResourceRoot = 4 };  // writing a return without resources
+
+// Deletes every name of a list CollectReturnNames filled.
+void DeleteNameList(ItemArray& names);
 
 class DocumentFile : public RootObject {
 public:
@@ -67,12 +79,44 @@ public:
   FormDocument* FindDocumentOfLibrary(const FormCatalog* library) const;
   StatusCode AddReturn(FormDocument* document, int flag = 0);
   void RemoveReturn(FormDocument* document);
+  // A new return of this handle's return class, without library
+  // (FormDocument::FormDocumentEmpty); *status is cleared first. Null with
+  // the status on failure (3 without memory).
+  virtual FormDocument* CreateReturn(StatusCode* status);
+  // Runs CreateReturnFromEntry (nothing when *status holds a failure) and
+  // stores its status; answers the return it added to this handle's returns
+  // when it added exactly one, else null (an entry whose return is loaded
+  // already is read into that return and adds none).
+  FormDocument* CreateReturnBy(StatusCode* status, const ReturnIndexEntry* entry, NameKey* name, uint16_t reserved,
+                               uint16_t read);
+  // The return of an index entry: its name goes to *name (when given) as a
+  // key; with read 1 the return is read from the loaded file (ReadReturn:
+  // into the loaded return of that name, or a new one), with read 0 only
+  // made (the loaded return is kept). The entry is looked up by name in this
+  // handle's own index, so an entry of an older Load reads nothing stale.
+  // 0 for a null entry; 543 before a Load; 0xFFFF when the file holds no
+  // such return; the read's or the return's failure. `reserved` is not used.
+  virtual StatusCode CreateReturnFromEntry(const ReturnIndexEntry* entry, NameKey* name, uint16_t reserved,
+                                           uint16_t read);
+  // Appends to `names` a new TextString with the name of each return of the
+  // list, in list order. 3 without memory; the names added so far stay in
+  // the list for DeleteNameList.
+  static StatusCode CollectReturnNames(const std::vector<FormDocument*>& list, ItemArray& names);
 
   // Reads the document file: header, return index and the whole image kept
   // for ReadReturn. 117 when there is no file; 502 truncated, 503 corrupt,
   // 512 not a document file, 508 a newer format; 543 without a path.
   StatusCode Load();
   const std::vector<ReturnIndexEntry>& GetReturnIndex() const { return index_; }
+  // Lists the returns of the loaded file in `index` (replacing what it
+  // held), each with the loaded return of its name and whether it was saved
+  // against the present resources (its stamp is theirs, not 0). 543 before
+  // a Load.
+  StatusCode OpenFile(ReturnIndex& index) const;
+  // How many of the returns of the loaded file's index from `first`,
+  // `count` of them (fewer past the end), were saved with another stamp
+  // than the present resources' (each of them without resources).
+  uint16_t CheckWithStamp(uint16_t first, uint16_t count) const;
   // Reads one return of the index into this handle (a new return of that
   // library, or the one present, whose file-held instances are replaced).
   // Posts 20 before and 21 after. A damaged instance record is skipped at its
@@ -86,22 +130,43 @@ public:
   StatusCode ReadDocument(const char* name);
   // Set after a skipped record: saving is refused (505).
   bool IsReadOnly() const { return readOnly_; }
+  // Reads again the file-held part of every return of this handle that
+  // keeps one in the document file (ReadDocument; a linked return keeps
+  // none), dropping what was not saved, then posts event 19 into *status.
+  // Answers how many returns were read again. Does nothing when *status
+  // holds a failure; the first read failure goes to *status and ends it.
+  uint16_t Revert(StatusCode* status);
 
   // Saves the returns of the list (their file-held instances and
   // components) and the file-scope components, and keeps the other returns'
-  // sections of the old file. 0 without a path (nothing written). 505 for a
+  // sections of the old file. A linked return is saved as its owner: it has
+  // no stored part of its own. 0 without a path (nothing written). 505 for a
   // return that was not read whole or a read-only file; the old file's read
   // failure; a component's write failure; write, flush or replace failures.
   // On any failure the old file is untouched and the temporary file removed;
   // on success the saved returns and the file's components are unmodified.
   StatusCode SaveSafely(const std::vector<FormDocument*>& list);
   StatusCode SaveReturn(FormDocument* document);
-  // Saves one return (null: the active one, else the first).
+  // Saves one return (null: the active one, else the first; a linked
+  // return: its owner).
   StatusCode SaveDocumentSafely(FormDocument* document);
+  // Writes one return as a document file of its own to the caller's binary
+  // stream (Load and ReadReturn read it back): the header, the return's
+  // section, the file-scope components and the end marker. A linked return
+  // is written as its owner. With fileHeldOnly 1 only the instances held in
+  // the document file are written, with 0 every instance; `reserved` is not
+  // used. The stream's buffer is written out in any case. With save set the
+  // return is then saved into the document file (SaveDocumentSafely).
+  // 4 without resources; 6 without a return; 505 for a return not read
+  // whole; a component's write failure; the stream's error (also of writing
+  // out its buffer); else the save's failure.
+  StatusCode WriteReturn(StreamBase& stream, FormDocument* document, uint16_t fileHeldOnly, uint16_t reserved,
+                         bool save);
   // Writes every return of this handle.
   StatusCode SaveAll() { return SaveSafely(returns_); }
 
-  // The whole file image for the returns (used by the save and by tests).
+  // The whole file image for the returns, linked ones as their owners (used
+  // by the save and by tests).
   StatusCode BuildImage(const std::vector<FormDocument*>& list, const uint8_t* oldImage, size_t oldSize,
                         ByteWriter& out) const;
   // Reads a file image (no disk): header, sections, checksums when verify is
@@ -120,6 +185,13 @@ public:
   // They are read on the first load that finds them (a re-read of one return
   // keeps the ones in memory). A damaged record is skipped at its end mark:
   // the handle turns read-only and LoadAll answers 504.
+  // The component section: WriteComponents writes it whole (a component's
+  // write failure is returned); ReadComponents reads its body into this
+  // handle unless it holds file-scope components already: 503 for a body
+  // too short for its mark count, 507 for an odd count, 3 without memory;
+  // damaged records are left in GetComponentStatus (the handle read-only).
+  StatusCode WriteComponents(ByteWriter& out) const;
+  StatusCode ReadComponents(const uint8_t* body, size_t size, bool reversed);
   ComponentList& Components() { return components_; }
   const ComponentList& GetComponentList() const { return components_; }
   class DocumentComponent* FindComponent(uint16_t key) const { return components_.Find(key); }
@@ -133,7 +205,20 @@ public:
   StatusCode RemoveListener(uint16_t code, ModelListener* listener);
   bool HasListener(uint16_t code, ModelListener* listener) const;
 
+  // Passes the three arguments to BaseOperation and answers its status.
+  StatusCode ForwardToBase(uint32_t a, uint32_t b, uint32_t c) { return BaseOperation(a, b, c); }
+  // A handle of this layer has no such operation: it answers 0, doing
+  // nothing; a derived handle may give it one.
+  virtual StatusCode BaseOperation(uint32_t, uint32_t, uint32_t) { return kStatusOk; }
+
 private:
+  // The image with the returns of the list as they are (linked ones are
+  // resolved by the callers): every instance or only the file-held ones;
+  // with wholeReturns each return gets a section, else only those with a
+  // stored part.
+  StatusCode BuildImageOf(const std::vector<FormDocument*>& list, bool fileHeldOnly, bool wholeReturns,
+                          const uint8_t* oldImage, size_t oldSize, ByteWriter& out) const;
+  const ReturnIndexEntry* FindIndexEntry(const char* name) const;
   StatusCode ReadReturnBody(FormDocument& document, const uint8_t* body, size_t size);
   StatusCode ReadImageFromDisk(std::vector<uint8_t>& out) const;
   StatusCode WriteFileSafely(const ByteWriter& image) const;

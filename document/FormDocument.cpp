@@ -55,6 +55,64 @@ FormDocument::FormDocument(StatusCode* status, DocumentFile* file, const char* l
   *status = PostEvent(kEventReturnMade, EventContext::Empty());
 }
 
+FormDocument::FormDocument(StatusCode* status, DocumentFile* file, FormCatalog* library, LibraryTag)
+    : file_(file) {
+  if (*status) return;
+  if (!library) {
+    *status = kStatusNoLibrary;
+    return;
+  }
+  if (!file_) {
+    *status = kStatusNoDocumentFile;
+    return;
+  }
+  StatusCode st = libraryName_.AssignObject(library->LibraryName());
+  if (st) {
+    *status = st;
+    return;
+  }
+  library_ = library;
+  TakeOptionsFromLibrary();
+  st = file_->AddReturn(this);
+  if (st) {
+    *status = st;
+    return;
+  }
+  inFile_ = true;
+  *status = PostEvent(kEventReturnMade, EventContext::Empty());
+}
+
+FormDocument::FormDocument(StatusCode* status, DocumentFile* file, EmptyTag) : file_(file) {
+  if (*status) return;
+  *status = PostEvent(kEventReturnMade, EventContext::Empty());
+}
+
+namespace {
+
+FormDocument* KeepIfMade(StatusCode* status, FormDocument* made) {
+  if (!made) {
+    *status = kStatusNoMemory;
+    return nullptr;
+  }
+  if (*status) {
+    delete made;
+    return nullptr;
+  }
+  return made;
+}
+
+}  // namespace
+
+FormDocument* FormDocument::FormDocumentOfLibrary(StatusCode* status, DocumentFile* file, FormCatalog* library) {
+  if (*status) return nullptr;
+  return KeepIfMade(status, new FormDocument(status, file, library, LibraryTag()));
+}
+
+FormDocument* FormDocument::FormDocumentEmpty(StatusCode* status, DocumentFile* file) {
+  if (*status) return nullptr;
+  return KeepIfMade(status, new FormDocument(status, file, EmptyTag()));
+}
+
 FormDocument::~FormDocument() {
   closing_ = true;
   if (link_) link_->ForgetOwner();
@@ -124,6 +182,10 @@ uint16_t FormDocument::CountCopies(const NameKey& name) const {
     if (i->GetCopyNumber() > highest) highest = i->GetCopyNumber();
   }
   return highest ? highest : count;
+}
+
+uint16_t FormDocument::CountCopiesOfForm(const FormShape* definition) const {
+  return definition ? CountCopies(definition->FormName()) : 0;
 }
 
 FormInstance* FormDocument::FindInstanceById(uint32_t id) const {

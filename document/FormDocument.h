@@ -36,6 +36,15 @@ public:
   // none: no library, not in the file, no event); otherwise joins the file's
   // returns (unless the library has flag 0x800) and posts event 32.
   FormDocument(StatusCode* status, DocumentFile* file, const char* libraryName);
+  // A new return defined by the library object (520 for null, 543 without
+  // a file): named after the library and always joining the file's
+  // returns; posts event 32. Null on failure (3 without memory), the
+  // half-made return deleted.
+  static FormDocument* FormDocumentOfLibrary(StatusCode* status, DocumentFile* file, FormCatalog* library);
+  // A new return without library or name (the library is named later by
+  // SetLibraryName): not among the file's returns until then; posts event
+  // 32. Null on failure (3 without memory).
+  static FormDocument* FormDocumentEmpty(StatusCode* status, DocumentFile* file);
   // Destruction posts 33 unless the file is closing, detaches the instances
   // last first and leaves the file's returns.
   ~FormDocument() override;
@@ -43,6 +52,8 @@ public:
   int16_t Compare(const RootObject* other) const override;
 
   DocumentFile* GetFile() const { return file_; }
+  // GetFile as a virtual operation, for derived returns.
+  virtual DocumentFile* GetOwningFile() const { return file_; }
   DocumentSet* GetDocumentSet() const;
   FormCatalog* GetFormLibrary() const { return library_; }
   virtual const TextString& GetName() const { return libraryName_; }
@@ -62,6 +73,8 @@ public:
   FormInstance* FindInstanceUnder(const NameKey& name, const FormInstance* parent) const;
   // The highest copy number of the form's instances; their number when all are copy 0.
   uint16_t CountCopies(const NameKey& name) const;
+  // The same for the definition's form (0 for null).
+  uint16_t CountCopiesOfForm(const FormShape* definition) const;
   FormInstance* FindInstanceById(uint32_t id) const;
   uint32_t NextInstanceId() { return ++lastInstanceId_; }
   void RaiseInstanceId(uint32_t id) { if (id > lastInstanceId_) lastInstanceId_ = id; }
@@ -183,6 +196,13 @@ public:
   bool HasListener(uint16_t code, ModelListener* listener) const;
 
 protected:
+  struct LibraryTag {};
+  struct EmptyTag {};
+  // The constructors behind FormDocumentOfLibrary and FormDocumentEmpty, for
+  // derived returns.
+  FormDocument(StatusCode* status, DocumentFile* file, FormCatalog* library, LibraryTag);
+  FormDocument(StatusCode* status, DocumentFile* file, EmptyTag);
+
   // Called when an instance left the return while it stays open: the return
   // is marked modified.
   virtual void OnInstanceRemoved(FormInstance*) { modified_ = true; }

@@ -256,11 +256,7 @@ const uint8_t* FormDefinition::GetFieldEntry(uint16_t number) const {
   const TableDirectoryPart& p2 = fieldDirectory_.Part2();
   if (number == 0 || (p1.count && !p1.entries) || (p2.count && !p2.entries)) return nullptr;
   if (number <= p1.count) return p1.entries + (number - 1) * kFieldEntrySize;
-  if (number <= p1.count + p2.count) {
-    uint8_t* entry = p2.entries + (number - p1.count - 1) * kFieldEntrySize;
-    entry[9] = 0;
-    return entry;
-  }
+  if (number <= p1.count + p2.count) return p2.entries + (number - p1.count - 1) * kFieldEntrySize;
   return nullptr;
 }
 

@@ -7,9 +7,9 @@
 // directory part, then the second.
 //
 // Directory entry: 8-byte name, u8 kind (the value-type code), u8 second
-// kind (the sub-kind; 0 for part-2 entries), u32 flags (0x40: in a repeat
-// group). Repeat-group entry: 8-byte name, u16 first and last field, i16
-// repeat count, u8 base index character ('0'-'9' numbered, else lettered), u8
+// kind (the sub-kind, in both parts), u32 flags (0x40: in a repeat group).
+// Repeat-group entry: 8-byte name, u16 first and last field, i16 repeat
+// count, u8 base index character ('0'-'9' numbered, else lettered), u8
 // unused. A part whose count does not fit its item is refused with 204.
 #include <cstdint>
 
@@ -139,7 +139,7 @@ public:
   uint16_t GetFieldCount() const;
   uint16_t FindField(const NameKey& name) const;
   uint16_t FindField(const char* name) const { return FindField(NameKey(name)); }
-  // The 14-byte entry, or null. A part-2 entry's byte 9 reads 0.
+  // The 14-byte entry as stored, or null.
   const uint8_t* GetFieldEntry(uint16_t number) const;
   int IsPart2Field(uint16_t number) const { return number > fieldDirectory_.Part1().count; }
   uint16_t GetRepeatGroupCount() const;

@@ -20,10 +20,7 @@ for preset in native win32 fuzz; do
   step "configure $preset" cmake --preset "$preset" >/dev/null || continue
   step "build $preset" cmake --build --preset "$preset" -j "$jobs" || continue
   if [ "$preset" != fuzz ]; then
-    # A failing test is run once more: a few Win32 tests fail rarely under
-    # full parallel load in Wine. The output keeps the first failure.
-    step "test $preset" ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 600 \
-      --repeat until-pass:2
+    step "test $preset" ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 600
   fi
 done
 

@@ -83,7 +83,11 @@ struct CaughtBox {
 };
 
 // Catches the system message boxes of this thread with a WH_CBT hook, records
-// caption and text, and answers each with OK.
+// caption and text, and answers each with OK. Wine also calls the hook when
+// this thread hands the activation on to a window of another program; such a
+// window is left alone, or a dialog of a test running beside this one would
+// be answered and counted here. A box that loses the activation to another
+// program and gets it back is activated twice, and counted once.
 class BoxCatcher {
  public:
   BoxCatcher() {
@@ -122,7 +126,9 @@ class BoxCatcher {
       HWND box = reinterpret_cast<HWND>(wParam);
       char cls[32];
       GetClassNameA(box, cls, sizeof cls);
-      if (strcmp(cls, "#32770") == 0) {
+      if (GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId() &&
+          strcmp(cls, "#32770") == 0 && !GetPropA(box, kSeen)) {
+        SetPropA(box, kSeen, reinterpret_cast<HANDLE>(1));
         CaughtBox caught;
         char caption[256];
         GetWindowTextA(box, caption, sizeof caption);
@@ -136,6 +142,7 @@ class BoxCatcher {
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
 
+  static constexpr const char* kSeen = "BoxCatcherSeen";  // a window property, gone with the box
   static BoxCatcher* current_;
   HHOOK hook_ = nullptr;
   std::vector<CaughtBox> boxes_;

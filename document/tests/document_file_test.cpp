@@ -5,6 +5,9 @@
 #include <iterator>
 
 #include "document/tests/DocumentFixture.h"
+#include "foundation/ItemArray.h"
+#include "foundation/Memory.h"
+#include "foundation/StreamBase.h"
 
 namespace {
 
@@ -276,6 +279,315 @@ TEST(DocumentBytes, ChecksumAndStickyReader) {
   EXPECT_EQ(r.U8(), 0) << "the failure is sticky";
   ByteReader little(bytes, sizeof bytes, true);
   EXPECT_EQ(little.U16(), 0x3412);
+}
+
+}  // namespace
+
+namespace {
+
+struct FileEvents : ModelListener {
+  StatusCode OnModelEvent(const ModelEvent& event, const void*, uint32_t) override {
+    codes.push_back(event.Code());
+    return kStatusOk;
+  }
+  std::vector<uint16_t> codes;
+};
+
+// Saves F1120 and F1065 with the resources' stamp, then F1120 alone from a
+// second handle, so that F1065's section is copied with stamp 0.
+void SaveTwoReturnsOneCopied(const std::string& path) {
+  {
+    DocFixture fx(path);
+    Fill(fx.NewReturn());
+    StatusCode st;
+    ASSERT_TRUE(Make(fx.NewReturn("F1065"), "PMAIN", 0, &st));
+    ASSERT_EQ(fx.file->SaveAll(), kStatusOk);
+  }
+  DocFixture fx(path);
+  ASSERT_EQ(fx.file->LoadAll(), kStatusOk);
+  ASSERT_EQ(fx.file->SaveReturn(fx.file->FindDocumentByName("F1120")), kStatusOk);
+}
+
+TEST_F(DocumentFileTest, OpenFileListsTheReturnsWithTheirStamps) {
+  SaveTwoReturnsOneCopied(path);
+  DocFixture fx(path);
+  ReturnIndex index(1);
+  EXPECT_EQ(fx.file->OpenFile(index), kStatusNoDocumentFile) << "before a Load";
+  EXPECT_TRUE(index.empty());
+  ASSERT_EQ(fx.file->Load(), kStatusOk);
+  ASSERT_EQ(fx.file->ReadReturn(&fx.file->GetReturnIndex()[0]), kStatusOk);
+  ASSERT_EQ(fx.file->OpenFile(index), kStatusOk);
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_STREQ(index[0].name.CStr(), "F1120");
+  EXPECT_TRUE(index[0].current) << "saved with stamp 77";
+  EXPECT_EQ(index[0].document, fx.file->FindDocumentByName("F1120"));
+  EXPECT_STREQ(index[1].name.CStr(), "F1065");
+  EXPECT_FALSE(index[1].current) << "a copied section keeps no stamp";
+  EXPECT_EQ(index[1].document, nullptr) << "not read yet";
+
+  struct Case { const char* name; uint32_t stamp; uint16_t first, count, want; };
+  const Case cases[] = {
+      {"both", 77, 0, 2, 1},         {"the saved one", 77, 0, 1, 0}, {"the copied one", 77, 1, 1, 1},
+      {"count past the end", 77, 1, 9, 1}, {"first past the end", 77, 5, 3, 0}, {"new resources", 78, 0, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fx.catalog->SetStamp(c.stamp);
+    EXPECT_EQ(fx.file->CheckWithStamp(c.first, c.count), c.want);
+  }
+}
+
+TEST_F(DocumentFileTest, CreateReturnByEntry) {
+  {
+    DocFixture fx(path);
+    Fill(fx.NewReturn());
+    ASSERT_EQ(fx.file->SaveAll(), kStatusOk);
+  }
+  DocFixture fx(path);
+  ReturnIndexEntry entry;
+  ASSERT_EQ(entry.name.AssignText("F1120"), kStatusOk);
+  StatusCode st = kStatusOk;
+  NameKey name;
+  EXPECT_EQ(fx.file->CreateReturnBy(&st, &entry, &name, 0, 1), nullptr);
+  EXPECT_EQ(st, kStatusNoDocumentFile) << "before a Load";
+  ASSERT_EQ(fx.file->Load(), kStatusOk);
+
+  st = kStatusOk;
+  FormDocument* made = fx.file->CreateReturnBy(&st, &entry, &name, 0, 0);
+  ASSERT_TRUE(made) << st;
+  EXPECT_EQ(name, NameKey("F1120"));
+  EXPECT_EQ(made->GetInstanceCount(), 0) << "read 0 only makes the return";
+  FormDocument* again = fx.file->CreateReturnBy(&st, &entry, &name, 0, 1);
+  EXPECT_EQ(st, kStatusOk);
+  EXPECT_EQ(again, nullptr) << "read into the loaded return: none added";
+  EXPECT_TRUE(made->FindInstance(NameKey("MAIN"), 0));
+  EXPECT_EQ(fx.file->GetReturnCount(), 1);
+
+  ReturnIndexEntry unknown;
+  ASSERT_EQ(unknown.name.AssignText("F1065"), kStatusOk);
+  EXPECT_EQ(fx.file->CreateReturnBy(&st, &unknown, nullptr, 0, 1), nullptr);
+  EXPECT_EQ(st, kStatusNotFound);
+  EXPECT_EQ(fx.file->CreateReturnBy(&st, &entry, nullptr, 0, 1), nullptr) << "a held failure does nothing";
+  EXPECT_EQ(st, kStatusNotFound);
+  st = kStatusOk;
+  EXPECT_EQ(fx.file->CreateReturnBy(&st, nullptr, nullptr, 0, 1), nullptr);
+  EXPECT_EQ(st, kStatusOk);
+}
+
+TEST_F(DocumentFileTest, CreateReturnReadsAReturnAddedByEntry) {
+  {
+    DocFixture fx(path);
+    Fill(fx.NewReturn());
+    ASSERT_EQ(fx.file->SaveAll(), kStatusOk);
+  }
+  DocFixture fx(path);
+  ASSERT_EQ(fx.file->Load(), kStatusOk);
+  StatusCode st = kStatusOk;
+  FormDocument* made = fx.file->CreateReturnBy(&st, &fx.file->GetReturnIndex()[0], nullptr, 0, 1);
+  ASSERT_TRUE(made) << st;
+  EXPECT_TRUE(made->FindInstance(NameKey("MAIN"), 0));
+
+  st = kStatusNoMemory;
+  FormDocument* empty = fx.file->CreateReturn(&st);
+  ASSERT_TRUE(empty) << "the status is cleared first";
+  EXPECT_EQ(st, kStatusOk);
+  EXPECT_EQ(empty->GetFormLibrary(), nullptr);
+  EXPECT_EQ(fx.file->GetReturnCount(), 1) << "a return without library is not among the file's returns";
+  delete empty;
+  {
+    AllocFailScope fail(0);
+    EXPECT_EQ(fx.file->CreateReturn(&st), nullptr);
+  }
+  EXPECT_EQ(st, kStatusNoMemory);
+}
+
+TEST_F(DocumentFileTest, RevertDropsWhatWasNotSaved) {
+  DocFixture fx(path);
+  FormDocument* d = fx.NewReturn();
+  Fill(d);
+  ASSERT_EQ(fx.file->SaveAll(), kStatusOk);
+  FormInstance* main = d->FindInstance(NameKey("MAIN"), 0);
+  ASSERT_EQ(main->StoreValue(kL1A, 0, 1, false, StoreOrigin::User), kStatusOk);
+  StatusCode st;
+  ASSERT_TRUE(Make(d, "SCHED", 0, &st));
+  FileEvents events;
+  ASSERT_EQ(fx.file->AddListener(kEventAfterRevert, &events), kStatusOk);
+
+  st = kStatusOk;
+  EXPECT_EQ(fx.file->Revert(&st), 1);
+  EXPECT_EQ(st, kStatusOk);
+  EXPECT_EQ(d->CountCopies(NameKey("SCHED")), 1);
+  main = d->FindInstance(NameKey("MAIN"), 0);
+  ASSERT_TRUE(main);
+  EngineValue v;
+  ASSERT_EQ(main->ReadValue(kL1A, 0, v), kStatusOk);
+  EXPECT_EQ(v.units, 123456789012LL) << "the saved value";
+  EXPECT_TRUE(d->FindFirstOfForm(NameKey("OUTSIDE"))) << "not held in the file: kept";
+  EXPECT_EQ(events.codes, std::vector<uint16_t>{kEventAfterRevert});
+
+  st = kStatusNoMemory;
+  EXPECT_EQ(fx.file->Revert(&st), 0) << "a held failure does nothing";
+  EXPECT_EQ(events.codes.size(), 1u);
+  RemoveHostFile(path);
+  st = kStatusOk;
+  EXPECT_EQ(fx.file->Revert(&st), 0);
+  EXPECT_EQ(st, kStatusFileNotFound) << "no file to read again";
+  EXPECT_EQ(events.codes.size(), 1u) << "no event 19 after a failure";
+  fx.file->RemoveListener(kEventAfterRevert, &events);
+}
+
+TEST_F(DocumentFileTest, CollectReturnNamesInListOrder) {
+  DocFixture fx(path);
+  std::vector<FormDocument*> list{fx.NewReturn("F1065"), fx.NewReturn("F1120")};
+  ItemArray names(true);
+  ASSERT_EQ(DocumentFile::CollectReturnNames(list, names), kStatusOk);
+  ASSERT_EQ(names.Count(), 2);
+  EXPECT_STREQ(static_cast<TextString*>(names.At(0))->CStr(), "F1065");
+  EXPECT_STREQ(static_cast<TextString*>(names.At(1))->CStr(), "F1120");
+  DeleteNameList(names);
+  EXPECT_EQ(names.Count(), 0);
+  {
+    AllocFailScope fail(1);
+    EXPECT_EQ(DocumentFile::CollectReturnNames(list, names), kStatusNoMemory);
+  }
+  EXPECT_LE(names.Count(), 1) << "what was added stays for DeleteNameList";
+  DeleteNameList(names);
+}
+
+std::vector<uint8_t> StreamedReturn(DocumentFile* file, FormDocument* d, uint16_t fileHeldOnly,
+                                    const std::string& out, StatusCode* status) {
+  RemoveHostFile(out);
+  StatusCode st = kStatusOk;
+  {
+    FileOutputStream stream(&st, out.c_str(), StreamBase::kBinary | StreamBase::kWritable);
+    if (!st) *status = file->WriteReturn(stream, d, fileHeldOnly, 0, false);
+    if (!st) st = stream.Close();
+  }
+  if (st) *status = st;
+  return ReadBytes(out);
+}
+
+TEST_F(DocumentFileTest, WriteReturnToAStreamReadsBack) {
+  struct Case { const char* name; uint16_t fileHeldOnly; bool outside; };
+  const Case cases[] = {{"every instance", 0, true}, {"file-held instances", 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocFixture fx(path);
+    FormDocument* d = fx.NewReturn();
+    Fill(d);
+    fx.NewReturn("F1065");
+    std::string out = TestPath("streamed_return.doc");
+    StatusCode st = kStatusOk;
+    std::vector<uint8_t> bytes = StreamedReturn(fx.file, d, c.fileHeldOnly, out, &st);
+    ASSERT_EQ(st, kStatusOk);
+    EXPECT_TRUE(ReadBytes(path).empty()) << "without the save flag the document file is not touched";
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[bytes.size() - 1], 0xC1);
+    EXPECT_EQ(bytes[bytes.size() - 2], 0xC1);
+    DocFixture back(out);
+    ASSERT_EQ(back.file->LoadAll(), kStatusOk);
+    ASSERT_EQ(back.file->GetReturnCount(), 1) << "only the return written";
+    FormDocument* read = back.file->FindDocumentByName("F1120");
+    ASSERT_TRUE(read);
+    ExpectSameReturn(*d, *read, !c.outside);
+    EXPECT_EQ(read->FindFirstOfForm(NameKey("OUTSIDE")) != nullptr, c.outside);
+    RemoveHostFile(out);
+  }
+}
+
+TEST_F(DocumentFileTest, WriteReturnWithSaveFlagSavesTheReturn) {
+  DocFixture fx(path);
+  FormDocument* d = fx.NewReturn();
+  Fill(d);
+  std::string out = TestPath("streamed_saved.doc");
+  RemoveHostFile(out);
+  StatusCode st = kStatusOk;
+  {
+    FileOutputStream stream(&st, out.c_str(), StreamBase::kBinary | StreamBase::kWritable);
+    ASSERT_EQ(st, kStatusOk);
+    EXPECT_EQ(fx.file->WriteReturn(stream, d, 0, 0, true), kStatusOk);
+    EXPECT_EQ(stream.Close(), kStatusOk);
+  }
+  DocFixture back(path);
+  ASSERT_EQ(back.file->LoadAll(), kStatusOk);
+  ASSERT_TRUE(back.file->FindDocumentByName("F1120"));
+  ExpectSameReturn(*d, *back.file->FindDocumentByName("F1120"), true);
+  RemoveHostFile(out);
+}
+
+// The stream's buffered bytes were written out after the status was taken, so a failed write-out read as success.
+TEST_F(DocumentFileTest, WriteReturnFailures) {
+  DocFixture fx(path);
+  FormDocument* d = fx.NewReturn();
+  Fill(d);
+  static char big[65536];
+  char tiny[16];
+  char text[4096];
+  struct Case { const char* name; StreamBase* stream; FormDocument* document; bool incomplete; StatusCode want; };
+  StreamBase noDevice(big, sizeof big, StreamBase::kBinary | StreamBase::kWritable);
+  StreamBase tooSmall(tiny, sizeof tiny, StreamBase::kBinary | StreamBase::kWritable);
+  StreamBase textual(text, sizeof text, StreamBase::kText | StreamBase::kWritable);
+  StreamBase fine(big, sizeof big, StreamBase::kBinary | StreamBase::kWritable);
+  const Case cases[] = {
+      {"no return", &fine, nullptr, false, kStatusBadInstance},
+      {"a return not read whole", &fine, d, true, kStatusIncompleteReturn},
+      {"a text stream", &textual, d, false, kStatusBadMode},
+      {"a block past the buffer with no device", &tooSmall, d, false, kStatusWriteFailed},
+      {"the buffer cannot be written out", &noDevice, d, false, kStatusWriteFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d->SetIncomplete(c.incomplete);
+    EXPECT_EQ(fx.file->WriteReturn(*c.stream, c.document, 0, 0, false), c.want);
+  }
+  d->SetIncomplete(false);
+
+  StatusCode st = kStatusOk;
+  DocumentSet* bare = new DocumentSet(&st, nullptr, nullptr);
+  DocumentFile* file = new DocumentFile(&st, bare);
+  ASSERT_EQ(st, kStatusOk);
+  StreamBase other(big, sizeof big, StreamBase::kBinary | StreamBase::kWritable);
+  EXPECT_EQ(file->WriteReturn(other, d, 0, 0, false), kStatusNoResourceRoot);
+  delete bare;
+}
+
+TEST_F(DocumentFileTest, ComponentSectionFraming) {
+  DocFixture fx(path);
+  struct Case { const char* name; std::vector<uint8_t> body; StatusCode want; };
+  const Case cases[] = {
+      {"no mark count", {0x00}, kStatusDocCorrupt},
+      {"three marks", {0x00, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kStatusOddMarks},
+      {"no component", {0x00, 0x00}, kStatusOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fx.file->ReadComponents(c.body.data(), c.body.size(), false), c.want);
+    EXPECT_EQ(fx.file->GetComponentList().Count(), 0);
+  }
+  ByteWriter out;
+  ASSERT_EQ(fx.file->WriteComponents(out), kStatusOk);
+  ASSERT_GE(out.Size(), 2u);
+  EXPECT_EQ(out.Data()[0], kSectionComponents);
+}
+
+struct ForwardingFile : DocumentFile {
+  using DocumentFile::DocumentFile;
+  StatusCode BaseOperation(uint32_t a, uint32_t b, uint32_t c) override {
+    args = {a, b, c};
+    return kStatusGeneralFailure;
+  }
+  std::vector<uint32_t> args;
+};
+
+TEST_F(DocumentFileTest, ForwardToBaseReachesTheHandlesOperation) {
+  DocFixture fx(path);
+  EXPECT_EQ(fx.file->ForwardToBase(1, 2, 3), kStatusOk) << "this layer's handle has none";
+  StatusCode st = kStatusOk;
+  ForwardingFile* file = new ForwardingFile(&st, fx.set);
+  ASSERT_EQ(st, kStatusOk);
+  EXPECT_EQ(file->ForwardToBase(1, 2, 3), kStatusGeneralFailure);
+  EXPECT_EQ(file->args, (std::vector<uint32_t>{1, 2, 3}));
+  delete file;
 }
 
 }  // namespace

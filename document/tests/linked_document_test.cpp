@@ -268,3 +268,65 @@ TEST_F(LinkedDocumentTest, RequestTargets) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> StoredNames(const std::string& path) {
+  DocFixture back(path);
+  EXPECT_EQ(back.file->Load(), kStatusOk);
+  std::vector<std::string> names;
+  for (const ReturnIndexEntry& e : back.file->GetReturnIndex()) names.push_back(e.name.CStr());
+  return names;
+}
+
+// A linked return was saved under its own library name, as a stand-alone return, instead of through its owner.
+TEST_F(LinkedDocumentTest, SavedThroughItsOwner) {
+  std::string path = TestPath("linked_document.doc");
+  StatusCode st = kStatusOk;
+  ASSERT_TRUE(linked->AttachInstanceByName(&st, NameKey("PMAIN"), 0, 0)) << st;
+  ASSERT_TRUE(linked->HasFileInstances()) << "the fixture's forms are held in the file";
+  ASSERT_EQ(main->StoreValue(kL1A, 0, 42, false, StoreOrigin::User), kStatusOk);
+
+  struct Case { const char* name; std::function<StatusCode()> save; };
+  const Case cases[] = {
+      {"a list of the linked return", [&] { return fx.file->SaveSafely({linked}); }},
+      {"the linked return alone", [&] { return fx.file->SaveReturn(linked); }},
+      {"one return safely", [&] { return fx.file->SaveDocumentSafely(linked); }},
+      {"the linked return and its owner", [&] { return fx.file->SaveSafely({linked, owner}); }},
+      {"every return of the file", [&] { return fx.file->SaveAll(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveHostFile(path);
+    owner->MarkModified(true);
+    ASSERT_EQ(c.save(), kStatusOk);
+    EXPECT_EQ(StoredNames(path), std::vector<std::string>{"F1120"}) << "only the owner's section";
+    EXPECT_FALSE(owner->IsModified()) << "the owner was saved";
+  }
+  DocFixture back(path);
+  ASSERT_EQ(back.file->LoadAll(), kStatusOk);
+  ASSERT_EQ(back.file->GetReturnCount(), 1);
+  FormInstance* read = back.file->FindDocumentByName("F1120")->FindInstance(NameKey("MAIN"), 0);
+  ASSERT_TRUE(read);
+  EngineValue v;
+  ASSERT_EQ(read->ReadValue(kL1A, 0, v), kStatusOk);
+  EXPECT_EQ(v.units, 42);
+  EXPECT_FALSE(DocumentFile::HasStoredPart(*linked));
+  EXPECT_TRUE(alerts.texts.empty()) << "saving through the file refuses nothing";
+}
+
+TEST_F(LinkedDocumentTest, WrittenToAStreamAsItsOwner) {
+  std::string out = TestPath("linked_streamed.doc");
+  RemoveHostFile(out);
+  StatusCode st = kStatusOk;
+  {
+    FileOutputStream stream(&st, out.c_str(), StreamBase::kBinary | StreamBase::kWritable);
+    ASSERT_EQ(st, kStatusOk);
+    EXPECT_EQ(fx.file->WriteReturn(stream, linked, 0, 0, false), kStatusOk);
+    EXPECT_EQ(stream.Close(), kStatusOk);
+  }
+  EXPECT_EQ(StoredNames(out), std::vector<std::string>{"F1120"});
+  RemoveHostFile(out);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "document/tests/DocumentFixture.h"
+#include "foundation/Memory.h"
 
 namespace {
 
@@ -97,6 +98,88 @@ TEST_F(ReturnOperationsTest, SmallerOperations) {
   EXPECT_EQ(ret->SetFormLibrary(other), kStatusOk);
   EXPECT_STREQ(ret->GetName().CStr(), "F1065");
   EXPECT_EQ(ret->GetFormLibrary(), other);
+}
+
+}  // namespace
+
+namespace {
+
+struct ReturnEvents : ModelListener {
+  StatusCode OnModelEvent(const ModelEvent& event, const void*, uint32_t) override {
+    codes.push_back(event.Code());
+    return kStatusOk;
+  }
+  std::vector<uint16_t> codes;
+};
+
+class ReturnMakingTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_EQ(fx.set->AddListener(kEventReturnMade, &events), kStatusOk); }
+  void TearDown() override { fx.set->RemoveListener(kEventReturnMade, &events); }
+  DocFixture fx{TestPath("return_making.doc")};
+  ReturnEvents events;
+};
+
+TEST_F(ReturnMakingTest, OfLibraryAlwaysJoinsTheFile) {
+  // Flag 0x800 keeps a return made by name out of the file's returns, not one made by library object.
+  MemoryLibrary* kept = fx.catalog->Add(new MemoryLibrary("KEPT", "M", 0x800 | 0x20000));
+  kept->Add(new MemoryForm("M", 0, 1, kFormInDocumentFile))->AddField("X", 10);
+  StatusCode st = kStatusOk;
+  FormDocument* d = FormDocument::FormDocumentOfLibrary(&st, fx.file, kept);
+  ASSERT_TRUE(d) << st;
+  EXPECT_STREQ(d->GetName().CStr(), "KEPT");
+  EXPECT_EQ(d->GetFormLibrary(), kept);
+  EXPECT_EQ(d->GetOptions() & kReturnOption2, kReturnOption2) << "the options follow the library";
+  EXPECT_EQ(fx.file->FindDocumentByName("KEPT"), d);
+  EXPECT_EQ(events.codes, std::vector<uint16_t>{kEventReturnMade});
+  delete d;
+  EXPECT_EQ(fx.file->GetReturnCount(), 0);
+
+  struct Case { const char* name; FormCatalog* library; long failAfter; StatusCode want; };
+  const Case cases[] = {{"no library", nullptr, -1, kStatusNoLibrary}, {"no memory", kept, 0, kStatusNoMemory}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    st = kStatusOk;
+    FormDocument* made;
+    {
+      AllocFailScope fail(c.failAfter);
+      made = FormDocument::FormDocumentOfLibrary(&st, fx.file, c.library);
+    }
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(st, c.want);
+    EXPECT_EQ(fx.file->GetReturnCount(), 0);
+  }
+}
+
+TEST_F(ReturnMakingTest, EmptyReturnJoinsOnceNamed) {
+  StatusCode st = kStatusOk;
+  FormDocument* d = FormDocument::FormDocumentEmpty(&st, fx.file);
+  ASSERT_TRUE(d) << st;
+  EXPECT_EQ(d->GetFormLibrary(), nullptr);
+  EXPECT_STREQ(d->GetName().CStr(), "");
+  EXPECT_EQ(d->GetOwningFile(), fx.file);
+  EXPECT_EQ(fx.file->GetReturnCount(), 0) << "not among the file's returns";
+  EXPECT_EQ(events.codes, std::vector<uint16_t>{kEventReturnMade});
+  EXPECT_EQ(d->CreateInstance(&st, NameKey("MAIN"), 0), nullptr) << "no library, no forms";
+  EXPECT_EQ(st, kStatusNoDefinition);
+  ASSERT_EQ(d->SetLibraryName("F1120"), kStatusOk);
+  EXPECT_EQ(fx.file->FindDocumentByName("F1120"), d);
+  delete d;
+  EXPECT_EQ(fx.file->GetReturnCount(), 0);
+  st = kStatusNoMemory;
+  EXPECT_EQ(FormDocument::FormDocumentEmpty(&st, fx.file), nullptr) << "a held failure makes nothing";
+}
+
+TEST_F(ReturnMakingTest, CountCopiesOfForm) {
+  FormDocument* d = fx.NewReturn();
+  StatusCode st;
+  for (uint16_t copy : {1, 2, 5}) ASSERT_TRUE(Make(d, "SCHED", copy, &st)) << copy;
+  ASSERT_TRUE(Make(d, "MAIN", 0, &st));
+  FormCatalog* lib = d->GetFormLibrary();
+  EXPECT_EQ(d->CountCopiesOfForm(lib->FindForm(NameKey("SCHED"))), 5);
+  EXPECT_EQ(d->CountCopiesOfForm(lib->FindForm(NameKey("MAIN"))), 1) << "one copy numbered 0";
+  EXPECT_EQ(d->CountCopiesOfForm(lib->FindForm(NameKey("CHILD"))), 0);
+  EXPECT_EQ(d->CountCopiesOfForm(nullptr), 0);
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ struct HookFailures {
   std::function<void(const char*)> Sink() {
     return [this](const char* p) { problems.push_back(p); };
   }
+  std::string Text() const {
+    std::string all;
+    for (const std::string& p : problems) all += p + "\n";
+    return all;
+  }
 };
 
 class NameDialog : public CDialog {
@@ -71,14 +76,14 @@ TEST(ModalDialog, RunsThroughTheTestHookAndReturnsTheAnswer) {
   ASSERT_EQ(AfxTestHook::Transcript().size(), 1u);
   EXPECT_EQ(AfxTestHook::Transcript()[0].id, UINT(IDD_SIMPLE));
   EXPECT_EQ(AfxTestHook::Transcript()[0].caption, "Simple");
-  EXPECT_TRUE(failures.problems.empty());
+  EXPECT_TRUE(failures.problems.empty()) << failures.Text();
 
   // Other results end the dialog through EndDialog; Cancel through OnCancel.
   AfxTestHook::QueueDialog(0, IDCANCEL);
   AfxTestHook::QueueDialog(IDD_SIMPLE, IDNO);
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.DoModal(), IDNO);
-  EXPECT_TRUE(failures.problems.empty());
+  EXPECT_TRUE(failures.problems.empty()) << failures.Text();
 }
 
 // A dialog that answers itself, to run the real modal loop without the hook.
@@ -155,7 +160,7 @@ TEST(ModalDialog, TemplateComesFromTheCurrentResourceModule) {
   EXPECT_EQ(dlg.DoModal(), -1);
   AfxSetResourceHandle(::GetModuleHandleA(nullptr));
   ::FreeLibrary(other);
-  EXPECT_TRUE(failures.problems.empty());
+  EXPECT_TRUE(failures.problems.empty()) << failures.Text();
   EXPECT_EQ(AfxTestHook::Transcript().size(), 0u);
 }
 

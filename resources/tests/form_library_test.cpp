@@ -129,7 +129,7 @@ TEST_F(FormLibraryTest, FieldDirectoryCarriesValueTypeCodes) {
   EXPECT_EQ(f->GetFieldCount(), 54);
   struct Case { const char* name; uint8_t code; uint8_t kind; } cases[] = {
       {"NAME", 7, 1}, {"EIN", 9, 0}, {"L1A", 10, 0}, {"L1B", 11, 0}, {"INITRET", 3, 0},
-      {"RETCHK", 2, 0}, {"L30", 10, 0}, {"PTIN", 21, 0}};
+      {"RETCHK", 2, 0}, {"L30", 10, 0}, {"PTIN", 21, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     uint16_t n = f->FindField(c.name);
@@ -137,10 +137,17 @@ TEST_F(FormLibraryTest, FieldDirectoryCarriesValueTypeCodes) {
     const uint8_t* e = f->GetFieldEntry(n);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e[8], c.code);
-    EXPECT_EQ(e[9], c.kind) << "part-2 entries read kind 0";
+    EXPECT_EQ(e[9], c.kind);
   }
   uint16_t ptin = f->FindField("PTIN");
   EXPECT_TRUE(f->IsPart2Field(ptin));
+  // The second part's field PTIN came back as kind 0, not the PTIN kind 3 of type 21.
+  StatusCode s = 1;
+  FieldInfo info(&s, f, ptin);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(info.kind, 21);
+  EXPECT_EQ(info.kind2, 3);
+  EXPECT_EQ(info.inPart2, 1);
   EXPECT_FALSE(f->IsPart2Field(f->FindField("L37B")));
   EXPECT_EQ(f->GetFieldEntry(0), nullptr);
   EXPECT_EQ(f->GetFieldEntry(55), nullptr);
@@ -655,20 +662,85 @@ TEST_F(FormLibraryTest, OutOfMemoryWhileLoadingFailsCleanly) {
 }  // namespace
 
 namespace {
+// The descriptor of a form definition numbered number.
+std::vector<uint8_t> FormDescriptor(const char* name, const char* number) {
+  std::vector<std::string> f(17);
+  f[0] = name;
+  f[2] = number;
+  f[4] = "0";
+  f[5] = "0";
+  f[10] = "0";
+  f[16] = kFormDefinitionTypeText;
+  return restest::Strings(f);
+}
+
+// Byte 9 of a part-2 entry read 0 whatever the file held.
+// A form whose directory is written by hand: part 1 with 3 fields, part 2
+// with 2, every entry with its own sub-kind in byte 9.
+TEST(FormDefinitionDirectory, SecondPartEntriesKeepTheirSubKind) {
+  std::string folder = restest::ScratchFolder("directory");
+  std::vector<uint8_t> catalogue;
+  restest::Put16(catalogue, kCatalogueVersion);
+  restest::Put16(catalogue, 2);
+  for (uint16_t e : {1100, 1, 0xFFFF, 1200, 2, 1}) restest::Put16(catalogue, e);
+  auto part = [](std::vector<std::pair<const char*, uint8_t>> fields) {
+    std::vector<uint8_t> d;
+    restest::Put16(d, static_cast<uint16_t>(fields.size()));
+    for (const auto& f : fields) {
+      std::string name = std::string(f.first) + std::string(8 - std::strlen(f.first), ' ');
+      d.insert(d.end(), name.begin(), name.end());
+      d.push_back(21);        // code
+      d.push_back(f.second);  // sub-kind
+      for (int i = 0; i < 4; ++i) d.push_back(0);
+    }
+    return d;
+  };
+  ASSERT_EQ(restest::WriteResourceFile(
+                Join(folder, "A.RES"),
+                {{1000, 0, catalogue},
+                 {1100, 1, restest::Strings({"", "LIB", "0", "5", "", "", "Title", kFormLibraryTypeText})},
+                 {1200, 2, FormDescriptor("FORM", "1")},
+                 {1900, 2, part({{"PHONE", 1}, {"ZIP", 2}, {"OTHER", 1}})},
+                 {1901, 2, part({{"PTIN", 3}, {"ZIP2", 2}})}}),
+            0);
+  StatusCode s = 0;
+  TextString a(&s, "A.RES"), name(&s, "forms");
+  ItemArray sources(false, 1, 1);
+  sources.Add(&a);
+  FilePath path(&s, restest::ProgramPath(folder).c_str());
+  ResourceRoot root(&s, name, sources, path, 0);
+  ASSERT_EQ(s, 0);
+  ASSERT_EQ(root.Load(), 0);
+  FormLibrary* lib = root.FindLibrary("LIB");
+  ASSERT_NE(lib, nullptr);
+  FormDefinition* f = lib->FindForm("FORM");
+  ASSERT_NE(f, nullptr);
+  for (int lock = 0; lock < 2; ++lock) {  // a second read sees the same bytes
+    SCOPED_TRACE(lock);
+    ASSERT_EQ(f->LockTables(0), 0);
+    EXPECT_EQ(f->GetFieldCount(), 5);
+    const uint8_t expected[] = {1, 2, 1, 3, 2};
+    for (uint16_t n = 1; n <= 5; ++n) {
+      SCOPED_TRACE(n);
+      const uint8_t* e = f->GetFieldEntry(n);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e[9], expected[n - 1]);
+    }
+    EXPECT_EQ(f->FindField("PTIN"), 4);
+    EXPECT_EQ(f->GetFieldEntry(6), nullptr);
+    f->UnlockTables();
+  }
+  FieldInfo info = FieldInfo::FieldInfoByName(&s, f, NameKey("ZIP2"));
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(info.number, 5);
+  EXPECT_EQ(info.kind2, 2);
+  EXPECT_EQ(info.inPart2, 1);
+}
+
 // A catalogue written by hand: forms listed out of name order, and a second
 // file that adds itself as a further source of the same library and form.
 TEST(ResourceRootCatalogue, FormsInAnyOrderAndFurtherSources) {
   std::string folder = restest::ScratchFolder("catalogue");
-  auto formDescriptor = [](const char* name, const char* number) {
-    std::vector<std::string> f(17);
-    f[0] = name;
-    f[2] = number;
-    f[4] = "0";
-    f[5] = "0";
-    f[10] = "0";
-    f[16] = kFormDefinitionTypeText;
-    return restest::Strings(f);
-  };
   std::vector<uint8_t> catalogue;
   restest::Put16(catalogue, kCatalogueVersion);
   restest::Put16(catalogue, 4);
@@ -678,9 +750,9 @@ TEST(ResourceRootCatalogue, FormsInAnyOrderAndFurtherSources) {
                 Join(folder, "A.RES"),
                 {{1000, 0, catalogue},
                  {1100, 1, restest::Strings({"", "LIB", "0", "5", "", "", "Title", kFormLibraryTypeText})},
-                 {1200, 4, formDescriptor("ZZZ", "3")},
-                 {1200, 3, formDescriptor("MMM", "2")},
-                 {1200, 2, formDescriptor("AAA", "1")}}),
+                 {1200, 4, FormDescriptor("ZZZ", "3")},
+                 {1200, 3, FormDescriptor("MMM", "2")},
+                 {1200, 2, FormDescriptor("AAA", "1")}}),
             0);
   std::vector<uint8_t> second;
   restest::Put16(second, kCatalogueVersion);

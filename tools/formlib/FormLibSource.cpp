@@ -964,7 +964,7 @@ bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& al
         ++number;
         PutName(dir, fs.name);
         dir.push_back(fs.code);
-        dir.push_back(part ? 0 : fs.kind);
+        dir.push_back(fs.kind);
         Put32(dir, fs.flags | (engineFields.count({formIndex, number}) ? kFlagEngineField : 0));
       }
       AddItem(out, static_cast<uint16_t>(1900 + part), f.subId, dir);

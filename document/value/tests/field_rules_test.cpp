@@ -219,7 +219,7 @@ TEST_F(Form1120RulesTest, InitForFieldTakesTypeAndRule) {
       {"L1C", 10, 0, 5, 3, 0, "-10000000000000", "10000000000000"},
       {"L26", 11, 0, 5, 0x12, 0, "0", "10000000000000"},
       {"EIN", 9, 0, 3, 0, 0, "", ""},
-      {"PTIN", 21, 0, 3, 0, 0, "", ""},  // a second-part field: the directory carries no kind
+      {"PTIN", 21, 3, 3, 0, 0, "", ""},  // a second-part field keeps its sub-kind
       {"PREPNAME", 7, 0, 2, 0, 35, "", ""},
   };
   StatusCode st = kStatusOk;

@@ -35,7 +35,12 @@ TEST(FormLibSource, CompilesDirectoryGroupsTextsAndLists) {
   EXPECT_EQ(groups->data[2 + 8], 2) << "first field";
   EXPECT_EQ(groups->data[2 + 10], 2) << "last field";
   EXPECT_EQ(groups->data[2 + 14], '1');
-  ASSERT_NE(Find(out, 1901, 2), nullptr);
+  // Part-2 entries were written with byte 9 cleared, so a PTIN field read as kind 0.
+  const SourceItem* part2 = Find(out, 1901, 2);
+  ASSERT_NE(part2, nullptr);
+  ASSERT_EQ(part2->data.size(), 2u + 14);
+  EXPECT_EQ(part2->data[2 + 8], 21);
+  EXPECT_EQ(part2->data[2 + 9], 3) << "a part-2 field keeps its sub-kind";
   ASSERT_NE(Find(out, 2102, 2), nullptr);
   const SourceItem* keys = Find(out, 5753, 1);
   ASSERT_NE(keys, nullptr);
