@@ -1,6 +1,7 @@
 // The compiled-program readers. The first byte picks one:
 //   0: a calculation image (6100): refused cleanly, or read into a library
-//      that writes back to the same bytes and runs to rest on a small return;
+//      that writes back to the same bytes and runs to rest on a small return
+//      and a return whose field links read it;
 //   1, 2, 3: the named entries (6102), transfers (6103) or report entries
 //      (6104) of a fixed library: refused cleanly with the library unchanged,
 //      or read into declarations that verify and write back to the same bytes.
@@ -35,8 +36,17 @@ void RunImage(const uint8_t* data, size_t size) {
       host.UserStoreRow(a, fld, 3, fld);
     }
   }
+  // A second return whose field links read the first.
+  const ReturnId linking = host.AddReturn();
+  host.SetLinkedReturn(linking, ret);
+  for (uint16_t f = 0; f < lib.forms.size(); ++f) host.Add(linking, f);
   engine.ActivateReturn(ret);
+  engine.ActivateReturn(linking);
   engine.RunAll();
+  if (!lib.forms.empty() && !lib.forms[0].fieldScale.empty()) {
+    host.UserStore(host.InstancesOf(ret, 0).ids[0], 1, true, 3);
+    engine.RunAll();
+  }
 }
 
 const CalcLibrary& FixedLibrary() {
