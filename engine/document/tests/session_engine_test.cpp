@@ -247,6 +247,30 @@ TEST_F(SessionEngineTest, AStatementOnALineIsAnnouncedWithItsParent) {
   EXPECT_EQ(main, *(at + 1)) << "its parent right after it";
 }
 
+TEST_F(SessionEngineTest, AReturnOfManyFormsIsWorkedOffBehindTheBusyWindow) {
+  ASSERT_EQ(kStatusOk, Start());
+  NewReturn();
+  FormInstance* main = Instance("F1120");
+  std::vector<FormInstance*> statements;
+  for (int i = 0; i < 30; ++i) {
+    FormInstance* s = Create("OTHDED", main, Field("F1120", "L26"));
+    ASSERT_TRUE(s);
+    ASSERT_EQ(kStatusOk, s->StoreValue(Field("OTHDED", "OTHAMT"), 1, 100 + i, false, StoreOrigin::User));
+    statements.push_back(s);
+  }
+  ASSERT_EQ(kStatusOk, session_.ActivateCurrentReturn(1));
+  ASSERT_GE(session_.PendingCount(), kWorkBusyThreshold);
+  RecordingShell shell;
+  ASSERT_EQ(kStatusOk, RunAll(shell));
+  EXPECT_EQ(1, shell.shown);
+  EXPECT_GE(shell.clock, kWorkBusyMinimumMs) << "the window stayed the minimum time";
+  EXPECT_EQ(0u, session_.PendingCount());
+  ExpectValue("F1120", "L26", 30 * 100 + 29 * 30 / 2);
+  for (FormInstance* s : statements)
+    EXPECT_NE(shell.sent.end(), std::find(shell.sent.begin(), shell.sent.end(), s)) << "every statement announced";
+  EXPECT_EQ(nullptr, shell.sent.back());
+}
+
 TEST_F(SessionEngineTest, StartUpFailuresStopAtTheirStep) {
   {
     SCOPED_TRACE("missing main file");
