@@ -655,6 +655,14 @@ StatusCode DocumentFile::ReadReturnBody(FormDocument& document, const uint8_t* b
 StatusCode DocumentFile::ReadReturn(const ReturnIndexEntry* entry) {
   if (!loaded_) return kStatusNoDocumentFile;
   if (!entry) return kStatusOk;
+  // A caller's entry (a copy, or one from an earlier Load) is taken by name
+  // from this handle's index: its offsets may not describe the loaded image.
+  const bool own = !index_.empty() && entry >= index_.data() && entry < index_.data() + index_.size();
+  if (!own) {
+    entry = FindIndexEntry(entry->name.Text());
+    if (!entry) return kStatusNotFound;
+  }
+  if (entry->bodyOffset > imageSize_ || entry->bodySize > imageSize_ - entry->bodyOffset) return kStatusDocCorrupt;
   StatusCode st = PostEvent(kEventBeforeReturnRead, EventContext::Empty());
   if (st) return st;
   FormDocument* document = FindDocumentByName(entry->name.Text());

@@ -121,7 +121,8 @@ public:
   // library, or the one present, whose file-held instances are replaced).
   // Posts 20 before and 21 after. A damaged instance record is skipped at its
   // end: the return is marked incomplete, the file read-only, and 504 is the
-  // result. 543 before Load.
+  // result. 543 before Load. An entry not of this handle's index is looked up
+  // there by name (not found: the not-found status).
   StatusCode ReadReturn(const ReturnIndexEntry* entry);
   // Load and read every return: 504 when a record was skipped (the returns are
   // there, read-only), else Load's or ReadReturn's failure.

@@ -337,6 +337,29 @@ TEST_F(DocumentFileTest, OpenFileListsTheReturnsWithTheirStamps) {
   }
 }
 
+// A caller's copy of an index entry with offsets past the image read outside it.
+TEST_F(DocumentFileTest, ReadReturnTakesACallersEntryByName) {
+  {
+    DocFixture fx(path);
+    Fill(fx.NewReturn());
+    ASSERT_EQ(fx.file->SaveAll(), kStatusOk);
+  }
+  DocFixture fx(path);
+  ASSERT_EQ(fx.file->Load(), kStatusOk);
+  ReturnIndexEntry stale = fx.file->GetReturnIndex()[0];
+  stale.bodyOffset = 0x7FFFFFF0;
+  stale.bodySize = 0x100;
+  ASSERT_EQ(fx.file->ReadReturn(&stale), kStatusOk);
+  FormDocument* d = fx.file->FindDocumentByName("F1120");
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->FindInstance(NameKey("MAIN"), 0)) << "read from the handle's own entry";
+
+  ReturnIndexEntry unknown;
+  ASSERT_EQ(unknown.name.AssignText("F1065"), kStatusOk);
+  EXPECT_EQ(fx.file->ReadReturn(&unknown), kStatusNotFound);
+  EXPECT_FALSE(fx.file->IsReadOnly());
+}
+
 TEST_F(DocumentFileTest, CreateReturnByEntry) {
   {
     DocFixture fx(path);

@@ -27,7 +27,7 @@ int PendingWorkRunner::RunOne(StatusCode* status, int flag) {
 }
 
 uint16_t PendingWorkRunner::NextPicture(uint16_t picture) {
-  return picture >= kBusyPictureLast ? kBusyPictureFirst : static_cast<uint16_t>(picture + 1);
+  return picture >= kBusyPictureLast ? static_cast<uint16_t>(kBusyPictureFirst) : static_cast<uint16_t>(picture + 1);
 }
 
 void PendingWorkRunner::RunAll(StatusCode* status, uint32_t threshold, uint16_t textId, uint32_t minimumMs) {
