@@ -340,6 +340,16 @@ uint16_t DocumentFile::Revert(StatusCode* status) {
   return read;
 }
 
+StatusCode DocumentFile::Commit(uint16_t) {
+  StatusCode st = SaveAll();
+  return st ? st : PostEvent(kEventAfterCommit, EventContext::Empty());
+}
+
+uint16_t DocumentFile::IsStale() const {
+  const uint32_t present = resources_ ? resources_->Stamp() : 0;
+  return fileStamp_ != present ? 1 : 0;
+}
+
 StatusCode DocumentFile::WriteReturnBody(const FormDocument& document, bool fileHeldOnly, ByteWriter& out) {
   out.U32(document.GetLastInstanceId());
   out.U16(document.GetOptions());
@@ -485,6 +495,7 @@ StatusCode DocumentFile::ReadComponents(const uint8_t* body, size_t size, bool r
 
 StatusCode DocumentFile::ParseImage(const uint8_t* data, size_t size, bool verifyChecksums) {
   index_.clear();
+  fileStamp_ = 0;
   loaded_ = false;
   imageData_ = data;
   imageSize_ = size;
@@ -498,6 +509,9 @@ StatusCode DocumentFile::ParseImage(const uint8_t* data, size_t size, bool verif
   StatusCode st = ParseSections(data, size, verifyChecksums, sections, reversed);
   if (st) return st;
   if (reversed) return kStatusDocVersion;
+  ByteReader header(data, size, reversed);
+  header.Take(8);
+  fileStamp_ = header.U32();
   if (sections.empty() || sections[0].tag != kSectionIndex) return kStatusDocCorrupt;
   ByteReader ix(sections[0].body, sections[0].bodySize);
   uint16_t n = ix.U16();

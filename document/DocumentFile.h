@@ -164,6 +164,14 @@ public:
                          bool save);
   // Writes every return of this handle.
   StatusCode SaveAll() { return SaveSafely(returns_); }
+  // Commits the handle's changes: this layer's commit saves every return
+  // (SaveAll; `a` is not used). On success posts event 18 and answers its
+  // status.
+  StatusCode Commit(uint16_t a);
+  // 1 when the stamp stored in the loaded file's header differs from the
+  // present resources' stamp (0 without resources), else 0. A handle with
+  // nothing loaded holds stamp 0.
+  uint16_t IsStale() const;
 
   // The whole file image for the returns, linked ones as their owners (used
   // by the save and by tests).
@@ -236,6 +244,7 @@ private:
   size_t imageSize_ = 0;
   bool loaded_ = false;
   std::vector<ReturnIndexEntry> index_;
+  uint32_t fileStamp_ = 0;  // from the loaded file's header
   ComponentList components_;
   bool componentsModified_ = false;
   StatusCode componentStatus_ = kStatusOk;

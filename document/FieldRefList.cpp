@@ -166,16 +166,18 @@ StatusCode FieldRefQueue::Enqueue(FieldRefItem* item) {
   return st;
 }
 
-StatusCode FieldRefQueue::AddItem(uint16_t code, FormInstance* instance, uint16_t field, uint16_t sub,
-                                  uint16_t type) {
+FieldRefItem* FieldRefQueue::NewItem(uint16_t code, FormInstance* instance, uint16_t field, uint16_t sub) {
   FieldRefItem* item = FieldRefItem::Make();
-  if (!item) return kStatusNoMemory;
+  if (!item) return nullptr;
   item->SetCode(code);
   item->Attach(instance);
   item->SetField(field);
   item->SetSub(sub);
-  item->SetType(type);
-  item->SetSequence(SequenceOf(instance));
+  return item;
+}
+
+StatusCode FieldRefQueue::EnqueueAndAnnounce(FieldRefItem* item) {
+  item->SetSequence(SequenceOf(item->GetInstance()));
   StatusCode st = Enqueue(item);
   if (st) return st;
   TextString description;
@@ -183,24 +185,23 @@ StatusCode FieldRefQueue::AddItem(uint16_t code, FormInstance* instance, uint16_
   return st ? st : Announce(*item);
 }
 
+StatusCode FieldRefQueue::AddItem(uint16_t code, FormInstance* instance, uint16_t field, uint16_t sub,
+                                  uint16_t type) {
+  FieldRefItem* item = NewItem(code, instance, field, sub);
+  if (!item) return kStatusNoMemory;
+  item->SetType(type);
+  return EnqueueAndAnnounce(item);
+}
+
 StatusCode FieldRefQueue::AddTextItem(uint16_t code, FormInstance* instance, uint16_t field, uint16_t sub,
                                       const char* text) {
-  FieldRefItem* item = FieldRefItem::Make();
+  FieldRefItem* item = NewItem(code, instance, field, sub);
   if (!item) return kStatusNoMemory;
-  item->SetCode(code);
-  item->Attach(instance);
-  item->SetField(field);
-  item->SetSub(sub);
-  StatusCode st = item->SetText(text);
-  if (st) {
+  if (StatusCode st = item->SetText(text)) {
     delete item;
     return st;
   }
-  item->SetSequence(SequenceOf(instance));
-  if ((st = Enqueue(item))) return st;
-  TextString description;
-  st = Describe(item, description, withLocation_);
-  return st ? st : Announce(*item);
+  return EnqueueAndAnnounce(item);
 }
 
 template <class Match>

@@ -213,6 +213,9 @@ private:
   FieldRefItem* ItemPtr(uint16_t i) const { return static_cast<FieldRefItem*>(items_.At(i)); }
   bool Passes(const FieldRefItem* item) const;
   StatusCode Enqueue(FieldRefItem* item);
+  FieldRefItem* NewItem(uint16_t code, FormInstance* instance, uint16_t field, uint16_t sub);
+  // Appends the item, describes it, then announces it.
+  StatusCode EnqueueAndAnnounce(FieldRefItem* item);
   template <class Match>
   void RemoveIf(Match match);
 

@@ -287,7 +287,7 @@ StatusCode FormInstance::VisitFieldAttachedChildren(AttachedChildVisit visit, vo
   for (size_t i = 0; i < children_.size(); ++i) {
     FormInstance* c = children_[i];
     if (c->GetFormKind() & 8) {
-      StatusCode st = visit ? visit(context, *c, *this) : kStatusOk;
+      StatusCode st = visit ? visit(context, *c, *this) : StatusCode{kStatusOk};
       if (st && !first) first = st;
     } else {
       StatusCode st = c->VisitFieldAttachedChildren(visit, context);

@@ -436,6 +436,44 @@ TEST_F(DocumentFileTest, RevertDropsWhatWasNotSaved) {
   fx.file->RemoveListener(kEventAfterRevert, &events);
 }
 
+TEST_F(DocumentFileTest, CommitSavesAndPostsEvent18AndStalenessFollowsTheStamp) {
+  {
+    DocFixture fx(path);
+    EXPECT_EQ(fx.file->IsStale(), 1) << "nothing loaded holds stamp 0, the resources another";
+    FormDocument* d = fx.NewReturn();
+    Fill(d);
+    FileEvents events;
+    ASSERT_EQ(fx.file->AddListener(kEventAfterCommit, &events), kStatusOk);
+    ASSERT_EQ(fx.file->Commit(0), kStatusOk);
+    EXPECT_EQ(events.codes, std::vector<uint16_t>{kEventAfterCommit});
+    fx.file->RemoveListener(kEventAfterCommit, &events);
+  }
+  DocFixture fx(path);
+  ASSERT_EQ(fx.file->LoadAll(), kStatusOk);
+  EXPECT_TRUE(fx.file->FindDocumentByName("F1120")) << "the commit saved the return";
+  struct Case { const char* name; uint32_t stamp; uint16_t want; };
+  const Case cases[] = {{"the stamp it was saved with", 77, 0}, {"new resources", 78, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fx.catalog->SetStamp(c.stamp);
+    EXPECT_EQ(fx.file->IsStale(), c.want);
+  }
+}
+
+TEST_F(DocumentFileTest, FailedCommitPostsNothing) {
+  DocFixture fx(path);
+  Fill(fx.NewReturn());
+  ASSERT_EQ(fx.file->SaveAll(), kStatusOk);
+  FileEvents events;
+  ASSERT_EQ(fx.file->AddListener(kEventAfterCommit, &events), kStatusOk);
+  {
+    AllocFailScope fail(0);
+    EXPECT_NE(fx.file->Commit(0), kStatusOk);
+  }
+  EXPECT_TRUE(events.codes.empty());
+  fx.file->RemoveListener(kEventAfterCommit, &events);
+}
+
 TEST_F(DocumentFileTest, CollectReturnNamesInListOrder) {
   DocFixture fx(path);
   std::vector<FormDocument*> list{fx.NewReturn("F1065"), fx.NewReturn("F1120")};

@@ -215,7 +215,7 @@ TEST_F(FormInstanceTest, LookupsByTheFormOfADefinition) {
 }
 
 TEST(FormInstanceLinks, CompareLinksPutsLargerAddressesFirst) {
-  int pair[2];
+  int pair[2] = {0, 0};
   EXPECT_EQ(FormInstance::CompareLinks(&pair[0], &pair[1]), 1);
   EXPECT_EQ(FormInstance::CompareLinks(&pair[1], &pair[0]), -1);
   EXPECT_EQ(FormInstance::CompareLinks(&pair[0], &pair[0]), 0);
@@ -252,7 +252,7 @@ protected:
   static StatusCode Record(void* context, FormInstance& child, FormInstance& owner) {
     auto* v = static_cast<Visit*>(context);
     v->seen.push_back({&child, &owner});
-    return &child == v->failOn ? v->failWith : kStatusOk;
+    return &child == v->failOn ? v->failWith : StatusCode{kStatusOk};
   }
 };
 
