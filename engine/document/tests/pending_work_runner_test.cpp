@@ -48,6 +48,7 @@ public:
   void Pause(uint32_t ms) override {
     clock += ms;
     paused += ms;
+    if (onPause) onPause();
   }
 
   // The broadcasts, in order.
@@ -71,6 +72,7 @@ public:
   uint32_t paused = 0;
   int shown = 0;
   std::function<void()> onBroadcast;
+  std::function<void()> onPause;  // a message handled while the window waits
 };
 
 class FakeQueue : public PendingWorkSource {
@@ -330,6 +332,32 @@ TEST_F(RunnerTest, ABroadcastHandlerMayRunWorkOnceTheItemIsDone) {
   EXPECT_EQ(kStatusOk, st);
   EXPECT_EQ(2, queue.worked);
   EXPECT_EQ((std::vector<std::string>{"3025 0 #1", "3025 0 #2"}), shell.Sends());
+}
+
+TEST_F(RunnerTest, WorkAskedForDuringTheMinimumWaitIsDone) {
+  // The wait is not an item of work: a handler that runs form work then is
+  // served, and the window still closes once, after the minimum time.
+  queue.Add(1, 25);
+  int calls = 0;
+  std::vector<StatusCode> inner;
+  shell.onPause = [&] {
+    if (++calls != 3) return;
+    queue.Add(100, 1);
+    StatusCode st = kStatusOk;
+    runner.RunOne(&st, 0);
+    inner.push_back(st);
+  };
+  StatusCode st = kStatusOk;
+  runner.RunAll(&st, 25, 10546, 500);
+  EXPECT_EQ(kStatusOk, st);
+  EXPECT_EQ(std::vector<StatusCode>{kStatusOk}, inner);
+  EXPECT_TRUE(runner.HasNoPendingWork());
+  EXPECT_EQ(500u, shell.paused);
+  const std::vector<std::string> sends = shell.Sends();
+  ASSERT_GE(sends.size(), 2u);
+  EXPECT_EQ("3025 0 #100", sends[sends.size() - 2]);
+  EXPECT_EQ("3025 0 null", sends.back());
+  EXPECT_EQ("leave", shell.calls.back());
 }
 
 TEST_F(RunnerTest, TheMinimumTimeHoldsAcrossTheTickCountWrapping) {
