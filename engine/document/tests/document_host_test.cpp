@@ -340,6 +340,21 @@ TEST_F(DocumentHostTest, ReturnReadAgainFromTheFileIsFollowed) {
   EXPECT_EQ(70 + 72, UnitsOf(m2, kTot));
 }
 
+// Work queued for an instance whose form the host then took off the
+// calculations (another library named) was worked with a form index past the
+// library's end.
+TEST_F(DocumentHostTest, WorkOfFormsTakenOffTheCalculationsIsDropped) {
+  FormDocument* d = NewReturn();
+  Run();
+  Type(main_, kA, 70);
+  ASSERT_TRUE(S().Engine().HasPendingWork(S().Host().ReturnIdOf(d)));
+  S().Host().SetLibraryName("TLIB2");
+  EXPECT_EQ(0xFFFF, S().Host().FormOf(S().Host().IdOf(main_)));
+  Run();
+  EXPECT_EQ(0u, S().Engine().PendingCount());
+  EXPECT_TRUE(ValueOf(main_, kC).blank) << "nothing was calculated";
+}
+
 struct WorkLog {
   std::vector<std::pair<FormInstance*, uint32_t>> calls;
 };
