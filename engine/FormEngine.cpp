@@ -777,9 +777,17 @@ InstanceId FormEngine::WorkOffOne(StatusCode* status, int flag) {
       heap_.pop_back();
       continue;
     }
-    busy_ = true;
     const InstanceId id = top.id;
     const uint16_t form = host_->FormOf(id);
+    if (form >= lib_.forms.size()) {
+      // The host took the instance's form off the calculations after it was
+      // queued: there is nothing of it to work.
+      Unqueue(id, *s);
+      std::pop_heap(heap_.begin(), heap_.end(), later);
+      heap_.pop_back();
+      continue;
+    }
+    busy_ = true;
     const ReturnId ret = host_->ReturnOf(id);
     const size_t nRules = lib_.forms[form].rules.size();
     uint32_t budget = kIdleBudget;

@@ -61,11 +61,24 @@ void DocumentEngineHost::SetLibraryName(const char* name) {
 uint16_t DocumentEngineHost::FormIndexOf(const FormInstance* instance) const {
   const FormShape* definition = instance->GetDefinition();
   if (!engine_ || !definition) return 0xFFFF;
+  const CalcLibrary& lib = engine_->Library();
   const FormDocument* d = instance->GetDocument();
-  if (!library_.empty() && (!d || !d->GetName().Text() || library_ != d->GetName().Text())) return 0xFFFF;
+  const char* library = d ? d->GetName().Text() : nullptr;
+  // Forms of the linked library (linkedFirst on) are the linked returns'
+  // own; the forms before them belong to the calculations' library.
+  size_t first = 0, end = lib.forms.size();
+  const bool linked = lib.linkedFirst != kCalcNone && !lib.linkedLibrary.empty();
+  if (linked && library && lib.linkedLibrary == library) {
+    first = lib.linkedFirst;
+  } else {
+    if (!library_.empty() && (!library || library_ != library)) return 0xFFFF;
+    if (linked) end = std::min<size_t>(end, lib.linkedFirst);
+  }
   char name[NameKey::kSize + 1];
   definition->FormName().ToText(name);
-  return engine_->Library().FindForm(name);
+  for (size_t f = first; f < end; ++f)
+    if (lib.forms[f].name == name) return static_cast<uint16_t>(f);
+  return 0xFFFF;
 }
 
 void DocumentEngineHost::InsertOrdered(std::vector<InstanceId>& list, InstanceId id) const {
@@ -214,7 +227,7 @@ FormInstance* DocumentEngineHost::InstanceOf(InstanceId id) const {
 }
 
 void DocumentEngineHost::OnValueStored(FormInstance* instance, uint16_t field, uint16_t sub, StoreOrigin origin) {
-  if (origin == StoreOrigin::Engine || origin == StoreOrigin::Load || !instance->IsAttached()) return;
+  if (quiet_ || origin == StoreOrigin::Engine || origin == StoreOrigin::Load || !instance->IsAttached()) return;
   if (ReturnIdOf(instance->GetDocument()) == kNoInstance) AddReturn(instance->GetDocument());
   const InstanceId id = Track(instance);
   if (id != kNoInstance && engine_) engine_->OnValueStored(id, field, EngineSub(instance, field, sub), HostOriginOf(origin));
@@ -301,6 +314,17 @@ void DocumentEngineHost::StoreCalculated(InstanceId id, uint16_t field, uint16_t
     i->StoreValue(field, StoreSub(i, field, sub), value.units, !value.IsSet(), StoreOrigin::Engine);
 }
 
+void DocumentEngineHost::StoreLinked(InstanceId id, uint16_t field, uint16_t sub, const HostValue& value) {
+  FormInstance* i = InstanceOf(id);
+  if (!i) return;
+  // A transfer store sets state 1|4 and the link word's 0x80 (blank: both
+  // go); the engine stored it, so its notice is not passed back.
+  const bool quiet = quiet_;
+  quiet_ = true;
+  i->StoreValue(field, StoreSub(i, field, sub), value.units, !value.IsSet(), StoreOrigin::Transfer);
+  quiet_ = quiet;
+}
+
 void DocumentEngineHost::KeepCalculated(InstanceId id, uint16_t field, uint16_t sub, const HostValue& value) {
   FormInstance* i = InstanceOf(id);
   if (!i) return;
@@ -357,8 +381,14 @@ std::string DocumentEngineHost::LibraryName(ReturnId ret) const {
 }
 
 ReturnId DocumentEngineHost::ParentReturn(ReturnId ret) const {
-  const auto* linked = dynamic_cast<const LinkedFormDocument*>(DocumentOf(ret));
+  const LinkedFormDocument* linked = LinkedFormDocument::AsLinked(DocumentOf(ret));
   return linked ? ReturnIdOf(linked->GetOwner()) : kNoInstance;
+}
+
+ReturnId DocumentEngineHost::LinkedReturn(ReturnId linking) const {
+  const LinkedFormDocument* linked = LinkedFormDocument::AsLinked(DocumentOf(linking));
+  const ReturnId owner = linked ? ReturnIdOf(linked->GetOwner()) : kNoInstance;
+  return owner == linking ? kNoInstance : owner;
 }
 
 ReturnId DocumentEngineHost::ActiveReturn() const {

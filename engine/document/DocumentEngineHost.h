@@ -44,7 +44,9 @@ public:
   FormEngine* Engine() const { return engine_; }
   // The form library whose returns the engine's calculations are for (empty:
   // every return's forms are matched by name). Instances of another
-  // library's returns are then registered without calculations.
+  // library's returns are then registered without calculations, except the
+  // returns of the calculations' linked library, whose forms are matched
+  // among the linked forms (and only there).
   void SetLibraryName(const char* name);
   DocumentSet* Set() const { return set_; }
 
@@ -90,6 +92,10 @@ public:
   bool Read(InstanceId id, uint16_t field, uint16_t sub, HostValue* out) const override;
   void StoreCalculated(InstanceId id, uint16_t field, uint16_t sub, const HostValue& value) override;
   void KeepCalculated(InstanceId id, uint16_t field, uint16_t sub, const HostValue& value) override;
+  // Stored with origin Transfer: the value store keeps state 1|4 and the
+  // link word's kLinkImported (both cleared with a blank); the engine does
+  // not hear its own store.
+  void StoreLinked(InstanceId id, uint16_t field, uint16_t sub, const HostValue& value) override;
   // The main form's NAME and EIN ("Acme Tools Inc. 12-3456789"); empty when
   // it has neither.
   std::string ReturnTitle(ReturnId ret) const override;
@@ -102,6 +108,9 @@ public:
   std::string LibraryName(ReturnId ret) const override;
   // The owner of a linked return, when that is registered.
   ReturnId ParentReturn(ReturnId ret) const override;
+  // The owner of a linked return (class 317), when that is registered: the
+  // return its field links read. kNoInstance for any other return.
+  ReturnId LinkedReturn(ReturnId linking) const override;
   // The active return of the set's active file, when registered.
   ReturnId ActiveReturn() const override;
   // Copy 0 of the named form of `from`, its named field, stored with origin
@@ -134,6 +143,7 @@ private:
 
   DocumentSet* set_;
   FormEngine* engine_ = nullptr;
+  bool quiet_ = false;  // storing for the engine: its notices are not passed on
   std::string library_;
   std::vector<Slot> slots_;
   std::vector<InstanceId> free_;

@@ -114,6 +114,10 @@ FormInstance* ReturnEngine::FindSource(InstanceId id, const CalcRef& ref) const 
       return host_->InstanceOf(host_->ParentOf(id));
     case CalcRelation::Main:
       return host_->InstanceOf(host_->MainOf(ret));
+    case CalcRelation::Linked: {
+      const ReturnId linked = host_->LinkedReturn(ret);
+      return linked == kNoInstance || linked == ret ? nullptr : firstOf(host_->InstancesOf(linked, ref.form));
+    }
     case CalcRelation::Prev: {
       const InstanceSpan span = host_->InstancesOf(ret, ref.form);
       for (size_t i = 1; i < span.count; ++i)
@@ -203,7 +207,10 @@ int ReturnEngine::LinkAt(FormInstance* instance, uint16_t field, uint16_t sub, i
   const InstanceId id = host_->IdOf(instance);
   if (id == kNoInstance || !SourceRef(id, field, &ref)) return 0;
   if (linked) {
-    FormCatalog* lib = document_ ? document_->GetFormLibrary() : nullptr;
+    // A field link's source form is defined by the linked return's library.
+    FormDocument* holder = document_;
+    if (ref.relation == CalcRelation::Linked) holder = host_->DocumentOf(host_->LinkedReturn(host_->ReturnOf(id)));
+    FormCatalog* lib = holder ? holder->GetFormLibrary() : nullptr;
     const std::string& name = host_->Engine()->Library().forms[ref.form].name;
     *linked = lib ? lib->FindForm(NameKey(name.c_str())) : nullptr;
   }
@@ -235,7 +242,9 @@ StatusCode ReturnEngine::Resolve(int mode, InstanceMaker* maker, FormInstance* i
   if (id == kNoInstance || !SourceRef(id, field, &ref)) return kStatusNoDefinition;
   FormInstance* source = FindSource(id, ref);
   if (!source) {
-    if (detailSetting_ != 1) return kStatusNoDefinition;
+    // A field link's source lives in the linked return, which is not this
+    // return's to add forms to.
+    if (detailSetting_ != 1 || ref.relation == CalcRelation::Linked) return kStatusNoDefinition;
     const StatusCode st = MakeSource(maker, instance, ref, &source);
     if (st) return st;
     if (changedData) *changedData = 1;

@@ -7,7 +7,9 @@
 //   mode 1  the source of a calculated field: the instance and field its
 //           rule's first reference outside the instance reads ("Go to Form
 //           1125-A"); a missing source form is made when the detail setting
-//           is 1; 501 when the field has no such source.
+//           is 1; 501 when the field has no such source. A field link's
+//           source is copy 0 of its form in the linked return (the owner):
+//           never made, 501 while that return or form is missing.
 //   mode 2  "Restore calculated value": available while the field holds the
 //           user's override; the calculation comes back and the return is
 //           settled.

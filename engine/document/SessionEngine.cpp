@@ -83,10 +83,14 @@ StatusCode SessionEngine::ActivateReturn(FormDocument* document) {
     // The engine runs one library's calculations, loaded at the first
     // activation of a return of it; a library with calculations off (or
     // another library) answers a status and the return opens as it is.
+    // A linked return runs on its owner's library's calculations: the host
+    // is told that library, and maps the linked return's forms itself.
     const char* name = document->GetName().Text();
-    if (name && engine_->ActivateLibrary(name) == kStatusOk && library_ != name) {
-      library_ = name;
-      host_->SetLibraryName(name);
+    const FormDocument* runs = LinkedFormDocument::Resolve(document);
+    const char* calcs = runs && runs->GetName().Text() ? runs->GetName().Text() : name;
+    if (name && engine_->ActivateLibrary(name) == kStatusOk && library_ != calcs) {
+      library_ = calcs;
+      host_->SetLibraryName(calcs);
     }
     host_->ActivateReturn(document);
   }

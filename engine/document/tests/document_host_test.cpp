@@ -4,6 +4,7 @@
 // notices become references; the engine object's links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "document/DocumentStatus.h"
@@ -317,14 +318,41 @@ TEST_F(DocumentHostTest, ReturnReadAgainFromTheFileIsFollowed) {
   FormInstance* m2 = d->FindInstance(NameKey("MAIN"), 0);
   FormInstance* k2 = d->FindFirstOfForm(NameKey("KID"));
   ASSERT_TRUE(m2 && k2);
-  EXPECT_NE(main_, m2) << "the instances were read anew";
-  EXPECT_NE(kNoInstance, S().Host().IdOf(m2));
-  EXPECT_NE(kNoInstance, S().Host().IdOf(k2));
-  EXPECT_EQ(70, UnitsOf(m2, kA));
+  EXPECT_EQ(70, UnitsOf(m2, kA)) << "the stored value came back";
+  // The read instances may sit where the old ones did; what counts is that
+  // the host answers exactly the return's instances as they are now.
+  DocumentEngineHost& host = S().Host();
+  const ReturnId ret = host.ReturnIdOf(d);
+  std::vector<FormInstance*> answered, attached;
+  for (InstanceId id = 0; id < host.IdLimit(); ++id)
+    if (host.InstanceOf(id) && host.ReturnOf(id) == ret) answered.push_back(host.InstanceOf(id));
+  for (FormInstance* i : d->GetInstanceList())
+    if (i->IsAttached()) attached.push_back(i);
+  std::sort(answered.begin(), answered.end());
+  std::sort(attached.begin(), attached.end());
+  EXPECT_EQ(attached, answered);
+  EXPECT_EQ(m2, host.InstanceOf(host.MainOf(ret)));
+  EXPECT_EQ(k2, host.InstanceOf(host.IdOf(k2)));
+  EXPECT_EQ(m2, host.InstanceOf(host.ParentOf(host.IdOf(k2))));
   Type(k2, kX, 2);
   Run();
   EXPECT_EQ(72, UnitsOf(k2, kY)) << "the read copy is worked with its parent";
   EXPECT_EQ(70 + 72, UnitsOf(m2, kTot));
+}
+
+// Work queued for an instance whose form the host then took off the
+// calculations (another library named) was worked with a form index past the
+// library's end.
+TEST_F(DocumentHostTest, WorkOfFormsTakenOffTheCalculationsIsDropped) {
+  FormDocument* d = NewReturn();
+  Run();
+  Type(main_, kA, 70);
+  ASSERT_TRUE(S().Engine().HasPendingWork(S().Host().ReturnIdOf(d)));
+  S().Host().SetLibraryName("TLIB2");
+  EXPECT_EQ(0xFFFF, S().Host().FormOf(S().Host().IdOf(main_)));
+  Run();
+  EXPECT_EQ(0u, S().Engine().PendingCount());
+  EXPECT_TRUE(ValueOf(main_, kC).blank) << "nothing was calculated";
 }
 
 struct WorkLog {

@@ -14,6 +14,7 @@
 #include "document/FieldRefList.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
+#include "document/LinkedFormDocument.h"
 #include "document/ResourceForms.h"
 #include "engine/document/DocumentEngineHost.h"
 #include "engine/document/EngineFieldRefQueue.h"
@@ -334,6 +335,35 @@ TEST_F(SessionEngineTest, StopTearsDownInOrderWithWorkStillQueued) {
   StatusCode st = kStatusOk;
   EXPECT_EQ(nullptr, session_.RunWorkItem(&st, 0, 1));
   EXPECT_EQ(kStatusOk, session_.Stop()) << "a second stop does nothing";
+}
+
+// Activating a linked return told the host the linked library's name, which
+// took the owner's forms off the calculations.
+TEST_F(SessionEngineTest, ALinkedReturnsActivationKeepsItsOwnerCalculated) {
+  loaded_.reset(new LoadedLibrary("workrunner_linked", {"F1120.RES", "CARRY.RES"}));
+  StatusCode st = kStatusOk;
+  forms_.reset(new RootForms(&st, loaded_->Root()));
+  ASSERT_EQ(kStatusOk, st);
+  ASSERT_EQ(kStatusOk, Start());
+  NewReturn();
+  ASSERT_EQ(kStatusOk, session_.ActivateCurrentReturn(1));
+  LinkedFormDocument* carry = new LinkedFormDocument(&st, doc_, "CARRY");
+  ASSERT_EQ(kStatusOk, st);
+  FormInstance* worksheet = carry->AttachInstanceByName(&st, NameKey("CARRYWK"), 0, 0);
+  ASSERT_TRUE(worksheet);
+  ASSERT_EQ(kStatusOk, st);
+  ASSERT_EQ(kStatusOk, session_.ActivateReturn(carry));
+
+  Type("F1120", "L1A", 100000);
+  RecordingShell shell;
+  ASSERT_EQ(kStatusOk, RunAll(shell));
+  ExpectValue("F1120", "L3", 100000);
+  const FieldObject* receipts =
+      worksheet->Values().Find(worksheet->GetDefinition()->FindField(NameKey("RECEIPTS")), 0);
+  ASSERT_TRUE(receipts);
+  EXPECT_TRUE(receipts->IsSet());
+  EXPECT_EQ(100000, receipts->units);
+  EXPECT_EQ(kLinkImported, receipts->link);
 }
 
 }  // namespace
