@@ -13,6 +13,7 @@
 
 #include "engine/document/tests/EngineSession.h"
 #include "engine/tests/FixtureHost.h"
+#include "engine/tests/RandomCalcLibrary.h"
 
 namespace {
 constexpr int kForms = 14;
@@ -24,74 +25,9 @@ constexpr int kStatementForm = kForms - 1;
 std::string FieldName(int f) { return f < kInputs ? "I" + std::to_string(f) : "C" + std::to_string(f - kInputs); }
 std::string FormName(int g) { return g == kStatementForm ? "S" : "F" + std::to_string(g); }
 
-struct Generated {
-  std::string src;
-  std::vector<int> parent;               // each form's parent form, -1 none
-  std::vector<std::vector<bool>> calc;   // [form][field]: a calc rule's target
-};
+using Generated = RandomCalcLibrary;
 
-Generated Generate(std::mt19937& rng) {
-  Generated gen;
-  gen.parent.assign(kForms, -1);
-  gen.calc.assign(kForms, std::vector<bool>(kFields, false));
-  std::vector<std::vector<int>> level(kForms, std::vector<int>(kFields, 0));
-  for (int g = 0; g < kForms; ++g) {
-    for (int f = kInputs; f < kFields; ++f) level[g][f] = 1 + static_cast<int>(rng() % 5);
-    if (g >= 2 && g < kStatementForm && rng() % 3 == 0) gen.parent[g] = 1 + static_cast<int>(rng() % (g - 1));
-  }
-  gen.src = "main F0\nstatement S\n";
-  for (int g = 0; g < kForms; ++g) {
-    gen.src += "form " + FormName(g) + (gen.parent[g] >= 0 ? " under " + FormName(gen.parent[g]) : "") + "\n";
-    for (int f = kInputs; f < kFields; ++f) {
-      const int lv = level[g][f];
-      auto pick = [&](int form, std::string* name) {
-        std::vector<int> ok;
-        for (int k = 0; k < kFields; ++k)
-          if (level[form][k] < lv && k != 1) ok.push_back(k);
-        if (ok.empty()) return false;
-        *name = FieldName(ok[rng() % ok.size()]);
-        return true;
-      };
-      auto term = [&]() -> std::string {
-        std::string n;
-        for (int tries = 0; tries < 8; ++tries) {
-          const int other = static_cast<int>(rng() % kForms);
-          switch (rng() % 9) {
-            case 0: case 1: if (pick(g, &n)) return n; break;
-            case 2: return "prev." + FieldName(rng() % 2 ? 0 : static_cast<int>(2 + rng() % (kFields - 2)));
-            case 3: if (other != g && pick(other, &n)) return FormName(other) + "." + n; break;
-            case 4: if (other != g && pick(other, &n)) return "all " + FormName(other) + "." + n; break;
-            case 5: if (gen.parent[g] >= 0 && pick(gen.parent[g], &n)) return "parent." + n; break;
-            case 6: if (g != 0 && pick(0, &n)) return "main." + n; break;
-            case 7:
-              for (int c = 0; c < kForms; ++c)
-                if (gen.parent[c] == g && pick(c, &n)) return "children " + FormName(c) + "." + n;
-              break;
-            case 8:
-              if (g != kStatementForm && pick(kStatementForm, &n))
-                return "statement(" + FieldName(rng() % 2 ? 0 : 2) + ")." + n;
-              break;
-          }
-        }
-        return "I0";
-      };
-      std::string e;
-      switch (rng() % 6) {
-        case 0: e = "round(" + term() + " * 21%)"; break;
-        case 1: e = "if(" + term() + " > " + term() + ", " + term() + ", " + term() + ")"; break;
-        case 2: e = "max(" + term() + ", " + term() + ") - min(" + term() + ", 3)"; break;
-        case 3: e = "allocate(" + term() + ", I1)"; break;
-        case 4: e = term() + " + count(all " + FormName(static_cast<int>(rng() % kForms)) + ") * first()"; break;
-        default: e = term() + " + " + term() + " - " + term(); break;
-      }
-      const bool isCalc = rng() % 5 != 0;
-      gen.calc[g][f] = isCalc;
-      gen.src += std::string(isCalc ? " calc " : " default ") + FieldName(f) + " = " + e + "\n";
-    }
-    gen.src += " check K" + std::to_string(g) + " warning on C0 when C0 > 1000 and not isset(I2) \"C0 is large.\"\n";
-  }
-  return gen;
-}
+Generated Generate(std::mt19937& rng) { return GenerateRandomCalcLibrary(rng, kForms, kCalcs, 5); }
 
 // Two libraries of the same forms, so two returns share one calc library.
 MemoryCatalog* MakeCatalog(const Generated& gen) {
