@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/CheckEngine.h"
+#include "engine/RefReach.h"
 
 namespace {
 constexpr int64_t kAmountCap = 10000000000000LL;  // 10^13 units, as the value store
@@ -366,7 +367,6 @@ bool FormEngine::CalculatedValue(InstanceId id, uint16_t field, HostValue* out) 
 }
 
 bool FormEngine::LoadRef(InstanceId id, const CalcRef& ref, Val* out) {
-  const ReturnId ret = host_->ReturnOf(id);
   out->v = 0;
   out->scale = ref.scale;
   out->set = false;
@@ -382,7 +382,6 @@ bool FormEngine::LoadRef(InstanceId id, const CalcRef& ref, Val* out) {
     return true;  // the rule's row is past the end of a shorter table line
   }
   auto readOne = [&](InstanceId src) {
-    if (src == kNoInstance) return true;
     for (uint16_t sub = first; sub < first + rows; ++sub) {
       HostValue ev;
       if (!host_->Read(src, ref.field, sub, &ev)) break;
@@ -394,46 +393,7 @@ bool FormEngine::LoadRef(InstanceId id, const CalcRef& ref, Val* out) {
     }
     return true;
   };
-  switch (ref.relation) {
-    case CalcRelation::Self: return readOne(id);
-    case CalcRelation::Parent: return readOne(host_->ParentOf(id));
-    case CalcRelation::Main: return readOne(host_->MainOf(ret));
-    case CalcRelation::FirstCopy: {
-      const InstanceSpan span = host_->InstancesOf(ret, ref.form);
-      return span.count ? readOne(span.ids[0]) : true;
-    }
-    case CalcRelation::Linked: {
-      const ReturnId linked = host_->LinkedReturn(ret);
-      if (linked == kNoInstance || linked == ret) return true;
-      const InstanceSpan span = host_->InstancesOf(linked, ref.form);
-      return span.count ? readOne(span.ids[0]) : true;
-    }
-    case CalcRelation::Prev: {
-      const InstanceSpan span = host_->InstancesOf(ret, ref.form);
-      for (size_t i = 1; i < span.count; ++i)
-        if (span.ids[i] == id) return readOne(span.ids[i - 1]);
-      return true;
-    }
-    case CalcRelation::All: {
-      const InstanceSpan span = host_->InstancesOf(ret, ref.form);
-      for (size_t i = 0; i < span.count; ++i)
-        if (!readOne(span.ids[i])) return false;
-      return true;
-    }
-    case CalcRelation::Children:
-    case CalcRelation::Statement: {
-      const InstanceSpan span = host_->ChildrenOf(id);
-      for (size_t i = 0; i < span.count; ++i) {
-        const InstanceId c = span.ids[i];
-        if (host_->FormOf(c) != ref.form) continue;
-        if (ref.relation == CalcRelation::Statement && host_->AttachedField(c) != ref.field2) continue;
-        if (!readOne(c)) return false;
-      }
-      return true;
-    }
-    default:
-      return true;
-  }
+  return ForEachReached(*host_, id, ref, readOne);
 }
 
 uint32_t FormEngine::CountRef(InstanceId id, const CalcRef& ref) {

@@ -6,6 +6,7 @@
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "engine/EntryList.h"
+#include "engine/RefReach.h"
 #include "engine/document/DocumentEngineHost.h"
 #include "engine/document/InstanceMaker.h"
 
@@ -104,40 +105,14 @@ bool ReturnEngine::SourceRef(InstanceId id, uint16_t field, CalcRef* out) const 
 }
 
 FormInstance* ReturnEngine::FindSource(InstanceId id, const CalcRef& ref) const {
-  const ReturnId ret = host_->ReturnOf(id);
-  auto firstOf = [&](InstanceSpan span) { return span.count ? host_->InstanceOf(span.ids[0]) : nullptr; };
-  switch (ref.relation) {
-    case CalcRelation::FirstCopy:
-    case CalcRelation::All:
-      return firstOf(host_->InstancesOf(ret, ref.form));
-    case CalcRelation::Parent:
-      return host_->InstanceOf(host_->ParentOf(id));
-    case CalcRelation::Main:
-      return host_->InstanceOf(host_->MainOf(ret));
-    case CalcRelation::Linked: {
-      const ReturnId linked = host_->LinkedReturn(ret);
-      return linked == kNoInstance || linked == ret ? nullptr : firstOf(host_->InstancesOf(linked, ref.form));
-    }
-    case CalcRelation::Prev: {
-      const InstanceSpan span = host_->InstancesOf(ret, ref.form);
-      for (size_t i = 1; i < span.count; ++i)
-        if (span.ids[i] == id) return host_->InstanceOf(span.ids[i - 1]);
-      return nullptr;
-    }
-    case CalcRelation::Children:
-    case CalcRelation::Statement: {
-      const InstanceSpan span = host_->ChildrenOf(id);
-      for (size_t i = 0; i < span.count; ++i) {
-        const InstanceId c = span.ids[i];
-        if (host_->FormOf(c) != ref.form) continue;
-        if (ref.relation == CalcRelation::Statement && host_->AttachedField(c) != ref.field2) continue;
-        return host_->InstanceOf(c);
-      }
-      return nullptr;
-    }
-    default:
-      return nullptr;
-  }
+  // The first instance the reference reaches; a field's own form is no source.
+  if (ref.relation == CalcRelation::Self) return nullptr;
+  FormInstance* found = nullptr;
+  ForEachReached(*host_, id, ref, [&](InstanceId src) {
+    found = host_->InstanceOf(src);
+    return false;
+  });
+  return found;
 }
 
 StatusCode ReturnEngine::MakeSource(InstanceMaker* maker, FormInstance* instance, const CalcRef& ref,
