@@ -674,9 +674,9 @@ std::vector<uint8_t> FormDescriptor(const char* name, const char* number) {
   return restest::Strings(f);
 }
 
-// Byte 9 of a part-2 entry read 0 whatever the file held.
-// A form whose directory is written by hand: part 1 with 3 fields, part 2
-// with 2, every entry with its own sub-kind in byte 9.
+// Byte 9 of a second-directory entry read 0 whatever the file held.
+// A form whose directory is written by hand: the first directory with 3
+// fields, the second with 2, every entry with its own sub-kind in byte 9.
 TEST(FormDefinitionDirectory, SecondPartEntriesKeepTheirSubKind) {
   std::string folder = restest::ScratchFolder("directory");
   std::vector<uint8_t> catalogue;
