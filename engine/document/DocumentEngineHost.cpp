@@ -386,8 +386,7 @@ ReturnId DocumentEngineHost::ParentReturn(ReturnId ret) const {
 }
 
 ReturnId DocumentEngineHost::LinkedReturn(ReturnId linking) const {
-  const LinkedFormDocument* linked = LinkedFormDocument::AsLinked(DocumentOf(linking));
-  const ReturnId owner = linked ? ReturnIdOf(linked->GetOwner()) : kNoInstance;
+  const ReturnId owner = ParentReturn(linking);
   return owner == linking ? kNoInstance : owner;
 }
 
