@@ -328,7 +328,7 @@ uint16_t DocumentFile::Revert(StatusCode* status) {
   uint16_t read = 0;
   for (size_t k = 0; path_ && k < returns_.size(); ++k) {
     FormDocument* d = returns_[k];
-    if (d->ClassId() == 317 || !d->NeedsDocumentFile()) continue;
+    if (LinkedFormDocument::AsLinked(d) || !d->NeedsDocumentFile()) continue;
     StatusCode st = ReadDocument(d->GetName().Text());
     if (st) {
       *status = st;
@@ -368,7 +368,7 @@ StatusCode DocumentFile::WriteReturnBody(const FormDocument& document, bool file
 }
 
 bool DocumentFile::HasStoredPart(const FormDocument& document) {
-  if (document.ClassId() == 317) return false;  // stored through its owner
+  if (document.ClassId() == LinkedFormDocument::kClassId) return false;  // stored through its owner
   return document.HasFileInstances() || document.OwnComponentList().Count() != 0;
 }
 
