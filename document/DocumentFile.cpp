@@ -92,10 +92,10 @@ void WriteSection(ByteWriter& out, uint8_t tag, const char* name, size_t nameLen
 
 // An instance's components follow its values as tagged blocks (u8 tag, u32
 // length, the block); a reader skips the tags it does not know.
-StatusCode WriteInstanceComponents(FormInstance& i, ByteWriter& out) {
+StatusCode WriteInstanceComponents(const FormInstance& i, ByteWriter& out) {
   struct Kind {
     uint8_t tag;
-    ComponentList& list;
+    const ComponentList& list;
     bool fields;
   } kinds[] = {{kInstanceComponentsTag, i.Components(), false}, {kFieldComponentsTag, i.FieldComponents(), true}};
   for (const Kind& k : kinds) {
@@ -128,8 +128,7 @@ StatusCode WriteInstance(const FormInstance& i, bool fileHeldOnly, ByteWriter& o
     out.U16(f);
     out.U16(s);
     i.Values().Write(out);
-    // The component lists are not changed by writing them.
-    StatusCode st = WriteInstanceComponents(const_cast<FormInstance&>(i), out);
+    StatusCode st = WriteInstanceComponents(i, out);
     if (st) return st;
     out.PatchU32(lengthAt, static_cast<uint32_t>(out.Size() - start));
     ++count;
@@ -328,7 +327,7 @@ uint16_t DocumentFile::Revert(StatusCode* status) {
   uint16_t read = 0;
   for (size_t k = 0; path_ && k < returns_.size(); ++k) {
     FormDocument* d = returns_[k];
-    if (d->ClassId() == 317 || !d->NeedsDocumentFile()) continue;
+    if (LinkedFormDocument::AsLinked(d) || !d->NeedsDocumentFile()) continue;
     StatusCode st = ReadDocument(d->GetName().Text());
     if (st) {
       *status = st;
@@ -368,7 +367,7 @@ StatusCode DocumentFile::WriteReturnBody(const FormDocument& document, bool file
 }
 
 bool DocumentFile::HasStoredPart(const FormDocument& document) {
-  if (document.ClassId() == 317) return false;  // stored through its owner
+  if (document.ClassId() == LinkedFormDocument::kClassId) return false;  // stored through its owner
   return document.HasFileInstances() || document.OwnComponentList().Count() != 0;
 }
 

@@ -58,6 +58,11 @@ FormDefinition* DefinitionOf(const FormInstance* instance) {
   return shape ? shape->Definition() : nullptr;
 }
 
+// Whether the item's instance belongs to the return.
+bool IsOfReturn(const FieldRefItem* item, const FormDocument* document) {
+  return item && item->GetInstance() && item->GetInstance()->GetDocument() == document;
+}
+
 }  // namespace
 
 // ---- items ----
@@ -245,7 +250,7 @@ std::vector<const FieldRefItem*> FieldRefQueue::ItemsOf(const FormDocument* docu
   if (lock.Status()) return out;
   for (uint16_t i = 0; i < items_.Count(); ++i) {
     const FieldRefItem* it = ItemPtr(i);
-    if (it && it->GetInstance() && it->GetInstance()->GetDocument() == document) out.push_back(it);
+    if (IsOfReturn(it, document)) out.push_back(it);
   }
   return out;
 }
@@ -255,7 +260,7 @@ StatusCode FieldRefQueue::CollectForReturn(ItemArray& out) const {
   if (lock.Status()) return lock.Status();
   for (uint16_t i = 0; i < items_.Count(); ++i) {
     FieldRefItem* it = ItemPtr(i);
-    if (it && it->GetInstance() && it->GetInstance()->GetDocument() == filter_) {
+    if (IsOfReturn(it, filter_)) {
       StatusCode st = out.Add(it);
       if (st) return st;
     }
@@ -274,7 +279,7 @@ bool FieldRefQueue::HasItemAt(const FormInstance* instance, uint16_t field, uint
 }
 
 bool FieldRefQueue::Passes(const FieldRefItem* item) const {
-  return item && (!filter_ || (item->GetInstance() && item->GetInstance()->GetDocument() == filter_));
+  return item && (!filter_ || IsOfReturn(item, filter_));
 }
 
 size_t FieldRefQueue::Count() const {
@@ -362,10 +367,7 @@ const FieldRefItem* FieldRefQueue::FindNthMatch(uint16_t n, ItemCallback filter,
 int16_t FieldRefQueue::MatchReturnAndType(void* item, uint32_t data) {
   const auto* key = reinterpret_cast<const FieldRefMatchKey*>(static_cast<uintptr_t>(data));
   const auto* it = static_cast<const FieldRefItem*>(item);
-  return key && it && it->GetInstance() && it->GetInstance()->GetDocument() == key->document &&
-                 it->GetType() == key->type
-             ? 1
-             : 0;
+  return key && IsOfReturn(it, key->document) && it->GetType() == key->type ? 1 : 0;
 }
 
 StatusCode FieldRefQueue::Append(FieldRefItem* item) {

@@ -249,6 +249,8 @@ public:
   // file-held instance, DocumentFormat.md).
   ComponentList& Components() { return components_; }
   ComponentList& FieldComponents() { return fieldComponents_; }
+  const ComponentList& Components() const { return components_; }
+  const ComponentList& FieldComponents() const { return fieldComponents_; }
 
 private:
   void OnValueStored(void* owner, uint16_t field, uint16_t sub, StoreOrigin origin) override;

@@ -32,7 +32,7 @@ LinkedFormDocument::~LinkedFormDocument() {
 }
 
 LinkedFormDocument* LinkedFormDocument::AsLinked(FormDocument* document) {
-  return document && document->ClassId() == 317 ? static_cast<LinkedFormDocument*>(document) : nullptr;
+  return document && document->ClassId() == kClassId ? static_cast<LinkedFormDocument*>(document) : nullptr;
 }
 
 FormDocument* LinkedFormDocument::Resolve(FormDocument* document) {

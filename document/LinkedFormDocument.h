@@ -62,7 +62,8 @@ public:
   LinkedFormDocument(StatusCode* status, FormDocument* owner, const char* libraryName);
   // Clears the owner's link before the return's own destruction runs.
   ~LinkedFormDocument() override;
-  uint16_t ClassId() const override { return 317; }
+  enum : uint16_t { kClassId = 317 };
+  uint16_t ClassId() const override { return kClassId; }
   // The return itself when it is a linked return, else null.
   static LinkedFormDocument* AsLinked(FormDocument* document);
   FormDocument* GetOwner() const { return owner_; }

@@ -380,14 +380,17 @@ StatusCode ReadCalcDeclarations(uint16_t type, const uint8_t* data, size_t size,
   }
   if (!r.Ok()) return Fail(why, "declarations cut short");
   if (!r.AtEnd()) return Fail(why, "bytes after the declarations");
-  CalcLibrary checked = lib;
-  if (type == kTypeCalcEntries) checked.entries = std::move(read.entries);
-  if (type == kTypeCalcTransfers) checked.transfers = std::move(read.transfers);
-  if (type == kTypeCalcReports) checked.reports = std::move(read.reports);
-  const StatusCode st = VerifyDeclarations(checked, why);
-  if (st) return st;
-  lib = std::move(checked);
-  return kStatusOk;
+  // Checked in place against lib's programs; a refused image puts lib's own
+  // declarations of that kind back.
+  auto exchange = [&] {
+    if (type == kTypeCalcEntries) lib.entries.swap(read.entries);
+    if (type == kTypeCalcTransfers) lib.transfers.swap(read.transfers);
+    if (type == kTypeCalcReports) lib.reports.swap(read.reports);
+  };
+  exchange();
+  const StatusCode st = VerifyDeclarations(lib, why);
+  if (st) exchange();
+  return st;
 }
 
 StatusCode ReadCalcLibrary(const uint8_t* data, size_t size, CalcLibrary& out, std::string* why) {
