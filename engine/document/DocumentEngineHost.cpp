@@ -228,13 +228,13 @@ FormInstance* DocumentEngineHost::InstanceOf(InstanceId id) const {
 
 void DocumentEngineHost::OnValueStored(FormInstance* instance, uint16_t field, uint16_t sub, StoreOrigin origin) {
   if (quiet_ || origin == StoreOrigin::Engine || origin == StoreOrigin::Load || !instance->IsAttached()) return;
-  if (ReturnIdOf(instance->GetDocument()) == kNoInstance) AddReturn(instance->GetDocument());
+  AddReturn(instance->GetDocument());
   const InstanceId id = Track(instance);
   if (id != kNoInstance && engine_) engine_->OnValueStored(id, field, EngineSub(instance, field, sub), HostOriginOf(origin));
 }
 
 void DocumentEngineHost::OnInstanceAttached(FormInstance* instance) {
-  if (ReturnIdOf(instance->GetDocument()) == kNoInstance) AddReturn(instance->GetDocument());
+  AddReturn(instance->GetDocument());
   const InstanceId id = Track(instance);
   if (id != kNoInstance && engine_) engine_->OnInstanceAttached(id);
 }
@@ -386,8 +386,7 @@ ReturnId DocumentEngineHost::ParentReturn(ReturnId ret) const {
 }
 
 ReturnId DocumentEngineHost::LinkedReturn(ReturnId linking) const {
-  const LinkedFormDocument* linked = LinkedFormDocument::AsLinked(DocumentOf(linking));
-  const ReturnId owner = linked ? ReturnIdOf(linked->GetOwner()) : kNoInstance;
+  const ReturnId owner = ParentReturn(linking);
   return owner == linking ? kNoInstance : owner;
 }
 

@@ -35,27 +35,28 @@ uint16_t ReturnEngine::PassesHandOn() {
   return 1;
 }
 
-uint16_t ReturnEngine::HasUserData() {
-  if (!document_) return 0;
-  for (const FormInstance* i : document_->GetInstanceList()) {
+namespace {
+// 1 when some set value of the return's instances has a state that `wanted`
+// accepts, else 0.
+template <class Wanted>
+uint16_t HasSetValue(const FormDocument* document, Wanted wanted) {
+  if (!document) return 0;
+  for (const FormInstance* i : document->GetInstanceList()) {
     const ValueStore& v = i->Values();
-    for (uint16_t n = 0; n < v.SlotCount(); ++n) {
-      const FieldObject& o = v.SlotAt(n);
-      if (o.IsSet() && (o.state & (kStateEntered | kStateTransferred))) return 1;
-    }
+    for (uint16_t n = 0; n < v.SlotCount(); ++n)
+      if (v.SlotAt(n).IsSet() && wanted(v.SlotAt(n).state)) return 1;
   }
   return 0;
+}
+}  // namespace
+
+uint16_t ReturnEngine::HasUserData() {
+  return HasSetValue(document_, [](uint16_t state) { return (state & (kStateEntered | kStateTransferred)) != 0; });
 }
 
 uint16_t ReturnEngine::RunFormWork(int) {
   Settle();
-  if (!document_) return 0;
-  for (const FormInstance* i : document_->GetInstanceList()) {
-    const ValueStore& v = i->Values();
-    for (uint16_t n = 0; n < v.SlotCount(); ++n)
-      if (v.SlotAt(n).IsSet() && !(v.SlotAt(n).state & kStateCalculated)) return 1;
-  }
-  return 0;
+  return HasSetValue(document_, [](uint16_t state) { return !(state & kStateCalculated); });
 }
 
 bool ReturnEngine::SourceRef(InstanceId id, uint16_t field, CalcRef* out) const {

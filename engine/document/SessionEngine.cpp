@@ -121,10 +121,8 @@ void SessionEngine::DeactivateAll(int) {
 }
 
 FieldRefList* SessionEngine::PrepareReturn(StatusCode* status, FormDocument* document) {
-  if (document && document->ClassId() == 317) {
-    FormDocument* owner = static_cast<LinkedFormDocument*>(document)->GetOwner();
-    if (owner) document = owner;
-  }
+  if (LinkedFormDocument* linked = LinkedFormDocument::AsLinked(document))
+    if (linked->GetOwner()) document = linked->GetOwner();
   if (!document) return nullptr;
   if (DocumentComponent* found = document->FindComponent(FieldRefList::kKey))
     return static_cast<FieldRefList*>(found);
