@@ -2,7 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bridge/MerrowSession.h"
+#include "bridge/BridgeText.h"
+#include "bridge/MerrowRecords.h"
 
 namespace {
 
@@ -39,11 +40,11 @@ void DateText(int32_t packed, char* out, size_t size) {
   snprintf(out, size, "%u/%u/%u", (d >> 8) & 0xFF, d & 0xFF, d >> 16);
 }
 
-bool IsSale(WORD action) {
+bool IsSale(uint16_t action) {
   return action == 1 || action == 2;
 }
 
-bool IsPurchase(WORD action) {
+bool IsPurchase(uint16_t action) {
   return action == 17 || action == 18;
 }
 

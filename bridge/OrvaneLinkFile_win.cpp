@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bridge/LinkFile.h"
 #include "bridge/OrvaneInstall.h"
 #include "bridge/OrvaneSession.h"
 
@@ -14,59 +15,14 @@ namespace {
 
 const char kLinks[] = "LINKS";
 
-// Values above 9999 were stored multiplied by 16.
-long Unscaled(long line) {
-  return line > 9999 ? line / 16 : line;
-}
-
-void LinkKey(int type, int ref, char* key, size_t size) {
-  snprintf(key, size, "%d,%d", type, ref);
-}
-
-long LeadingNumber(const char* p) {
-  return p ? strtol(p, nullptr, 10) : 0;
-}
-
-// Reads the lines of a text file of up to 99 characters; a longer line is
-// skipped whole. Calls take(line) for each; false when the file cannot be read.
-template <class Take>
-bool ReadLines(const char* path, Take take) {
-  FILE* file = fopen(path, "r");
-  if (!file) return false;
-  char line[101];
-  while (fgets(line, sizeof line, file)) {
-    size_t n = strlen(line);
-    bool complete = n > 0 && line[n - 1] == '\n';
-    if (!complete && !feof(file)) {
-      int c;
-      while ((c = fgetc(file)) != EOF && c != '\n') {
-      }
-      continue;
-    }
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
-    if (n > 99) continue;
-    take(line);
-  }
-  fclose(file);
-  return true;
-}
-
-// Calls take(key, value) for each link line of [LINKS]: a line beginning with
-// a decimal digit, the key up to "=", the value after it (null without "=").
+// Calls take(key, value) for each link line of [LINKS] (value null without
+// "="); false when the file cannot be read.
 template <class Take>
 bool ScanLinks(const char* linkFile, Take take) {
-  bool inside = false;
-  return ReadLines(linkFile, [&](char* line) {
-    if (strcmp(line, "[LINKS]") == 0) {
-      inside = true;
-      return;
-    }
-    if (line[0] == '[') inside = false;
-    if (!inside || !isdigit(static_cast<unsigned char>(line[0]))) return;
-    char* equals = strchr(line, '=');
-    if (equals) *equals = '\0';
-    take(line, equals ? equals + 1 : nullptr);
-  });
+  std::vector<std::string> lines;
+  if (!ReadShortLines(linkFile, lines)) return false;
+  for (const LinkLine& link : LinkLines(lines)) take(link.key.c_str(), link.hasValue ? link.value.c_str() : nullptr);
+  return true;
 }
 
 struct FormText {
@@ -101,10 +57,9 @@ bool OrvaneSession::LinkFilePath(char* path, size_t size) const {
 }
 
 int32_t OrvaneSession::LinkedTaxLine(const char* linkFile, int type, int ref) const {
-  char key[32], value[16];
-  LinkKey(type, ref, key, sizeof key);
-  GetPrivateProfileStringA(kLinks, key, "0", value, sizeof value, linkFile);
-  return static_cast<int32_t>(Unscaled(LeadingNumber(value)));
+  char value[16];
+  GetPrivateProfileStringA(kLinks, LinkKey(type, ref).c_str(), "0", value, sizeof value, linkFile);
+  return static_cast<int32_t>(LinkValueLine(value));
 }
 
 long OrvaneSession::SetSCDNumForCategory(long key, long taxLine) {
@@ -113,11 +68,10 @@ long OrvaneSession::SetSCDNumForCategory(long key, long taxLine) {
     return 0;
   const OrvaneAccountRecord& account = accounts_.As<OrvaneAccountRecord>()[key];
   if (OrvaneMajorVersion() < 4 || account.ref == 999) {
-    char path[MAX_PATH], linkKey[32], value[16];
+    char path[MAX_PATH], value[16];
     if (!LinkFilePath(path, sizeof path)) return 0;
-    LinkKey(account.type, account.ref, linkKey, sizeof linkKey);
     snprintf(value, sizeof value, "%ld", taxLine);
-    return WritePrivateProfileStringA(kLinks, linkKey, value, path) ? 1 : 0;
+    return WritePrivateProfileStringA(kLinks, LinkKey(account.type, account.ref).c_str(), value, path) ? 1 : 0;
   }
   return TheOrvaneLink().api.ZEL_ChangeAccntSCDMapping(BridgeInstance(), account.ref, taxLine,
                                                        taxLine)
@@ -139,7 +93,7 @@ long OrvaneSession::GetCashOrAccrual() {
   char path[MAX_PATH], basis[10];
   if (!VerifyApplicationSession() || !LinkFilePath(path, sizeof path)) return 0;
   GetPrivateProfileStringA("OPTIONS", "Basis", "Cash", basis, sizeof basis, path);
-  return basis[0] == 'A' || basis[0] == 'a' ? 1 : 0;
+  return BasisIsAccrual(basis);
 }
 
 long OrvaneSession::SetCashOrAccrual(long accrual) {
@@ -156,18 +110,12 @@ long OrvaneSession::UpdateMaps(const char* mapFile) {
     long from, to;
   };
   std::vector<Pair> pairs;
-  bool ok = ReadLines(mapFile, [&](char* line) {
-    const char* p = line;
-    while (*p == ' ' || *p == '\t') ++p;
-    if (!isdigit(static_cast<unsigned char>(*p))) return;
-    char* end = nullptr;
-    long from = strtol(p, &end, 10);
-    if (end == p || (*end != ' ' && *end != '\t')) return;
-    const char* q = end;
-    long to = strtol(q, &end, 10);
-    if (end == q) return;
-    pairs.push_back({from, to});
-  });
+  std::vector<std::string> lines;
+  bool ok = ReadShortLines(mapFile, lines);
+  for (const std::string& line : lines) {
+    Pair pair;
+    if (ParseMapLine(line.c_str(), &pair.from, &pair.to)) pairs.push_back(pair);
+  }
   if (!ok) return 0;
   FILE* probe = fopen(path, "r");
   if (!probe) return 0;
@@ -180,7 +128,7 @@ long OrvaneSession::UpdateMaps(const char* mapFile) {
   std::vector<Noted> noted;
   ScanLinks(path, [&](const char* key, const char* value) {
     if (!value) return;
-    long line = Unscaled(LeadingNumber(value));
+    long line = LinkValueLine(value);
     for (const Pair& pair : pairs) {
       if (pair.from == line) {
         Noted n;
@@ -203,12 +151,7 @@ long OrvaneSession::DidImportIn1994() {
   char path[MAX_PATH], state[10];
   if (!VerifyApplicationSession() || !LinkFilePath(path, sizeof path)) return 0;
   GetPrivateProfileStringA("ZV4", "1996Import", "Unknown", state, sizeof state, path);
-  switch (state[0]) {
-    case 'N': case 'n': return 2;
-    case 'Y': case 'y': return 1;
-    case 'M': case 'm': return 3;
-    default: break;
-  }
+  if (long known = ImportState(state)) return known;
   WritePrivateProfileStringA("ZV4", "1996Import", "No", path);
   bool mapped = false;
   ScanLinks(path, [&](const char*, const char* value) {

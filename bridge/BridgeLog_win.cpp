@@ -11,13 +11,6 @@
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool WriteAll(HANDLE file, const char* text, size_t length) {
   DWORD written = 0;
   return WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr) &&
@@ -25,18 +18,6 @@ bool WriteAll(HANDLE file, const char* text, size_t length) {
 }
 
 }  // namespace
-
-unsigned ParseLogMask(const char* setting) {
-  if (!setting || strlen(setting) <= 5) return 0;
-  if (setting[0] != '0' || (setting[1] != 'x' && setting[1] != 'X')) return 0;
-  unsigned mask = 0;
-  for (int i = 2; i < 6; ++i) {
-    int digit = HexDigit(setting[i]);
-    if (digit < 0) return 0;
-    mask = (mask << 4) | static_cast<unsigned>(digit);
-  }
-  return mask;
-}
 
 BridgeLog::BridgeLog(const char* iniFile, const char* logPath, Clock clock) : clock_(clock) {
   CopyText(ini_, sizeof ini_, iniFile);

@@ -35,10 +35,7 @@ const unsigned long kMaxListItems = 65535;
 bool MerrowInstallFile(const char* name, char* path, size_t size) {
   char value[MAX_PATH];
   GetProfileStringA("Merrow", "ProgramPath", "", value, sizeof value);
-  char* slash = strrchr(value, '\\');
-  if (!slash || !IsAbsolutePath(value)) return false;
-  slash[1] = '\0';
-  return CopyText(path, size, value) && AppendText(path, size, name);
+  return InstallFolderOf(value, path, size) && AppendText(path, size, name);
 }
 
 MerrowSession::~MerrowSession() {
