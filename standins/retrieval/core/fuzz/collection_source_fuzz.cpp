@@ -52,15 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ok) {
     Check(!sc.errors().empty());
     for (const std::string& e : sc.errors()) {
-      const size_t colon = e.find(':');
-      Check(colon != std::string::npos && colon > 0);
-      const std::string file = e.substr(0, colon);
-      const size_t second = e.find(": ", colon + 1);
-      if (second == std::string::npos || e.find_first_not_of("0123456789", colon + 1) != second) continue;
-      const size_t line = std::stoul(e.substr(colon + 1, second - colon - 1));
-      if (file == "collection.txt") Check(line <= Lines(collection));
-      auto it = Volumes().find(file);
-      if (it != Volumes().end()) Check(line <= Lines(it->second));
+      Check(!e.empty());
+      // An error on one of the files given names a line inside it; any other
+      // file (a volume that cannot be read) is named as the source wrote it.
+      std::map<std::string, std::string> known = Volumes();
+      known["collection.txt"] = collection;
+      for (const auto& file : known) {
+        const std::string prefix = file.first + ":";
+        if (e.compare(0, prefix.size(), prefix) != 0) continue;
+        const size_t second = e.find(": ", prefix.size());
+        if (second == std::string::npos || second == prefix.size() ||
+            e.find_first_not_of("0123456789", prefix.size()) != second)
+          continue;
+        Check(std::stoul(e.substr(prefix.size(), second - prefix.size())) <= Lines(file.second));
+      }
     }
     return 0;
   }
