@@ -15,7 +15,6 @@ enum : unsigned {
 };
 constexpr unsigned long kLogCapBytes = 1024 * 1024;
 
-
 class BridgeLog {
  public:
   typedef time_t (*Clock)();

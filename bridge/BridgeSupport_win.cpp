@@ -15,7 +15,6 @@ void SetBridgeInstance(HINSTANCE instance) {
   g_instance = instance;
 }
 
-
 bool RecordBlock::Allocate(size_t count, size_t recordSize) {
   Free();
   size_t records = count ? count : 1;

@@ -26,7 +26,6 @@ struct VeskApi {
 // an absolute path.
 bool MerrowInstallFile(const char* name, char* path, size_t size);
 
-
 class MerrowSession : public TaxSession {
  public:
   MerrowSession() = default;
