@@ -12,7 +12,9 @@
 //                           On a small file system made for the test (a tmpfs,
 //                           mounted as root or in a user namespace of its own),
 //                           else under RLIMIT_FSIZE; skipped (exit 77) with a
-//                           message only when neither can be had. POSIX only.
+//                           message only when neither can be had. Under Wine
+//                           the caller sets RLIMIT_FSIZE and names it in
+//                           CRASHTEST_FSIZE_LIMIT.
 //   crash_save child PATH V (internal) saves versions V, V+1, ... until killed.
 //
 // Exit status 0 when every check held, 1 otherwise.
@@ -403,6 +405,33 @@ int RunKills(const char* self, int kills) {
 
 // ------------------------------------------------------------ a disk that fills
 
+// The disk fills where files are limited to `limit` bytes (RLIMIT_FSIZE,
+// set by the caller: under Wine the test's wrapper sets it for the process).
+int LimitedScenario(unsigned long limit) {
+  const std::string folder = TestFolder() + "\\crash_disk";
+  MakeFolder(folder.c_str());
+  const std::string path = folder + "\\full.doc";
+  DeleteNamedFile(path.c_str());
+  RemoveTempFiles(path);
+  std::printf("disk: files are limited to %lu bytes by RLIMIT_FSIZE, set by the test's wrapper\n", limit);
+  if (SaveVersion(path, 1, 1)) {
+    Fail("the first save (below the limit) failed");
+    return 1;
+  }
+  std::vector<uint8_t> old, now;
+  ReadAll(path, &old);
+  const StatusCode st = SaveVersion(path, 2);
+  ReadAll(path, &now);
+  std::printf("the save past the limit answered status %d\n", static_cast<int>(st));
+  if (st == kStatusOk) Fail("the save past the limit reported success");
+  if (now != old) Fail("the old file changed (%lu bytes, was %lu)", static_cast<unsigned long>(now.size()),
+                       static_cast<unsigned long>(old.size()));
+  std::string why;
+  if (LoadedVersion(path, &why, 1) != 1) Fail("the old file does not load after the failed save: %s", why.c_str());
+  if (!TempFiles(path).empty()) Fail("the failed save left a temporary file");
+  return g_failures ? 1 : 0;
+}
+
 #ifndef _WIN32
 // A small file system at `folder`, made in this process: a tmpfs mounted as
 // root, or in a user and mount namespace of its own. False when neither may.
@@ -540,7 +569,9 @@ int main(int argc, char** argv) {
   }
   if (argc >= 2 && std::strcmp(argv[1], "full-disk") == 0) {
 #ifdef _WIN32
-    std::printf("SKIPPED: the full-disk case runs in the native build\n");
+    if (const char* limit = std::getenv("CRASHTEST_FSIZE_LIMIT")) return LimitedScenario(std::strtoul(limit, nullptr, 10));
+    std::printf("SKIPPED: no file-size limit was set for this process (CRASHTEST_FSIZE_LIMIT): the full-disk "
+                "case does not run\n");
     return kSkippedExit;
 #else
     return RunFullDisk();
