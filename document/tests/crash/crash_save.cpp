@@ -568,8 +568,8 @@ int main(int argc, char** argv) {
 #endif
   }
   if (argc >= 2 && std::strcmp(argv[1], "full-disk") == 0) {
-#ifdef _WIN32
     if (const char* limit = std::getenv("CRASHTEST_FSIZE_LIMIT")) return LimitedScenario(std::strtoul(limit, nullptr, 10));
+#ifdef _WIN32
     std::printf("SKIPPED: no file-size limit was set for this process (CRASHTEST_FSIZE_LIMIT): the full-disk "
                 "case does not run\n");
     return kSkippedExit;
