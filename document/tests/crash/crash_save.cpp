@@ -408,7 +408,7 @@ int RunKills(const char* self, int kills) {
 // The disk fills where files are limited to `limit` bytes (RLIMIT_FSIZE,
 // set by the caller: under Wine the test's wrapper sets it for the process).
 int LimitedScenario(unsigned long limit) {
-  const std::string folder = TestFolder() + "\\crash_disk";
+  const std::string folder = TestFolder() + "\\crash_disk_wrapped";
   MakeFolder(folder.c_str());
   const std::string path = folder + "\\full.doc";
   DeleteNamedFile(path.c_str());
@@ -437,7 +437,10 @@ int LimitedScenario(unsigned long limit) {
 // root, or in a user and mount namespace of its own. False when neither may.
 bool MountSmallFileSystem(const std::string& host, std::string* how) {
   const char* options = "size=512k,nr_inodes=64";
-  if (geteuid() == 0 && mount("tmpfs", host.c_str(), "tmpfs", 0, options) == 0) {
+  // As root in a mount namespace of this process's own, so that the mount
+  // is seen by nobody else and goes with the process.
+  if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+      mount("tmpfs", host.c_str(), "tmpfs", 0, options) == 0) {
     *how = "a 512 KB tmpfs (as root)";
     return true;
   }
@@ -481,11 +484,12 @@ size_t FillUp(const std::string& path) {
 
 // Runs in a process of its own (the mount or the limit stay there).
 int FullDiskScenario() {
-  const std::string folder = TestFolder() + "\\crash_disk";
+  const char* disk = std::getenv("CRASHTEST_DISK");  // "limit": RLIMIT_FSIZE even where a file system can be made
+  const bool limitAsked = disk && std::strcmp(disk, "limit") == 0;
+  const std::string folder = TestFolder() + (limitAsked ? "\\crash_disk_limit" : "\\crash_disk");
   MakeFolder(folder.c_str());
   std::string how;
-  const char* disk = std::getenv("CRASHTEST_DISK");  // "limit": RLIMIT_FSIZE even where a file system can be made
-  bool small = !(disk && std::strcmp(disk, "limit") == 0) && MountSmallFileSystem(HostOf(folder), &how);
+  bool small = !limitAsked && MountSmallFileSystem(HostOf(folder), &how);
   const std::string path = folder + "\\full.doc";
   DeleteNamedFile(path.c_str());
   RemoveTempFiles(path);
@@ -514,7 +518,7 @@ int FullDiskScenario() {
       return kSkippedExit;
     }
     std::printf("disk: %s: files are limited to %zu bytes by RLIMIT_FSIZE\n",
-                disk ? "RLIMIT_FSIZE asked for" : "no small file system can be made here (no root, no user namespace)",
+                limitAsked ? "RLIMIT_FSIZE asked for" : "no small file system can be made here (no root, no user namespace)",
                 static_cast<size_t>(lower.rlim_cur));
   }
   // The larger save cannot be written whole.
