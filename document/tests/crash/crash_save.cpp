@@ -188,11 +188,11 @@ int LoadedVersion(const std::string& path, std::string* why, int schedules = kSc
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("\\/") + 1); }
 
-// The temporary files of saves beside the document.
+// The temporary files of saves beside the document (of any naming).
 std::vector<std::string> TempFiles(const std::string& path) {
   std::vector<std::string> names;
   FsFindData found;
-  FsFindHandle h = FsFindFirst((FolderOf(path) + "~td*.tmp").c_str(), &found);
+  FsFindHandle h = FsFindFirst((FolderOf(path) + "~td*").c_str(), &found);
   for (bool more = h != kFsNoFind; more; more = FsFindNext(h, &found)) names.push_back(found.name);
   FsFindClose(h);
   return names;
