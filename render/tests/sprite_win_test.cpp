@@ -279,3 +279,36 @@ TEST_F(TextSpriteTest, KeptFontUpdates) {
 }
 
 }  // namespace
+
+namespace {
+
+using CentredTextTest = Fonts;
+
+// Centred text was drawn into a bitmap only as wide as the text, away from
+// its left edge, and came out cut.
+TEST_F(CentredTextTest, CentredTextIsNotCut) {
+  StatusCode st = 0;
+  TextSprite t(&st, "Continue", MakeRect(0, 0, 120, 24), font(),
+               DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0, 0xFFFFFF, 0);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(t.GetFrameWidth(), 120);
+  EXPECT_EQ(t.GetFrameHeight(), 24);
+  t.SetColours(PaletteRgb(0, 0, 0), PaletteRgb(255, 255, 255), 0);
+  DibBitmap dib(&st, 120, 24, GetProgramPalette());
+  dib.FillRect(MakeRect(0, 0, 120, 24), PaletteIndexColour(255));
+  t.DrawIntoDib(&dib, MakeRect(0, 0, 120, 24), 1, 0, 0);
+  SIZE extent;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font());
+  ::GetTextExtentPoint32A(dc, "Continue", 8, &extent);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  int left = 120, right = -1;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (*dib.PixelAddress(x, y) != 255) left = std::min(left, x), right = std::max(right, x);
+  EXPECT_GE(right - left + 1, extent.cx - 6);  // ink within its side bearings
+  EXPECT_NEAR((left + right) / 2, 60, 3);
+}
+
+}  // namespace
