@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "render/BitmapCache.h"
 #include "render/DibBitmap.h"
 #include "render/DisplayMetrics.h"
 #include "render/tests/RenderTestUtil.h"
@@ -137,6 +138,55 @@ TEST(Palettes, SelectorSelectsAndRestores) {
   EXPECT_EQ(lp->palNumEntries, 3);
   std::free(lp);
   EXPECT_EQ(NewLogPalette(0), nullptr);
+}
+
+// A host of its own: a palette the test controls.
+class TestHost : public RenderHost {
+public:
+  ColourPalette* GetPalette() override { return palette.get(); }
+  void SetPalette(ColourPalette* p) override {
+    ++handed;
+    palette.reset(p);
+  }
+  const ColourLookupTable* GetColourLookupTable() override { return nullptr; }
+  void SetColourLookupTable(ColourLookupTable* t) override { delete t; }
+  std::unique_ptr<ColourPalette> palette;
+  int handed = 0;
+};
+
+TEST(PaletteSource, BuildsFromBitmap5600OnlyWhenTheApplicationHasNone) {
+  TestHost host;
+  SetRenderHost(&host);
+  {
+    // The application's own palette, asked first: answered, nothing built.
+    LOGPALETTE* lp = NewLogPalette(2);
+    host.palette.reset(new ColourPalette(::CreatePalette(lp)));
+    std::free(lp);
+    PaletteSource source;
+    EXPECT_EQ(source.GetPalette(), host.palette.get());
+    EXPECT_EQ(source.BuildCount(), 0);
+    EXPECT_EQ(source.GetKey(), nullptr);
+  }
+  {
+    host.palette.reset();
+    PaletteSource source;
+    ColourPalette* built = source.GetPalette();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(source.BuildCount(), 1);
+    EXPECT_EQ(host.palette.get(), built);  // handed to the application
+    EXPECT_EQ(source.GetKey()->GetBitmapId(), 5600);
+    EXPECT_EQ(GetPaletteEntryCount(built), 256);
+    EXPECT_EQ(source.GetPalette(), built);
+    EXPECT_EQ(source.BuildCount(), 1);
+    // The application replaced it: the source builds its own again.
+    LOGPALETTE* lp = NewLogPalette(2);
+    host.SetPalette(new ColourPalette(::CreatePalette(lp)));
+    std::free(lp);
+    ColourPalette* again = source.GetPalette();
+    EXPECT_EQ(source.BuildCount(), 2);
+    EXPECT_EQ(host.palette.get(), again);
+  }
+  SetRenderHost(nullptr);
 }
 
 // Injected device capabilities.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/DibBitmap.h"
 #include "render/NodePainter.h"
 #include "render/ViewNode.h"
 #include "render/tests/RenderTestUtil.h"
@@ -209,6 +210,31 @@ TEST(ViewNode, BufferModeTwoPaintsOnceUnderACleanParent) {
   parent.DrawInto(s.dc(), MakeRect(0, 0, 40, 30));
   EXPECT_EQ(buffered.GetBackingBitmap(), nullptr);
   EXPECT_EQ(s.At(15, 15), RGB(255, 0, 0));
+}
+
+TEST(ViewNode, DeviceBackingBitmapsWithoutDibs) {
+  GetDrawingOptions().ForceDibState(0);
+  render_test::Surface s(40, 30);
+  CountingNode root(PaletteRgb(0, 128, 0));
+  root.SetRect(MakeRect(0, 0, 40, 30));
+  CountingNode child(PaletteRgb(255, 0, 0));
+  child.SetRect(MakeRect(5, 5, 25, 15));
+  child.SetBufferMode(2);
+  root.AddChild(&child);
+  root.DrawInto(s.dc(), MakeRect(0, 0, 40, 30));
+  ASSERT_NE(child.GetBackingBitmap(), nullptr);
+  EXPECT_EQ(dynamic_cast<DibBitmap*>(child.GetBackingBitmap()), nullptr);
+  EXPECT_EQ(s.At(10, 10), RGB(255, 0, 0));
+  EXPECT_EQ(s.At(2, 2), RGB(0, 128, 0));
+  EXPECT_EQ(child.HasBufferedAncestor(), 1);
+  EXPECT_EQ(root.HasBufferedAncestor(), 0);
+  ViewNode late;
+  EXPECT_EQ(late.AttachToBuffered(&child), 1);
+  EXPECT_EQ(late.GetParent(), &child);
+  EXPECT_EQ(late.AttachToBuffered(&root), 0);  // has a parent now
+  child.RefreshBackingBitmap();
+  EXPECT_EQ(child.AnyDirty(), 0);
+  GetDrawingOptions().ForceDibState(1);
 }
 
 TEST(ViewNode, HiddenChildrenAndClipping) {
