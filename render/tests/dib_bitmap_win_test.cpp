@@ -275,6 +275,31 @@ TEST(DibBitmap, TilesAlignToTheirOrigin) {
       ASSERT_EQ(Px(*d, x, y), 10 + (x + 3) % 8 + 8 * ((y + 1) % 4)) << x << "," << y;
 }
 
+TEST(DibBitmap, TilingByCopyingFinishedPixels) {
+  StatusCode st;
+  auto tile = FromResource(210, &st);
+  ASSERT_EQ(st, 0);
+  struct { const char* name; POINT origin; RECT dest; RECT clip; } cases[] = {
+      {"full width from 0: bands", {0, -2}, MakeRect(0, 0, 21, 13), MakeRect(0, 0, 21, 13)},
+      {"along rows from the destination's left", {3, 1}, MakeRect(3, 1, 21, 13),
+       MakeRect(0, 0, 21, 13)},
+      {"bands within a narrow clip", {0, 0}, MakeRect(0, 0, 21, 13), MakeRect(5, 2, 15, 12)},
+  };
+  for (const auto& c : cases) {
+    auto d = Blank(21, 13);
+    d->FillRect(MakeRect(0, 0, 21, 13), PaletteIndexColour(1));
+    d->TileFrom(tile.get(), MakeRect(0, 0, 8, 4), c.dest, c.clip, c.origin, 0, 0);
+    RECT visible;
+    RectIntersect(&visible, c.dest, c.clip);
+    for (int y = 0; y < 13; ++y)
+      for (int x = 0; x < 21; ++x) {
+        bool in = x >= visible.left && x < visible.right && y >= visible.top && y < visible.bottom;
+        int tx = ((x - c.origin.x) % 8 + 8) % 8, ty = ((y - c.origin.y) % 4 + 4) % 4;
+        ASSERT_EQ(Px(*d, x, y), in ? 10 + tx + 8 * ty : 1) << c.name << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(DibBitmap, DrawsWithPaletteIndicesIntoADc) {
   auto d = Blank(6, 3);
   d->FillRect(MakeRect(0, 0, 6, 3), PaletteIndexColour(12));

@@ -186,6 +186,46 @@ TEST(ComposedWindow, DrawsFromTheResourceLibrary) {
   EXPECT_TRUE(s.SameAs(again, &where)) << where;
 }
 
+TEST(BackdropNode, TilesRunOnAcrossNodes) {
+  // A root and a nested child backdrop, drawn directly and through a backing
+  // bitmap: every pixel is the tile pixel of its window position.
+  BitmapKey key(111, Reslib(), 0, nullptr);
+  DibBitmap* tile = key.GetDib();
+  ASSERT_NE(tile, nullptr);
+  for (int mode : {0, 2}) {
+    BackdropNode root;
+    root.SetKey(key);
+    root.SetOrigin(-7, -3);
+    root.SetRect(MakeRect(0, 0, 90, 70));
+    ViewNode holder;
+    holder.SetRect(MakeRect(10, 5, 80, 60));
+    root.AddChild(&holder);
+    BackdropNode inner;
+    inner.SetKey(key);
+    inner.SetOrigin(-7, -3);
+    inner.SetRect(MakeRect(20, 10, 60, 40));
+    inner.SetBufferMode(mode);
+    holder.AddChild(&inner);
+    render_test::Surface s(90, 70);
+    root.DrawInto(s.dc(), MakeRect(0, 0, 90, 70));
+    for (int y = 0; y < 70; y += 3)
+      for (int x = 0; x < 90; x += 3)
+        ASSERT_EQ(s.At(x, y),
+                  render_test::PaletteColourRgb(*tile->PixelAddress((x + 7) % 64, (y + 3) % 64)))
+            << "mode " << mode << " at " << x << "," << y;
+    EXPECT_EQ(inner.IsTransparent(), 0);
+  }
+  key.Release();
+  BackdropNode plain;
+  plain.SetBackground(PaletteRgb(255, 232, 72));
+  plain.SetRect(MakeRect(0, 0, 10, 10));
+  render_test::Surface s(10, 10);
+  plain.DrawInto(s.dc(), MakeRect(0, 0, 10, 10));
+  EXPECT_EQ(s.At(5, 5), RGB(255, 232, 72));
+  BackdropNode none;
+  EXPECT_EQ(none.IsTransparent(), 1);
+}
+
 TEST(Screenshot, HoldsTheComposedWindowForTheCamera) {
   const char* ready = std::getenv("TD_SCREENSHOT_READY");
   const char* done = std::getenv("TD_SCREENSHOT_DONE");

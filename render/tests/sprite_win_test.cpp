@@ -209,6 +209,27 @@ TEST(Sprite, FramesHitTestsAndCentreColours) {
   EXPECT_EQ(none, 3);
 }
 
+class NoPaletteHost : public RenderHost {
+public:
+  ColourPalette* GetPalette() override { return nullptr; }
+  void SetPalette(ColourPalette* p) override { delete p; }
+  const ColourLookupTable* GetColourLookupTable() override { return nullptr; }
+  void SetColourLookupTable(ColourLookupTable* t) override { delete t; }
+};
+
+TEST(Sprite, DibSpriteNeedsAnApplicationPalette) {
+  NoPaletteHost host;
+  SetRenderHost(&host);
+  StatusCode st = 0;
+  Sprite dib(&st, 200, 1, 1, 1, 0, Self());
+  EXPECT_EQ(st, 10250);
+  st = 0;
+  Sprite device(&st, 200, 0, 1, 1, 0, Self());
+  EXPECT_EQ(st, 0);
+  EXPECT_FALSE(device.IsDib());
+  SetRenderHost(nullptr);
+}
+
 using TextSpriteTest = Fonts;
 
 TEST_F(TextSpriteTest, FramedTextHasTwoRowsAndDrawsItsFrame) {
