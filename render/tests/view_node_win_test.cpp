@@ -2,11 +2,13 @@
 // buffer modes, painting a window, child controls, covered areas.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "render/DibBitmap.h"
+#include "framework/Wnd.h"
 #include "render/NodePainter.h"
 #include "render/ViewNode.h"
 #include "render/tests/RenderTestUtil.h"
@@ -357,6 +359,65 @@ TEST(ViewNode, CoveredAndUncoveredAreas) {
   EXPECT_EQ(Str(*whole->At(0)), "0,0,100,100");
 }
 
+TEST(TextStyle, Operations) {
+  TextStyle style;
+  style.MarkChanged(0);
+  style.ClearFontChanged();
+  style.SetLayoutWord(7);
+  style.SetFontWord(9);
+  LOGFONTA lf = {};
+  lf.lfHeight = -15;
+  std::strcpy(lf.lfFaceName, "Liberation Sans");
+  style.SetFont(lf);
+  EXPECT_EQ(style.IsChanged(), 1);
+  EXPECT_EQ(style.IsFontChanged(), 1);
+  EXPECT_EQ(style.GetLayoutWord(), 0u);
+  EXPECT_EQ(style.GetFontWord(), 0u);
+  EXPECT_EQ(std::memcmp(&style.GetFont(), &lf, sizeof lf), 0);
+  style.SetColourPair(1, 2);
+  style.SetForeColour(5);
+  EXPECT_EQ(style.GetFirstColour(), 5u);
+  EXPECT_EQ(style.GetSecondColour(), 2u);
+  style.MarkChanged(0);
+  style.SetThirdColour(8);
+  EXPECT_EQ(style.IsChanged(), 0);  // the third colour marks nothing
+  EXPECT_EQ(style.GetThirdColour(), 8u);
+  style.SetMode(0);
+  EXPECT_EQ(style.GetMode(), 2);
+  EXPECT_EQ(style.IsChanged(), 1);
+  style.SetMode(3);
+  EXPECT_EQ(style.GetMode(), 1);
+  ViewNode node;
+  EXPECT_EQ(&node.GetTextStyle(), &ViewNode().GetTextStyle());  // one shared default
+  TextString name;
+  node.GetTypeName(name);
+  EXPECT_STREQ(name.Text(), "node");
+  node.SetKind(9);
+  node.GetTypeName(name);
+  EXPECT_STREQ(name.Text(), "view");
+  node.Trace();
+}
+
+TEST(ViewNode, FitToWindow) {
+  HWND host = MakeWindow();
+  HWND child = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 30, 20, 50, 40, host,
+                                 nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  ViewNode root, panel, fitted;
+  root.SetWindow(host);
+  root.FitToWindow(host);
+  RECT client;
+  ::GetClientRect(host, &client);
+  EXPECT_EQ(Str(root.Rect()), Str(client));
+  root.AddChild(&panel);
+  panel.SetRect(MakeRect(10, 5, 150, 120));
+  panel.AddChild(&fitted);
+  fitted.FitToWindow(child);
+  EXPECT_EQ(Str(fitted.Rect()), "20,15,70,55");  // in the panel's coordinates
+  fitted.FitToWindow(nullptr);
+  EXPECT_EQ(Str(fitted.Rect()), "20,15,70,55");
+  ::DestroyWindow(host);
+}
+
 TEST(ViewNode, RedrawNowAndMainWindowOffset) {
   HWND w = MakeWindow();
   ::ShowWindow(w, SW_SHOW);
@@ -372,6 +433,40 @@ TEST(ViewNode, RedrawNowAndMainWindowOffset) {
   MainWindowOffsetIn(&p, w, POINT{0, 0});
   EXPECT_EQ(p.x, 0);  // no main window
   ::DestroyWindow(w);
+}
+
+class MainWindowHost : public RenderHost {
+public:
+  explicit MainWindowHost(HWND main) : main_(main) {}
+  ColourPalette* GetPalette() override { return nullptr; }
+  void SetPalette(ColourPalette* p) override { delete p; }
+  const ColourLookupTable* GetColourLookupTable() override { return nullptr; }
+  void SetColourLookupTable(ColourLookupTable* t) override { delete t; }
+  CWnd* GetMainWindow() override { return CWnd::FromHandle(main_); }
+
+private:
+  HWND main_;
+};
+
+TEST(MainWindowOffsetIn, TheMainWindowsOuterCornerInAnotherWindow) {
+  HWND main = MakeWindow();
+  HWND other = MakeWindow();
+  ::SetWindowPos(main, nullptr, 40, 30, 300, 200, SWP_NOZORDER);
+  ::SetWindowPos(other, nullptr, 140, 90, 200, 100, SWP_NOZORDER);
+  MainWindowHost host(main);
+  SetRenderHost(&host);
+  RECT outer;
+  ::GetWindowRect(main, &outer);
+  POINT corner = {outer.left, outer.top};
+  ::ScreenToClient(other, &corner);
+  POINT p;
+  MainWindowOffsetIn(&p, other, POINT{5, 6});
+  EXPECT_EQ(p.x, corner.x - 5);
+  EXPECT_EQ(p.y, corner.y - 6);
+  EXPECT_LT(p.x, -100);  // the main window lies left of and above the other
+  SetRenderHost(nullptr);
+  ::DestroyWindow(other);
+  ::DestroyWindow(main);
 }
 
 }  // namespace
