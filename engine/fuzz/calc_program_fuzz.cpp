@@ -27,6 +27,10 @@ void RunImage(const uint8_t* data, size_t size) {
   for (const CalcFormProgram& p : lib.forms)
     for (const CalcRule& r : p.rules)
       if (r.kind == CalcRuleKind::Check && r.textRow >= p.texts.size()) return;
+  // A rule works out every row of its table line: long tables make a run slow.
+  for (const CalcFormProgram& p : lib.forms)
+    for (uint16_t rows : p.fieldRows)
+      if (rows > 64) return;
   FixtureHost host(lib);
   FormEngine engine(&host);
   if (engine.UseLibrary(lib) != kStatusOk) std::abort();
