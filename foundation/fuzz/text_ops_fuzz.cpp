@@ -37,7 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextString text;
   TextString shared;
   std::string model;
+  // A text past 4 KB costs each edit and check its whole length: at most
+  // eight operations run on one, enough to reach the length limit's cuts.
+  int large = 0;
   while (p < end) {
+    if (model.size() > 4096 && ++large > 8) break;
     uint8_t op = *p++ % 10;
     switch (op) {
       case 0: {
