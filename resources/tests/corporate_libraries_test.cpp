@@ -227,3 +227,55 @@ INSTANTIATE_TEST_SUITE_P(Returns, CorporateLibraries, ::testing::ValuesIn(kLibra
                          [](const ::testing::TestParamInfo<Expected>& info) { return std::string(info.param.library); });
 
 }  // namespace
+
+#ifdef TD_REFERENCE_FIELDS
+namespace {
+// Every line the corporate instructions name (fields=FORM:FIELD, the
+// collection's field map "FORM FIELD item") is a line of one of the two
+// libraries, so a field's instructions command finds its topic.
+TEST(CorporateReference, TopicsNameLinesOfTheLibraries) {
+  if (std::strlen(TD_FORMS_DIR) == 0) GTEST_SKIP() << "the form-library compiler is not built";
+  const std::string folder = restest::ScratchFolder("corporate_reference");
+  ItemArray list{false, 4, 4};
+  std::vector<TextString*> names;
+  StatusCode s = 0;
+  for (const char* file : {"F1120.RES", "F1120S.RES"}) {
+    ASSERT_TRUE(restest::CopyFile(Join(TD_FORMS_DIR, file), Join(folder, file)));
+    names.push_back(new TextString(&s, file));
+    list.Add(names.back());
+  }
+  FilePath path(&s, restest::ProgramPath(folder).c_str());
+  TextString set(&s, "forms");
+  ResourceRoot root(&s, set, list, path, 0);
+  ASSERT_EQ(0, s);
+  ASSERT_EQ(0, root.Load());
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(restest::ReadBytes(TD_REFERENCE_FIELDS, &bytes));
+  const std::string text(bytes.begin(), bytes.end());
+  size_t checked = 0, start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const size_t a = line.find(' '), b = line.find(' ', a + 1);
+    if (a == std::string::npos || b == std::string::npos) continue;
+    const std::string form = line.substr(0, a), field = line.substr(a + 1, b - a - 1), item = line.substr(b + 1);
+    if (item.compare(0, 5, "i1120") != 0 && item.compare(0, 5, "i1125") != 0 && item.compare(0, 5, "i4562") != 0)
+      continue;
+    bool found = false;
+    for (const char* lib : {"F1120", "F1120S"}) {
+      FormDefinition* f = root.FindLibrary(lib) ? root.FindLibrary(lib)->FindForm(form.c_str()) : nullptr;
+      if (!f || f->LockTables(0) != 0) continue;
+      found = found || f->FindField(field.c_str()) != 0;
+      f->UnlockTables();
+    }
+    EXPECT_TRUE(found) << item << " names " << form << "." << field << ", a line of neither library";
+    ++checked;
+  }
+  EXPECT_GT(checked, 100u);
+  list.RemoveAll();
+  for (TextString* t : names) delete t;
+}
+}  // namespace
+#endif
