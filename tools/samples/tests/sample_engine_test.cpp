@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "document/value/ValueRecord.h"
 #include "engine/LibraryCalculations.h"
+#include "engine/ReturnTransfer.h"
 #include "document/ResourceForms.h"
 #include "engine/document/tests/EngineSession.h"
 #include "resources/FormLibrary.h"
@@ -51,6 +53,8 @@ public:
     EXPECT_EQ(0, session_->Engine().RunAll());
   }
   bool Ready() const { return doc_ != nullptr; }
+  EngineSession& Session() { return *session_; }
+  FormDocument* Document() const { return doc_; }
 
   void Expect(const std::vector<Line>& lines) {
     for (const Line& l : lines) {
@@ -108,6 +112,44 @@ TEST(SampleEngine, FormElevenTwentySWorksOutAsItsCommentsSay) {
       {"SCHL", "E27", 412000, 0}, {"SCHM1", "L8", 182550, 0}, {"SCHM2", "A8", 184450, 0},
   });
   EXPECT_EQ("", s.Errors());
+}
+
+// Last year's return (the 1120-S sample, worked out) carries into a new
+// return of the same library: the identity, Schedule L's end of year into its
+// beginning, and the M-2 balances at end of year into the beginning.
+TEST(SampleEngine, LastYearsReturnCarriesIntoANewOne) {
+  SampleEngine s("F1120S", "F1120S");
+  ASSERT_TRUE(s.Ready());
+  EngineSession& session = s.Session();
+  StatusCode st = 0;
+  DocumentFile* file = new DocumentFile(&st, session.Set());
+  FormDocument* next = new FormDocument(&st, file, "F1120S");
+  ASSERT_EQ(0, st);
+  FormInstance* main = nullptr;
+  ASSERT_EQ(0, next->OpenMainForm(&main, nullptr, nullptr));
+  FormInstance* schl = session.Create(next, "SCHL", main);
+  FormInstance* schm2 = session.Create(next, "SCHM2", main);
+  session.Host().AddReturn(next);
+  ReturnTransfer transfer(&session.Engine(), &session.Host(), 1, "F1120S", 0);
+  EXPECT_EQ(1, transfer.Apply(session.Host().ReturnIdOf(next)));
+  auto units = [](FormInstance* i, const char* field) {
+    EngineValue v;
+    i->ReadValue(i->GetDefinition()->FindField(NameKey(field)), 0, v);
+    return v.blank ? INT64_MIN : v.units;
+  };
+  EXPECT_EQ(210000, units(schl, "B1"));     // last year's Schedule L line 1, column (d)
+  EXPECT_EQ(95000, units(schl, "B2A"));
+  EXPECT_EQ(2000, units(schl, "B2B"));
+  EXPECT_EQ(180000, units(schl, "B10A"));
+  EXPECT_EQ(239000, units(schl, "B24"));
+  EXPECT_EQ(184450, units(schm2, "A1"));   // last year's worked-out AAA at end of year
+  const FieldObject* name = main->Values().Find(main->GetDefinition()->FindField(NameKey("NAME")), 0);
+  ASSERT_TRUE(name && name->IsSet());
+  TextString text;
+  name->FormatText(text, 0);
+  EXPECT_STREQ("BAYSIDE DESIGN STUDIO INC", text.Text());
+  EXPECT_GT(transfer.Carried(), 20u);
+  delete file;
 }
 
 }  // namespace
