@@ -14,6 +14,7 @@
 #include "foundation/Status.h"
 #include "foundation/TextString.h"
 #include "framework/Wnd.h"
+#include "render/ViewNode.h"
 
 class CommandBarSet;
 class DocumentObject;
@@ -31,6 +32,8 @@ class PanelWindow : public CWnd {
               CWnd* pParentWnd, UINT nID, void* pContext = nullptr) override;
 
   DocumentObject* GetDocument() const { return document_; }
+  // The window's view tree: WM_PAINT draws it, WM_SIZE sizes it to the client area.
+  ViewNode& Root() { return root_; }
   void SetDocument(DocumentObject* document) { document_ = document; }
   uint32_t GetValue() const { return value_; }
   // The title: the window text, else the value's string-table text.
@@ -54,12 +57,14 @@ class PanelWindow : public CWnd {
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
+  afx_msg void OnPaint();
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
   afx_msg void OnDestroy();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
  private:
+  ViewNode root_;
   DocumentObject* document_;
   uint32_t value_;
   CWnd* owningDialog_ = nullptr;

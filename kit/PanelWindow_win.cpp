@@ -6,6 +6,7 @@
 IMPLEMENT_DYNAMIC(PanelWindow, CWnd)
 
 BEGIN_MESSAGE_MAP(PanelWindow, CWnd)
+  ON_WM_PAINT()
   ON_WM_SHOWWINDOW()
   ON_WM_DESTROY()
   ON_WM_SIZE()
@@ -19,8 +20,18 @@ PanelWindow::~PanelWindow() {
 
 BOOL PanelWindow::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                          CWnd* pParentWnd, UINT nID, void* pContext) {
-  return CWnd::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext);
+  root_.SetWindow(nullptr);
+  BOOL made = CWnd::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext);
+  if (made) {
+    root_.SetWindow(m_hWnd);
+    CRect client;
+    GetClientRect(&client);
+    root_.SetRect(client);
+  }
+  return made;
 }
+
+void PanelWindow::OnPaint() { root_.Paint(m_hWnd); }
 
 TextString& PanelWindow::GetTitle(TextString& out) {
   char text[256] = "";
@@ -61,4 +72,8 @@ BOOL PanelWindow::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
 
 void PanelWindow::OnShowWindow(BOOL, UINT) { Default(); }
 void PanelWindow::OnDestroy() { Default(); }
-void PanelWindow::OnSize(UINT, int, int) { Default(); }
+void PanelWindow::OnSize(UINT, int cx, int cy) {
+  Default();
+  RECT r = {0, 0, cx, cy};
+  root_.SetRect(r);
+}

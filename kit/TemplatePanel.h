@@ -26,6 +26,7 @@
 #include "kit/DialogTemplate.h"
 #include "kit/LayoutRecord.h"
 #include "kit/PanelWindow.h"
+#include "render/BitmapCache.h"
 
 class HitList;
 
@@ -44,9 +45,13 @@ class TemplatePanel : public PanelWindow {
   virtual int CreateControlItem(const TemplateItem& item);
   // After a control was made for the item (register tips here).
   virtual void OnItemMade(const TemplateItem& item, CWnd* control);
-  // Makes the control of an owner-drawn button item; null on failure. The
-  // base makes a plain owner-drawn button.
+  // Makes the control of an owner-drawn button item: a ButtonElement on the
+  // panel's root node, sized by its face cell, with the item's tip id; null
+  // on failure (no bitmap or face).
   virtual CWnd* MakeButton(const TemplateItem& item);
+  // The bitmap of a button item: cx of the current resource module, its
+  // table of the same id.
+  virtual BitmapKey ButtonKey(const TemplateItem& item);
 
   void SetPanelFont(HFONT font);
   HFONT GetPanelFont() const { return font_; }

@@ -4,6 +4,7 @@
 
 #include "framework/App.h"
 #include "framework/Menu.h"
+#include "kit/ButtonElement.h"
 #include "kit/ShellHost.h"
 
 IMPLEMENT_DYNAMIC(TemplatePanel, PanelWindow)
@@ -82,12 +83,16 @@ void TemplatePanel::OnDestroy() {
 
 int TemplatePanel::CreateItem(const TemplateItem& item) { return CreateControlItem(item); }
 
+BitmapKey TemplatePanel::ButtonKey(const TemplateItem& item) { return BitmapKey(item.cx); }
+
 CWnd* TemplatePanel::MakeButton(const TemplateItem& item) {
-  auto button = std::make_unique<CWnd>();
-  CRect r(int16_t(item.x), int16_t(item.y), int16_t(item.x) + 1, int16_t(item.y) + 1);
-  if (!button->CreateEx(item.exStyle, "BUTTON", item.text.Text(), item.style | WS_CHILD, r, this, item.id)) {
-    return nullptr;
-  }
+  auto button = std::make_unique<ButtonElement>(ButtonKey(item), kCellFace);
+  SIZE face = button->FaceSize();
+  if (face.cx <= 0 || face.cy <= 0) return nullptr;  // no such bitmap or face cell
+  CRect r(int16_t(item.x), int16_t(item.y), int16_t(item.x) + face.cx, int16_t(item.y) + face.cy);
+  button->SetTipId(item.cy);
+  button->SetParentNode(&Root());
+  if (!button->Create(item.text.Text(), item.style, r, this, item.id)) return nullptr;
   return Adopt(std::move(button));
 }
 
@@ -135,6 +140,7 @@ void TemplatePanel::Register(const TemplateItem& item, CWnd* control) {
   control->GetWindowRect(&r);
   ScreenToClient(&r);
   records_.push_back(LayoutRecord(control->m_hWnd, item.id, r, templateRect_));
+  Root().AddChildWindowId(item.id);
   OnItemMade(item, control);
 }
 

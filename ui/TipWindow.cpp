@@ -8,6 +8,7 @@
 #include "framework/Gdi.h"
 #include "framework/MdiFrame.h"
 #include "kit/ShellHost.h"
+#include "render/DisplayMetrics.h"
 
 namespace {
 
@@ -63,24 +64,14 @@ POINT TipEnvironment::CursorPos() {
 }
 
 int TipEnvironment::CursorHeight() {
-  // The cursor's own height (its mask holds two images for a monochrome
-  // cursor); both bitmaps of the icon information are freed.
-  ICONINFO info;
-  HCURSOR cursor = ::GetCursor();
-  if (cursor == nullptr || !::GetIconInfo(cursor, &info)) return ::GetSystemMetrics(SM_CYCURSOR);
-  BITMAP bm = {};
-  int height = ::GetSystemMetrics(SM_CYCURSOR);
-  if (::GetObjectA(info.hbmMask, sizeof bm, &bm) != 0) {
-    height = info.hbmColor != nullptr ? bm.bmHeight : bm.bmHeight / 2;
-  }
-  if (info.hbmMask != nullptr) ::DeleteObject(info.hbmMask);
-  if (info.hbmColor != nullptr) ::DeleteObject(info.hbmColor);
-  return height;
+  SIZE size;
+  GetCursorSize(&size);
+  return size.cy;
 }
 
 RECT TipEnvironment::WorkArea() {
-  RECT r = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
+  RECT r;
+  GetDesktopWorkArea(&r);
   return r;
 }
 
