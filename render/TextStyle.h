@@ -68,9 +68,10 @@ public:
   // A font made from the style's LOGFONT (the GUI font when none is set);
   // the caller deletes it unless it is the stock font.
   HFONT CreateStyleFont(bool* owned) const;
+  // The DrawText flags of Draw: the draw flags with the alignment and wrap.
+  UINT FormatFlags() const;
 
 protected:
-  UINT FormatFlags() const;
   TextString text_;
   UINT drawFlags_ = 0;
   int alignH_ = 0, alignV_ = 0, wrap_ = 1;
