@@ -55,14 +55,21 @@ void ElementWindow::DrawBackground(HDC dc, const RECT& client) {
     ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
     return;
   }
+  // The tree draws in its root's coordinates, and a painter keeps to its
+  // surface: the picture is drawn into one shared buffer as large as the
+  // element's corner in the root, within the element's rectangle only, and
+  // copied from there.
+  static OffscreenBuffer shared;
   RECT inRoot;
   node_.ToRootCoordinates(&inRoot, node_.Rect());
-  POINT old;
-  ::SetViewportOrgEx(dc, -inRoot.left, -inRoot.top, &old);
+  if (inRoot.left < 0 || inRoot.top < 0 || shared.Prepare(dc, inRoot.right, inRoot.bottom) != 0) {
+    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+    return;
+  }
   {
-    WindowPainter painter(root, dc);
+    WindowPainter painter(root, shared.DC());
     painter.SetClip(inRoot);
     root->Draw(&painter);
   }
-  ::SetViewportOrgEx(dc, old.x, old.y, nullptr);
+  shared.CopyOut(dc, client.left, client.top, inRoot);
 }
