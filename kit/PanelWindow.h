@@ -13,6 +13,7 @@
 
 #include "foundation/Status.h"
 #include "foundation/TextString.h"
+#include "framework/Geometry.h"
 #include "framework/Wnd.h"
 #include "render/ViewNode.h"
 
@@ -30,6 +31,12 @@ class PanelWindow : public CWnd {
   // Nonzero on success.
   BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
               CWnd* pParentWnd, UINT nID, void* pContext = nullptr) override;
+
+  // Creates the window as a bar: a child of parent (style | WS_CHILD) sized
+  // by the pair, with the bar style kept for the bar's host; shown when show
+  // is nonzero. Nonzero on success.
+  BOOL CreateBar(CSize pair, CWnd* parent, DWORD barStyle, DWORD style, UINT id, int show);
+  DWORD GetBarStyle() const { return barStyle_; }
 
   DocumentObject* GetDocument() const { return document_; }
   // The window's view tree: WM_PAINT draws it, WM_SIZE sizes it to the client area.
@@ -68,5 +75,6 @@ class PanelWindow : public CWnd {
   DocumentObject* document_;
   uint32_t value_;
   CWnd* owningDialog_ = nullptr;
+  DWORD barStyle_ = 0;
   bool routing_ = false;
 };

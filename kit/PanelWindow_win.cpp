@@ -31,6 +31,14 @@ BOOL PanelWindow::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwSt
   return made;
 }
 
+BOOL PanelWindow::CreateBar(CSize pair, CWnd* parent, DWORD barStyle, DWORD style, UINT id, int show) {
+  barStyle_ = barStyle;
+  CRect r(0, 0, pair.cx, pair.cy);
+  if (!Create(nullptr, "", (style | WS_CHILD) & ~DWORD(WS_VISIBLE), r, parent, id)) return FALSE;
+  if (show) ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
 void PanelWindow::OnPaint() { root_.Paint(m_hWnd); }
 
 TextString& PanelWindow::GetTitle(TextString& out) {
