@@ -30,6 +30,9 @@ class ButtonElement : public ElementWindow {
   void SetTipId(uint16_t tipId) { tipId_ = tipId; }
   uint16_t GetTipId() const { return tipId_; }
   const BitmapKey& GetKey() const { return key_; }
+  // Another face cell (a step of an animation); redraws.
+  void SetFaceCell(uint16_t cell);
+  uint16_t GetFaceCell() const { return faceCell_; }
   int IsDefault() const { return default_; }
   // Which occurrence the face shows now (1-4).
   int FaceOccurrence(UINT itemState) const;

@@ -48,6 +48,11 @@ bool ButtonElement::FaceCell(int occurrence, RECT* cell) const {
   return occurrence != 1 && key_.GetCellRect(faceCell_, cell, 1) && Width(*cell) > 0;
 }
 
+void ButtonElement::SetFaceCell(uint16_t cell) {
+  faceCell_ = cell;
+  if (m_hWnd != nullptr) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
 SIZE ButtonElement::FaceSize() const {
   RECT cell;
   if (!FaceCell(1, &cell)) return {0, 0};

@@ -40,6 +40,7 @@ private:
 class BorderElement : public ViewNode {
 public:
   BorderElement(COLORREF colour, int width) : colour_(colour), width_(width) {}
+  void Set(COLORREF colour, int width) { colour_ = colour; width_ = width; SetDirty(1); }
   void PaintSelf(NodePainter* painter) override;
 
 private:
