@@ -429,17 +429,45 @@ void DibBitmap::FillThroughSmoothedMask(DeviceBitmap* mask, const RECT& sourceRe
   }
 }
 
+// Opaque tiling copies pixels already drawn instead of every tile from the
+// source: along a row, the first whole tile; down the bitmap, the band of the
+// first whole tile row. Both stay within the visible part.
 void DibBitmap::TileFrom(DibBitmap* source, const RECT& tile, const RECT& dest, const RECT& clip,
                          POINT origin, int transparent, COLORREF colour) {
   int32_t c0, r0, c1, r1;
   RECT visible;
   if (source == nullptr || !TileRange(&c0, &r0, &c1, &r1, &visible, dest, tile, clip, origin)) return;
+  RECT inside;
+  if (!RectIntersect(&inside, visible, MakeRect(0, 0, GetWidth(), GetHeight()))) return;
   int w = RectWidth(tile), h = RectHeight(tile);
+  bool alongRows = !transparent && c1 > c0 && dest.left == origin.x;
+  bool downBands = !transparent && r1 > r0 && origin.x == 0 && dest.left == 0 &&
+                   dest.right >= GetWidth();
   for (int32_t row = r0; row <= r1; ++row) {
+    RECT firstWhole = MakeRect(0, 0, 0, 0);
     for (int32_t column = c0; column <= c1; ++column) {
       RECT place = MakeRect(origin.x + column * w, origin.y + row * h, origin.x + (column + 1) * w,
                             origin.y + (row + 1) * h);
+      RECT cut;
+      bool whole = RectIntersect(&cut, place, inside) && RectEquals(cut, place);
+      if (alongRows && whole && !RectIsEmpty(firstWhole)) {
+        CopyFrom(this, firstWhole, place, inside, 0, 0);
+        continue;
+      }
       CopyFrom(source, tile, place, visible, transparent, colour);
+      if (alongRows && whole && RectIsEmpty(firstWhole)) firstWhole = place;
+    }
+    int32_t top = origin.y + row * h;
+    if (downBands && top >= inside.top && row < r1) {
+      // Rows top .. top + h are finished: repeat them down to the visible bottom.
+      int rowBytes = RectWidth(inside);
+      for (int32_t y = top + h; y < inside.bottom; ++y) {
+        const uint8_t* from = PixelAddress(inside.left, top + (y - top) % h);
+        uint8_t* to = PixelAddress(inside.left, y);
+        if (from == nullptr || to == nullptr) break;
+        std::memcpy(to, from, rowBytes);
+      }
+      return;
     }
   }
 }

@@ -22,9 +22,20 @@ Shared& S() {
   return s;
 }
 
-// The brushes and the pen, static objects of their own that outlive every user.
-CBrush g_buttonText, g_buttonFace, g_buttonHighlight, g_buttonShadow, g_window;
-CPen g_windowTextPen;
+// The brushes and the pen, static objects that outlive every user; made
+// after the framework's handle map, which therefore outlives them.
+struct SharedObjects {
+  CBrush buttonText, buttonFace, buttonHighlight, buttonShadow, window;
+  CPen windowTextPen;
+};
+
+SharedObjects& Objects() {
+  static bool mapFirst = (CGdiObject::FromHandle(nullptr), true);
+  (void)mapFirst;
+  static SharedObjects objects;
+  return objects;
+}
+
 
 bool ScreenCaps(DisplayCaps* caps) {
   HDC dc = ::GetDC(nullptr);
@@ -55,12 +66,12 @@ DisplayMetrics::~DisplayMetrics() {
 }
 
 void DisplayMetrics::DeleteObjects() {
-  g_buttonText.DeleteObject();
-  g_buttonFace.DeleteObject();
-  g_buttonHighlight.DeleteObject();
-  g_buttonShadow.DeleteObject();
-  g_window.DeleteObject();
-  g_windowTextPen.DeleteObject();
+  Objects().buttonText.DeleteObject();
+  Objects().buttonFace.DeleteObject();
+  Objects().buttonHighlight.DeleteObject();
+  Objects().buttonShadow.DeleteObject();
+  Objects().window.DeleteObject();
+  Objects().windowTextPen.DeleteObject();
 }
 
 void DisplayMetrics::Refresh() {
@@ -84,12 +95,12 @@ void DisplayMetrics::Refresh() {
     else
       s.pixelsPerInch = CSize(0, 0);
   }
-  g_buttonText.CreateSolidBrush(s.colours[kBtnText]);
-  g_buttonFace.CreateSolidBrush(s.colours[kBtnFace]);
-  g_buttonHighlight.CreateSolidBrush(s.colours[kBtnHighlight]);
-  g_buttonShadow.CreateSolidBrush(s.colours[kBtnShadow]);
-  g_window.CreateSolidBrush(s.colours[kWindow]);
-  g_windowTextPen.CreatePen(PS_SOLID, 0, s.colours[kWindowText]);
+  Objects().buttonText.CreateSolidBrush(s.colours[kBtnText]);
+  Objects().buttonFace.CreateSolidBrush(s.colours[kBtnFace]);
+  Objects().buttonHighlight.CreateSolidBrush(s.colours[kBtnHighlight]);
+  Objects().buttonShadow.CreateSolidBrush(s.colours[kBtnShadow]);
+  Objects().window.CreateSolidBrush(s.colours[kWindow]);
+  Objects().windowTextPen.CreatePen(PS_SOLID, 0, s.colours[kWindowText]);
 }
 
 int DisplayMetrics::HasAtLeast256Colours() { return S().colourClass > 2 ? 1 : 0; }
@@ -103,12 +114,12 @@ COLORREF DisplayMetrics::WindowColour() { return S().colours[kWindow]; }
 COLORREF DisplayMetrics::WindowTextColour() { return S().colours[kWindowText]; }
 COLORREF DisplayMetrics::HighlightColour() { return S().colours[kHighlight]; }
 COLORREF DisplayMetrics::HighlightTextColour() { return S().colours[kHighlightText]; }
-CBrush& DisplayMetrics::ButtonTextBrush() { return g_buttonText; }
-CBrush& DisplayMetrics::ButtonFaceBrush() { return g_buttonFace; }
-CBrush& DisplayMetrics::ButtonHighlightBrush() { return g_buttonHighlight; }
-CBrush& DisplayMetrics::ButtonShadowBrush() { return g_buttonShadow; }
-CBrush& DisplayMetrics::WindowBrush() { return g_window; }
-CPen& DisplayMetrics::WindowTextPen() { return g_windowTextPen; }
+CBrush& DisplayMetrics::ButtonTextBrush() { return Objects().buttonText; }
+CBrush& DisplayMetrics::ButtonFaceBrush() { return Objects().buttonFace; }
+CBrush& DisplayMetrics::ButtonHighlightBrush() { return Objects().buttonHighlight; }
+CBrush& DisplayMetrics::ButtonShadowBrush() { return Objects().buttonShadow; }
+CBrush& DisplayMetrics::WindowBrush() { return Objects().window; }
+CPen& DisplayMetrics::WindowTextPen() { return Objects().windowTextPen; }
 CSize DisplayMetrics::BorderSize() { return S().border; }
 CSize DisplayMetrics::PixelsPerInch() { return S().pixelsPerInch; }
 int DisplayMetrics::HorizontalScrollHeight() { return S().hScrollHeight; }

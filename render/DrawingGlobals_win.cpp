@@ -7,6 +7,15 @@
 
 namespace {
 
+// The framework's handle maps are made first, so that they outlive the
+// caches, whose bitmaps and fonts leave the maps when they are deleted.
+struct HandleMapsFirst {
+  HandleMapsFirst() {
+    CGdiObject::FromHandle(nullptr);
+    CDC::FromHandle(nullptr);
+  }
+} g_handleMapsFirst;
+
 DrawingOptions g_drawingOptions;
 PaletteSource g_paletteSource;
 FontCache g_fontCache(10);

@@ -141,6 +141,11 @@ StatusCode TextBitmap::DrawTextInRect(const char* text, uint16_t length, const R
   if (m_hObject == nullptr) {
     SIZE size;
     MeasureTextInRect(&size, text, length, rect, format, tabSize);
+    // Text that DrawText centres or aligns to the far edge lands away from
+    // the corner: the bitmap spans the rectangle in that direction, so the
+    // text is not cut.
+    if (format & (DT_CENTER | DT_RIGHT)) size.cx = std::max<LONG>(size.cx, RectWidth(rect));
+    if (format & (DT_VCENTER | DT_BOTTOM)) size.cy = std::max<LONG>(size.cy, RectHeight(rect));
     if (fit) {
       size.cx = std::min<LONG>(size.cx, RectWidth(rect));
       size.cy = std::min<LONG>(size.cy, RectHeight(rect));
