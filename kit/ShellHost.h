@@ -5,8 +5,8 @@
 // document's window list. The shell installs its host at start-up; until
 // then (and in tests that install none) the default host answers: no tip
 // owner is kept, no palette, no broadcast list, commands go to the
-// framework's main window, no active document, no help, and a document's
-// window list refuses with 25005.
+// framework's main window, no active document, no help, a document's
+// window list refuses with 25005, and there are no dock bars.
 #include <windows.h>
 
 #include <cstdint>
@@ -65,6 +65,9 @@ class ShellHost {
   virtual void RemoveDocumentWindow(DocumentObject* document, CWnd* window);
   virtual StatusCode OpenDocumentWindow(DocumentObject* document, CWnd* window, int kind,
                                         const char* title, CWnd* owner);
+  // The main frame's dock bar of an alignment (0x2800 the top), which hosts
+  // docked panels stacked along its side; null when there is none.
+  virtual CWnd* GetDockBar(DWORD alignment);
 };
 
 // The installed host, never null (the default host until one is set).

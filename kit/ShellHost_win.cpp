@@ -36,5 +36,7 @@ StatusCode ShellHost::OpenDocumentWindow(DocumentObject*, CWnd*, int, const char
   return kStatusWindowRefused;
 }
 
+CWnd* ShellHost::GetDockBar(DWORD) { return nullptr; }
+
 ShellHost& GetShellHost() { return g_host != nullptr ? *g_host : g_defaultHost; }
 void SetShellHost(ShellHost* host) { g_host = host; }

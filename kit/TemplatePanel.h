@@ -75,6 +75,14 @@ class TemplatePanel : public PanelWindow {
   // The index of the item that failed the creation (-1: none).
   int FailedItem() const { return failedItem_; }
 
+  // Docked: the panel's parent is the shell's dock bar of its alignment.
+  BOOL IsDocked() const;
+  // Moves a docked panel into its companion frame (a popup tool frame), or
+  // a floating one onto the dock bar of the alignment (0x2800 the top),
+  // closing the frame it leaves. 0, or 25005 when there is no dock bar or
+  // no frame could be made (the panel stays where it was).
+  StatusCode ToggleDock(DWORD alignment);
+
   // The menu resource of the template's id, its first popup at the point.
   void ShowContextMenu(UINT keyFlags, CPoint client);
   virtual BOOL EraseBackground(CDC* pDC);
@@ -104,6 +112,7 @@ class TemplatePanel : public PanelWindow {
   HFONT font_;
   int composed_, broadcasts_;
   bool registered_ = false;
+  DWORD dockAlignment_ = 0x2800;
   CRect templateRect_;
   int failedItem_ = -1;
   std::vector<LayoutRecord> records_;

@@ -4,7 +4,9 @@
 
 #include "framework/App.h"
 #include "framework/Menu.h"
+#include "framework/Frame.h"
 #include "kit/ButtonElement.h"
+#include "kit/PanelFrame.h"
 #include "kit/ShellHost.h"
 
 IMPLEMENT_DYNAMIC(TemplatePanel, PanelWindow)
@@ -208,6 +210,42 @@ int TemplatePanel::PlaceFocus(HWND, int backward, int, int) {
   }
   ::SetFocus(target);
   return 1;
+}
+
+BOOL TemplatePanel::IsDocked() const {
+  if (m_hWnd == nullptr) return FALSE;
+  CWnd* bar = GetShellHost().GetDockBar(dockAlignment_);
+  return bar != nullptr && bar->m_hWnd != nullptr && ::GetParent(m_hWnd) == bar->m_hWnd;
+}
+
+StatusCode TemplatePanel::ToggleDock(DWORD alignment) {
+  if (m_hWnd == nullptr) return kStatusWindowRefused;
+  CWnd* main = AfxGetMainWnd();
+  if (IsDocked()) {
+    HWND bar = ::GetParent(m_hWnd);
+    PanelFrame* frame = CreateCompanion();
+    if (frame == nullptr) return kStatusWindowRefused;
+    char title[256] = "";
+    ::GetWindowTextA(m_hWnd, title, sizeof title);
+    if (!frame->CreateFrameWindow(title, main)) return kStatusWindowRefused;
+    frame->Frame()->ActivateFrame(-1);
+    ::RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  } else {
+    CWnd* bar = GetShellHost().GetDockBar(alignment);
+    if (bar == nullptr || bar->m_hWnd == nullptr) return kStatusWindowRefused;
+    HWND old = ::GetParent(m_hWnd);
+    CFrameWnd* frame = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(old));
+    if (frame != nullptr && frame->GetActiveView() == this) frame->SetActiveView(nullptr, FALSE);
+    ::SetParent(m_hWnd, bar->m_hWnd);
+    dockAlignment_ = alignment;
+    CRect r;
+    bar->GetClientRect(&r);
+    MoveWindow(&r, TRUE);
+    ShowWindow(SW_SHOW);
+    if (frame != nullptr && dynamic_cast<PanelFrame*>(frame) != nullptr) frame->DestroyWindow();
+  }
+  if (CFrameWnd* mainFrame = DYNAMIC_DOWNCAST(CFrameWnd, main)) mainFrame->RecalcLayout();
+  return kStatusOk;
 }
 
 void TemplatePanel::ShowContextMenu(UINT, CPoint client) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/ButtonElement.h"
+#include "kit/PanelFrame.h"
 #include "kit/tests/KitTest.h"
 
 namespace {
@@ -162,6 +163,52 @@ TEST(AnchorRect, Table) {
   for (const Case& c : cases) {
     EXPECT_EQ(AnchorRect(rec, c.client, c.own, c.h, c.v), c.want) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class DockHost : public RecordingKitHost {
+ public:
+  CWnd* bar = nullptr;
+  CWnd* GetDockBar(DWORD alignment) override { return alignment == 0x2800 ? bar : nullptr; }
+};
+
+class FloatingPanel : public RecordingPanel {
+ public:
+  FloatingPanel() : RecordingPanel(TemplatePanel::kNoTemplate) {}
+  PanelFrame* CreateFrame(int kind) override { return kind == 1 ? new PanelToolFrame(this) : nullptr; }
+};
+
+TEST(TemplatePanelDock, TogglesBetweenTheDockBarAndItsToolFrame) {
+  DockHost shell;
+  CWnd main, bar;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400), nullptr, 0));
+  ASSERT_TRUE(bar.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 80), &main, 0xE81B));
+  FloatingPanel panel;
+  ASSERT_TRUE(panel.Create(nullptr, "Find", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 80), &bar, 9));
+  EXPECT_FALSE(panel.IsDocked());  // no dock bar known yet
+  EXPECT_EQ(panel.ToggleDock(0x2800), kStatusWindowRefused);
+  EXPECT_EQ(::GetParent(panel.m_hWnd), bar.m_hWnd);
+
+  shell.bar = &bar;
+  EXPECT_TRUE(panel.IsDocked());
+  ASSERT_EQ(panel.ToggleDock(0x2800), 0);  // floats in its tool frame
+  HWND frame = ::GetParent(panel.m_hWnd);
+  EXPECT_NE(frame, bar.m_hWnd);
+  EXPECT_TRUE(CWnd::FromHandlePermanent(frame)->IsKindOf(RUNTIME_CLASS(PanelToolFrame)));
+  EXPECT_FALSE(panel.IsDocked());
+  EXPECT_EQ(panel.ToggleDock(0x1234), kStatusWindowRefused);  // no bar of that alignment
+
+  ASSERT_EQ(panel.ToggleDock(0x2800), 0);  // back on the bar; the frame goes
+  EXPECT_EQ(::GetParent(panel.m_hWnd), bar.m_hWnd);
+  EXPECT_FALSE(::IsWindow(frame));
+  CRect r;
+  panel.GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(600, 80));
+  panel.DestroyWindow();
+  main.DestroyWindow();
 }
 
 }  // namespace
