@@ -159,8 +159,10 @@ void BaseDialog::OnSysCommand(UINT nID, LPARAM) {
 
 int BaseDialog::ListBoxKey(UINT, CListBox* pListBox) {
   if (pListBox == nullptr) return int(Default());
-  LRESULT answer = 0;
-  return CWnd::ReflectLastMsg(pListBox->m_hWnd, &answer) ? -2 : -1;
+  // The list box's own answer (-1 default action, -2 handled, or an item)
+  // when it took the notification; the default action otherwise.
+  LRESULT answer = -1;
+  return CWnd::ReflectLastMsg(pListBox->m_hWnd, &answer) ? int(answer) : -1;
 }
 
 int BaseDialog::OnVKeyToItem(UINT, CListBox* pListBox, UINT) { return ListBoxKey(WM_VKEYTOITEM, pListBox); }

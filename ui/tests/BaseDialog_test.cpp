@@ -355,3 +355,32 @@ TEST_F(DialogTest, KickIdleCallsTheIdleUpdateAndStopsIdling) {
 }
 
 }  // namespace
+
+namespace {
+
+// Takes Home (and its character form) itself; leaves other keys to the system.
+class KeyList : public CListBox {
+ public:
+  int VKeyToItem(UINT key, UINT) override { return key == VK_HOME ? -2 : -1; }
+  int CharToItem(UINT key, UINT) override { return key == 'h' ? 0 : -1; }
+};
+
+TEST_F(DialogTest, ListBoxKeysGoBackToTheListBox) {
+  PlainDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_UI_PLAIN, &main));
+  HWND list = ::GetDlgItem(dlg.m_hWnd, IDC_UI_LIST);
+  auto key = [&](UINT message, UINT k) {
+    return int(dlg.SendMessage(message, MAKEWPARAM(k, 0), reinterpret_cast<LPARAM>(list)));
+  };
+  // A list box of no framework object: the default action.
+  EXPECT_EQ(key(WM_VKEYTOITEM, VK_HOME), -1);
+  KeyList keys;
+  ASSERT_TRUE(keys.SubclassDlgItem(IDC_UI_LIST, &dlg));
+  EXPECT_EQ(key(WM_VKEYTOITEM, VK_HOME), -2);
+  EXPECT_EQ(key(WM_VKEYTOITEM, VK_END), -1);
+  EXPECT_EQ(key(WM_CHARTOITEM, 'h'), 0);  // the character form likewise
+  EXPECT_EQ(key(WM_CHARTOITEM, 'x'), -1);
+  dlg.DestroyWindow();
+}
+
+}  // namespace
