@@ -59,6 +59,11 @@ public:
   void SetWrapValue(int maxLines);
   int GetWrapValue() const { return wrap_; }
   void SetParentNode(ViewNode* node) { parentNode_ = node; }
+  // The text and background colours (SetColourPair).
+  void SetColours(COLORREF text, COLORREF back) { SetColourPair(text, back); }
+  // A halo of the colour, width pixels wide, around the glyphs (0: none).
+  void SetHighlight(COLORREF halo, int width);
+  int GetHighlightWidth() const { return haloWidth_; }
   ViewNode* GetParentNode() const { return parentNode_; }
   // The text's extent within width (0: no limit): 0, or 10250 without a DC.
   StatusCode Measure(SIZE* size, int width = 0) const;
@@ -76,6 +81,8 @@ protected:
   UINT drawFlags_ = 0;
   int alignH_ = 0, alignV_ = 0, wrap_ = 1;
   ViewNode* parentNode_ = nullptr;
+  COLORREF halo_ = 0;
+  int haloWidth_ = 0;
   int changed_ = 1;
   uintptr_t layoutWord_ = 0;
   LOGFONTA font_;

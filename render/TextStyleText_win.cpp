@@ -23,6 +23,12 @@ void TextStyle::SetWrapValue(int maxLines) {
   MarkChanged(1);
 }
 
+void TextStyle::SetHighlight(COLORREF halo, int width) {
+  halo_ = halo;
+  haloWidth_ = width < 0 ? 0 : width;
+  MarkChanged(1);
+}
+
 UINT TextStyle::FormatFlags() const {
   UINT flags = drawFlags_;
   if (alignH_ == 1) flags |= DT_RIGHT;
@@ -70,8 +76,26 @@ void TextStyle::Draw(HDC dc, const RECT& rect, COLORREF colour) const {
   HGDIOBJ old = ::SelectObject(dc, font);
   int oldMode = ::SetBkMode(dc, mode_ == 2 ? OPAQUE : TRANSPARENT);
   COLORREF oldBack = ::SetBkColor(dc, second_);
-  COLORREF oldText = ::SetTextColor(dc, colour != CLR_INVALID ? colour : first_);
   RECT r = rect;
+  COLORREF oldText = ::GetTextColor(dc);
+  if (haloWidth_ > 0) {
+    // The halo: the text drawn around its place, then the text on top.
+    if (mode_ == 2) {
+      HBRUSH back = ::CreateSolidBrush(second_);
+      ::FillRect(dc, &r, back);
+      ::DeleteObject(back);
+    }
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, halo_);
+    for (int dy = -haloWidth_; dy <= haloWidth_; ++dy) {
+      for (int dx = -haloWidth_; dx <= haloWidth_; ++dx) {
+        if (dx == 0 && dy == 0) continue;
+        RECT moved = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+        ::DrawTextA(dc, text_.Text(), -1, &moved, FormatFlags());
+      }
+    }
+  }
+  ::SetTextColor(dc, colour != CLR_INVALID ? colour : first_);
   ::DrawTextA(dc, text_.Text(), -1, &r, FormatFlags());
   ::SetTextColor(dc, oldText);
   ::SetBkColor(dc, oldBack);

@@ -248,6 +248,21 @@ TEST(TextStyleText, MeasureEqualsTheDrawnExtent) {
     EXPECT_LE(ink.bottom, size.cy);
     EXPECT_GE(ink.right, size.cx - 3);  // the ink reaches the measured width (side bearings aside)
   }
+  // A halo of width 2 widens the ink by two pixels on each side.
+  {
+    TextStyle plain, haloed;
+    plain.SetText("Wg");
+    haloed.SetText("Wg");
+    haloed.SetHighlight(RGB(255, 255, 0), 2);
+    Canvas a(100, 40), b(100, 40);
+    RECT at = {10, 10, 100, 40};
+    plain.Draw(a.dc(), at, RGB(0, 0, 0));
+    haloed.Draw(b.dc(), at, RGB(0, 0, 0));
+    RECT inkA = a.Ink(), inkB = b.Ink();
+    EXPECT_EQ(inkB.left, inkA.left - 2);
+    EXPECT_EQ(inkB.right, inkA.right + 2);
+    EXPECT_EQ(inkB.top, inkA.top - 2);
+  }
   // Mode 1 leaves the background's pixels.
   TextStyle style;
   style.SetText("x");
