@@ -64,6 +64,12 @@ public:
   // A halo of the colour, width pixels wide, around the glyphs (0: none).
   void SetHighlight(COLORREF halo, int width);
   int GetHighlightWidth() const { return haloWidth_; }
+  // The shading: an entry of the workspace style's colour ramps (kept for
+  // the text nodes that draw through ramps) and a value: 0 smoothed, -1 with
+  // a one-pixel shadow (drawn here in the second colour, down and right).
+  void SetShading(uint32_t rampEntry, int value);
+  uint32_t GetShadingEntry() const { return shadingEntry_; }
+  int GetShadingValue() const { return shadingValue_; }
   ViewNode* GetParentNode() const { return parentNode_; }
   // The text's extent within width (0: no limit): 0, or 10250 without a DC.
   StatusCode Measure(SIZE* size, int width = 0) const;
@@ -83,6 +89,8 @@ protected:
   ViewNode* parentNode_ = nullptr;
   COLORREF halo_ = 0;
   int haloWidth_ = 0;
+  uint32_t shadingEntry_ = 0;
+  int shadingValue_ = 0;
   int changed_ = 1;
   uintptr_t layoutWord_ = 0;
   LOGFONTA font_;

@@ -29,6 +29,12 @@ void TextStyle::SetHighlight(COLORREF halo, int width) {
   MarkChanged(1);
 }
 
+void TextStyle::SetShading(uint32_t rampEntry, int value) {
+  shadingEntry_ = rampEntry;
+  shadingValue_ = value;
+  MarkChanged(1);
+}
+
 UINT TextStyle::FormatFlags() const {
   UINT flags = drawFlags_;
   if (alignH_ == 1) flags |= DT_RIGHT;
@@ -94,6 +100,13 @@ void TextStyle::Draw(HDC dc, const RECT& rect, COLORREF colour) const {
         ::DrawTextA(dc, text_.Text(), -1, &moved, FormatFlags());
       }
     }
+  }
+  if (shadingValue_ == -1) {
+    int mode = ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, second_);
+    RECT shadow = {r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
+    ::DrawTextA(dc, text_.Text(), -1, &shadow, FormatFlags());
+    ::SetBkMode(dc, mode);
   }
   ::SetTextColor(dc, colour != CLR_INVALID ? colour : first_);
   ::DrawTextA(dc, text_.Text(), -1, &r, FormatFlags());

@@ -263,6 +263,21 @@ TEST(TextStyleText, MeasureEqualsTheDrawnExtent) {
     EXPECT_EQ(inkB.right, inkA.right + 2);
     EXPECT_EQ(inkB.top, inkA.top - 2);
   }
+  // Shading -1 adds a shadow one pixel down and right in the second colour.
+  {
+    TextStyle shaded;
+    shaded.SetText("Wg");
+    shaded.SetColours(RGB(0, 0, 0), RGB(0, 0, 255));
+    shaded.SetShading(3, -1);
+    Canvas c(100, 40);
+    RECT at = {10, 10, 100, 40};
+    shaded.Draw(c.dc(), at);
+    RECT ink = c.Ink();
+    bool blue = false;
+    for (int x = ink.left; x < ink.right; ++x) blue = blue || c.At(x, ink.bottom - 1) == RGB(0, 0, 255);
+    EXPECT_TRUE(blue);
+    EXPECT_EQ(shaded.GetShadingEntry(), 3u);
+  }
   // Mode 1 leaves the background's pixels.
   TextStyle style;
   style.SetText("x");
