@@ -69,6 +69,26 @@ void StatusDialog::SetPosition(int position) {
   if (h != nullptr) ::SendMessageA(h, PBM_SETPOS, WPARAM(position), 0);
 }
 
+void StatusDialog::SetProgress(int n, int d) {
+  HWND h = ::GetDlgItem(m_hWnd, kIdcStatusProgress);
+  if (h == nullptr) return;
+  ::SendMessageA(h, PBM_SETRANGE32, 0, d);
+  ::SendMessageA(h, PBM_SETPOS, WPARAM(n), 0);
+}
+
+void StatusDialog::SetItemText(const char* text, int id) {
+  HWND h = ::GetDlgItem(m_hWnd, id);
+  if (h == nullptr) return;
+  ::SetWindowTextA(h, text);
+  ::UpdateWindow(h);
+}
+
+void StatusDialog::EnableCancel(int enable) {
+  flags_ = enable ? (flags_ | kStatusCancelable) : (flags_ & ~uint32_t(kStatusCancelable));
+  HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL);
+  if (cancel != nullptr) ::ShowWindow(cancel, enable ? SW_SHOW : SW_HIDE);
+}
+
 void StatusDialog::ShowPicture(uint16_t bitmapId) {
   HWND h = ::GetDlgItem(m_hWnd, kIdcStatusPicture);
   if (h == nullptr) return;
@@ -100,6 +120,7 @@ void StatusDialog::Finish(int code) {
 }
 
 void StatusDialog::End() { Finish(normalCode_); }
+void StatusDialog::End(int code) { Finish(code); }
 
 void StatusDialog::Close() {
   if (!AllowClose()) return;

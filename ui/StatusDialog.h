@@ -42,6 +42,13 @@ class StatusDialog : public BaseDialog {
   // The bar's range, and its bar and background colours (CLR_DEFAULT: the system's).
   void SetRange(int range, COLORREF bar = CLR_DEFAULT, COLORREF back = CLR_DEFAULT);
   void SetPosition(int position);
+  // n of d done (the bar's range d, its position n).
+  void SetProgress(int n, int d);
+  // Any control's text by id.
+  void SetItemText(const char* text, int id);
+  // Shows or hides the Cancel button and lets Esc and Cancel end the window
+  // or not (the cancelable flag follows).
+  void EnableCancel(int enable);
   // A bitmap of the current resource module; the previous one is freed.
   void ShowPicture(uint16_t bitmapId);
   // Dispatches the waiting messages; false once the window has gone (ended
@@ -58,8 +65,9 @@ class StatusDialog : public BaseDialog {
     callback_ = callback;
     callbackContext_ = context;
   }
-  // Ends the window with the normal code.
+  // Ends the window with the normal code, or with the code given.
   void End();
+  void End(int code);
   void Close() override;
   int AllowClose() override { return IsCancelable() ? 1 : 0; }
 

@@ -55,6 +55,12 @@ TEST(StatusDialog, ShowsTextProgressAndPictureAndEndsNormally) {
   HBITMAP after = HBITMAP(::SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
   EXPECT_NE(after, nullptr);
   EXPECT_NE(after, before);
+  status->SetProgress(3, 12);
+  EXPECT_EQ(::SendMessageA(bar, PBM_GETPOS, 0, 0), 3);
+  EXPECT_EQ(::SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 12);
+  status->SetItemText("Schedule L", kIdcStatusText);
+  ::GetDlgItemTextA(h, kIdcStatusText, text, sizeof text);
+  EXPECT_STREQ(text, "Schedule L");
   EXPECT_TRUE(status->Pump());
 
   status->End();
@@ -92,12 +98,21 @@ TEST(StatusDialog, NotCancelableIgnoresCancel) {
   ::SendMessageA(h, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(::IsWindow(h));
   EXPECT_FALSE(status->IsCancelled());
+  // Cancel allowed later, while the work may still be given up.
+  status->EnableCancel(1);
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, IDCANCEL)));
+  status->EnableCancel(0);
+  ::SendMessageA(h, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(::IsWindow(h));
   // A second request fronts the open one.
   auto* again = new StatusDialog(IDD_UI_STATUS_FIXED, IDS_UI_STATUS, 0, nullptr);
   EXPECT_TRUE(again->Open(&holder, nullptr));
   EXPECT_EQ(holder, status);
   delete again;
-  status->End();
+  Ended ended;
+  status->SetEndCallback(&Ended::Record, &ended);
+  status->End(7);
+  EXPECT_EQ(ended.code, 7);
   EXPECT_EQ(StatusDialog::LiveCount(), 0);
 }
 
