@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "kit/ElementWindow.h"
+#include "render/nodes/PictureElement.h"
 
 class ButtonElement : public ElementWindow {
   DECLARE_DYNAMIC(ButtonElement)
@@ -20,6 +21,9 @@ class ButtonElement : public ElementWindow {
   explicit ButtonElement(const BitmapKey& key, uint16_t faceCell = kCellFace);
   // A button whose face is the occurrence of the cell (one face of a strip).
   ButtonElement(const BitmapKey& key, uint16_t faceCell, const RECT& cell, int occurrence);
+  // A button on a face node: the picture's bitmap gives the faces (of the
+  // cell), and the button lies on the face node's parent.
+  ButtonElement(PictureElement* faceNode, uint16_t faceCell);
   ~ButtonElement() override;
 
   // The style's button kind is replaced by BS_OWNERDRAW; WS_CHILD is added.

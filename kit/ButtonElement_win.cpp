@@ -25,6 +25,13 @@ ButtonElement::ButtonElement(const BitmapKey& key, uint16_t faceCell, const RECT
   style_.SetAlignment(2, 2);
 }
 
+ButtonElement::ButtonElement(PictureElement* faceNode, uint16_t faceCell)
+    : key_(faceNode != nullptr ? faceNode->GetKey() : BitmapKey()), faceCell_(faceCell) {
+  if (faceNode == nullptr) key_.Clear();
+  style_.SetAlignment(2, 2);
+  if (faceNode != nullptr && faceNode->GetParent() != nullptr) SetParentNode(faceNode->GetParent());
+}
+
 ButtonElement::~ButtonElement() {
   if (m_hWnd != nullptr) DestroyWindow();
 }

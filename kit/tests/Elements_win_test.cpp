@@ -11,6 +11,7 @@
 #include "kit/PanelWindow.h"
 #include "kit/tests/KitTest.h"
 #include "render/nodes/BackdropNode.h"
+#include "render/nodes/PictureElement.h"
 #include "render/nodes/ScrollNode.h"
 
 namespace {
@@ -83,6 +84,19 @@ TEST_F(ElementTest, PushFaceFollowsTheStateAndTheKeyColourShowsTheBackdrop) {
   Canvas canvas(64, 24);
   Draw(button, canvas, 0);
   EXPECT_EQ(Hex(canvas.At(8, 12)), Hex(RGB(0, 0, 200)));
+}
+
+TEST_F(ElementTest, ButtonOnAFaceNodeTakesItsBitmap) {
+  PictureElement face(BitmapKey(300, ::GetModuleHandleA(nullptr), 300, ::GetModuleHandleA(nullptr)));
+  panel.Root().AddChild(&face);
+  ButtonElement button(&face, kCellFace);
+  EXPECT_EQ(button.GetParentNode(), &panel.Root());
+  EXPECT_EQ(button.GetKey().GetBitmapId(), 300);
+  EXPECT_EQ(button.FaceSize().cx, 64);
+  ButtonElement none(static_cast<PictureElement*>(nullptr), kCellFace);
+  EXPECT_EQ(none.FaceSize().cx, 0);
+  button.SetParentNode(nullptr);
+  panel.Root().RemoveChild(face.GetNumber());
 }
 
 TEST_F(ElementTest, WideFacesTileTheMiddleSlice) {
