@@ -41,6 +41,9 @@ class TemplatePanel : public PanelWindow {
   TemplatePanel(CWnd* parent, uint32_t titleId, uint16_t templateId, HFONT font, int composed, int broadcasts);
   ~TemplatePanel() override;
 
+  // The parent window given as owner (null when a document owns the panel).
+  CWnd* GetOwnerWindow() const { return parent_; }
+
   virtual int CreateItem(const TemplateItem& item);
   virtual int CreateControlItem(const TemplateItem& item);
   // After a control was made for the item (register tips here).

@@ -29,7 +29,7 @@ class Builder {
   std::vector<uint8_t> bytes;
 };
 
-struct ItemSpec {
+struct ItemCase {
   uint32_t style;
   uint16_t x, y, cx, cy, id;
   bool classOrdinal;
@@ -42,7 +42,7 @@ struct ItemSpec {
 };
 
 std::vector<uint8_t> Make(bool ex, uint32_t style, const std::string& caption,
-                          const std::vector<ItemSpec>& items) {
+                          const std::vector<ItemCase>& items) {
   Builder b;
   if (ex) {
     b.U16(1).U16(0xFFFF).U32(0).U32(0).U32(style);
@@ -56,7 +56,7 @@ std::vector<uint8_t> Make(bool ex, uint32_t style, const std::string& caption,
     if (ex) b.U16(400).U16(0);  // weight, italic and character set
     b.Str("MS Sans Serif");
   }
-  for (const ItemSpec& it : items) {
+  for (const ItemCase& it : items) {
     b.Align();
     if (ex) {
       b.U32(7).U32(0).U32(it.style);
@@ -85,7 +85,7 @@ std::vector<uint8_t> Make(bool ex, uint32_t style, const std::string& caption,
   return b.bytes;
 }
 
-const std::vector<ItemSpec> kItems = {
+const std::vector<ItemCase> kItems = {
     {0x50010000, 20, 110, 100, 0, 10401, true, 0x80, "", false, 0, "&Interview", 0},
     {0x50000000, 1, 2, 3, 4, 5, false, 0, "Edit", false, 0, "odd", 0},            // folds to 0x81
     {0x50000003, 6, 7, 8, 9, 10, false, 0, "TdPicture", true, 300, "", 0},      // named class
