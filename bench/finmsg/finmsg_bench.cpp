@@ -197,10 +197,14 @@ public:
   std::vector<uint32_t> replaced;
 };
 
-std::string Write(Element& e, int32_t* result) {
+// Writes e into a fresh buffer: the text, and the seconds the write took
+// (the copy out of the buffer is not timed).
+std::string Write(Element& e, int32_t* result, double* seconds = nullptr) {
   MessageBuffer b;
   TagWriter w;
+  const auto t = std::chrono::steady_clock::now();
   *result = w.Write(&b, &e);
+  if (seconds) *seconds = Seconds(t);
   return *result == 0 ? std::string(b.Data(), b.Length()) : std::string();
 }
 
@@ -234,9 +238,26 @@ long OfxDumpTransactions(const std::string& path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const std::string text = StatementResponse(kTransactions);
   const std::string small = StatementResponse(1);
+  // "read" or "write" as argument repeats that alone (for profiling).
+  const std::string only = argc > 1 ? argv[1] : "";
+  if (only == "read" || only == "write") {
+    ResponseDocument doc;
+    ReadMessage(text.data(), uint32_t(text.size()), doc);
+    int32_t result = 0;
+    for (int i = 0; i < 20; ++i) {
+      if (only == "read") {
+        ResponseDocument again;
+        ReadMessage(text.data(), uint32_t(text.size()), again);
+      } else {
+        Write(doc, &result);
+      }
+      DiagnosticLog::Instance().Clear();
+    }
+    return result;
+  }
 
   // The element classes when they take a statement without a diagnostic.
   StandInFactory standIns;
@@ -261,9 +282,9 @@ int main() {
     scanned += ScanTags(text.data(), text.size());
     scans.push_back(Seconds(t));
 
-    t = std::chrono::steady_clock::now();
-    written = Write(*doc, &writeResult);
-    writes.push_back(Seconds(t));
+    double writeSeconds = 0;
+    written = Write(*doc, &writeResult, &writeSeconds);
+    writes.push_back(writeSeconds);
     delete doc;
     DiagnosticLog::Instance().Clear();
 
