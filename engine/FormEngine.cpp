@@ -266,7 +266,15 @@ void FormEngine::MarkTargets(InstanceId src, const Dep& d) {
 }
 
 void FormEngine::MarkDependents(InstanceId id, const std::vector<Dep>& deps, uint16_t) {
-  for (const Dep& d : deps) MarkTargets(id, d);
+  for (const Dep& d : deps) {
+    // A reader in the instance itself that is dirty already (a first
+    // recalculation stores every result while its readers wait).
+    if (d.relation == CalcRelation::Self && id < states_.size()) {
+      const InstState& s = states_[id];
+      if (s.known && s.form == d.form && (s.dirty[d.rule / 64] >> (d.rule % 64) & 1)) continue;
+    }
+    MarkTargets(id, d);
+  }
 }
 
 int FormEngine::ActivateReturn(ReturnId ret) {

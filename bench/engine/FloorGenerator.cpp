@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   for (size_t g = 0; g < lib.forms.size(); ++g) {
     const CalcFormProgram& p = lib.forms[g];
     out += "static uint32_t Form" + std::to_string(g) + "(FloorValue* in, const FloorReturn& ret) {\n"
-           "  uint32_t stored = 0;\n";
+           "  uint32_t stored = 0;\n  (void)ret;\n";
     for (const CalcRule& rule : p.rules) {
       std::string body;
       int sp = 0, depth = 0;
