@@ -281,7 +281,9 @@ int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
       LogMarkup("part not stored");
       return Worse(result, 1);
     }
-    uint32_t headers = TagReader::ReadHeaderBlock(p, uint32_t(end - p), part);
+    bool dropped = false;
+    uint32_t headers = TagReader::ReadHeaderBlock(p, uint32_t(end - p), part, &dropped);
+    if (dropped) result = Worse(result, kReadValueDropped);
     p += headers;
     const char* bodyEnd = nullptr;
     const char* stated = part->Header(kPartLengthSlot);
@@ -334,10 +336,12 @@ int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
 int32_t ReadMessage(const char* data, uint32_t size, MessageDocument& document,
                     MessageDocument* (*makePart)()) {
   if (!data) return 0;
-  uint32_t body = TagReader::ReadHeaderBlock(data, size, &document);
+  bool dropped = false;
+  uint32_t body = TagReader::ReadHeaderBlock(data, size, &document, &dropped);
   const char* p = data + body;
   const char* end = data + size;
   while (p < end && (*p == '\r' || *p == '\n' || *p == ' ')) ++p;
-  if (makePart && StartsWith(p, end, kBoundaryPrefix)) return ReadParts(p, end, document, makePart);
-  return ReadDocumentBody(p, end, document);
+  const int32_t result = makePart && StartsWith(p, end, kBoundaryPrefix) ? ReadParts(p, end, document, makePart)
+                                                                         : ReadDocumentBody(p, end, document);
+  return dropped ? Worse(result, kReadValueDropped) : result;
 }

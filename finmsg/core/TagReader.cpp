@@ -154,7 +154,7 @@ bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
   return true;
 }
 
-uint32_t TagReader::ReadHeaderBlock(const char* data, uint32_t size, HeaderSink* sink) {
+uint32_t TagReader::ReadHeaderBlock(const char* data, uint32_t size, HeaderSink* sink, bool* dropped) {
   const char* p = data;
   const char* end = data + size;
   while (p < end && IsSpace(*p)) ++p;
@@ -209,6 +209,12 @@ uint32_t TagReader::ReadHeaderBlock(const char* data, uint32_t size, HeaderSink*
         name.ReleaseBuffer();
         value.ReleaseBuffer();
         sink->OnHeader(name, value);
+      } else {
+        char what[64];
+        std::snprintf(what, sizeof what, "header line of %lu bytes dropped",
+                      static_cast<unsigned long>(lineEnd - p));
+        DiagnosticLog::Instance().Add(kDiagMarkup, what, "", 371, nullptr);
+        if (dropped) *dropped = true;
       }
     }
     p = next;

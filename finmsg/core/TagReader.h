@@ -48,9 +48,10 @@ public:
   TagReader& operator=(const TagReader&) = delete;
 
   // Reads the header block at the start of data: lines NAME:VALUE up to a
-  // blank line or the first "<". Each line goes to sink (may be null). The
+  // blank line or the first "<". Each line goes to sink (may be null); a
+  // line too long to hold is logged with code 8 and sets *dropped. The
   // offset of what follows the block.
-  static uint32_t ReadHeaderBlock(const char* data, uint32_t size, HeaderSink* sink);
+  static uint32_t ReadHeaderBlock(const char* data, uint32_t size, HeaderSink* sink, bool* dropped = nullptr);
 
   // Reads tags from data into top, the element being read first. Elements
   // still open at the end are closed and logged. 0, 1 when any markup

@@ -133,6 +133,10 @@ TEST_F(FixedDecimalTest, SumsAtMinusTwoToTheThirtyFirst) {
     EXPECT_TRUE(Is(out, c.m, c.s));
     EXPECT_EQ(LastCode(), c.code);
   }
+  // AppendDigit took std::abs of the mantissa too.
+  FixedDecimal min(INT32_MIN, 0);
+  EXPECT_FALSE(min.AppendDigit(1));
+  EXPECT_TRUE(Is(min, INT32_MIN, 0));
 }
 
 // The same sums with each mantissa's neighbours and mirrored signs at every

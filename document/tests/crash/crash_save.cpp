@@ -12,7 +12,9 @@
 //                           On a small file system made for the test (a tmpfs,
 //                           mounted as root or in a user namespace of its own),
 //                           else under RLIMIT_FSIZE; skipped (exit 77) with a
-//                           message only when neither can be had. POSIX only.
+//                           message only when neither can be had. Under Wine
+//                           the caller sets RLIMIT_FSIZE and names it in
+//                           CRASHTEST_FSIZE_LIMIT.
 //   crash_save child PATH V (internal) saves versions V, V+1, ... until killed.
 //
 // Exit status 0 when every check held, 1 otherwise.
@@ -186,11 +188,11 @@ int LoadedVersion(const std::string& path, std::string* why, int schedules = kSc
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("\\/") + 1); }
 
-// The temporary files of saves beside the document.
+// The temporary files of saves beside the document (of any naming).
 std::vector<std::string> TempFiles(const std::string& path) {
   std::vector<std::string> names;
   FsFindData found;
-  FsFindHandle h = FsFindFirst((FolderOf(path) + "~td*.tmp").c_str(), &found);
+  FsFindHandle h = FsFindFirst((FolderOf(path) + "~td*").c_str(), &found);
   for (bool more = h != kFsNoFind; more; more = FsFindNext(h, &found)) names.push_back(found.name);
   FsFindClose(h);
   return names;
@@ -403,12 +405,42 @@ int RunKills(const char* self, int kills) {
 
 // ------------------------------------------------------------ a disk that fills
 
+// The disk fills where files are limited to `limit` bytes (RLIMIT_FSIZE,
+// set by the caller: under Wine the test's wrapper sets it for the process).
+int LimitedScenario(unsigned long limit) {
+  const std::string folder = TestFolder() + "\\crash_disk_wrapped";
+  MakeFolder(folder.c_str());
+  const std::string path = folder + "\\full.doc";
+  DeleteNamedFile(path.c_str());
+  RemoveTempFiles(path);
+  std::printf("disk: files are limited to %lu bytes by RLIMIT_FSIZE, set by the test's wrapper\n", limit);
+  if (SaveVersion(path, 1, 1)) {
+    Fail("the first save (below the limit) failed");
+    return 1;
+  }
+  std::vector<uint8_t> old, now;
+  ReadAll(path, &old);
+  const StatusCode st = SaveVersion(path, 2);
+  ReadAll(path, &now);
+  std::printf("the save past the limit answered status %d\n", static_cast<int>(st));
+  if (st == kStatusOk) Fail("the save past the limit reported success");
+  if (now != old) Fail("the old file changed (%lu bytes, was %lu)", static_cast<unsigned long>(now.size()),
+                       static_cast<unsigned long>(old.size()));
+  std::string why;
+  if (LoadedVersion(path, &why, 1) != 1) Fail("the old file does not load after the failed save: %s", why.c_str());
+  if (!TempFiles(path).empty()) Fail("the failed save left a temporary file");
+  return g_failures ? 1 : 0;
+}
+
 #ifndef _WIN32
 // A small file system at `folder`, made in this process: a tmpfs mounted as
 // root, or in a user and mount namespace of its own. False when neither may.
 bool MountSmallFileSystem(const std::string& host, std::string* how) {
   const char* options = "size=512k,nr_inodes=64";
-  if (geteuid() == 0 && mount("tmpfs", host.c_str(), "tmpfs", 0, options) == 0) {
+  // As root in a mount namespace of this process's own, so that the mount
+  // is seen by nobody else and goes with the process.
+  if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+      mount("tmpfs", host.c_str(), "tmpfs", 0, options) == 0) {
     *how = "a 512 KB tmpfs (as root)";
     return true;
   }
@@ -452,11 +484,12 @@ size_t FillUp(const std::string& path) {
 
 // Runs in a process of its own (the mount or the limit stay there).
 int FullDiskScenario() {
-  const std::string folder = TestFolder() + "\\crash_disk";
+  const char* disk = std::getenv("CRASHTEST_DISK");  // "limit": RLIMIT_FSIZE even where a file system can be made
+  const bool limitAsked = disk && std::strcmp(disk, "limit") == 0;
+  const std::string folder = TestFolder() + (limitAsked ? "\\crash_disk_limit" : "\\crash_disk");
   MakeFolder(folder.c_str());
   std::string how;
-  const char* disk = std::getenv("CRASHTEST_DISK");  // "limit": RLIMIT_FSIZE even where a file system can be made
-  bool small = !(disk && std::strcmp(disk, "limit") == 0) && MountSmallFileSystem(HostOf(folder), &how);
+  bool small = !limitAsked && MountSmallFileSystem(HostOf(folder), &how);
   const std::string path = folder + "\\full.doc";
   DeleteNamedFile(path.c_str());
   RemoveTempFiles(path);
@@ -485,7 +518,7 @@ int FullDiskScenario() {
       return kSkippedExit;
     }
     std::printf("disk: %s: files are limited to %zu bytes by RLIMIT_FSIZE\n",
-                disk ? "RLIMIT_FSIZE asked for" : "no small file system can be made here (no root, no user namespace)",
+                limitAsked ? "RLIMIT_FSIZE asked for" : "no small file system can be made here (no root, no user namespace)",
                 static_cast<size_t>(lower.rlim_cur));
   }
   // The larger save cannot be written whole.
@@ -539,8 +572,10 @@ int main(int argc, char** argv) {
 #endif
   }
   if (argc >= 2 && std::strcmp(argv[1], "full-disk") == 0) {
+    if (const char* limit = std::getenv("CRASHTEST_FSIZE_LIMIT")) return LimitedScenario(std::strtoul(limit, nullptr, 10));
 #ifdef _WIN32
-    std::printf("SKIPPED: the full-disk case runs in the native build\n");
+    std::printf("SKIPPED: no file-size limit was set for this process (CRASHTEST_FSIZE_LIMIT): the full-disk "
+                "case does not run\n");
     return kSkippedExit;
 #else
     return RunFullDisk();

@@ -85,6 +85,23 @@ TEST_F(DroppedValues, DroppedValueIsTheResultOfTheWholeMessage) {
   auto makePart = []() -> MessageDocument* { return new ResponseDocument; };
   EXPECT_EQ(ReadMessage(parts.data(), uint32_t(parts.size()), multi, makePart), kReadValueDropped);
   EXPECT_EQ(CountOf(kDiagMarkup, "no closing boundary line"), 1) << Diagnostics();
+
+  // A header line too long to hold, in the message and in a part.
+  for (bool inPart : {false, true}) {
+    SCOPED_TRACE(inPart ? "in a part" : "in the message");
+    DiagnosticLog::Instance().Clear();
+    const std::string line = "NEWFILEUID:" + std::string(TagString::kMaxLength + 1, 'u') + "\r\n";
+    const std::string sound = "<OFX><SIGNONMSGSRSV1></SIGNONMSGSRSV1></OFX>\r\n";
+    const std::string text =
+        inPart ? "OFXHEADER:100\r\n\r\n--B1\r\n" + line + "PARTLENGTH:" + std::to_string(sound.size()) +
+                     "\r\n\r\n" + sound + "--B1--\r\n"
+               : "OFXHEADER:100\r\n" + line + "\r\n" + sound;
+    MessageDocument multi;
+    ResponseDocument single;
+    MessageDocument& doc = inPart ? multi : static_cast<MessageDocument&>(single);
+    EXPECT_EQ(ReadMessage(text.data(), uint32_t(text.size()), doc, makePart), kReadValueDropped);
+    EXPECT_EQ(CountOf(kDiagMarkup, "header line of"), 1) << Diagnostics();
+  }
 }
 
 TEST_F(DroppedValues, EmptyAmountIsAbsentWithADiagnostic) {
@@ -113,7 +130,9 @@ TEST_F(DroppedValues, EmptyAmountIsAbsentWithADiagnostic) {
     EXPECT_EQ(trn.GetTrnAmt().LowWord(), c.magnitude);
     EXPECT_EQ(trn.GetTrnAmt().Scale(), c.scale);
     EXPECT_EQ(int(DiagnosticLog::Instance().Count()), c.diagnostics) << Diagnostics();
-    if (c.diagnostics) EXPECT_EQ(DiagnosticLog::Instance().At(0)->code, kDiagBadValue);
+    if (c.diagnostics) {
+      EXPECT_EQ(DiagnosticLog::Instance().At(0)->code, kDiagBadValue);
+    }
   }
 
   // Read from text: the transaction misses its required amount and writes none.
