@@ -4,7 +4,10 @@
 // comment), and the checks a reviewer would flag.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +97,71 @@ public:
           if (fd.id == id) return true;
     }
     return false;
+  }
+  // The entries of a sample return (data/samples): each number field's value
+  // as the engine sees it, a box as its option group's head; texts, dates and
+  // masked fields are left out. False with the line it cannot read.
+  bool TypeSample(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) return *error = "cannot read " + path, false;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      const size_t eq = line.find('=');
+      if (line.empty() || line[0] == '#' || line.compare(0, 7, "library") == 0 || eq == std::string::npos ||
+          line.find('"') != std::string::npos)
+        continue;
+      std::string target = line.substr(0, eq), value = line.substr(eq + 1);
+      auto trim = [](std::string& t) {
+        t.erase(0, t.find_first_not_of(' '));
+        t.erase(t.find_last_not_of(' ') + 1);
+      };
+      trim(target);
+      trim(value);
+      Entry e;
+      const size_t dot = target.find('.'), copyAt = target.find('#'), rowAt = target.find('[');
+      e.form = target.substr(0, std::min(dot, copyAt));
+      if (copyAt < dot) e.copy = static_cast<uint16_t>(std::atoi(target.c_str() + copyAt + 1) - 1);
+      e.field = target.substr(dot + 1, rowAt == std::string::npos ? std::string::npos : rowAt - dot - 1);
+      if (rowAt != std::string::npos) e.row = static_cast<uint16_t>(std::atoi(target.c_str() + rowAt + 1) - 1);
+      const uint16_t form = Form(e.form);
+      if (form == kCalcNone) return *error = path + ":" + std::to_string(number) + ": no form", false;
+      const auto& fields = dir_.forms[form].fields;
+      const uint16_t f = Field(e.form, e.field);
+      const uint8_t code = fields[f - 1].code;
+      if (code == 3) {  // a box: its head counts (2) or numbers (1) the boxes set
+        uint16_t head = f - 1;
+        while (head > 0 && fields[head - 1].code == 3) --head;
+        if (head == 0) continue;
+        e.field = fields[head - 1].name;
+        if (fields[head - 1].code == 1) {
+          e.value = f - head;
+        } else {
+          const HostValue now = Value(e.form, e.field, e.copy);
+          e.value = (now.IsSet() ? now.units : 0) + 1;
+          if (e.row > 0) e.value = 1;  // the rows of a table line: one box each in the samples
+        }
+      } else {
+        const uint8_t scale = CalcScaleOfCode(code);
+        if (scale == kCalcNotNumber) continue;
+        const int places = code == 16 ? 4 : scale;  // a percentage is typed in percent
+        const double v = std::atof(value.c_str());
+        double units = v;
+        for (int i = 0; i < places; ++i) units *= 10;
+        e.value = static_cast<int64_t>(units < 0 ? units - 0.5 : units + 0.5);
+      }
+      Type(e);
+    }
+    return true;
+  }
+  std::vector<std::string> Errors() {
+    std::vector<std::string> out;
+    for (uint16_t f = 0; f < lib_.forms.size(); ++f) {
+      const InstanceSpan span = host_.InstancesOf(rets_[0], f);
+      for (size_t i = 0; i < span.count; ++i)
+        for (const Finding& fd : engine_.FindingsOf(span.ids[i]))
+          if (fd.severity == kSeverityError) out.push_back(fd.id + ": " + fd.text);
+    }
+    return out;
   }
   FormEngine& Engine() { return engine_; }
   FixtureHost& Host() { return host_; }
@@ -446,6 +514,48 @@ TEST(ExemptForm990T, ChecksAReviewerWouldFlag) {
     r.TypeAll(c.typed);
     ASSERT_EQ(0, r.Engine().RunAll());
     EXPECT_EQ(c.present, r.HasFinding(c.finding)) << c.finding;
+  }
+}
+
+TEST(ExemptSamples, EachSampleWorksOutWithoutErrors) {
+  struct SampleCase { const char* library; std::vector<Entry> want; };
+  const SampleCase cases[] = {
+      // Revenue 845,000 + 40,000 + 12,000 + 35,000 = 932,000; expenses 831,000;
+      // net assets 565,000 + 101,000 = 666,000. Total support 3,570,000 +
+      // 43,000 + 35,000 = 3,648,000, 2% of it 72,960: the two large donors'
+      // excess 177,040 + 17,040 = 194,080; public support 3,375,920 /
+      // 3,648,000 = 92.5417%. Schedule B's threshold: 2% of 845,000 = 16,900.
+      {"F990",
+       {{"F990", "L12_C", 932000}, {"F990", "L18_C", 831000}, {"F990", "L19_C", 101000},
+        {"F990", "L22_E", 666000}, {"F990P9", "L25_B", 673000}, {"F990P10", "L16_B", 696000},
+        {"F990P11", "L10", 666000}, {"SCHA2", "L11_F", 3648000}, {"SCHA2", "L5_F", 194080},
+        {"SCHA2", "L6_F", 3375920}, {"SCHA2", "L14", 925417}, {"SCHB", "THRESH", 16900},
+        {"F990P7", "L1B_D", 85000}, {"F990P7", "L1D_F", 12000}}},
+      // Net investment income 139,000 - 24,500 = 114,500; the tax 1.39% of it
+      // 1,591.55, so 1,592; 2,000 paid leaves 408, credited to 2026. Minimum
+      // investment return 5% of (3,470,000 - 52,050) = 170,898; less the tax:
+      // 169,306 to distribute; 331,500 distributed leaves 162,194 of excess.
+      {"F990PF",
+       {{"PF3", "IV2", 35000}, {"F990PF", "L27A_A", 33000}, {"F990PF", "L27B_B", 114500},
+        {"PF3", "V1", 1592}, {"PF3", "V10", 408}, {"PF2", "L16_B", 3033000}, {"PF2", "III6", 3033000},
+        {"F990PF", "I", 3603000}, {"PF6", "IX6", 170898}, {"PF6", "X7", 169306}, {"PF7", "L4E_A", 162194},
+        {"PF9", "L3A", 300000}, {"PF10", "L13", 139000}}},
+      // The shop: 178,000 - 90,000 = 88,000 gross profit, less 48,000 of
+      // deductions: 40,000. Catering: 25,000 - 30,500 = a loss of 5,500, its
+      // own. Line 11 40,000 - 1,000 = 39,000; 21% = 8,190; 8,000 paid, 190 due.
+      {"F990T",
+       {{"SCHA", "II18", 40000, 0}, {"SCHA", "II16", -5500, 1}, {"SCHA", "NOLCF", 5500, 1},
+        {"F990T", "I1", 40000}, {"F990T", "I11", 39000}, {"F990T", "II1", 8190}, {"F990T", "III9", 190}}},
+  };
+  if (!LoadedLibrary::Available()) GTEST_SKIP() << "the form-library compiler is not built";
+  for (const SampleCase& c : cases) {
+    SCOPED_TRACE(c.library);
+    ExemptReturn r(c.library);
+    std::string error;
+    ASSERT_TRUE(r.TypeSample(std::string(TD_SAMPLES_DIR) + "/" + c.library + ".sample", &error)) << error;
+    ASSERT_EQ(0, r.Engine().RunAll());
+    r.ExpectValues(c.want);
+    for (const std::string& e : r.Errors()) ADD_FAILURE() << e;
   }
 }
 
