@@ -4,9 +4,12 @@
 // comment), and the checks a reviewer would flag.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -556,6 +559,44 @@ TEST(ExemptSamples, EachSampleWorksOutWithoutErrors) {
     ASSERT_EQ(0, r.Engine().RunAll());
     r.ExpectValues(c.want);
     for (const std::string& e : r.Errors()) ADD_FAILURE() << e;
+  }
+}
+
+// Every FORM:FIELD a reference text names as its topic's field is a field of
+// the library, and every form of the library has a topic.
+TEST(ExemptReference, TopicsNameFieldsOfTheLibrary) {
+  struct Collection { const char* folder; const char* library; } collections[] = {
+      {"990", "F990"}, {"990PF", "F990PF"}, {"990T", "F990T"}};
+  if (!LoadedLibrary::Available()) GTEST_SKIP() << "the form-library compiler is not built";
+  for (const Collection& c : collections) {
+    SCOPED_TRACE(c.folder);
+    ExemptReturn r(c.library);
+    const std::string folder = std::string(TD_REFERENCE_DIR) + "/" + c.folder;
+    std::set<std::string> covered;
+    DIR* d = opendir(folder.c_str());
+    ASSERT_TRUE(d) << folder;
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".rtx") != 0) continue;
+      std::ifstream in(folder + "/" + name);
+      std::string line;
+      while (std::getline(in, line)) {
+        size_t at = line.find("fields=");
+        if (at == std::string::npos) continue;
+        std::string list = line.substr(at + 7, line.find_first_of(" }", at) - at - 7);
+        std::stringstream items(list);
+        std::string item;
+        while (std::getline(items, item, ',')) {
+          const size_t colon = item.find(':');
+          ASSERT_NE(std::string::npos, colon) << name << ": " << item;
+          const std::string form = item.substr(0, colon), field = item.substr(colon + 1);
+          r.Field(form, field);  // fails the test when the form or field is missing
+          covered.insert(form);
+        }
+      }
+    }
+    closedir(d);
+    for (const CalcFormProgram& p : r.Library().forms) EXPECT_TRUE(covered.count(p.name)) << p.name << " has no topic";
   }
 }
 
