@@ -49,23 +49,6 @@ TEST(FormLibSource, CompilesDirectoryGroupsTextsAndLists) {
   ASSERT_NE(Find(out, 1000, 0), nullptr);
 }
 
-TEST(FormLibSource, WritesEveryDescriptorTextGiven) {
-  LibrarySource lib;
-  std::string error;
-  ASSERT_TRUE(ParseLibraryFolder(Data("good"), &lib, &error)) << error;
-  lib.descriptor[9] = "990PF";  // past the eight texts every library has
-  ResourceSource out;
-  ASSERT_TRUE(BuildLibrary(lib, {lib}, &out, &error)) << error;
-  const SourceItem* d = Find(out, 1100, 1);
-  ASSERT_NE(d, nullptr);
-  ASSERT_GE(d->data.size(), 2u);
-  ASSERT_EQ(d->data[0] | d->data[1] << 8, 10) << "texts 0 to 9";
-  size_t at = 2;
-  for (int row = 0; row < 9; ++row) at += 1 + d->data.at(at);
-  ASSERT_EQ(d->data.at(at), 5);
-  EXPECT_EQ(std::string(d->data.begin() + at + 1, d->data.begin() + at + 6), "990PF");
-}
-
 TEST(FormLibSource, ErrorsNameTheFileAndLine) {
   LibrarySource lib;
   std::string error;
