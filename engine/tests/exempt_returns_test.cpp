@@ -110,9 +110,7 @@ public:
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
       const size_t eq = line.find('=');
-      if (line.empty() || line[0] == '#' || line.compare(0, 7, "library") == 0 || eq == std::string::npos ||
-          line.find('"') != std::string::npos)
-        continue;
+      if (line.empty() || line[0] == '#' || line.compare(0, 7, "library") == 0 || eq == std::string::npos) continue;
       std::string target = line.substr(0, eq), value = line.substr(eq + 1);
       auto trim = [](std::string& t) {
         t.erase(0, t.find_first_not_of(' '));
@@ -128,6 +126,8 @@ public:
       if (rowAt != std::string::npos) e.row = static_cast<uint16_t>(std::atoi(target.c_str() + rowAt + 1) - 1);
       const uint16_t form = Form(e.form);
       if (form == kCalcNone) return *error = path + ":" + std::to_string(number) + ": no form", false;
+      Instance(e.form, e.copy);  // a form with texts only is in the return too
+      if (value.find('"') != std::string::npos) continue;
       const auto& fields = dir_.forms[form].fields;
       const uint16_t f = Field(e.form, e.field);
       const uint8_t code = fields[f - 1].code;
@@ -156,13 +156,14 @@ public:
     }
     return true;
   }
+  // The return's warnings and errors.
   std::vector<std::string> Errors() {
     std::vector<std::string> out;
     for (uint16_t f = 0; f < lib_.forms.size(); ++f) {
       const InstanceSpan span = host_.InstancesOf(rets_[0], f);
       for (size_t i = 0; i < span.count; ++i)
         for (const Finding& fd : engine_.FindingsOf(span.ids[i]))
-          if (fd.severity == kSeverityError) out.push_back(fd.id + ": " + fd.text);
+          if (fd.severity >= kSeverityWarning) out.push_back(fd.id + ": " + fd.text);
     }
     return out;
   }
@@ -520,7 +521,7 @@ TEST(ExemptForm990T, ChecksAReviewerWouldFlag) {
   }
 }
 
-TEST(ExemptSamples, EachSampleWorksOutWithoutErrors) {
+TEST(ExemptSamples, EachSampleWorksOutWithoutErrorsOrWarnings) {
   struct SampleCase { const char* library; std::vector<Entry> want; };
   const SampleCase cases[] = {
       // Revenue 845,000 + 40,000 + 12,000 + 35,000 = 932,000; expenses 831,000;
