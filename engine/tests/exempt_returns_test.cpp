@@ -432,6 +432,29 @@ TEST(ExemptForm990PF, DistributableAmountAndUndistributedIncome) {
   Work("F990PF", c);
 }
 
+TEST(ExemptForm990PF, LastYearsReturnCarriesIntoThisYears) {
+  if (!LoadedLibrary::Available()) GTEST_SKIP() << "the form-library compiler is not built";
+  ExemptReturn r("F990PF", 2);  // return 0 last year's, return 1 this year's
+  // Last year: 2,612 distributed out of corpus (as worked above) and 3,000 of
+  // older excess; a 2025 distributable amount of 10,000 left undistributed.
+  r.TypeAll({{"PF2", "L2_B", 50000}, {"PF2", "L24_B", 50000}, {"PF7", "L10A", 3000}, {"PF7", "L10E", 2612},
+             {"PF6", "X6", 0}, {"PF7", "L4D_D", 0}, {"PF8", "L2A_A", 7000}, {"PF8", "L2A_B", 6000}},
+            0);
+  r.Type({"PF6", "XI2", 0}, 0);
+  r.Type({"PF6", "X4", 10000}, 0);
+  ASSERT_EQ(0, r.Engine().RunAll());
+  for (const char* form : {"PF2", "PF7", "PF8"}) r.Instance(form, 0, 1);
+  ReturnTransfer carry(&r.Engine(), &r.Host(), 1, "F990PF", 0);
+  EXPECT_EQ(1, carry.Apply(r.Ret(1)));
+  ASSERT_EQ(0, r.Engine().RunAll());
+  // Excess distributions by year (10a-10e) become this year's carryovers
+  // (3a-3e); last year's undistributed 2025 income (6f) this year's line 2a;
+  // Part XIII's years move one column to the right.
+  r.ExpectValues({{"PF2", "L2_A", 50000}, {"PF2", "L24_A", 50000}, {"PF7", "L3A", 3000}, {"PF7", "L3E", 2612},
+                  {"PF7", "L3F_A", 5612}, {"PF7", "L2A_C", 10000}, {"PF8", "L2A_B", 7000}, {"PF8", "L2A_C", 6000}},
+                 1);
+}
+
 TEST(ExemptForm990PF, ChecksAReviewerWouldFlag) {
   struct CheckCase { const char* name; std::vector<Entry> typed; const char* finding; bool present; };
   const CheckCase cases[] = {
@@ -484,6 +507,27 @@ TEST(ExemptForm990T, EachBusinessStandsAlone) {
         {"F990T", "III9", 7607}}},
   };
   for (const Case& c : cases) Work("F990T", c);
+}
+
+TEST(ExemptForm990T, DebtFinancedIncomeByProperty) {
+  if (!LoadedLibrary::Available()) GTEST_SKIP() << "the form-library compiler is not built";
+  // Property A: average acquisition debt 40,000 on an average basis of
+  // 100,000: 40% of its 10,000 of income (4,000) and of its 3,000 of
+  // deductions (1,200) are reportable. Property B has no debt: 0%, nothing.
+  const Case c{"two properties, one without debt",
+               {{"SCHA", "D2", 10000}, {"SCHA", "D3A", 1000}, {"SCHA", "D3B", 2000}, {"SCHA", "D4", 40000},
+                {"SCHA", "D5", 100000}, {"SCHA", "D2", 5000, 0, 1}, {"SCHA", "D5", 50000, 0, 1}},
+               {{"SCHA", "D3C", 3000}, {"SCHA", "D6", Pct(40)}, {"SCHA", "D7", 4000}, {"SCHA", "D8", 1200},
+                {"SCHA", "V9A", 4000}, {"SCHA", "V9B", 1200}, {"SCHA", "I7_A", 4000}, {"SCHA", "I7_B", 1200},
+                {"SCHA", "I7_C", 2800}}};
+  Work("F990T", c);
+  ExemptReturn r("F990T");
+  r.TypeAll(c.typed);
+  ASSERT_EQ(0, r.Engine().RunAll());
+  const uint16_t d6 = r.Field("SCHA", "D6"), d7 = r.Field("SCHA", "D7");
+  EXPECT_EQ(0, r.Host().RowValue(r.Instance("SCHA"), d6, 1).units) << "no debt: no part of the income";
+  EXPECT_EQ(0, r.Host().RowValue(r.Instance("SCHA"), d7, 1).units);
+  EXPECT_FALSE(r.Host().RowValue(r.Instance("SCHA"), d6, 2).IsSet()) << "an empty row stays blank";
 }
 
 TEST(ExemptForm990T, TrustRateScheduleAtItsBracketEdges) {
