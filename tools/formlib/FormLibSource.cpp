@@ -1006,7 +1006,9 @@ bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& al
   AddItem(out, 1000, 0, catalogue);
   std::set<std::pair<size_t, uint16_t>> engineFields;
   if (!BuildCalculations(lib, out, error, &engineFields)) return false;
-  AddItem(out, 1100, lib.subId, Descriptor(lib.descriptor, 8));
+  // Rows 0-7 always; more when a higher descriptor text is given (9: the form code).
+  const int descriptorRows = std::max(8, lib.descriptor.empty() ? 0 : lib.descriptor.rbegin()->first + 1);
+  AddItem(out, 1100, lib.subId, Descriptor(lib.descriptor, descriptorRows));
   for (const TableSource& t : lib.tables) AddItem(out, t.type, lib.subId, t.data);
   // Choice-list ids run through the library: its own lists, then each form's.
   std::map<std::string, uint16_t> libraryLists;
