@@ -83,7 +83,8 @@ enum CalcOp : uint8_t {
   kOpFirst = 27,
   kOpIsSet = 28,
   kOpEnd = 29,    // the rule's result is the top of the stack
-  kOpLimit = 30,
+  kOpAllocLast = 30,  // u16 ref index: as kOpAlloc, the rounding remainder on the last copy
+  kOpLimit = 31,
 };
 
 enum class CalcRuleKind : uint8_t { Calc = 0, Default = 1, Check = 2 };
