@@ -344,3 +344,43 @@ TEST(CalcVerifier, RefusesMalformedPrograms) {
   }
 }
 }  // namespace
+
+namespace {
+// A library compiled from several sources: its own rules and a shared form's.
+TEST(CalcCompiler, CompilesSeveralSourcesAsOneLibrary) {
+  CalcLibrary lib;
+  std::vector<CalcDiagnostic> diags;
+  const std::vector<CalcSource> sources = {{"own.calc", "main F\nform F\n calc C = G.X + A\n"},
+                                           {"g.calc", "form G\n calc X = Y * 2\n"}};
+  ASSERT_EQ(0, CompileCalc(Directory(), sources, lib, diags)) << Diagnostics(diags);
+  ASSERT_EQ(1u, lib.forms[1].rules.size());
+  EXPECT_EQ("LOAD self 2; CONST 2/0; MUL; END", DisassembleCalcRule(lib.forms[1], lib.forms[1].rules[0]));
+  // The rules order across sources: G.X before F.C, which reads it.
+  EXPECT_LT(lib.forms[1].rules[0].rank, lib.forms[0].rules[0].rank);
+}
+
+TEST(CalcCompiler, NamesTheSourceAndItsLineOfEachFinding) {
+  struct Case { const char* name; std::vector<CalcSource> sources; const char* file; int line; const char* text; };
+  const Case cases[] = {
+      {"unknown field in the second source", {{"a.calc", "form F\n calc C = A\n"}, {"b.calc", "\n\nform G\n calc X = Q\n"}},
+       "b.calc", 4, "line 4: unknown field Q on form G"},
+      {"a source opens with no form", {{"a.calc", "form F\n calc C = A\n"}, {"b.calc", " calc D = B\n"}},
+       "b.calc", 1, "line 1: rule outside a form"},
+      {"two rules across sources name the first's file",
+       {{"a.calc", "form G\n calc X = Y\n"}, {"b.calc", "form G\n\n calc X = Y + 1\n"}},
+       "b.calc", 3, "line 3: two rules on G.X (the first at a.calc line 2)"},
+      {"an error in the first source", {{"a.calc", "form F\n calc C = Z\n"}, {"b.calc", "form G\n"}}, "a.calc", 2,
+       "line 2: unknown field Z on form F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CalcLibrary lib;
+    std::vector<CalcDiagnostic> diags;
+    EXPECT_EQ(kStatusCalcSourceRefused, CompileCalc(Directory(), c.sources, lib, diags));
+    ASSERT_EQ(1u, diags.size()) << Diagnostics(diags);
+    EXPECT_EQ(c.file, diags[0].file);
+    EXPECT_EQ(c.line, diags[0].line);
+    EXPECT_EQ(c.text, diags[0].text);
+  }
+}
+}  // namespace
