@@ -5,8 +5,10 @@
 // lists, and the fields that label the copies of a form.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
+#include <sstream>
 
 #include "foundation/ItemArray.h"
 #include "resources/FormLibrary.h"
@@ -17,6 +19,9 @@
 
 #ifndef TD_FORMS_DIR
 #define TD_FORMS_DIR ""
+#endif
+#ifndef TD_REFERENCE_SRC
+#define TD_REFERENCE_SRC ""
 #endif
 
 namespace {
@@ -312,6 +317,65 @@ TEST_F(BusinessLibraries, PairsAndTipsNameFormsAndFieldsThatExist) {
   KeyedTextLookup status(Lib("F1040C"), title);
   EXPECT_EQ(status.GetText(Lib("F1040C"), 5, t), 0);
   EXPECT_EQ(Text(t), "Qualifying surviving spouse");
+}
+
+// The FORM:FIELD pairs of the `fields=` of every item of a collection's volumes.
+std::vector<std::pair<std::string, std::string>> ReferenceFields(const std::string& folder) {
+  auto read = [](const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      char buf[4096];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+      std::fclose(f);
+    }
+    return text;
+  };
+  std::vector<std::pair<std::string, std::string>> out;
+  std::istringstream collection(read(folder + "/collection.txt"));
+  std::string line;
+  while (std::getline(collection, line)) {
+    if (line.rfind("@volumes ", 0) != 0) continue;
+    std::istringstream volumes(line.substr(9));
+    std::string volume;
+    while (volumes >> volume) {
+      const std::string text = read(folder + "/" + volume);
+      EXPECT_FALSE(text.empty()) << volume;
+      for (size_t at = text.find("fields="); at != std::string::npos; at = text.find("fields=", at + 1)) {
+        const size_t end = text.find_first_of("} \n", at);
+        std::istringstream list(text.substr(at + 7, end - at - 7));
+        std::string pair;
+        while (std::getline(list, pair, ',')) {
+          const size_t colon = pair.find(':');
+          out.emplace_back(pair.substr(0, colon), colon == std::string::npos ? "" : pair.substr(colon + 1));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(BusinessLibraries, ReferenceTextsOpenFromFieldsOfEveryForm) {
+  if (std::strlen(TD_REFERENCE_SRC) == 0) GTEST_SKIP() << "no reference sources";
+  const std::pair<const char*, const char*> collections[] = {{"F1065", "1065"}, {"F1040C", "1040"}};
+  for (const auto& c : collections) {
+    SCOPED_TRACE(c.second);
+    FormLibrary* lib = Lib(c.first);
+    ASSERT_NE(lib, nullptr);
+    const auto fields = ReferenceFields(Join(TD_REFERENCE_SRC, c.second));
+    std::set<std::string> forms;
+    for (const auto& f : fields) {
+      FormDefinition* form = lib->FindForm(f.first.c_str());
+      ASSERT_NE(form, nullptr) << f.first << ":" << f.second;
+      ASSERT_EQ(form->LockTables(0), 0);
+      EXPECT_NE(form->FindField(f.second.c_str()), 0) << f.first << ":" << f.second;
+      form->UnlockTables();
+      forms.insert(f.first);
+    }
+    // Every form of the library has a topic a field opens.
+    const Expected& e = kLibraries[std::strcmp(c.first, "F1065") == 0 ? 0 : 1];
+    for (const std::string& form : e.order) EXPECT_EQ(1u, forms.count(form)) << form << " has no topic";
+  }
 }
 
 }  // namespace
