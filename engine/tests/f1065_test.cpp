@@ -230,6 +230,28 @@ TEST(Library1065, ChecksAReviewerWouldFlag) {
   EXPECT_TRUE(lone.HasFinding("W1065_03")) << "one partner is not a partnership";
 }
 
+TEST(Library1065, CapitalAccountsWithoutTheBooksSchedules) {
+  // A small partnership (Schedule B, question 4) files no Schedules M-1 or
+  // M-2: item L takes the return's own net income, 301,501 less the
+  // guaranteed payments 60,000 plus tax-exempt interest 500 = 242,001,
+  // shared 96,800 / 84,700 / 60,501.
+  if (!LoadedLibrary::Available()) GTEST_SKIP() << "the form-library compiler is not built";
+  Partnership p;
+  LibraryReturn& r = p.R();
+  r.Host().Remove(r.Copy("SCHM1"));
+  r.Host().Remove(r.Copy("SCHM2"));
+  r.Type("SCHK", "L18A", 500);
+  ASSERT_EQ(0, r.Run());
+  const int64_t want[] = {96800, 84700, 60501};
+  for (size_t i = 0; i < 3; ++i) r.Expect(p.K1(i), "K1", "LNETINC", want[i]);
+  // With Schedule M-2 back and its line 3 left to its default, the same.
+  const InstanceId m2 = r.Copy("SCHM2");
+  r.Type(m2, "SCHM2", "L2A", 20000);
+  ASSERT_EQ(0, r.Run());
+  r.Expect(m2, "SCHM2", "L3", 242001);
+  for (size_t i = 0; i < 3; ++i) r.Expect(p.K1(i), "K1", "LNETINC", want[i]);
+}
+
 TEST(Library1065, GuaranteedPaymentsFollowThePartnersWhoReceiveThem) {
   if (!LoadedLibrary::Available()) GTEST_SKIP() << "the form-library compiler is not built";
   Partnership p;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "document/ResourceForms.h"
+#include "engine/ReturnTransfer.h"
 #include "engine/document/tests/EngineSession.h"
 #include "engine/tests/LibraryFixture.h"
 #include "tools/samples/SampleSource.h"
@@ -24,6 +25,8 @@ struct Sample {
   const char* library;
   std::vector<const char*> forms;  // every form of the library
   std::vector<Line> want;          // copies count from 1
+  std::vector<const char*> next;   // forms of next year's return, under its main form (F8829 under SCHC)
+  std::vector<Line> carried;       // next year's lines carried from this return
 };
 
 const Sample kSamples[] = {
@@ -35,7 +38,11 @@ const Sample kSamples[] = {
       {"F1065", 1, "L23", 243001}, {"F1065", 1, "NUMK1", 3}, {"SCHK", 1, "L1", 243001}, {"SCHK", 1, "AN1", 301501},
       {"K1", 1, "B1", 97200}, {"K1", 2, "B1", 85050}, {"K1", 3, "B1", 60751}, {"K1", 1, "B14A", 157200},
       {"K1", 1, "LEND", 160600}, {"K1", 2, "LEND", 133025}, {"K1", 3, "LEND", 107876},
-      {"SCHM2", 1, "L1", 230000}, {"SCHM2", 1, "L9", 401501}, {"SCHL", 1, "E14", 490000}, {"SCHL", 1, "E22", 490000}}},
+      {"SCHM2", 1, "L1", 230000}, {"SCHM2", 1, "L9", 401501}, {"SCHL", 1, "E14", 490000}, {"SCHL", 1, "E22", 490000}},
+     // Next year begins where this year ended: capital, the balance sheet.
+     {"SCHM2", "SCHL"},
+     {{"SCHM2", 1, "L1", 401501}, {"SCHL", 1, "B1", 300000}, {"SCHL", 1, "B9A", 150000}, {"SCHL", 1, "B9B", 30000},
+      {"SCHL", 1, "B9", 120000}, {"SCHL", 1, "B14", 490000}, {"SCHL", 1, "B21", 401501}, {"F1065", 1, "BUSCODE", 424400}}},
     // Bookkeeping: 96,000 - 13,950 = 82,050 tentative profit. Home office
     // 240 of 1,600 square feet, 15%: mortgage interest and taxes 10,800 x 15%
     // = 1,620; operating 4,400 x 15% = 660; depreciation (280,000 - 60,000)
@@ -56,7 +63,10 @@ const Sample kSamples[] = {
       {"SCHC", 2, "L29", 17000}, {"SCHC", 2, "L30", 600}, {"SCHC", 2, "L31", 16400}, {"SCH1", 1, "L3", 95324},
       {"SCHSE", 1, "L4A", 88032}, {"SCHSE", 1, "L12", 13469}, {"SCHSE", 1, "L13", 6735},
       {"F1040", 1, "L11", 89009}, {"F1040", 1, "L12", 15750}, {"F8995", 1, "L1AC", 88589}, {"F8995", 1, "L15", 14652},
-      {"F1040", 1, "L15", 58607}, {"F1040", 1, "L16", 7812}, {"F1040", 1, "L24", 21281}, {"F1040", 1, "L37", 7281}}},
+      {"F1040", 1, "L15", 58607}, {"F1040", 1, "L16", 7812}, {"F1040", 1, "L24", 21281}, {"F1040", 1, "L37", 7281}},
+     // The first business and its home office: nothing was held back this year.
+     {"SCHC", "F8829"},
+     {{"SCHC", 1, "BUSCODE", 541214}, {"F8829", 1, "L25", 0}, {"F8829", 1, "L31", 0}}},
 };
 
 bool ReadFile(const std::string& path, std::string* out) {
@@ -103,8 +113,8 @@ protected:
     std::vector<FormInstance*> all = SampleInstancesOf(doc_, form);
     return copy >= 1 && copy <= all.size() ? all[copy - 1] : nullptr;
   }
-  void ExpectFigures() {
-    for (const Line& w : GetParam().want) {
+  void ExpectFigures(const std::vector<Line>& want) {
+    for (const Line& w : want) {
       SCOPED_TRACE(std::string(w.form) + "#" + std::to_string(w.copy) + "." + w.field);
       FormInstance* i = Copy(w.form, w.copy);
       ASSERT_TRUE(i);
@@ -139,7 +149,7 @@ TEST_P(BusinessSamples, WorkOutToTheHandWorkedFiguresAndReopenWithEveryValue) {
   ASSERT_TRUE(FillSampleReturn(sample_, doc_, &error)) << error;
   ASSERT_EQ(1, session_->Host().ActivateReturn(doc_));
   Run();
-  ExpectFigures();
+  ExpectFigures(GetParam().want);
   EXPECT_EQ("", Errors());
   ASSERT_EQ(kStatusOk, session_->File()->SaveAll());
 
@@ -152,7 +162,29 @@ TEST_P(BusinessSamples, WorkOutToTheHandWorkedFiguresAndReopenWithEveryValue) {
   ASSERT_EQ(1, session_->Host().ActivateReturn(doc_));
   Run();
   EXPECT_FALSE(doc_->IsModified()) << "the settled return is not re-stored";
-  ExpectFigures();
+  ExpectFigures(GetParam().want);
+
+  // Next year's return takes what carries over from this one.
+  StatusCode st = kStatusOk;
+  DocumentFile* nextFile = new DocumentFile(&st, session_->Set());
+  ASSERT_EQ(kStatusOk, st);
+  FormDocument* next = new FormDocument(&st, nextFile, GetParam().library);
+  ASSERT_EQ(kStatusOk, st);
+  FormInstance* main = nullptr;
+  ASSERT_EQ(kStatusOk, next->OpenMainForm(&main, nullptr, nullptr));
+  FormInstance* last = main;
+  for (const char* form : GetParam().next)
+    last = session_->Create(next, form, std::string(form) == "F8829" ? last : main);
+  session_->Host().AddReturn(next);
+  ReturnTransfer transfer(&session_->Engine(), &session_->Host(), 1, GetParam().library, 0);
+  EXPECT_EQ(1, transfer.Apply(session_->Host().ReturnIdOf(next)));
+  ASSERT_EQ(1, session_->Host().ActivateReturn(next));
+  Run();
+  FormDocument* thisYear = doc_;
+  doc_ = next;
+  ExpectFigures(GetParam().carried);
+  doc_ = thisYear;
+  delete nextFile;
 }
 
 INSTANTIATE_TEST_SUITE_P(Returns, BusinessSamples, ::testing::ValuesIn(kSamples),
