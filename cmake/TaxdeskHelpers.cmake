@@ -97,6 +97,28 @@ function(td_register_test name)
   endif()
 endfunction()
 
+# td_program_fonts(target dir): copies the fonts the program ships (Debian's
+# Liberation Sans and Sans Narrow, with their licence) into DIR/fonts, as they
+# lie beside taxdesk.exe; LoadProgramFonts loads them from there.
+function(td_program_fonts target dir)
+  set(src /usr/share/fonts/truetype/liberation)
+  file(GLOB fonts ${src}/LiberationSans-*.ttf ${src}/LiberationSansNarrow-*.ttf)
+  set(outputs "")
+  foreach(f IN LISTS fonts)
+    get_filename_component(n ${f} NAME)
+    add_custom_command(OUTPUT ${dir}/fonts/${n}
+      COMMAND ${CMAKE_COMMAND} -E copy ${f} ${dir}/fonts/${n} DEPENDS ${f} VERBATIM)
+    list(APPEND outputs ${dir}/fonts/${n})
+  endforeach()
+  set(licence /usr/share/doc/fonts-liberation/copyright)
+  if(EXISTS ${licence})
+    add_custom_command(OUTPUT ${dir}/fonts/LICENSE.txt
+      COMMAND ${CMAKE_COMMAND} -E copy ${licence} ${dir}/fonts/LICENSE.txt DEPENDS ${licence} VERBATIM)
+    list(APPEND outputs ${dir}/fonts/LICENSE.txt)
+  endif()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
+
 # td_tests(prefix LIBS lib... [DIR dir]): every tests/NAME_test.cpp of the folder
 # becomes the test program PREFIX_NAME_test; NAME_win_test.cpp is Win32 only.
 # Each program gets TD_TEST_DATA (its tests/data folder as the run time opens
@@ -114,6 +136,10 @@ function(td_tests prefix)
   # As C string literals.
   string(REPLACE "\\" "\\\\" data_dir "${data_dir}")
   string(REPLACE "\\" "\\\\" out_dir "${out_dir}")
+  # Every Win32 test program finds the program's fonts beside it.
+  if(TD_WIN32)
+    td_program_fonts(${prefix}_test_fonts ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
   foreach(t IN LISTS tests)
     if(t MATCHES "_win_test\\.cpp$" AND NOT TD_WIN32)
       continue()
@@ -125,6 +151,9 @@ function(td_tests prefix)
     target_compile_definitions(${exe} PRIVATE
       "TD_TEST_DATA=\"${data_dir}\"" "TD_TEST_OUT=\"${out_dir}\"")
     target_link_libraries(${exe} PRIVATE ${A_LIBS} gmock gtest_main)
+    if(TD_WIN32)
+      add_dependencies(${exe} ${prefix}_test_fonts)
+    endif()
     td_register_test(${exe} COMMAND $<TARGET_FILE:${exe}> --gtest_brief=1)
   endforeach()
 endfunction()

@@ -1,9 +1,10 @@
 #include "document/HandlerList.h"
 
 uint32_t NamedHandler::HashOf(const char* name) {
-  uint32_t sum = 0;
-  for (const char* p = name; p && *p; ++p) sum += static_cast<unsigned char>(*p);
-  return sum;
+  // Characters count as signed bytes, as every module's name hash does.
+  int32_t sum = 0;
+  for (const char* p = name; p && *p; ++p) sum += static_cast<signed char>(*p);
+  return static_cast<uint32_t>(sum);
 }
 
 StatusCode HandlerList::Add(NamedHandler* module) {

@@ -19,6 +19,7 @@ public:
   virtual uint32_t NameHash() const = 0;
   // OnCmdMsg's four arguments; non-zero when handled.
   virtual int RouteCommand(uint32_t id, int code, void* extra, void* handlerInfo) = 0;
+  // The sum of the characters taken as signed bytes; 0 for null.
   static uint32_t HashOf(const char* name);
 };
 

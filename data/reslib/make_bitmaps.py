@@ -1,0 +1,242 @@
+#!/usr/bin/python3
+"""Writes the resource library's pictures into bitmaps/: 8-bit BMPs whose
+colours are all colours of the program palette (bitmap 5600), drawn here
+from simple shapes. Run it after changing a picture; its output is committed.
+
+    /usr/bin/python3 data/reslib/make_bitmaps.py
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "bitmaps")
+
+# The twenty static colours keep their system places: 0-9 and 246-255.
+STATIC_LOW = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+              (0, 128, 128), (192, 192, 192), (192, 220, 192), (166, 202, 240)]
+STATIC_HIGH = [(255, 251, 240), (160, 160, 164), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+               (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+
+# Every colour the program names: the workspace style, the colour texts.
+NAMED = [(57, 148, 156), (255, 247, 222), (16, 57, 148), (242, 238, 208), (87, 87, 85),
+         (44, 44, 32), (255, 232, 72), (238, 229, 203), (201, 200, 174), (191, 189, 175),
+         (165, 181, 222), (153, 153, 135), (117, 100, 95), (115, 123, 140), (110, 109, 97),
+         (196, 196, 196), (255, 0, 128), (255, 128, 0), (36, 104, 112), (92, 176, 184),
+         (224, 240, 242), (248, 248, 248), (64, 64, 64), (232, 232, 232)]
+
+
+def mix(a, b, fa, fb):
+    return tuple((fa * x + fb * y) // (fa + fb) for x, y in zip(a, b))
+
+
+def build_palette():
+    middle = []
+    seen = set(STATIC_LOW + STATIC_HIGH)
+
+    def add(c):
+        if c not in seen and len(middle) < 236:
+            seen.add(c)
+            middle.append(c)
+
+    for c in NAMED:
+        add(c)
+    levels = (0, 64, 128, 192, 255)
+    for r in levels:
+        for g in levels:
+            for b in levels:
+                add((r, g, b))
+    # Ramps between the main colours and white, black and each other, for
+    # smoothed text.
+    main = NAMED[:6] + [NAMED[18], NAMED[19]]
+    for c in main:
+        for other in ((255, 255, 255), (0, 0, 0), NAMED[0], NAMED[7]):
+            for fa, fb in ((5, 3), (3, 5), (1, 7), (1, 1)):
+                add(mix(c, other, fa, fb))
+    g = 8
+    while len(middle) < 236:
+        add((g, g, g))
+        g += 8
+        if g > 255:
+            break
+    assert len(middle) == 236, len(middle)
+    return STATIC_LOW + middle + STATIC_HIGH
+
+
+PALETTE = build_palette()
+INDEX = {c: i for i, c in reversed(list(enumerate(PALETTE)))}
+
+
+def nearest(c):
+    if c in INDEX:
+        return INDEX[c]
+    return min(range(256), key=lambda i: sum((p - q) ** 2 for p, q in zip(PALETTE[i], c)))
+
+
+def write_bmp(name, pixels, colours=None):
+    """pixels: rows top to bottom of palette indices; colours: the table
+    (the whole palette unless given)."""
+    table = colours if colours is not None else PALETTE
+    h = len(pixels)
+    w = len(pixels[0])
+    stride = (w + 3) & ~3
+    image = b""
+    for row in reversed(pixels):
+        image += bytes(row) + bytes(stride - w)
+    header_size = 14 + 40 + 4 * len(table)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, len(image), 2835, 2835,
+                       len(table), 0)
+    file_header = struct.pack("<2sIHHI", b"BM", header_size + len(image), 0, 0, header_size)
+    rgbq = b"".join(struct.pack("BBBB", b, g, r, 0) for r, g, b in table)
+    with open(os.path.join(OUT, name), "wb") as f:
+        f.write(file_header + info + rgbq + image)
+
+
+def canvas(w, h, colour):
+    i = nearest(colour)
+    return [[i] * w for _ in range(h)]
+
+
+def rect(px, l, t, r, b, colour):
+    i = nearest(colour)
+    for y in range(max(0, t), min(len(px), b)):
+        for x in range(max(0, l), min(len(px[0]), r)):
+            px[y][x] = i
+
+
+def frame(px, l, t, r, b, light, dark):
+    rect(px, l, t, r, t + 1, light)
+    rect(px, l, t, l + 1, b, light)
+    rect(px, l, b - 1, r, b, dark)
+    rect(px, r - 1, t, r, b, dark)
+
+
+WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+TEAL, CREAM, NAVY = NAMED[0], NAMED[1], NAMED[2]
+FACE, SHADE, DEEP = NAMED[7], NAMED[9], NAMED[12]
+KEY = (255, 0, 255)  # the transparent colour of the glyphs
+
+
+def palette_picture():
+    # 16 x 16 cells of 2 x 2 pixels, one per palette index.
+    return [[(y // 2) * 16 + (x // 2) for x in range(32)] for y in range(32)]
+
+
+def push_faces():
+    # Four faces of 96 x 24 (normal, pressed, focused, disabled), stacked.
+    px = canvas(96, 96, FACE)
+    for n in range(4):
+        t = 24 * n
+        body = (FACE, SHADE, FACE, (232, 232, 232))[n]
+        rect(px, 0, t, 96, t + 24, body)
+        if n == 1:
+            frame(px, 0, t, 96, t + 24, DEEP, WHITE)
+        else:
+            frame(px, 0, t, 96, t + 24, WHITE, DEEP)
+            frame(px, 1, t + 1, 95, t + 23, CREAM, SHADE)
+        if n == 2:
+            frame(px, 3, t + 3, 93, t + 21, NAVY, NAVY)
+    return px
+
+
+def glyphs(radio):
+    # Four glyphs of 13 x 13 in a row: off, on, focused, disabled.
+    px = canvas(52, 13, KEY)
+    for n in range(4):
+        l = 13 * n
+        ink = GREY = (128, 128, 128)
+        ink = GREY if n == 3 else NAVY
+        for y in range(13):
+            for x in range(13):
+                inside = ((x - 6) ** 2 + (y - 6) ** 2 <= 36) if radio else (0 <= x < 13)
+                edge = ((x - 6) ** 2 + (y - 6) ** 2 >= 25) if radio else (
+                    x in (0, 12) or y in (0, 12))
+                if inside:
+                    px[y][l + x] = nearest(ink if edge else WHITE)
+        if n in (1, 2):
+            if radio:
+                rect(px, l + 4, 4, l + 9, 9, ink)
+            else:
+                for k in range(7):
+                    y = 6 + k if k < 3 else 9 - (k - 3)
+                    rect(px, l + 3 + k, y - 1, l + 4 + k, y + 1, ink)
+        if n == 2:
+            rect(px, l + 1, 12, l + 12, 13, TEAL)
+    return px
+
+
+def caption_buttons(mark):
+    # Four faces of 20 x 18 stacked; mark 'x' closes, '-' collapses.
+    px = canvas(20, 72, TEAL)
+    for n in range(4):
+        t = 18 * n
+        rect(px, 0, t, 20, t + 18, (TEAL, NAMED[18], NAMED[19], (115, 123, 140))[n])
+        frame(px, 0, t, 20, t + 18, (224, 240, 242), NAMED[18])
+        ink = WHITE if n != 3 else (196, 196, 196)
+        if mark == "x":
+            for k in range(8):
+                rect(px, 6 + k, t + 5 + k, 7 + k, t + 6 + k, ink)
+                rect(px, 13 - k, t + 5 + k, 14 - k, t + 6 + k, ink)
+        else:
+            rect(px, 5, t + 8, 15, t + 10, ink)
+    return px
+
+
+def bar_buttons():
+    # Four faces of 64 x 20 stacked, for the status line's button.
+    px = canvas(64, 80, FACE)
+    for n in range(4):
+        t = 20 * n
+        rect(px, 0, t, 64, t + 20, (CREAM, FACE, CREAM, (232, 232, 232))[n])
+        frame(px, 0, t, 64, t + 20, WHITE if n != 1 else SHADE, SHADE if n != 1 else WHITE)
+    return px
+
+
+def backdrop():
+    # A 64 x 64 tile: a teal ground with a faint diagonal weave.
+    px = canvas(64, 64, TEAL)
+    light = NAMED[19]
+    for y in range(64):
+        for x in range(64):
+            if (x + y) % 16 == 0 or (x - y) % 16 == 0:
+                px[y][x] = nearest(mix(TEAL, light, 1, 1))
+    return px
+
+
+def frame_pieces(ground, edge):
+    # A 3 x 3 grid of 16 x 16 frame pieces (corners, edges, middle).
+    px = canvas(48, 48, ground)
+    frame(px, 0, 0, 48, 48, edge, edge)
+    frame(px, 2, 2, 46, 46, WHITE, SHADE)
+    return px
+
+
+def vga16():
+    levels = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+              (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+              (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+    return levels
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    write_bmp("palette_5600.bmp", palette_picture())
+    write_bmp("palette_51.bmp", palette_picture())
+    vga = vga16()
+    write_bmp("palette_50.bmp", [[(y // 2) * 4 + x // 2 for x in range(8)] for y in range(8)], vga)
+    write_bmp("push_81.bmp", push_faces())
+    write_bmp("check_66.bmp", glyphs(False))
+    write_bmp("radio_61.bmp", glyphs(True))
+    write_bmp("caption_100.bmp", caption_buttons("-"))
+    write_bmp("caption_103.bmp", caption_buttons("x"))
+    write_bmp("bar_1062.bmp", bar_buttons())
+    write_bmp("backdrop_111.bmp", backdrop())
+    write_bmp("frame_112.bmp", frame_pieces(CREAM, NAVY))
+    write_bmp("frame_114.bmp", frame_pieces(FACE, TEAL))
+    with open(os.path.join(OUT, "palette.txt"), "w") as f:
+        f.write("# index red green blue: the program palette (bitmap 5600)\n")
+        for i, (r, g, b) in enumerate(PALETTE):
+            f.write("%d %d %d %d\n" % (i, r, g, b))
+
+
+if __name__ == "__main__":
+    main()
