@@ -321,6 +321,9 @@ TEST(CalcVerifier, RefusesMalformedPrograms) {
       {"same row beside a sum of rows", [](CalcLibrary& l) { l.forms[3].refs[2].row = kCalcSameRow; }, "reference row with a sum of rows"},
       {"sum of rows other than the table's", [](CalcLibrary& l) { l.forms[3].refs[2].rows = 3; }, "reference rows differ from its table line"},
       {"a field of no rows", [](CalcLibrary& l) { l.forms[3].fieldRows[0] = 0; }, "field row count out of range"},
+      // A check whose text row was none passed and the engine read texts[0xFFFF].
+      {"check without its message", [](CalcLibrary& l) { for (CalcRule& r : l.forms[0].rules) if (r.kind == CalcRuleKind::Check) r.textRow = kCalcNone; }, "text row out of range"},
+      {"check id row out of range", [](CalcLibrary& l) { for (CalcRule& r : l.forms[0].rules) if (r.kind == CalcRuleKind::Check) r.idRow = 0xFFFE; }, "id row out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -341,6 +344,80 @@ TEST(CalcVerifier, RefusesMalformedPrograms) {
       if (st == kStatusOk && !d.empty()) st = ReadCalcDeclarations(type, d.data(), d.size(), back);
     }
     EXPECT_EQ(kStatusCalcVerifier, st);
+  }
+}
+// Every index a loaded program holds, set just past its table and to 0xFFFF,
+// is refused by the verifier and by the reader of the stored image.
+TEST(CalcVerifier, RefusesEveryIndexOutOfRange) {
+  const CalcLibrary good = Compiled();
+  ASSERT_EQ(0, VerifyCalcLibrary(good));
+  struct Spoilt { std::string name; CalcLibrary lib; };
+  std::vector<Spoilt> spoilt;
+  auto add = [&](const std::string& name, auto spoil) {
+    for (uint16_t bad : {uint16_t(0), uint16_t(0xFFFF)}) {
+      CalcLibrary lib = good;
+      if (spoil(lib, bad)) spoilt.push_back({name + (bad ? " 0xFFFF" : " just past"), lib});
+    }
+  };
+  for (size_t f = 0; f < good.forms.size(); ++f) {
+    const CalcFormProgram& p = good.forms[f];
+    const std::string form = p.name;
+    const uint16_t nTexts = static_cast<uint16_t>(p.texts.size()), nFields = static_cast<uint16_t>(p.fieldScale.size());
+    for (size_t r = 0; r < p.rules.size(); ++r) {
+      const std::string rule = form + " rule " + std::to_string(r);
+      add(rule + " target", [=](CalcLibrary& l, uint16_t bad) { l.forms[f].rules[r].target = bad ? bad : nFields + 1; return true; });
+      add(rule + " text row", [=](CalcLibrary& l, uint16_t bad) {
+        if (bad && l.forms[f].rules[r].kind != CalcRuleKind::Check) return false;  // a calc's label may be none
+        l.forms[f].rules[r].textRow = bad ? bad : nTexts;
+        return true;
+      });
+      add(rule + " id row", [=](CalcLibrary& l, uint16_t bad) { l.forms[f].rules[r].idRow = bad ? 0xFFFE : nTexts; return true; });
+      add(rule + " code offset", [=](CalcLibrary& l, uint16_t bad) {
+        l.forms[f].rules[r].codeOffset = bad ? bad : static_cast<uint16_t>(p.code.size());
+        return true;
+      });
+      const CalcRule& rr = p.rules[r];
+      for (size_t pc = rr.codeOffset; pc < size_t(rr.codeOffset) + rr.codeLength; pc += CalcOpLength(p.code[pc])) {
+        const uint8_t op = p.code[pc];
+        if (CalcOpLength(op) != 3) continue;
+        const size_t table = op == kOpConst ? p.consts.size() : op == kOpJz || op == kOpJmp ? rr.codeLength : p.refs.size();
+        add(rule + " op " + std::to_string(op) + " at " + std::to_string(pc), [=](CalcLibrary& l, uint16_t bad) {
+          const uint16_t v = bad ? bad : static_cast<uint16_t>(table);
+          l.forms[f].code[pc + 1] = static_cast<uint8_t>(v >> 8);
+          l.forms[f].code[pc + 2] = static_cast<uint8_t>(v);
+          return true;
+        });
+      }
+    }
+    for (size_t i = 0; i < p.refs.size(); ++i) {
+      const std::string ref = form + " reference " + std::to_string(i);
+      add(ref + " form", [=](CalcLibrary& l, uint16_t bad) { l.forms[f].refs[i].form = bad ? bad : static_cast<uint16_t>(good.forms.size()); return true; });
+      add(ref + " field", [=](CalcLibrary& l, uint16_t bad) {
+        const uint16_t n = static_cast<uint16_t>(good.forms[p.refs[i].form].fieldScale.size());
+        l.forms[f].refs[i].field = bad ? bad : n + 1;
+        return true;
+      });
+      if (p.refs[i].relation == CalcRelation::Statement)
+        add(ref + " line", [=](CalcLibrary& l, uint16_t bad) { l.forms[f].refs[i].field2 = bad ? bad : nFields + 1; return true; });
+    }
+    add(form + " parent", [=](CalcLibrary& l, uint16_t bad) {
+      l.forms[f].parentForm = bad ? 0xFFFE : static_cast<uint16_t>(good.forms.size());
+      return true;
+    });
+  }
+  add("main form", [&](CalcLibrary& l, uint16_t bad) { l.mainForm = bad ? 0xFFFE : static_cast<uint16_t>(good.forms.size()); return true; });
+  add("statement form", [&](CalcLibrary& l, uint16_t bad) { l.statementForm = bad ? 0xFFFE : static_cast<uint16_t>(good.forms.size()); return true; });
+  add("detail form", [&](CalcLibrary& l, uint16_t bad) { l.details[0].form = bad ? bad : static_cast<uint16_t>(good.forms.size()); return true; });
+  add("detail target", [&](CalcLibrary& l, uint16_t bad) { l.details[0].targetForm = bad ? bad : static_cast<uint16_t>(good.forms.size()); return true; });
+  ASSERT_GT(spoilt.size(), 40u);
+  for (const Spoilt& s : spoilt) {
+    SCOPED_TRACE(s.name);
+    std::string why;
+    EXPECT_EQ(kStatusCalcVerifier, VerifyCalcLibrary(s.lib, &why));
+    const std::vector<uint8_t> image = WriteCalcLibrary(s.lib);
+    CalcLibrary back;
+    EXPECT_NE(kStatusOk, ReadCalcLibrary(image.data(), image.size(), back, &why));
+    EXPECT_TRUE(back.forms.empty());
   }
 }
 }  // namespace
