@@ -252,6 +252,23 @@ TEST(Library1065, CapitalAccountsWithoutTheBooksSchedules) {
   for (size_t i = 0; i < 3; ++i) r.Expect(p.K1(i), "K1", "LNETINC", want[i]);
 }
 
+TEST(Library1065, DepreciationFromTheFormsFortyFiveSixtyTwo) {
+  // Two activities: MACRS of prior years 12,000 and 3,500 reach line 16a;
+  // line 22 less the section 179 deduction, which is Schedule K's line 12.
+  if (!LoadedLibrary::Available()) GTEST_SKIP() << "the form-library compiler is not built";
+  Partnership p;
+  LibraryReturn& r = p.R();
+  r.Type(r.Copy("F4562", 0), "F4562", "L17", 12000);
+  r.Type(r.Copy("F4562", 1), "F4562", "L17", 3500);
+  r.Type("F1065", "L16B", 1500);
+  ASSERT_EQ(0, r.Run());
+  r.Expect("F1065", "L16A", 15500);
+  r.Expect("F1065", "L16C", 14000);
+  // 243,001 - 14,000 = 229,001 ordinary business income.
+  r.Expect("F1065", "L23", 229001);
+  r.Expect("SCHK", "L12", 0);  // no section 179 deduction
+}
+
 TEST(Library1065, GuaranteedPaymentsFollowThePartnersWhoReceiveThem) {
   if (!LoadedLibrary::Available()) GTEST_SKIP() << "the form-library compiler is not built";
   Partnership p;

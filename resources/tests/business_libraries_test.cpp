@@ -71,7 +71,7 @@ const Expected kLibraries[] = {
       {"SCHM2", "9 Balance at end of year. Subtract line 8 from line 5"},
       {"K1", "L Ending capital account"},
       {"SCHB1", "Part II (iv) Maximum percentage owned in profit, loss, or capital"},
-      {"F1125A", "8 Cost of goods sold. Subtract line 7 from line 6"},
+      {"F1125A", "8 Cost of goods sold. Subtract line 7 from line 6. Enter here and on the appropriate line of your tax return"},
       {"OTHDED", "Total other deductions"}}},
     {"F1040C", 1040, "U.S. Individual Income Tax Return", "1040",
      {"F1040", "SCH1", "SCH2", "SCHC", "SCHSE", "F4562", "F8829", "F8995"},

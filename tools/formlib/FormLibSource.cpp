@@ -869,11 +869,10 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
 }
 
 namespace {
-// At least `count` rows; a descriptor text given past them lengthens the table.
 std::vector<uint8_t> Descriptor(const std::map<int, std::string>& texts, int count) {
-  if (!texts.empty()) count = std::max(count, texts.rbegin()->first + 1);
   std::vector<std::string> rows(static_cast<size_t>(count));
-  for (const auto& kv : texts) rows[static_cast<size_t>(kv.first)] = kv.second;
+  for (const auto& kv : texts)
+    if (kv.first < count) rows[static_cast<size_t>(kv.first)] = kv.second;
   return StringTable(rows);
 }
 
@@ -1006,7 +1005,9 @@ bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& al
   AddItem(out, 1000, 0, catalogue);
   std::set<std::pair<size_t, uint16_t>> engineFields;
   if (!BuildCalculations(lib, out, error, &engineFields)) return false;
-  AddItem(out, 1100, lib.subId, Descriptor(lib.descriptor, 8));
+  // Rows 0-7 always; more when a higher descriptor text is given (9: the form code).
+  const int descriptorRows = std::max(8, lib.descriptor.empty() ? 0 : lib.descriptor.rbegin()->first + 1);
+  AddItem(out, 1100, lib.subId, Descriptor(lib.descriptor, descriptorRows));
   for (const TableSource& t : lib.tables) AddItem(out, t.type, lib.subId, t.data);
   // Choice-list ids run through the library: its own lists, then each form's.
   std::map<std::string, uint16_t> libraryLists;

@@ -105,18 +105,18 @@ bool ParseSample(const std::string& file, const std::string& text, SampleSource*
     const std::string raw = text.substr(start, end - start);
     start = end + 1;
     ++number;
-    const size_t eq = raw.find('=');
-    const size_t hash = raw.find('#');
-    // A value line's text may hold '#'; elsewhere '#' after a blank starts a comment.
-    std::string head = Trim(eq == std::string::npos ? raw : raw.substr(0, eq));
-    if (eq == std::string::npos) {
-      for (size_t i = 0; i < head.size(); ++i)
-        if (head[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(head[i - 1])))) {
-          head = Trim(head.substr(0, i));
-          break;
-        }
+    // '#' at the start or after a blank starts a comment, unless it is inside
+    // a value (after '=').
+    std::string line = raw;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '=') break;
+      if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) {
+        line.erase(i);
+        break;
+      }
     }
-    (void)hash;
+    const size_t eq = line.find('=');
+    const std::string head = Trim(eq == std::string::npos ? line : line.substr(0, eq));
     if (head.empty()) {
       if (eq != std::string::npos) {
         *error = At(file, number) + "a value line names FORM.FIELD before '='";
@@ -147,7 +147,7 @@ bool ParseSample(const std::string& file, const std::string& text, SampleSource*
         *error = At(file, number) + "expected FORM[#COPY].FIELD[[ROW]] = VALUE";
         return false;
       }
-      if (!ValueText(raw.substr(eq + 1), &v.text)) {
+      if (!ValueText(line.substr(eq + 1), &v.text)) {
         *error = At(file, number) + "a value follows '=' (a quoted text, or the rest of the line)";
         return false;
       }

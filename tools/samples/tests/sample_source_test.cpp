@@ -21,8 +21,9 @@ TEST(SampleSource, ReadsValuesCopiesRowsAndInstances) {
   SampleSource s;
   std::string error;
   ASSERT_TRUE(ParseSample("x.sample",
-                          "# a sample\n"
+                          "# a sample: F1120.L1A = 5 in a comment is no value\n"
                           "library f1120\n"
+                          "   # an indented comment = no value either\n"
                           "F1120.NAME = \"NORTH \\\"WIND\\\" # INC\"   # the name\n"
                           "F4562#2.L1 = 2500000\n"
                           "OTHDED#1 on F1120.L26\n"
@@ -33,7 +34,7 @@ TEST(SampleSource, ReadsValuesCopiesRowsAndInstances) {
   EXPECT_EQ("F1120", s.library);
   ASSERT_EQ(3u, s.values.size());
   EXPECT_EQ("NORTH \"WIND\" # INC", s.values[0].text);
-  EXPECT_EQ(3u, s.values[0].line);
+  EXPECT_EQ(4u, s.values[0].line);
   EXPECT_EQ("F4562", s.values[1].form);
   EXPECT_EQ(2, s.values[1].copy);
   EXPECT_EQ("L1", s.values[1].field);
