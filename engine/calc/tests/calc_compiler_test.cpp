@@ -52,6 +52,8 @@ TEST(CalcCompiler, GeneratesCode) {
       {"if jumps forward", "form F\n calc C = if(A > B, A, B)\n", "F", "C",
        "LOAD self 1; LOAD self 2; GT; JZ +6; LOAD self 1; JMP +3; LOAD self 2; END"},
       {"allocate over copies", "form F\n calc C = allocate(G.X, PCT)\n", "F", "C", "LOAD first form 1 1; ALLOC all form 0 7; END"},
+      {"allocate, the remainder on the last copy", "form F\n calc C = allocate(G.X, PCT, last)\n", "F", "C",
+       "LOAD first form 1 1; ALLOCLAST all form 0 7; END"},
       {"boolean check", "form F\n check K1 error on A when not isset(A) or A < 0 and first() \"t\"\n", "F", "A",
        "LOAD self 1; ISSET; NOT; LOAD self 1; CONST 0/0; LT; FIRST; AND; OR; END"},
   };
@@ -82,6 +84,7 @@ TEST(CalcCompiler, RefusesWithDiagnostics) {
       {"statement without the statement form", "form F\n calc C = statement(C).AMT\n", "statement() needs the library's `statement FORM`"},
       {"check without text", "form F\n check K error on A when A < 0\n", "line 2: check K needs its message text"},
       {"unknown function", "form F\n calc C = avg(A)\n", "line 2: unknown function avg()"},
+      {"allocate's third word", "form F\n calc C = allocate(A, PCT, first)\n", "line 2: allocate()'s third word can only be `last`"},
       {"unknown severity", "form F\n check K fatal on A when A < 0 \"t\"\n", "expected error, warning or info, found 'fatal'"},
       {"rule outside a form", "calc C = A\n", "line 1: rule outside a form"},
       {"text not closed", "form F\n check K error on A when A < 0 \"oops\n", "line 2: text not closed"},
@@ -415,6 +418,46 @@ TEST(CalcVerifier, RefusesEveryIndexOutOfRange) {
     CalcLibrary back;
     EXPECT_NE(kStatusOk, ReadCalcLibrary(image.data(), image.size(), back, &why));
     EXPECT_TRUE(back.forms.empty());
+  }
+}
+}  // namespace
+
+namespace {
+// A library compiled from several sources: its own rules and a shared form's.
+TEST(CalcCompiler, CompilesSeveralSourcesAsOneLibrary) {
+  CalcLibrary lib;
+  std::vector<CalcDiagnostic> diags;
+  const std::vector<CalcSource> sources = {{"own.calc", "main F\nform F\n calc C = G.X + A\n"},
+                                           {"g.calc", "form G\n calc X = Y * 2\n"}};
+  ASSERT_EQ(0, CompileCalc(Directory(), sources, lib, diags)) << Diagnostics(diags);
+  ASSERT_EQ(1u, lib.forms[1].rules.size());
+  EXPECT_EQ("LOAD self 2; CONST 2/0; MUL; END", DisassembleCalcRule(lib.forms[1], lib.forms[1].rules[0]));
+  // The rules order across sources: G.X before F.C, which reads it.
+  EXPECT_LT(lib.forms[1].rules[0].rank, lib.forms[0].rules[0].rank);
+}
+
+TEST(CalcCompiler, NamesTheSourceAndItsLineOfEachFinding) {
+  struct Case { const char* name; std::vector<CalcSource> sources; const char* file; int line; const char* text; };
+  const Case cases[] = {
+      {"unknown field in the second source", {{"a.calc", "form F\n calc C = A\n"}, {"b.calc", "\n\nform G\n calc X = Q\n"}},
+       "b.calc", 4, "line 4: unknown field Q on form G"},
+      {"a source opens with no form", {{"a.calc", "form F\n calc C = A\n"}, {"b.calc", " calc D = B\n"}},
+       "b.calc", 1, "line 1: rule outside a form"},
+      {"two rules across sources name the first's file",
+       {{"a.calc", "form G\n calc X = Y\n"}, {"b.calc", "form G\n\n calc X = Y + 1\n"}},
+       "b.calc", 3, "line 3: two rules on G.X (the first at a.calc line 2)"},
+      {"an error in the first source", {{"a.calc", "form F\n calc C = Z\n"}, {"b.calc", "form G\n"}}, "a.calc", 2,
+       "line 2: unknown field Z on form F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CalcLibrary lib;
+    std::vector<CalcDiagnostic> diags;
+    EXPECT_EQ(kStatusCalcSourceRefused, CompileCalc(Directory(), c.sources, lib, diags));
+    ASSERT_EQ(1u, diags.size()) << Diagnostics(diags);
+    EXPECT_EQ(c.file, diags[0].file);
+    EXPECT_EQ(c.line, diags[0].line);
+    EXPECT_EQ(c.text, diags[0].text);
   }
 }
 }  // namespace
