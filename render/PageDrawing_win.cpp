@@ -22,7 +22,7 @@ public:
                       uint16_t& attrWord, uint8_t& attrByte) override {
     attrWord = 0;
     attrByte = 0;
-    text.Assign("");
+    text.AssignText("");
     if (!instance || !instance->GetDefinition()) return kStatusOk;
     const FieldEntry* entry = instance->GetDefinition()->Entry(field);
     if (!entry) return kStatusOk;

@@ -1,6 +1,9 @@
 // The page-rendering engine's renderer on a DC, and the printer's DC.
 #include "render/PageEngine.h"
 
+#include <commdlg.h>
+#include <winspool.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -286,7 +289,7 @@ StatusCode EnginePageRenderer::FillLogFont(const CodeField& font, int16_t shrink
 StatusCode EnginePageRenderer::GetFullFontName(const CodeField& font, TextString& out) {
   std::string face, full;
   if (!ProgramFontCodes().FaceOf(font.GetCode(), &face, &full)) return kStatusNoFontCode;
-  return out.Assign(full.c_str());
+  return out.AssignText(full.c_str());
 }
 
 HGDIOBJ EnginePageRenderer::SelectFont(const CodeField& font, int16_t shrink, int rotate, FontSpec* spec) {

@@ -44,7 +44,11 @@ StatusCode PageLayout::Load(FormDefinition* form, PageLayout** out) {
   items.textsSize = texts.Size();
   std::unique_ptr<PageLayout> layout(new PageLayout());
   if (!layout) return kStatusNoMemory;
-  StatusCode s = layout->Decode(items, form->GetFieldCount(), form->GetRepeatGroupCount());
+  // The directory counts are known while the tables are locked.
+  StatusCode s = form->LockTables();
+  if (s != kStatusOk) return s;
+  s = layout->Decode(items, form->GetFieldCount(), form->GetRepeatGroupCount());
+  form->UnlockTables();
   if (s != kStatusOk) return s;
   *out = layout.release();
   return kStatusOk;

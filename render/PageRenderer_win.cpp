@@ -8,6 +8,7 @@
 #include "framework/App.h"
 #include "framework/Wnd.h"
 #include "render/DisplayMetrics.h"
+#include "render/FontCache.h"
 #include "render/DrawingOptions.h"
 #include "resources/ResourceStatus.h"
 

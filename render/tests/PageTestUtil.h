@@ -79,7 +79,8 @@ public:
   PageLayout* Layout(const char* name) {
     DefinitionShape* shape = Form(name);
     PageLayout* layout = nullptr;
-    if (shape) PageLayout::Load(shape->Definition(), &layout);
+    StatusCode st = shape ? PageLayout::Load(shape->Definition(), &layout) : StatusCode(kStatusNoLayout);
+    EXPECT_EQ(st, 0) << name;
     return layout;
   }
 
@@ -97,6 +98,14 @@ inline Library& SharedLibrary() {
   return library;
 }
 
+inline std::string Trim(const NameKey& k) {
+  char text[16] = {};
+  k.ToText(text);
+  std::string s = text;
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 // Texts by field name; an option reads "1" when named.
 class FixtureSource : public FieldTextSource {
 public:
@@ -107,18 +116,13 @@ public:
     attrWord = 3;
     attrByte = 0;
     const FieldEntry* e = shape ? shape->Entry(field) : nullptr;
-    std::string key = e ? std::string(e->name.Text()) : "";
+    std::string key = e ? Trim(e->name) : "";
     if (sub) key += "#" + std::to_string(sub);
     auto found = texts.find(key);
-    return text.Assign(found == texts.end() ? "" : found->second.c_str());
+    return text.AssignText(found == texts.end() ? "" : found->second.c_str());
   }
 };
 
-inline std::string Trim(const NameKey& k) {
-  std::string s = k.Text();
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // Records each primitive with its device values; draws nothing.
 class RecordingRenderer : public EnginePageRenderer {

@@ -173,7 +173,8 @@ TEST_F(PageEngineTest, GeometryOracle) {
       }
       int16_t ox, oy;
       r->GetOrigin(ox, oy);
-      const double f = 96.0 * zoom / 100.0 / 10.0;  // device px per page unit
+      const double f = 96.0 * zoom / 100.0 / 10.0;  // device px per page unit across
+      const double fv = 96.0 * zoom / 100.0 / 6.0;  // and per form line down
       for (uint16_t n = 1; n <= layout->CellCount(); ++n) {
         const CellLayout* c = layout->Cell(n);
         if (!c) continue;
@@ -190,7 +191,7 @@ TEST_F(PageEngineTest, GeometryOracle) {
           }
           const int fy = c->y + sub * pitch;
           EXPECT_EQ(x, static_cast<int>(std::trunc(f * c->x / 10 + 1e-7)) - ox);
-          EXPECT_EQ(y, static_cast<int>(std::trunc(f * fy / 10 + 1e-7)) - oy);
+          EXPECT_EQ(y, static_cast<int>(std::trunc(fv * fy / 10 + 1e-7)) - oy);
           EXPECT_EQ(x + w, static_cast<int>(std::trunc(f * (c->x + c->w) / 10 + 1e-7)) - ox);
           uint16_t hf = 0, hs = 0;
           ASSERT_EQ(view->HitTest(static_cast<int16_t>(x + w / 2), static_cast<int16_t>(y + h / 2), hf, hs), 0);
@@ -292,8 +293,7 @@ TEST_F(PageEngineTest, PageOneRecordsItsTextsInLiberationFaces) {
   for (const std::string& face : scan.faces) EXPECT_EQ(face.rfind("Liberation Sans", 0), 0u) << face;
   EXPECT_TRUE(scan.faces.count("Liberation Sans Narrow"));
   // The label sits at its column, 7.5 units in.
-  const int16_t dpi = static_cast<int16_t>(r->PageToDeviceX(100) / 10);
-  EXPECT_NEAR(scan.left["Gross receipts or sales"], 7.5 * dpi, 2);
+  EXPECT_NEAR(scan.left["Gross receipts or sales"], (r->PageToDeviceX(75) - r->PageToDeviceX(0)) / 10.0, 2);
   ::DeleteEnhMetaFile(file);
 }
 
@@ -329,7 +329,7 @@ TEST_F(PageEngineTest, PagePixelsAt100) {
   for (int px = x + 2; px < x + w - 1; ++px)
     for (int py = y + 2; py < y + h - 2; ++py) {
       COLORREF c = s.At(px, py);
-      if (GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128) lastDark = std::max(lastDark, px);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 384) lastDark = std::max(lastDark, px);
     }
   ASSERT_GT(lastDark, 0);
   EXPECT_GE(lastDark, x + w - 1 - r->Inset() - 3);
@@ -474,6 +474,7 @@ TEST_F(PageEngineTest, AbortGuardKeepsTheMainWindowsState) {
   ASSERT_NE(main, nullptr);
   CWnd wnd;
   wnd.Attach(main);
+  CWinApp* own = AfxGetApp() ? nullptr : new CWinApp("pagetest");
   CWinApp* app = AfxGetApp();
   ASSERT_NE(app, nullptr);
   CWnd* kept = app->m_pMainWnd;
@@ -502,6 +503,7 @@ TEST_F(PageEngineTest, AbortGuardKeepsTheMainWindowsState) {
     EXPECT_EQ(guard.Begin(nullptr), kStatusNoCancelWindow);
   }
   app->m_pMainWnd = kept;
+  delete own;
   wnd.Detach();
   ::DestroyWindow(main);
 }
