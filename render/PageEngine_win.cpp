@@ -417,7 +417,11 @@ StatusCode EnginePageRenderer::DrawTextRun(int16_t x, int16_t y, const TextRun& 
 StatusCode EnginePageRenderer::DrawFieldText(int16_t x, int16_t y, const FieldText& f) {
   if (!Hdc()) return kStatusNoDC;
   EnsurePage();
-  if (f.fill == 0) Rect(x, y, f.w, f.h, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  if (f.fill == 0) {
+    // Inside the cell's frame, which lies on its edges.
+    const int pv = PenWidth(0, 0), ph = PenWidth(0, 1);
+    Rect(x + pv, y + ph, f.w - 2 * pv, f.h - 2 * ph, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  }
   if (!f.text || !f.length) return kStatusOk;
   TextFit fit;
   fit.width = static_cast<int16_t>(f.w - 2 * Inset());
@@ -436,7 +440,7 @@ StatusCode EnginePageRenderer::DrawFieldText(int16_t x, int16_t y, const FieldTe
   TEXTMETRICA tm;
   ::GetTextMetricsA(Hdc(), &tm);
   RECT clip = {x, y, x + f.w, y + f.h};
-  const int ty = y + f.h - tm.tmHeight + tm.tmDescent / 2;  // on the cell's base line
+  const int ty = y + (f.h - tm.tmHeight + 1) / 2;  // centred in the cell
   if (f.comb > 1) {
     // One character centred in each comb cell.
     for (uint16_t i = 0; i < fit.length && i < f.comb; ++i) {

@@ -536,18 +536,21 @@ bool Compiler::Lines(const Stmt& head, const std::vector<Stmt>& all, size_t* nex
       *next = i + 1;
       return true;
     }
-    if (s.t.size() < 2 || !s.t[1].quoted || s.t.size() % 2)
+    // A trailing `narrow` sets a long label in the narrow face (font 9).
+    const bool narrow = s.t.size() > 2 && s.t.back().text == "narrow" && !s.t.back().quoted;
+    const size_t end = s.t.size() - (narrow ? 1 : 0);
+    if (end < 2 || !s.t[1].quoted || end % 2)
       return L.Fail(s.line, "expected NUM \"label\" followed by COLUMN FIELD pairs");
     const std::string& n = s.t[0].text;
     const bool hasNum = n != "-";
     if (hasNum && num && !L.AddText(s.line, num->x, row, num->w, step, n, num->font, num->align,
                                      kVAlignMiddle, 0, false))
       return false;
-    if (label && !L.AddText(s.line, label->x, row, label->w, step, s.t[1].text, label->font,
+    if (label && !L.AddText(s.line, label->x, row, label->w, step, s.t[1].text, narrow ? 9 : label->font,
                             kAlignLeft, kVAlignMiddle, label->leaders ? kTextLeaders : 0, false))
       return false;
     bool inAmount = false;
-    for (size_t j = 2; j < s.t.size(); j += 2) {
+    for (size_t j = 2; j < end; j += 2) {
       const Column* c = col(s.t[j].text);
       if (!c) return L.Fail(s.line, "no column " + s.t[j].text + " in columns " + head.t[1].text);
       uint16_t f = L.Field(s.line, s.t[j + 1].text);
@@ -647,6 +650,17 @@ bool Compiler::TableBlock(const Stmt& head, const std::vector<Stmt>& all, size_t
   table.w = width;
   table.h = pitch * table.rows;
   if (!L.SetTable(head.line, head.t[1].text, table)) return false;
+  if (table.flags & kTableFrame) {
+    // The frame around heading and rows, a rule under each row, the column dividers.
+    if (!L.AddOp(head.line, kOpFrame, x, y, width, table.header + table.h, 1)) return false;
+    for (int32_t r = 0; r < table.rows; ++r)
+      if (!L.AddOp(head.line, kOpLine, x, table.y + r * pitch, width, 0, 0)) return false;
+    int32_t dx = x;
+    for (size_t c = 0; c + 1 < cols.size(); ++c) {
+      dx += cols[c].w;
+      if (!L.AddOp(head.line, kOpLine, dx, y, 0, table.header + table.h, 0)) return false;
+    }
+  }
   int32_t cx = x;
   for (const Col& c : cols) {
     if (!c.heading.empty() &&
