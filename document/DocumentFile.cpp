@@ -729,7 +729,12 @@ StatusCode DocumentFile::WriteFileSafely(const ByteWriter& image) const {
     if (!st) st = cs;
   }
   if (!st) st = ReplaceWithFile(temp.Text(), target.Text());
-  if (st) DeleteNamedFile(temp.Text());
+  if (st) {
+    DeleteNamedFile(temp.Text());
+    return st;
+  }
+  // What saves that were killed left beside the file.
+  RemoveStaleTempFilesBeside(target.Text());
   return st;
 }
 

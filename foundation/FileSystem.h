@@ -58,12 +58,42 @@ bool FsTruncate(FILE* file);
 // Writes the stream's buffer and the file's data to the disk (fsync, FlushFileBuffers).
 bool FsSyncFile(FILE* file);
 // Replaces `target` by `temp` in one step (the old file stays whole until the
-// replace succeeds): MoveFileEx with REPLACE_EXISTING | WRITE_THROUGH, or an
-// atomic rename. Both must be in the same folder.
+// replace succeeds), keeping the replaced file's permissions: its attributes
+// (hidden, system, archive, not indexed) or its mode are given to temp, then
+// MoveFileEx with REPLACE_EXISTING | WRITE_THROUGH, or an atomic rename.
+// Both must be in the same folder.
 bool FsReplace(const char* temp, const char* target);
 // Creates a new, empty file with a unique name in the folder of `target`
-// (exclusively) and stores its path in out.
+// (exclusively), named for this process (FsFormatTempName), with the
+// permissions a new file gets there, and stores its path in out.
 bool FsCreateTempBeside(const char* target, char* out, size_t size);
+
+// This process's id, and whether the process of an id is running (a process
+// that cannot be looked at counts as running).
+uint32_t FsProcessId();
+bool FsProcessRuns(uint32_t pid);
+
+// Temporary files made beside a file are named ~td<pid>-<n>.tmp, pid and n
+// in decimal, so that a file left by a process that was killed can be told
+// from one being written (FsParseTempName gives its pid).
+inline int FsFormatTempName(char* out, size_t size, uint32_t pid, uint32_t n) {
+  return std::snprintf(out, size, "~td%lu-%lu.tmp", static_cast<unsigned long>(pid),
+                       static_cast<unsigned long>(n));
+}
+inline bool FsParseTempName(const char* name, uint32_t* pid) {
+  if (name[0] != '~' || (name[1] | 0x20) != 't' || (name[2] | 0x20) != 'd') return false;
+  const char* p = name + 3;
+  uint64_t value = 0;
+  const char* digits = p;
+  for (; *p >= '0' && *p <= '9' && p - digits < 10; ++p) value = value * 10 + uint64_t(*p - '0');
+  if (p == digits || value > 0xFFFFFFFFu || *p++ != '-') return false;
+  const char* seq = p;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (p == seq || p - seq > 10) return false;
+  if (p[0] != '.' || (p[1] | 0x20) != 't' || (p[2] | 0x20) != 'm' || (p[3] | 0x20) != 'p' || p[4]) return false;
+  *pid = static_cast<uint32_t>(value);
+  return true;
+}
 
 // _findfirst / _findnext / _findclose. The pattern's last component may hold
 // * and ? (matched without regard to case). FsFindFirst returns kFsNoFind when

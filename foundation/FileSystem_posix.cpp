@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -406,6 +407,11 @@ bool FsReplace(const char* temp, const char* target) {
   if (!ToHost(temp, hostTemp, sizeof hostTemp) || !ToHost(target, hostTarget, sizeof hostTarget)) {
     return false;
   }
+  // The new file takes the old one's mode (when it may: a file of another
+  // owner keeps the new file's own).
+  struct stat old;
+  if (stat(hostTarget, &old) == 0 && S_ISREG(old.st_mode)) chmod(hostTemp, old.st_mode & 07777);
+  errno = 0;
   if (std::rename(hostTemp, hostTarget) != 0) {
     RecordErrno(hostTarget);
     return false;
@@ -427,19 +433,34 @@ bool FsReplace(const char* temp, const char* target) {
   return true;
 }
 
+uint32_t FsProcessId() { return static_cast<uint32_t>(getpid()); }
+
+bool FsProcessRuns(uint32_t pid) {
+  if (pid == 0 || pid > 0x7FFFFFFFu) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 bool FsCreateTempBeside(const char* target, char* out, size_t size) {
   FsClearError();
   char host[kHostRoom];
   if (!ToHost(target, host, sizeof host)) return false;
   char* slash = std::strrchr(host, '/');
-  char name[kHostRoom + 16];
-  if (slash) {
-    *slash = 0;
-    std::snprintf(name, sizeof name, "%s/~td%s", slash == host ? "" : host, "XXXXXX");
-  } else {
-    std::snprintf(name, sizeof name, "~tdXXXXXX");
+  size_t folder = slash ? static_cast<size_t>(slash - host) + 1 : 0;
+  static uint32_t counter = 0;
+  char name[kHostRoom + 32];
+  int fd = -1;
+  for (int attempt = 0; attempt < 10000 && fd < 0; ++attempt) {
+    char leaf[32];
+    FsFormatTempName(leaf, sizeof leaf, FsProcessId(), ++counter);
+    if (folder + std::strlen(leaf) + 1 > sizeof name) {
+      Record(206);
+      return false;
+    }
+    std::memcpy(name, host, folder);
+    std::strcpy(name + folder, leaf);
+    fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno != EEXIST) break;
   }
-  int fd = mkstemp(name);
   if (fd < 0) {
     RecordErrno(name);
     return false;

@@ -111,6 +111,27 @@ bool FsTruncate(FILE* file) {
 
 bool FsReplace(const char* temp, const char* target) {
   FsClearError();
+  // The new file takes the old one's attributes, then replaces it in one
+  // rename. (ReplaceFile would keep them too, but Wine's moves the old file
+  // away and deletes it before it moves the new one in: a save killed in
+  // between loses the document.)
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD old = GetFileAttributesA(target);
+  if (old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (old & kept) SetFileAttributesA(temp, old & kept);
+    // And its access list, where it has one of its own (best effort: the
+    // folder's inherited one stays otherwise).
+    DWORD size = 0;
+    GetFileSecurityA(target, DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    if (size > 0 && size < 65536) {
+      if (void* sd = std::malloc(size)) {
+        if (GetFileSecurityA(target, DACL_SECURITY_INFORMATION, sd, size, &size))
+          SetFileSecurityA(temp, DACL_SECURITY_INFORMATION, sd);
+        std::free(sd);
+      }
+    }
+  }
   if (!MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     RecordLastError();
     return false;
@@ -118,33 +139,49 @@ bool FsReplace(const char* temp, const char* target) {
   return true;
 }
 
+uint32_t FsProcessId() { return GetCurrentProcessId(); }
+
+bool FsProcessRuns(uint32_t pid) {
+  if (pid == 0) return false;
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return runs;
+}
+
 bool FsCreateTempBeside(const char* target, char* out, size_t size) {
   FsClearError();
-  char folder[MAX_PATH + 1];
   const char* slash = std::strrchr(target, '\\');
   const char* other = std::strrchr(target, '/');
   if (other && (!slash || other > slash)) slash = other;
   size_t n = slash ? static_cast<size_t>(slash - target) + 1 : 0;
   if (n == 0 && target[0] && target[1] == ':') n = 2;
-  if (n >= sizeof folder) {
-    g_error = ERROR_FILENAME_EXCED_RANGE;
-    return false;
-  }
-  std::memcpy(folder, target, n);
-  folder[n] = 0;
-  if (n == 0) std::strcpy(folder, ".");
+  static uint32_t counter = 0;
   char name[MAX_PATH + 1];
-  if (GetTempFileNameA(folder, "~td", 0, name) == 0) {
-    RecordLastError();
-    return false;
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    char leaf[32];
+    FsFormatTempName(leaf, sizeof leaf, FsProcessId(), ++counter);
+    if (n + std::strlen(leaf) + 1 > sizeof name || n + std::strlen(leaf) + 1 > size) {
+      g_error = ERROR_FILENAME_EXCED_RANGE;
+      return false;
+    }
+    std::memcpy(name, target, n);
+    std::strcpy(name + n, leaf);
+    HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      std::strcpy(out, name);
+      return true;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      g_error = error;
+      return false;
+    }
   }
-  if (std::strlen(name) + 1 > size) {
-    DeleteFileA(name);
-    g_error = ERROR_FILENAME_EXCED_RANGE;
-    return false;
-  }
-  std::strcpy(out, name);
-  return true;
+  g_error = ERROR_FILE_EXISTS;
+  return false;
 }
 
 namespace {

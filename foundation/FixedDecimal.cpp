@@ -44,64 +44,44 @@ double FixedDecimal::ToDouble() const {
   return v;
 }
 
-void FixedDecimal::Add(const FixedDecimal& b, FixedDecimal& out) const {
-  const FixedDecimal& fine = scale_ >= b.scale_ ? *this : b;
-  const FixedDecimal& coarse = scale_ >= b.scale_ ? b : *this;
-  int k = fine.scale_ - coarse.scale_;
-  int64_t q = fine.mantissa_ / kPow10[k];
-  int64_t r = fine.mantissa_ % kPow10[k];
-  int64_t s = q + coarse.mantissa_;
-  if (s > INT32_MAX) {
-    out.SetOverflow(kOverflowMantissa, kOverflowCode);
-    return;
-  }
-  if (s < INT32_MIN) {
-    out.SetOverflow(-kOverflowMantissa, kOverflowCode);
-    return;
-  }
-  int32_t m = static_cast<int32_t>(s);
-  uint16_t scale = coarse.scale_;
-  // r holds the k dropped digits; unit is one place of the result in r's units.
-  int64_t unit = kPow10[k];
-  while (unit > 1) {
-    int64_t digit = r / (unit / 10);
-    if (std::abs(m) > 214748364 || !Fits32(static_cast<int64_t>(m) * 10 + digit)) break;
-    m = static_cast<int32_t>(static_cast<int64_t>(m) * 10 + digit);
-    ++scale;
-    unit /= 10;
-    r -= digit * unit;
-  }
-  // What did not fit is r / unit of one place: round the exact sum half away
-  // from zero. A dropped part of the kept sum's sign moves it away from zero
-  // from one half on; one of the other sign moves it toward zero only above
-  // one half.
-  if (r != 0) {
-    int64_t twice = 2 * (r < 0 ? -r : r);
-    if (Sign(r) == Sign(m)) {
-      if (twice >= unit && m != kOverflowMantissa && m != -kOverflowMantissa && m != INT32_MIN) {
-        m += Sign(m);
-      }
-    } else if (twice > unit) {
-      m -= Sign(m);
+// The sum of fine / 10^fineScale and coarse / 10^coarseScale (fineScale >=
+// coarseScale; mantissas of up to 2^31 in magnitude, so that -(-2^31) is
+// exact): every place of the finer operand when the sum fits, else the exact
+// sum rounded half away from zero at the most places at which it fits in
+// +-2147483647; none fitting is the overflow of the sum's sign.
+void FixedDecimal::AddExact(int64_t fine, uint16_t fineScale, int64_t coarse, uint16_t coarseScale,
+                            FixedDecimal& out) {
+  int k = fineScale - coarseScale;
+  int64_t exact = coarse * kPow10[k] + fine;  // at fineScale; |exact| < 2^62
+  int64_t magnitude = exact < 0 ? -exact : exact;
+  for (int drop = 0; drop <= k; ++drop) {
+    int64_t unit = kPow10[drop];
+    int64_t kept = magnitude / unit;
+    if (2 * (magnitude % unit) >= unit) ++kept;
+    if (kept <= kOverflowMantissa) {
+      out.mantissa_ = static_cast<int32_t>(exact < 0 ? -kept : kept);
+      out.scale_ = static_cast<uint16_t>(fineScale - drop);
+      return;
     }
   }
-  out.mantissa_ = m;
-  out.scale_ = scale;
+  out.SetOverflow(exact < 0 ? -kOverflowMantissa : kOverflowMantissa, kOverflowCode);
+}
+
+void FixedDecimal::Add(const FixedDecimal& b, FixedDecimal& out) const {
+  if (scale_ >= b.scale_) {
+    AddExact(mantissa_, scale_, b.mantissa_, b.scale_, out);
+  } else {
+    AddExact(b.mantissa_, b.scale_, mantissa_, scale_, out);
+  }
 }
 
 void FixedDecimal::Subtract(const FixedDecimal& b, FixedDecimal& out) const {
-  FixedDecimal negated;
-  negated.scale_ = b.scale_;
-  if (b.mantissa_ == INT32_MIN) {
-    // -(-2^31) does not fit: subtract it as two halves.
-    negated.mantissa_ = 1073741824;
-    FixedDecimal half;
-    Add(negated, half);
-    half.Add(negated, out);
-    return;
+  int64_t negated = -static_cast<int64_t>(b.mantissa_);
+  if (scale_ >= b.scale_) {
+    AddExact(mantissa_, scale_, negated, b.scale_, out);
+  } else {
+    AddExact(negated, b.scale_, mantissa_, scale_, out);
   }
-  negated.mantissa_ = -b.mantissa_;
-  Add(negated, out);
 }
 
 void FixedDecimal::Multiply(const FixedDecimal& b, FixedDecimal& out) const {
@@ -260,7 +240,7 @@ void FixedDecimal::RoundReport(FixedDecimal& out, uint16_t* direction, uint16_t 
 }
 
 bool FixedDecimal::AppendDigit(int32_t digit) {
-  if (scale_ >= kMaxScale || std::abs(mantissa_) > 214748364) return false;
+  if (scale_ >= kMaxScale || mantissa_ > 214748364 || mantissa_ < -214748364) return false;
   int64_t next = static_cast<int64_t>(mantissa_) * 10 + digit;
   if (!Fits32(next) || (mantissa_ != 0 && Sign(next) != 0 && Sign(next) != Sign(mantissa_))) {
     return false;

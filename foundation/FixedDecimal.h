@@ -3,12 +3,15 @@
 // with a signed 32-bit mantissa and a scale of 0 to 9 places.
 //
 // Arithmetic keeps results exact where they fit and reduces precision in
-// fixed ways where they do not. No operation returns a status: a result that
-// cannot be represented becomes the overflow value (mantissa 2147483647 at
-// scale 0; -2147483647 for a negative overflow in addition) and the
-// process-wide overflow handler is called with 9 (overflow or invalid scale)
-// or 8 (division by zero). Without a handler the overflow value is the only
-// sign.
+// fixed ways where they do not. The range of every operation is
+// +-2147483647: no result has the mantissa -2^31 (a sum of exactly -2^31 is
+// the negative overflow), and an operand built with it is taken as the exact
+// number it stands for. No operation returns a status: a result that cannot
+// be represented becomes the overflow value (mantissa 2147483647 at scale 0;
+// -2147483647 for a negative overflow in addition) and the process-wide
+// overflow handler is called with 9 (overflow or invalid scale) or 8
+// (division by zero). Without a handler the overflow value is the only sign;
+// used as an operand it is an ordinary number.
 //
 // Every operation with an out number leaves its result there; out may be
 // this number or an operand.
@@ -112,6 +115,8 @@ public:
 private:
   enum class RoundMode { kUp, kDown, kNearest };
   void Round(RoundMode mode, FixedDecimal& out, uint16_t places);
+  static void AddExact(int64_t fine, uint16_t fineScale, int64_t coarse, uint16_t coarseScale,
+                       FixedDecimal& out);
   void SetOverflow(int32_t mantissa, int32_t code);
 
   int32_t mantissa_;

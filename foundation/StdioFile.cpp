@@ -292,3 +292,28 @@ StatusCode CreateTempFileBeside(const char* target, TextString& tempName) {
 StatusCode ReplaceWithFile(const char* tempName, const char* target) {
   return FsReplace(tempName, target) ? StatusCode{kStatusOk} : MapSystemError(kStatusRenameFailed);
 }
+
+uint32_t RemoveStaleTempFilesBeside(const char* target) {
+  const char* slash = std::strrchr(target, '\\');
+  const char* other = std::strrchr(target, '/');
+  if (other && (!slash || other > slash)) slash = other;
+  size_t folder = slash ? static_cast<size_t>(slash - target) + 1 : 0;
+  if (folder == 0 && target[0] && target[1] == ':') folder = 2;
+  char path[FilePath::kTextRoom + 1];
+  if (folder + 16 > sizeof path) return 0;
+  std::memcpy(path, target, folder);
+  std::strcpy(path + folder, "~td*.tmp");
+  uint32_t removed = 0;
+  FsFindData found;
+  FsFindHandle find = FsFindFirst(path, &found);
+  for (bool more = find != kFsNoFind; more; more = FsFindNext(find, &found)) {
+    uint32_t pid = 0;
+    if ((found.attributes & kFsAttrFolder) || !FsParseTempName(found.name, &pid)) continue;
+    if (pid == FsProcessId() || FsProcessRuns(pid)) continue;
+    if (folder + std::strlen(found.name) + 1 > sizeof path) continue;
+    std::strcpy(path + folder, found.name);
+    if (FsRemove(path)) ++removed;
+  }
+  FsFindClose(find);
+  return removed;
+}

@@ -134,3 +134,7 @@ bool IsFileReadOnly(const char* path);
 // staying whole until the replace succeeds. Default statuses 113 and 137.
 StatusCode CreateTempFileBeside(const char* target, TextString& tempName);
 StatusCode ReplaceWithFile(const char* tempName, const char* target);
+// Removes the temporary files beside target that a process no longer
+// running left behind (a save that was killed); files of any other name,
+// and those of running processes, stay. The number removed.
+uint32_t RemoveStaleTempFilesBeside(const char* target);

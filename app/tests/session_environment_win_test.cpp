@@ -67,6 +67,7 @@ TEST_F(SessionEnvironmentTest, StartsOverTheLibrariesAndStopsClean) {
   ASSERT_EQ(0, env.Start(&folders_, 0, &override));
   ASSERT_NE(nullptr, env.GetResourceRoot());
   EXPECT_NE(nullptr, env.GetResourceRoot()->FindLibrary("F1120"));
+  EXPECT_NE(nullptr, env.GetResourceRoot()->FindLibrary("F1120S"));
   ASSERT_NE(nullptr, env.GetDocumentSet());
   EXPECT_NE(nullptr, env.GetEngine());
   EXPECT_NE(nullptr, env.GetWorkQueue());

@@ -97,8 +97,10 @@ struct Token {
   uint8_t scale = 0;
 };
 
-bool Tokenize(const std::string& src, std::vector<Token>& out, std::vector<CalcDiagnostic>& diags) {
-  int line = 1;
+// Lines are counted from `firstLine`, so several sources share one numbering.
+bool Tokenize(const std::string& src, std::vector<Token>& out, std::vector<CalcDiagnostic>& diags,
+              int firstLine = 1) {
+  int line = firstLine;
   size_t i = 0;
   bool ok = true;
   while (i < src.size()) {
@@ -199,7 +201,7 @@ class Compiler {
 public:
   Compiler(const CalcDirectory& dir, std::vector<CalcDiagnostic>& diags) : dir_(dir), diags_(diags) {}
 
-  StatusCode Run(const std::string& source, CalcLibrary& out);
+  StatusCode Run(const std::vector<CalcSource>& sources, CalcLibrary& out);
 
 private:
   const Token& Peek(size_t k = 0) const { return toks_[std::min(pos_ + k, toks_.size() - 1)]; }
@@ -321,8 +323,18 @@ private:
   // FORM.FIELD, or FIELD of the form being read; any field type.
   bool QualifiedField(uint16_t* form, uint16_t* field);
 
+  StatusCode Compile(CalcLibrary& out, size_t before);
+  // The place of a line of the joined sources: "line N", or "FILE line N"
+  // when it lies in another source than `here`.
+  std::string Place(int line, int here) const;
+  // The source holding a line of the joined sources, and its line there.
+  size_t SourceOf(int line, int* local) const;
+
   const CalcDirectory& dir_;
   std::vector<CalcDiagnostic>& diags_;
+  std::vector<CalcSource> sources_;
+  std::vector<int> firstLines_;     // the joined line of each source's line 1
+  std::vector<size_t> sourceStarts_;  // the token that opens each source after the first
   std::vector<Token> toks_;
   size_t pos_ = 0;
   std::vector<FormWork> forms_;
@@ -719,9 +731,49 @@ bool Compiler::Check() {
   return true;
 }
 
-StatusCode Compiler::Run(const std::string& source, CalcLibrary& out) {
+size_t Compiler::SourceOf(int line, int* local) const {
+  size_t k = 0;
+  while (k + 1 < firstLines_.size() && line >= firstLines_[k + 1]) ++k;
+  *local = line - firstLines_[k] + 1;
+  return k;
+}
+
+std::string Compiler::Place(int line, int here) const {
+  int local = 0, hereLocal = 0;
+  const size_t k = SourceOf(line, &local);
+  if (sources_.size() <= 1 || k == SourceOf(here, &hereLocal)) return "line " + std::to_string(local);
+  return sources_[k].file + " line " + std::to_string(local);
+}
+
+StatusCode Compiler::Run(const std::vector<CalcSource>& sources, CalcLibrary& out) {
   const size_t before = diags_.size();
-  Tokenize(source, toks_, diags_);
+  sources_ = sources;
+  int nextLine = 1;
+  for (size_t k = 0; k < sources.size(); ++k) {
+    if (!toks_.empty()) toks_.pop_back();  // the previous source's end
+    if (k > 0) sourceStarts_.push_back(toks_.size());
+    firstLines_.push_back(nextLine);
+    Tokenize(sources[k].text, toks_, diags_, nextLine);
+    nextLine += static_cast<int>(std::count(sources[k].text.begin(), sources[k].text.end(), '\n')) + 1;
+  }
+  if (toks_.empty()) toks_.push_back({Tok::End, "", 1});
+  const StatusCode status = Compile(out, before);
+  // Each finding names its own source and its line there.
+  for (size_t i = before; i < diags_.size(); ++i) {
+    CalcDiagnostic& d = diags_[i];
+    if (d.line <= 0) continue;
+    int local = 0;
+    const size_t k = SourceOf(d.line, &local);
+    const std::string prefix = "line " + std::to_string(d.line) + ": ";
+    if (d.text.compare(0, prefix.size(), prefix) == 0) d.text = "line " + std::to_string(local) + ": " + d.text.substr(prefix.size());
+    d.line = local;
+    if (sources_.size() > 1) d.file = sources_[k].file;
+  }
+  return status;
+}
+
+// `before`: the diagnostics given before the sources were read.
+StatusCode Compiler::Compile(CalcLibrary& out, size_t before) {
   forms_.resize(dir_.forms.size());
   for (size_t i = 0; i < dir_.forms.size(); ++i) {
     forms_[i].prog.name = dir_.forms[i].name;
@@ -743,6 +795,10 @@ StatusCode Compiler::Run(const std::string& source, CalcLibrary& out) {
   }
   std::map<Node, int> targets;  // node -> line of its rule
   while (Peek().kind != Tok::End) {
+    if (std::find(sourceStarts_.begin(), sourceStarts_.end(), pos_) != sourceStarts_.end()) {
+      formIndex_ = kCalcNone;  // a source's rules follow a form of its own
+      work_ = nullptr;
+    }
     const Token& t = Peek();
     const size_t start = pos_;
     bool ok = true;
@@ -784,7 +840,7 @@ StatusCode Compiler::Run(const std::string& source, CalcLibrary& out) {
           if (it != targets.end()) {
             ok = Error(cur_->line, "two rules on " + dir_.forms[formIndex_].name + "." +
                                        dir_.forms[formIndex_].fields[cur_->node.field - 1].name +
-                                       " (the first at line " + std::to_string(it->second) + ")");
+                                       " (the first at " + Place(it->second, cur_->line) + ")");
           } else {
             targets[cur_->node] = cur_->line;
           }
@@ -890,5 +946,11 @@ StatusCode Compiler::Run(const std::string& source, CalcLibrary& out) {
 StatusCode CompileCalc(const CalcDirectory& dir, const std::string& source, CalcLibrary& out,
                        std::vector<CalcDiagnostic>& diags) {
   Compiler c(dir, diags);
-  return c.Run(source, out);
+  return c.Run({CalcSource{std::string(), source}}, out);
+}
+
+StatusCode CompileCalc(const CalcDirectory& dir, const std::vector<CalcSource>& sources, CalcLibrary& out,
+                       std::vector<CalcDiagnostic>& diags) {
+  Compiler c(dir, diags);
+  return c.Run(sources, out);
 }

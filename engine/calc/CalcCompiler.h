@@ -24,6 +24,7 @@
 // number fields from A to B in directory order. `#` starts a comment.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/calc/CalcProgram.h"
@@ -46,8 +47,18 @@ struct CalcDirectory {
 };
 
 struct CalcDiagnostic {
+  CalcDiagnostic(int l, std::string t, std::string f = std::string())
+      : line(l), text(std::move(t)), file(std::move(f)) {}
   int line;          // 1-based source line; 0 for library-wide findings (cycles)
   std::string text;  // "line 4: unknown field L99 on form F1120"
+  std::string file;  // the source's file name, when compiled from several sources
+};
+
+// One source of a library compiled from several (its own rules and the
+// rules of the shared forms it includes).
+struct CalcSource {
+  std::string file;
+  std::string text;
 };
 
 // Decimal places at which the calculations see a value-type code's stored
@@ -73,4 +84,11 @@ StatusCode ParseCalcDirectory(const std::string& text, CalcDirectory& out, std::
 // one diagnostic per fault (unknown names with their line, a cycle with its
 // path, two rules on one target, a rule on an option or text field).
 StatusCode CompileCalc(const CalcDirectory& dir, const std::string& source, CalcLibrary& out,
+                       std::vector<CalcDiagnostic>& diags);
+
+// Compiles several sources as one library, in the order given: declarations
+// may stand in any of them, and each source opens with no form, so its rules
+// follow a `form` of its own. A diagnostic names its source's file and its
+// line there.
+StatusCode CompileCalc(const CalcDirectory& dir, const std::vector<CalcSource>& sources, CalcLibrary& out,
                        std::vector<CalcDiagnostic>& diags);

@@ -95,7 +95,9 @@ StatusCode VerifyRule(const CalcLibrary& lib, const CalcFormProgram& p, const Ca
   if (r.target == 0 || r.target > p.fieldScale.size()) return Fail(why, where + ": target outside the field directory");
   if (r.kind != CalcRuleKind::Check && p.fieldScale[r.target - 1] == kCalcNotNumber)
     return Fail(why, where + ": target is not a number field");
-  if (r.textRow != kCalcNone && r.textRow >= p.texts.size()) return Fail(why, where + ": text row out of range");
+  // A check's message is shown with its finding: its text row is never none.
+  if ((r.kind == CalcRuleKind::Check || r.textRow != kCalcNone) && r.textRow >= p.texts.size())
+    return Fail(why, where + ": text row out of range");
   if (r.idRow != kCalcNone && r.idRow >= p.texts.size()) return Fail(why, where + ": id row out of range");
   const size_t begin = r.codeOffset, end = begin + r.codeLength;
   if (r.codeLength == 0 || end > p.code.size()) return Fail(why, where + ": code outside the bytecode");

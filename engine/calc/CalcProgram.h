@@ -217,7 +217,8 @@ StatusCode ReadCalcDeclarations(uint16_t type, const uint8_t* data, size_t size,
 StatusCode ReadCalcLibrary(const uint8_t* data, size_t size, CalcLibrary& out, std::string* why = nullptr);
 
 // Verifies a library already in memory (as ReadCalcLibrary does after reading):
-// indexes in range, every rule's code inside the bytecode, every jump forward
+// every index in range (forms, fields, rows, references, constants, text rows:
+// a check always has its message), every rule's code inside the bytecode, every jump forward
 // and onto an instruction, a stack that never underflows, stays within
 // kCalcMaxStack and holds one value at kOpEnd, and ranks ascending per form.
 StatusCode VerifyCalcLibrary(const CalcLibrary& lib, std::string* why = nullptr);

@@ -74,12 +74,17 @@ protected:
     const std::vector<uint8_t> fresh = WriteCalcLibrary(CompileTestLibrary("form A\n X 10\n T 10\n", "form A\n calc T = X * 2\n"));
     const std::vector<uint8_t> stale = WriteCalcLibrary(CompileTestLibrary("form A\n X 10\n Y 10\n T 10\n", "form A\n calc T = X\n"));
     const std::vector<uint8_t> broken(fresh.begin(), fresh.end() - 3);
+    // A check whose message row is none: the engine read texts[0xFFFF].
+    CalcLibrary checked = CompileTestLibrary("form A\n X 10\n T 10\n", "form A\n check K error on X when X < 0 \"negative\"\n");
+    for (CalcRule& r : checked.forms[0].rules) r.textRow = kCalcNone;
+    const std::vector<uint8_t> noMessage = WriteCalcLibrary(checked);
     ASSERT_EQ(0, WriteTestLibrary(Join(folder, "FRESH.RES"), "FRESH", "A", fields, fresh));
     ASSERT_EQ(0, WriteTestLibrary(Join(folder, "STALE.RES"), "STALE", "A", fields, stale));
     ASSERT_EQ(0, WriteTestLibrary(Join(folder, "BROKEN.RES"), "BROKEN", "A", fields, broken));
     ASSERT_EQ(0, WriteTestLibrary(Join(folder, "PLAIN.RES"), "PLAIN", "A", fields, {}));
+    ASSERT_EQ(0, WriteTestLibrary(Join(folder, "NOMSG.RES"), "NOMSG", "A", fields, noMessage));
     StatusCode s = 0;
-    for (const char* name : {"FRESH.RES", "STALE.RES", "BROKEN.RES", "PLAIN.RES"}) {
+    for (const char* name : {"FRESH.RES", "STALE.RES", "BROKEN.RES", "PLAIN.RES", "NOMSG.RES"}) {
       names_.push_back(new TextString(&s, name));
       list_.Add(names_.back());
     }
@@ -122,7 +127,8 @@ TEST_F(PreparedRoot, EachLibraryIsCheckedAgainstItsLoadedForms) {
   ASSERT_EQ(0, Start(engine)) << "a library with calculations off does not end start-up";
   struct Case { const char* library; StatusCode want; };
   const Case cases[] = {{"FRESH", 0}, {"STALE", kStatusCalcDirectoryHash}, {"BROKEN", kStatusCalcVerifier},
-                        {"PLAIN", kStatusNoCalculations}, {"NOLIB", kStatusNoCalculations}};
+                        {"NOMSG", kStatusCalcVerifier}, {"PLAIN", kStatusNoCalculations},
+                        {"NOLIB", kStatusNoCalculations}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.library);
     EXPECT_EQ(c.want, engine->LibraryStatus(c.library));
@@ -158,19 +164,22 @@ TEST_F(PreparedRoot, TheFirstActivationLoadsOrTellsOnce) {
   EXPECT_EQ(kStatusCalcDirectoryHash, engine->ActivateLibrary("STALE"));
   EXPECT_EQ(kStatusCalcDirectoryHash, engine->ActivateLibrary("STALE"));
   EXPECT_EQ(kStatusCalcVerifier, engine->ActivateLibrary("BROKEN"));
+  EXPECT_EQ(kStatusCalcVerifier, engine->ActivateLibrary("NOMSG"));
   EXPECT_EQ(kStatusNoCalculations, engine->ActivateLibrary("PLAIN"));
-  ASSERT_EQ(2u, shown.size());
+  ASSERT_EQ(3u, shown.size());
   EXPECT_EQ(kTextCalculationsStale, shown[0].text);
   EXPECT_EQ("STALE", shown[0].placeholder);
   EXPECT_EQ(kTextCalculationsCaption, shown[0].caption);
   EXPECT_EQ(kTextCalculationsDamaged, shown[1].text);
+  EXPECT_EQ(kTextCalculationsDamaged, shown[2].text);
+  EXPECT_EQ("NOMSG", shown[2].placeholder);
   EXPECT_FALSE(engine->CalculationsOn());
   // Calculations on: the library's programs run in the engine.
   EXPECT_EQ(0, engine->ActivateLibrary("FRESH"));
   EXPECT_TRUE(engine->CalculationsOn());
   EXPECT_TRUE(engine->IsCalculated(0, 2));
   EXPECT_EQ(0, engine->ActivateLibrary("FRESH"));
-  EXPECT_EQ(2u, shown.size());
+  EXPECT_EQ(3u, shown.size());
   delete engine;
 }
 

@@ -62,7 +62,7 @@ TEST(Reports1120, ErrorsReportAndNamedEntriesOfTheLibrary) {
 
   EntryList entries(&st, engine);
   ASSERT_EQ(0, st);
-  ASSERT_EQ(5u, entries.Count());
+  ASSERT_EQ(14u, entries.Count());
   EXPECT_EQ("Income/Cost of goods sold", entries.At(1)->text);
   uint16_t field = 0;
   EXPECT_EQ(kNoInstance, entries.Resolve(host, ret, 1, &field)) << "no Form 1125-A yet";
@@ -71,6 +71,7 @@ TEST(Reports1120, ErrorsReportAndNamedEntriesOfTheLibrary) {
   EXPECT_EQ(0, field);
   EXPECT_EQ(main, entries.Resolve(host, ret, 0, &field));
   EXPECT_EQ(FieldOf(dir, f1120, "L1A"), field);
-  EXPECT_EQ(2, entries.At(4)->level);
+  EXPECT_EQ("Tax and payments/Overpayment credited or refunded", entries.At(8)->text);
+  EXPECT_EQ(2, entries.At(8)->level);
 }
 }  // namespace

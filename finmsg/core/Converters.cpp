@@ -215,6 +215,10 @@ uint16_t ParseTime(const TagString& in, TimeOfDay& out) {
 }
 
 uint16_t ParseDecimal(const TagString& in, DecimalAmount& out) {
+  if (!in.Text() || !in.Text()[0]) {
+    DiagnosticLog::Instance().Add(kDiagBadValue, "", "", 371, nullptr);
+    return 0;
+  }
   out.Parse(in.Text());
   return 1;
 }

@@ -10,8 +10,10 @@
 // unchanged and the result is 0. FourNameToText has no FromText.
 //
 // The parsers answer 1 on success. ParseYesNo and the number parsers log
-// code 4 and leave out unchanged on failure (result 0); the text, date,
-// time and decimal parsers always answer 1 (the values log their own).
+// code 4 and leave out unchanged on failure (result 0); the text, date and
+// time parsers always answer 1 (the values log their own), and so does the
+// decimal parser, except for an empty text: no amount, code 4 (an empty
+// text, id 371) logged, out unchanged and 0.
 #include <cstdint>
 
 #include "finmsg/core/DateTime.h"

@@ -71,12 +71,38 @@ void DateTimeValue::CopyFrom(const DateTimeValue& other) {
   uint16_t size = 0;
   other.ToBinary(scratch, &size);
   FromBinary(scratch, size);
+  if (const char* kept = other.UnparsedText()) KeepUnparsed(kept);
 }
 
 void DateTimeValue::Clear() {
   year = month = day = hour = minute = second = millisecond = 0;
   gmtOffset = 0;
   zone.Set("");
+  unparsed_.Set("");
+}
+
+void DateTimeValue::KeepUnparsed(const char* text) {
+  uint16_t size = 0;
+  ToBinary(parsed_, &size);
+  // Up to the first control character, as a zone name ends there.
+  size_t n = 0;
+  while (text[n] && !(static_cast<unsigned char>(text[n]) < 0x20 || text[n] == 0x7F)) ++n;
+  char* kept = unparsed_.GetBuffer(uint32_t(n) + 1);
+  if (!kept) {
+    unparsed_.Set("");
+    return;
+  }
+  std::memcpy(kept, text, n);
+  kept[n] = 0;
+  unparsed_.ReleaseBuffer();
+}
+
+const char* DateTimeValue::UnparsedText() const {
+  if (unparsed_.Length() == 0) return nullptr;
+  uint8_t now[kBinarySize] = {};
+  uint16_t size = 0;
+  ToBinary(now, &size);
+  return std::memcmp(now, parsed_, kBinarySize) == 0 ? unparsed_.Text() : nullptr;
 }
 
 void DateTimeValue::ToBinary(uint8_t* area, uint16_t* size) const {
@@ -134,6 +160,7 @@ uint16_t DateTimeValue::FromBinary(const uint8_t* area, uint16_t size) {
   char z[6] = {};
   std::memcpy(z, zoneBytes, 5);
   zone.Set(std::strcmp(z, kZonePlaceholder) == 0 ? "" : z);
+  unparsed_.Set("");
   return 1;
 }
 
@@ -148,6 +175,7 @@ uint16_t DateTimeValue::SetFromTime(std::time_t t) {
   second = uint16_t(local->tm_sec);
   millisecond = 0;
   gmtOffset = 0;
+  unparsed_.Set("");
   return 1;
 }
 
@@ -234,9 +262,11 @@ void TimeOfDay::Parse(const char* text) {
   uint16_t cut = ParseTimeFields(work);
   FmFree(work);
   if (cut || !IsValidTime()) DiagnosticLog::Instance().Add(kDiagBadValue, text, "", 371, nullptr);
+  if (!IsValidTime()) KeepUnparsed(text);
 }
 
 uint16_t TimeOfDay::Text(TagString& out) const {
+  if (const char* kept = UnparsedText()) return out.Set(kept);
   if (!out.Set("")) return 0;
   return AppendTimeText(out);
 }
@@ -267,9 +297,11 @@ void DateTime::Parse(const char* text) {
   FmFree(work);
   if (cut || !IsValidDate() || !IsValidTime())
     DiagnosticLog::Instance().Add(kDiagBadValue, text, "", 371, nullptr);
+  if (!IsValidDate() || !IsValidTime()) KeepUnparsed(text);
 }
 
 uint16_t DateTime::Text(TagString& out) const {
+  if (const char* kept = UnparsedText()) return out.Set(kept);
   if (!out.Set("")) return 0;
   if (!AppendFormat(out, "%04lu", year) || !AppendFormat(out, "%02lu", month) ||
       !AppendFormat(out, "%02lu", day))

@@ -7,8 +7,12 @@
 //
 // Parsing never refuses a text: the fields keep what was read and the
 // diagnostics log gets code 6 for a missing text (or no memory to read it)
-// and code 4 for a value out of range. Values are copied through their
-// binary form, which keeps five characters of the zone name.
+// and code 4 for a value out of range. The text of a value out of range is
+// kept with it (up to a control character), and the value's text form is
+// that text unchanged for as long as the fields hold what its parse left in
+// them: a bad date is written back as it came, never as another date. Values are copied
+// through their binary form, which keeps five characters of the zone name,
+// and the kept text with it.
 #include <cstdint>
 #include <ctime>
 
@@ -48,8 +52,14 @@ public:
   int16_t gmtOffset = 0;
   TagString zone;
 
+  // The text of a parse that found a value out of range, while the fields
+  // still hold what that parse left; null otherwise.
+  const char* UnparsedText() const;
+
 protected:
   void CopyFrom(const DateTimeValue& other);
+  // Keeps text as the value's unparsed text, for the fields as they are now.
+  void KeepUnparsed(const char* text);
   // Reads the time part (HHMMSS.XXX[offset:zone] or HHMMSS.XXX:zone) from
   // work, a writable copy; the fields it does not find stay as they are.
   // The zone name ends at the first character that is not printable (or at
@@ -57,6 +67,10 @@ protected:
   uint16_t ParseTimeFields(char* work);
   // Appends HHMMSS, the milliseconds when not 0, the offset and zone: 1 or 0.
   uint16_t AppendTimeText(TagString& out) const;
+
+private:
+  TagString unparsed_;             // empty when the last parse succeeded
+  uint8_t parsed_[kBinarySize] = {};  // the binary form that parse left
 };
 
 class DateTime : public DateTimeValue {

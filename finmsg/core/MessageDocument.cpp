@@ -240,8 +240,8 @@ void LogMarkup(const std::string& text) {
   DiagnosticLog::Instance().Add(kDiagMarkup, text.substr(0, 64).c_str(), "", 371, nullptr);
 }
 
-// Reads a body into document: 0, or 1 when the reader logged problems or
-// the body is empty or left the document without a child.
+// Reads a body into document: 0, 1 when the reader logged problems or the
+// body is empty or left the document without a child, or kReadValueDropped.
 int32_t ReadDocumentBody(const char* p, const char* end, MessageDocument& document) {
   const char* q = p;
   while (q < end && (*q == ' ' || (*q >= '\t' && *q <= '\r'))) ++q;
@@ -253,10 +253,13 @@ int32_t ReadDocumentBody(const char* p, const char* end, MessageDocument& docume
   int32_t result = reader.ReadBody(p, uint32_t(end - p), &document);
   if (document.ChildCount() == 0) {
     LogMarkup("no message root");
-    return 1;
+    return result > 1 ? result : 1;
   }
   return result;
 }
+
+// The graver of two read results (0, 1, kReadValueDropped).
+int32_t Worse(int32_t a, int32_t b) { return a > b ? a : b; }
 
 // Reads the parts of a multi-part body that starts at p with its opening line.
 int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
@@ -276,9 +279,11 @@ int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
     if (!part || !document.AddPart(part)) {
       delete part;
       LogMarkup("part not stored");
-      return 1;
+      return Worse(result, 1);
     }
-    uint32_t headers = TagReader::ReadHeaderBlock(p, uint32_t(end - p), part);
+    bool dropped = false;
+    uint32_t headers = TagReader::ReadHeaderBlock(p, uint32_t(end - p), part, &dropped);
+    if (dropped) result = Worse(result, kReadValueDropped);
     p += headers;
     const char* bodyEnd = nullptr;
     const char* stated = part->Header(kPartLengthSlot);
@@ -291,7 +296,7 @@ int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
       // No usable count: the body runs to the next boundary line.
       LogMarkup(std::string("PARTLENGTH ") + (stated ? stated : "missing") +
                 (stated && count > uint32_t(end - p) ? " runs past the end" : ""));
-      result = 1;
+      result = Worse(result, 1);
       bodyEnd = end;
       for (const char* q = p; q < end; LineEnd(q, end, &q))
         if ((q == p || q[-1] == '\n') && StartsWith(q, end, open)) {
@@ -299,7 +304,7 @@ int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
           break;
         }
     }
-    if (ReadDocumentBody(p, bodyEnd, *part)) result = 1;
+    result = Worse(result, ReadDocumentBody(p, bodyEnd, *part));
     p = bodyEnd;
     // Lines up to the next boundary line; after the last part they are the
     // trailing text, between parts they are dropped.
@@ -320,21 +325,23 @@ int32_t ReadParts(const char* p, const char* end, MessageDocument& document,
     if (p >= end) {
       document.SetTrailingText(pending.c_str());
       LogMarkup("no closing boundary line");
-      return 1;
+      return Worse(result, 1);
     }
   }
   LogMarkup("no closing boundary line");
-  return 1;
+  return Worse(result, 1);
 }
 }  // namespace
 
 int32_t ReadMessage(const char* data, uint32_t size, MessageDocument& document,
                     MessageDocument* (*makePart)()) {
   if (!data) return 0;
-  uint32_t body = TagReader::ReadHeaderBlock(data, size, &document);
+  bool dropped = false;
+  uint32_t body = TagReader::ReadHeaderBlock(data, size, &document, &dropped);
   const char* p = data + body;
   const char* end = data + size;
   while (p < end && (*p == '\r' || *p == '\n' || *p == ' ')) ++p;
-  if (makePart && StartsWith(p, end, kBoundaryPrefix)) return ReadParts(p, end, document, makePart);
-  return ReadDocumentBody(p, end, document);
+  const int32_t result = makePart && StartsWith(p, end, kBoundaryPrefix) ? ReadParts(p, end, document, makePart)
+                                                                         : ReadDocumentBody(p, end, document);
+  return dropped ? Worse(result, kReadValueDropped) : result;
 }

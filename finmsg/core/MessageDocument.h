@@ -136,9 +136,10 @@ struct ResponseDocumentSide {
 class RequestDocument : public RootDocument<RequestDocumentSide> {};
 class ResponseDocument : public RootDocument<ResponseDocumentSide> {};
 
-// Reads a message (header block, then the body) into a document: 0, or 1
+// Reads a message (header block, then the body) into a document: 0, 1
 // when the reader logged markup problems or the message is unusable (no
-// body, no root, a part count past the end; each logged with code 8). When the body opens with a
+// body, no root, a part count past the end; each logged with code 8), or
+// kReadValueDropped when a value too long to hold was dropped (logged too). When the body opens with a
 // boundary line and makePart is given, the body is multi-part: each part is
 // a new document from makePart with its own header block, whose PARTLENGTH
 // gives the byte count of its body (checked against what is left; without a

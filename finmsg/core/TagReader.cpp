@@ -1,5 +1,6 @@
 #include "finmsg/core/TagReader.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "finmsg/core/DiagnosticLog.h"
@@ -92,11 +93,11 @@ void TagReader::PushSkip(uint32_t id, const char* name, uint32_t nameLength) {
   }
 }
 
-void TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
-  char* out = value_.GetBuffer(n + 1);
+bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
+  char* out = n <= TagString::kMaxLength ? value_.GetBuffer(n + 1) : nullptr;
   if (!out) {
     value_.Set("");
-    return;
+    return false;
   }
   uint32_t w = 0;
   bool bad = false;
@@ -150,9 +151,10 @@ void TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
     }
     DiagnosticLog::Instance().Add(kDiagBadValue, raw.Text(), "", 371, nullptr);
   }
+  return true;
 }
 
-uint32_t TagReader::ReadHeaderBlock(const char* data, uint32_t size, HeaderSink* sink) {
+uint32_t TagReader::ReadHeaderBlock(const char* data, uint32_t size, HeaderSink* sink, bool* dropped) {
   const char* p = data;
   const char* end = data + size;
   while (p < end && IsSpace(*p)) ++p;
@@ -207,6 +209,12 @@ uint32_t TagReader::ReadHeaderBlock(const char* data, uint32_t size, HeaderSink*
         name.ReleaseBuffer();
         value.ReleaseBuffer();
         sink->OnHeader(name, value);
+      } else {
+        char what[64];
+        std::snprintf(what, sizeof what, "header line of %lu bytes dropped",
+                      static_cast<unsigned long>(lineEnd - p));
+        DiagnosticLog::Instance().Add(kDiagMarkup, what, "", 371, nullptr);
+        if (dropped) *dropped = true;
       }
     }
     p = next;
@@ -216,6 +224,7 @@ uint32_t TagReader::ReadHeaderBlock(const char* data, uint32_t size, HeaderSink*
 
 int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
   problems_ = false;
+  dropped_ = false;
   while (depth_ > 0) Pop();
   if (!top || !data) return 0;
   Attach(top);
@@ -261,7 +270,7 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
     Pop();
   }
   if (depth_ == 1) Pop();
-  return problems_ ? 1 : 0;
+  return dropped_ ? kReadValueDropped : problems_ ? 1 : 0;
 }
 
 void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& p, const char* end) {
@@ -295,7 +304,15 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
   if (content == kContentLeaf || content == kContentText) {
     p = next;
     if (skipping) return;
-    Decode(v, uint32_t(valueEnd - v), content != kContentText);
+    if (!Decode(v, uint32_t(valueEnd - v), content != kContentText)) {
+      // Too long to hold (or no memory for it): the leaf is not handed on.
+      char what[64];
+      std::snprintf(what, sizeof what, "%s: value of %lu bytes dropped", tagText.Text() ? tagText.Text() : "",
+                    static_cast<unsigned long>(valueEnd - v));
+      Problem(what, nullptr, id);
+      dropped_ = true;
+      return;
+    }
     Element* current = Current();
     if (current) current->OnLeaf(token, value_.Text() ? value_.Text() : "");
     return;

@@ -17,7 +17,9 @@
 // attach is skipped with everything inside it up to its end tag (or the end
 // tag of an element still open; the element logs what it does not take);
 // markup problems, among them a zero byte that cuts a value or header line
-// short, are logged with code 8.
+// short, are logged with code 8. A value longer than TagString::kMaxLength
+// (or one there is no memory for) is dropped: logged with code 8, the leaf
+// not handed to the element, and the read answers kReadValueDropped.
 // Nesting is limited to kMaxDepth open elements.
 #include <cstdint>
 
@@ -32,6 +34,10 @@ public:
   virtual void OnHeader(const TagString& name, const TagString& value) = 0;
 };
 
+// The result of a read in which a value was dropped (above 1, the result of
+// a read with markup problems).
+constexpr int32_t kReadValueDropped = 2;
+
 class TagReader : public ParseHandler {
 public:
   static constexpr uint16_t kMaxDepth = 64;
@@ -42,13 +48,14 @@ public:
   TagReader& operator=(const TagReader&) = delete;
 
   // Reads the header block at the start of data: lines NAME:VALUE up to a
-  // blank line or the first "<". Each line goes to sink (may be null). The
+  // blank line or the first "<". Each line goes to sink (may be null); a
+  // line too long to hold is logged with code 8 and sets *dropped. The
   // offset of what follows the block.
-  static uint32_t ReadHeaderBlock(const char* data, uint32_t size, HeaderSink* sink);
+  static uint32_t ReadHeaderBlock(const char* data, uint32_t size, HeaderSink* sink, bool* dropped = nullptr);
 
   // Reads tags from data into top, the element being read first. Elements
-  // still open at the end are closed and logged. 0, or 1 when any markup
-  // problem was logged.
+  // still open at the end are closed and logged. 0, 1 when any markup
+  // problem was logged, kReadValueDropped when a value was dropped.
   int32_t ReadBody(const char* data, uint32_t size, Element* top);
 
   uint16_t Attach(Element* element) override;
@@ -70,13 +77,15 @@ private:
   Element* Current() const;
   void Problem(const char* at, const char* end, uint32_t id);
   // Decodes n bytes of a value into value_, up to a zero byte, without
-  // trailing (and unless told otherwise leading) white space.
-  void Decode(const char* p, uint32_t n, bool trimLeading);
+  // trailing (and unless told otherwise leading) white space; false (value_
+  // empty) when the value cannot be held.
+  bool Decode(const char* p, uint32_t n, bool trimLeading);
 
   const TagDictionary& dictionary_;
   Frame frames_[kMaxDepth];
   uint16_t depth_ = 0;
   uint32_t attaches_ = 0;
   bool problems_ = false;
+  bool dropped_ = false;
   TagString value_;
 };

@@ -57,7 +57,7 @@ uint16_t InvBuy::SetUnits(const DecimalAmount& value) {
 }
 uint16_t InvBuy::SetUnitsFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnits(value);
 }
 uint16_t InvBuy::SetUnitPrice(const DecimalAmount& value) {
@@ -66,7 +66,7 @@ uint16_t InvBuy::SetUnitPrice(const DecimalAmount& value) {
 }
 uint16_t InvBuy::SetUnitPriceFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnitPrice(value);
 }
 uint16_t InvBuy::SetMarkup(const DecimalAmount& value) {
@@ -75,7 +75,7 @@ uint16_t InvBuy::SetMarkup(const DecimalAmount& value) {
 }
 uint16_t InvBuy::SetMarkupFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetMarkup(value);
 }
 uint16_t InvBuy::SetCommission(const DecimalAmount& value) {
@@ -84,7 +84,7 @@ uint16_t InvBuy::SetCommission(const DecimalAmount& value) {
 }
 uint16_t InvBuy::SetCommissionFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetCommission(value);
 }
 uint16_t InvBuy::SetTaxes(const DecimalAmount& value) {
@@ -93,7 +93,7 @@ uint16_t InvBuy::SetTaxes(const DecimalAmount& value) {
 }
 uint16_t InvBuy::SetTaxesFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTaxes(value);
 }
 uint16_t InvBuy::SetFees(const DecimalAmount& value) {
@@ -102,7 +102,7 @@ uint16_t InvBuy::SetFees(const DecimalAmount& value) {
 }
 uint16_t InvBuy::SetFeesFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetFees(value);
 }
 uint16_t InvBuy::SetLoad(const DecimalAmount& value) {
@@ -111,7 +111,7 @@ uint16_t InvBuy::SetLoad(const DecimalAmount& value) {
 }
 uint16_t InvBuy::SetLoadFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetLoad(value);
 }
 uint16_t InvBuy::SetTotal(const DecimalAmount& value) {
@@ -120,7 +120,7 @@ uint16_t InvBuy::SetTotal(const DecimalAmount& value) {
 }
 uint16_t InvBuy::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTotal(value);
 }
 Currency* InvBuy::GetCurrency() const { return static_cast<Currency*>(currency_); }
@@ -345,7 +345,7 @@ uint16_t BuyDebt::SetAccrdInt(const DecimalAmount& value) {
 }
 uint16_t BuyDebt::SetAccrdIntFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetAccrdInt(value);
 }
 int32_t BuyDebt::OnLeaf(const Token& token, const char* value) {

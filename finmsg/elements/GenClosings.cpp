@@ -457,7 +457,7 @@ uint16_t Closing::SetBalOpen(const DecimalAmount& value) {
 }
 uint16_t Closing::SetBalOpenFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetBalOpen(value);
 }
 uint16_t Closing::SetBalClose(const DecimalAmount& value) {
@@ -466,7 +466,7 @@ uint16_t Closing::SetBalClose(const DecimalAmount& value) {
 }
 uint16_t Closing::SetBalCloseFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetBalClose(value);
 }
 uint16_t Closing::SetBalMin(const DecimalAmount& value) {
@@ -475,7 +475,7 @@ uint16_t Closing::SetBalMin(const DecimalAmount& value) {
 }
 uint16_t Closing::SetBalMinFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetBalMin(value);
 }
 uint16_t Closing::SetDepAndCredit(const DecimalAmount& value) {
@@ -484,7 +484,7 @@ uint16_t Closing::SetDepAndCredit(const DecimalAmount& value) {
 }
 uint16_t Closing::SetDepAndCreditFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetDepAndCredit(value);
 }
 uint16_t Closing::SetChkAndDebit(const DecimalAmount& value) {
@@ -493,7 +493,7 @@ uint16_t Closing::SetChkAndDebit(const DecimalAmount& value) {
 }
 uint16_t Closing::SetChkAndDebitFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetChkAndDebit(value);
 }
 uint16_t Closing::SetTotalFees(const DecimalAmount& value) {
@@ -502,7 +502,7 @@ uint16_t Closing::SetTotalFees(const DecimalAmount& value) {
 }
 uint16_t Closing::SetTotalFeesFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTotalFees(value);
 }
 uint16_t Closing::SetTotalInt(const DecimalAmount& value) {
@@ -511,7 +511,7 @@ uint16_t Closing::SetTotalInt(const DecimalAmount& value) {
 }
 uint16_t Closing::SetTotalIntFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTotalInt(value);
 }
 uint16_t Closing::SetDtPostStart(const DateTime& value) {
@@ -744,7 +744,7 @@ uint16_t CcClosing::SetBalOpen(const DecimalAmount& value) {
 }
 uint16_t CcClosing::SetBalOpenFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetBalOpen(value);
 }
 uint16_t CcClosing::SetBalClose(const DecimalAmount& value) {
@@ -753,7 +753,7 @@ uint16_t CcClosing::SetBalClose(const DecimalAmount& value) {
 }
 uint16_t CcClosing::SetBalCloseFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetBalClose(value);
 }
 uint16_t CcClosing::SetDtPmtDue(const DateTime& value) {
@@ -771,7 +771,7 @@ uint16_t CcClosing::SetMinPmtDue(const DecimalAmount& value) {
 }
 uint16_t CcClosing::SetMinPmtDueFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetMinPmtDue(value);
 }
 uint16_t CcClosing::SetFinChg(const DecimalAmount& value) {
@@ -780,7 +780,7 @@ uint16_t CcClosing::SetFinChg(const DecimalAmount& value) {
 }
 uint16_t CcClosing::SetFinChgFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetFinChg(value);
 }
 uint16_t CcClosing::SetPayAndCredit(const DecimalAmount& value) {
@@ -789,7 +789,7 @@ uint16_t CcClosing::SetPayAndCredit(const DecimalAmount& value) {
 }
 uint16_t CcClosing::SetPayAndCreditFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetPayAndCredit(value);
 }
 uint16_t CcClosing::SetPurAndAdv(const DecimalAmount& value) {
@@ -798,7 +798,7 @@ uint16_t CcClosing::SetPurAndAdv(const DecimalAmount& value) {
 }
 uint16_t CcClosing::SetPurAndAdvFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetPurAndAdv(value);
 }
 uint16_t CcClosing::SetDebAdj(const DecimalAmount& value) {
@@ -807,7 +807,7 @@ uint16_t CcClosing::SetDebAdj(const DecimalAmount& value) {
 }
 uint16_t CcClosing::SetDebAdjFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetDebAdj(value);
 }
 uint16_t CcClosing::SetCreditLimit(const DecimalAmount& value) {
@@ -816,7 +816,7 @@ uint16_t CcClosing::SetCreditLimit(const DecimalAmount& value) {
 }
 uint16_t CcClosing::SetCreditLimitFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetCreditLimit(value);
 }
 uint16_t CcClosing::SetDtPostStart(const DateTime& value) {

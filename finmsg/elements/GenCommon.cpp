@@ -22,7 +22,7 @@ uint16_t Currency::SetCurRate(const DecimalAmount& value) {
 }
 uint16_t Currency::SetCurRateFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetCurRate(value);
 }
 uint16_t Currency::SetCurSym(const TagString& value) {
@@ -107,7 +107,7 @@ uint16_t Bal::SetValue(const DecimalAmount& value) {
 }
 uint16_t Bal::SetValueFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetValue(value);
 }
 uint16_t Bal::SetDtAsOf(const DateTime& value) {
@@ -224,7 +224,7 @@ uint16_t BalanceBase::SetBalAmt(const DecimalAmount& value) {
 }
 uint16_t BalanceBase::SetBalAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetBalAmt(value);
 }
 uint16_t BalanceBase::SetDtAsOf(const DateTime& value) {

@@ -471,7 +471,7 @@ uint16_t ChkMailRs::SetTrnAmt(const DecimalAmount& value) {
 }
 uint16_t ChkMailRs::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTrnAmt(value);
 }
 uint16_t ChkMailRs::SetDtUser(const DateTime& value) {
@@ -489,7 +489,7 @@ uint16_t ChkMailRs::SetFee(const DecimalAmount& value) {
 }
 uint16_t ChkMailRs::SetFeeFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetFee(value);
 }
 int32_t ChkMailRs::OnLeaf(const Token& token, const char* value) {
@@ -615,7 +615,7 @@ uint16_t DepMailRs::SetTrnAmt(const DecimalAmount& value) {
 }
 uint16_t DepMailRs::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTrnAmt(value);
 }
 uint16_t DepMailRs::SetDtUser(const DateTime& value) {
@@ -633,7 +633,7 @@ uint16_t DepMailRs::SetFee(const DecimalAmount& value) {
 }
 uint16_t DepMailRs::SetFeeFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetFee(value);
 }
 int32_t DepMailRs::OnLeaf(const Token& token, const char* value) {

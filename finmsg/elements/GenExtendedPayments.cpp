@@ -203,7 +203,7 @@ uint16_t Invoice::SetInvTotalAmt(const DecimalAmount& value) {
 }
 uint16_t Invoice::SetInvTotalAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetInvTotalAmt(value);
 }
 uint16_t Invoice::SetInvPaidAmt(const DecimalAmount& value) {
@@ -212,7 +212,7 @@ uint16_t Invoice::SetInvPaidAmt(const DecimalAmount& value) {
 }
 uint16_t Invoice::SetInvPaidAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetInvPaidAmt(value);
 }
 uint16_t Invoice::SetInvDate(const DateTime& value) {
@@ -370,7 +370,7 @@ uint16_t Discount::SetDscRate(const DecimalAmount& value) {
 }
 uint16_t Discount::SetDscRateFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetDscRate(value);
 }
 uint16_t Discount::SetDscAmt(const DecimalAmount& value) {
@@ -379,7 +379,7 @@ uint16_t Discount::SetDscAmt(const DecimalAmount& value) {
 }
 uint16_t Discount::SetDscAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetDscAmt(value);
 }
 uint16_t Discount::SetDscDate(const DateTime& value) {
@@ -474,7 +474,7 @@ uint16_t Adjustment::SetAdjAmt(const DecimalAmount& value) {
 }
 uint16_t Adjustment::SetAdjAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetAdjAmt(value);
 }
 uint16_t Adjustment::SetAdjDate(const DateTime& value) {
@@ -554,7 +554,7 @@ uint16_t LineItem::SetLitmAmt(const DecimalAmount& value) {
 }
 uint16_t LineItem::SetLitmAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetLitmAmt(value);
 }
 uint16_t LineItem::SetLitmDesc(const TagString& value) {

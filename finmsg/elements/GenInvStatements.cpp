@@ -164,7 +164,7 @@ uint16_t InvBal::SetAvailCash(const DecimalAmount& value) {
 }
 uint16_t InvBal::SetAvailCashFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetAvailCash(value);
 }
 uint16_t InvBal::SetMarginBalance(const DecimalAmount& value) {
@@ -173,7 +173,7 @@ uint16_t InvBal::SetMarginBalance(const DecimalAmount& value) {
 }
 uint16_t InvBal::SetMarginBalanceFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetMarginBalance(value);
 }
 uint16_t InvBal::SetShortBalance(const DecimalAmount& value) {
@@ -182,7 +182,7 @@ uint16_t InvBal::SetShortBalance(const DecimalAmount& value) {
 }
 uint16_t InvBal::SetShortBalanceFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetShortBalance(value);
 }
 uint16_t InvBal::SetBuyPower(const DecimalAmount& value) {
@@ -191,7 +191,7 @@ uint16_t InvBal::SetBuyPower(const DecimalAmount& value) {
 }
 uint16_t InvBal::SetBuyPowerFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetBuyPower(value);
 }
 BalList* InvBal::GetBalList() const { return static_cast<BalList*>(balList_); }

@@ -67,7 +67,7 @@ uint16_t Income::SetTotal(const DecimalAmount& value) {
 }
 uint16_t Income::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTotal(value);
 }
 uint16_t Income::SetSubAcctSec(uint32_t value) {
@@ -105,7 +105,7 @@ uint16_t Income::SetWithholding(const DecimalAmount& value) {
 }
 uint16_t Income::SetWithholdingFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetWithholding(value);
 }
 Currency* Income::GetCurrency() const { return static_cast<Currency*>(currency_); }
@@ -299,7 +299,7 @@ uint16_t InvExpense::SetTotal(const DecimalAmount& value) {
 }
 uint16_t InvExpense::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTotal(value);
 }
 uint16_t InvExpense::SetSubAcctSec(uint32_t value) {
@@ -495,7 +495,7 @@ uint16_t JrnlFund::SetTotal(const DecimalAmount& value) {
 }
 uint16_t JrnlFund::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTotal(value);
 }
 int32_t JrnlFund::OnLeaf(const Token& token, const char* value) {
@@ -636,7 +636,7 @@ uint16_t JrnlSec::SetUnits(const DecimalAmount& value) {
 }
 uint16_t JrnlSec::SetUnitsFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnits(value);
 }
 int32_t JrnlSec::OnLeaf(const Token& token, const char* value) {
@@ -755,7 +755,7 @@ uint16_t MarginInterest::SetTotal(const DecimalAmount& value) {
 }
 uint16_t MarginInterest::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTotal(value);
 }
 uint16_t MarginInterest::SetSubAcctFund(uint32_t value) {
@@ -934,7 +934,7 @@ uint16_t Reinvest::SetTotal(const DecimalAmount& value) {
 }
 uint16_t Reinvest::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTotal(value);
 }
 uint16_t Reinvest::SetSubAcctSec(uint32_t value) {
@@ -953,7 +953,7 @@ uint16_t Reinvest::SetUnits(const DecimalAmount& value) {
 }
 uint16_t Reinvest::SetUnitsFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnits(value);
 }
 uint16_t Reinvest::SetUnitPrice(const DecimalAmount& value) {
@@ -962,7 +962,7 @@ uint16_t Reinvest::SetUnitPrice(const DecimalAmount& value) {
 }
 uint16_t Reinvest::SetUnitPriceFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnitPrice(value);
 }
 uint16_t Reinvest::SetCommission(const DecimalAmount& value) {
@@ -971,7 +971,7 @@ uint16_t Reinvest::SetCommission(const DecimalAmount& value) {
 }
 uint16_t Reinvest::SetCommissionFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetCommission(value);
 }
 uint16_t Reinvest::SetTaxes(const DecimalAmount& value) {
@@ -980,7 +980,7 @@ uint16_t Reinvest::SetTaxes(const DecimalAmount& value) {
 }
 uint16_t Reinvest::SetTaxesFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTaxes(value);
 }
 uint16_t Reinvest::SetFees(const DecimalAmount& value) {
@@ -989,7 +989,7 @@ uint16_t Reinvest::SetFees(const DecimalAmount& value) {
 }
 uint16_t Reinvest::SetFeesFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetFees(value);
 }
 uint16_t Reinvest::SetLoad(const DecimalAmount& value) {
@@ -998,7 +998,7 @@ uint16_t Reinvest::SetLoad(const DecimalAmount& value) {
 }
 uint16_t Reinvest::SetLoadFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetLoad(value);
 }
 uint16_t Reinvest::SetTaxExempt(uint16_t value) {

@@ -245,7 +245,7 @@ uint16_t StpChkProf::SetStpChkFee(const DecimalAmount& value) {
 }
 uint16_t StpChkProf::SetStpChkFeeFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetStpChkFee(value);
 }
 int32_t StpChkProf::OnLeaf(const Token& token, const char* value) {
@@ -650,7 +650,7 @@ uint16_t InterXferMsgSetV1::SetDomXferFee(const DecimalAmount& value) {
 }
 uint16_t InterXferMsgSetV1::SetDomXferFeeFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetDomXferFee(value);
 }
 uint16_t InterXferMsgSetV1::SetIntlXferFee(const DecimalAmount& value) {
@@ -659,7 +659,7 @@ uint16_t InterXferMsgSetV1::SetIntlXferFee(const DecimalAmount& value) {
 }
 uint16_t InterXferMsgSetV1::SetIntlXferFeeFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetIntlXferFee(value);
 }
 int32_t InterXferMsgSetV1::OnLeaf(const Token& token, const char* value) {
@@ -786,7 +786,7 @@ uint16_t WireXferMsgSetV1::SetDomXferFee(const DecimalAmount& value) {
 }
 uint16_t WireXferMsgSetV1::SetDomXferFeeFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetDomXferFee(value);
 }
 uint16_t WireXferMsgSetV1::SetIntlXferFee(const DecimalAmount& value) {
@@ -795,7 +795,7 @@ uint16_t WireXferMsgSetV1::SetIntlXferFee(const DecimalAmount& value) {
 }
 uint16_t WireXferMsgSetV1::SetIntlXferFeeFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetIntlXferFee(value);
 }
 int32_t WireXferMsgSetV1::OnLeaf(const Token& token, const char* value) {

@@ -280,7 +280,7 @@ uint16_t PmtInfo::SetTrnAmt(const DecimalAmount& value) {
 }
 uint16_t PmtInfo::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTrnAmt(value);
 }
 uint16_t PmtInfo::SetPayeeId(const TagString& value) {

@@ -60,7 +60,7 @@ uint16_t InvPos::SetUnits(const DecimalAmount& value) {
 }
 uint16_t InvPos::SetUnitsFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnits(value);
 }
 uint16_t InvPos::SetUnitPrice(const DecimalAmount& value) {
@@ -69,7 +69,7 @@ uint16_t InvPos::SetUnitPrice(const DecimalAmount& value) {
 }
 uint16_t InvPos::SetUnitPriceFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnitPrice(value);
 }
 uint16_t InvPos::SetMktVal(const DecimalAmount& value) {
@@ -78,7 +78,7 @@ uint16_t InvPos::SetMktVal(const DecimalAmount& value) {
 }
 uint16_t InvPos::SetMktValFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetMktVal(value);
 }
 uint16_t InvPos::SetDtPriceAsOf(const DateTime& value) {
@@ -494,7 +494,7 @@ uint16_t PosMf::SetUnitsStreet(const DecimalAmount& value) {
 }
 uint16_t PosMf::SetUnitsStreetFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnitsStreet(value);
 }
 uint16_t PosMf::SetUnitsUser(const DecimalAmount& value) {
@@ -503,7 +503,7 @@ uint16_t PosMf::SetUnitsUser(const DecimalAmount& value) {
 }
 uint16_t PosMf::SetUnitsUserFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnitsUser(value);
 }
 uint16_t PosMf::SetReinvDiv(uint16_t value) {
@@ -802,7 +802,7 @@ uint16_t PosStock::SetUnitsStreet(const DecimalAmount& value) {
 }
 uint16_t PosStock::SetUnitsStreetFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnitsStreet(value);
 }
 uint16_t PosStock::SetUnitsUser(const DecimalAmount& value) {
@@ -811,7 +811,7 @@ uint16_t PosStock::SetUnitsUser(const DecimalAmount& value) {
 }
 uint16_t PosStock::SetUnitsUserFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnitsUser(value);
 }
 uint16_t PosStock::SetReinvDiv(uint16_t value) {

@@ -50,7 +50,7 @@ uint16_t RecPmtBase::SetInitialAmt(const DecimalAmount& value) {
 }
 uint16_t RecPmtBase::SetInitialAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetInitialAmt(value);
 }
 uint16_t RecPmtBase::SetFinalAmt(const DecimalAmount& value) {
@@ -59,7 +59,7 @@ uint16_t RecPmtBase::SetFinalAmt(const DecimalAmount& value) {
 }
 uint16_t RecPmtBase::SetFinalAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetFinalAmt(value);
 }
 int32_t RecPmtBase::OnLeaf(const Token& token, const char* value) {
@@ -182,7 +182,7 @@ uint16_t RecPmtModBase::SetInitialAmt(const DecimalAmount& value) {
 }
 uint16_t RecPmtModBase::SetInitialAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetInitialAmt(value);
 }
 uint16_t RecPmtModBase::SetFinalAmt(const DecimalAmount& value) {
@@ -191,7 +191,7 @@ uint16_t RecPmtModBase::SetFinalAmt(const DecimalAmount& value) {
 }
 uint16_t RecPmtModBase::SetFinalAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetFinalAmt(value);
 }
 uint16_t RecPmtModBase::SetModPending(uint16_t value) {
@@ -357,7 +357,7 @@ uint16_t RecPmtRs::SetInitialAmt(const DecimalAmount& value) {
 }
 uint16_t RecPmtRs::SetInitialAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetInitialAmt(value);
 }
 uint16_t RecPmtRs::SetFinalAmt(const DecimalAmount& value) {
@@ -366,7 +366,7 @@ uint16_t RecPmtRs::SetFinalAmt(const DecimalAmount& value) {
 }
 uint16_t RecPmtRs::SetFinalAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetFinalAmt(value);
 }
 ExtdPayee* RecPmtRs::GetExtdPayee() const { return static_cast<ExtdPayee*>(extdPayee_); }

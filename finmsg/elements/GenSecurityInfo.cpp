@@ -60,7 +60,7 @@ uint16_t SecInfo::SetUnitPrice(const DecimalAmount& value) {
 }
 uint16_t SecInfo::SetUnitPriceFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnitPrice(value);
 }
 uint16_t SecInfo::SetDtAsOf(const DateTime& value) {
@@ -222,7 +222,7 @@ uint16_t DebtInfo::SetParValue(const DecimalAmount& value) {
 }
 uint16_t DebtInfo::SetParValueFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetParValue(value);
 }
 uint16_t DebtInfo::SetDebtType(uint32_t value) {
@@ -251,7 +251,7 @@ uint16_t DebtInfo::SetCouponRt(const DecimalAmount& value) {
 }
 uint16_t DebtInfo::SetCouponRtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetCouponRt(value);
 }
 uint16_t DebtInfo::SetDtCoupon(const DateTime& value) {
@@ -279,7 +279,7 @@ uint16_t DebtInfo::SetCallPrice(const DecimalAmount& value) {
 }
 uint16_t DebtInfo::SetCallPriceFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetCallPrice(value);
 }
 uint16_t DebtInfo::SetYieldToCall(const DecimalAmount& value) {
@@ -288,7 +288,7 @@ uint16_t DebtInfo::SetYieldToCall(const DecimalAmount& value) {
 }
 uint16_t DebtInfo::SetYieldToCallFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetYieldToCall(value);
 }
 uint16_t DebtInfo::SetDtCall(const DateTime& value) {
@@ -316,7 +316,7 @@ uint16_t DebtInfo::SetYieldToMat(const DecimalAmount& value) {
 }
 uint16_t DebtInfo::SetYieldToMatFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetYieldToMat(value);
 }
 uint16_t DebtInfo::SetDtMat(const DateTime& value) {
@@ -539,7 +539,7 @@ uint16_t MfInfo::SetYield(const DecimalAmount& value) {
 }
 uint16_t MfInfo::SetYieldFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetYield(value);
 }
 uint16_t MfInfo::SetDtYieldAsOf(const DateTime& value) {
@@ -704,7 +704,7 @@ uint16_t OptInfo::SetStrikePrice(const DecimalAmount& value) {
 }
 uint16_t OptInfo::SetStrikePriceFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetStrikePrice(value);
 }
 uint16_t OptInfo::SetDtExpire(const DateTime& value) {
@@ -1013,7 +1013,7 @@ uint16_t StockInfo::SetYield(const DecimalAmount& value) {
 }
 uint16_t StockInfo::SetYieldFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetYield(value);
 }
 uint16_t StockInfo::SetDtYieldAsOf(const DateTime& value) {
@@ -1294,7 +1294,7 @@ uint16_t Portion::SetPercent(const DecimalAmount& value) {
 }
 uint16_t Portion::SetPercentFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetPercent(value);
 }
 int32_t Portion::OnLeaf(const Token& token, const char* value) {
@@ -1356,7 +1356,7 @@ uint16_t FiPortion::SetPercent(const DecimalAmount& value) {
 }
 uint16_t FiPortion::SetPercentFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetPercent(value);
 }
 int32_t FiPortion::OnLeaf(const Token& token, const char* value) {

@@ -57,7 +57,7 @@ uint16_t InvSell::SetUnits(const DecimalAmount& value) {
 }
 uint16_t InvSell::SetUnitsFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnits(value);
 }
 uint16_t InvSell::SetUnitPrice(const DecimalAmount& value) {
@@ -66,7 +66,7 @@ uint16_t InvSell::SetUnitPrice(const DecimalAmount& value) {
 }
 uint16_t InvSell::SetUnitPriceFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetUnitPrice(value);
 }
 uint16_t InvSell::SetMarkdown(const DecimalAmount& value) {
@@ -75,7 +75,7 @@ uint16_t InvSell::SetMarkdown(const DecimalAmount& value) {
 }
 uint16_t InvSell::SetMarkdownFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetMarkdown(value);
 }
 uint16_t InvSell::SetCommission(const DecimalAmount& value) {
@@ -84,7 +84,7 @@ uint16_t InvSell::SetCommission(const DecimalAmount& value) {
 }
 uint16_t InvSell::SetCommissionFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetCommission(value);
 }
 uint16_t InvSell::SetTaxes(const DecimalAmount& value) {
@@ -93,7 +93,7 @@ uint16_t InvSell::SetTaxes(const DecimalAmount& value) {
 }
 uint16_t InvSell::SetTaxesFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTaxes(value);
 }
 uint16_t InvSell::SetFees(const DecimalAmount& value) {
@@ -102,7 +102,7 @@ uint16_t InvSell::SetFees(const DecimalAmount& value) {
 }
 uint16_t InvSell::SetFeesFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetFees(value);
 }
 uint16_t InvSell::SetLoad(const DecimalAmount& value) {
@@ -111,7 +111,7 @@ uint16_t InvSell::SetLoad(const DecimalAmount& value) {
 }
 uint16_t InvSell::SetLoadFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetLoad(value);
 }
 uint16_t InvSell::SetWithholding(const DecimalAmount& value) {
@@ -120,7 +120,7 @@ uint16_t InvSell::SetWithholding(const DecimalAmount& value) {
 }
 uint16_t InvSell::SetWithholdingFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetWithholding(value);
 }
 uint16_t InvSell::SetTaxExempt(uint16_t value) {
@@ -138,7 +138,7 @@ uint16_t InvSell::SetTotal(const DecimalAmount& value) {
 }
 uint16_t InvSell::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTotal(value);
 }
 uint16_t InvSell::SetGain(const DecimalAmount& value) {
@@ -147,7 +147,7 @@ uint16_t InvSell::SetGain(const DecimalAmount& value) {
 }
 uint16_t InvSell::SetGainFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetGain(value);
 }
 Currency* InvSell::GetCurrency() const { return static_cast<Currency*>(currency_); }
@@ -404,7 +404,7 @@ uint16_t SellDebt::SetAccrdInt(const DecimalAmount& value) {
 }
 uint16_t SellDebt::SetAccrdIntFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetAccrdInt(value);
 }
 int32_t SellDebt::OnLeaf(const Token& token, const char* value) {
@@ -515,7 +515,7 @@ uint16_t SellMf::SetAvgCostBasis(const DecimalAmount& value) {
 }
 uint16_t SellMf::SetAvgCostBasisFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetAvgCostBasis(value);
 }
 uint16_t SellMf::SetRelFitId(const TagString& value) {

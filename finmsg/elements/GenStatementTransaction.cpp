@@ -68,7 +68,7 @@ uint16_t StmtTrn::SetTrnAmt(const DecimalAmount& value) {
 }
 uint16_t StmtTrn::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTrnAmt(value);
 }
 uint16_t StmtTrn::SetFitId(const TagString& value) {

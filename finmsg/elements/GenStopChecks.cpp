@@ -100,7 +100,7 @@ uint16_t ChkDesc::SetTrnAmt(const DecimalAmount& value) {
 }
 uint16_t ChkDesc::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTrnAmt(value);
 }
 int32_t ChkDesc::OnLeaf(const Token& token, const char* value) {
@@ -194,7 +194,7 @@ uint16_t StpChkNum::SetTrnAmt(const DecimalAmount& value) {
 }
 uint16_t StpChkNum::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTrnAmt(value);
 }
 uint16_t StpChkNum::SetChkStatus(uint16_t value) {
@@ -459,7 +459,7 @@ uint16_t StpChkRs::SetFee(const DecimalAmount& value) {
 }
 uint16_t StpChkRs::SetFeeFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetFee(value);
 }
 uint16_t StpChkRs::SetFeeMsg(const TagString& value) {

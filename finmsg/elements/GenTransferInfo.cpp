@@ -360,7 +360,7 @@ uint16_t XferInfo::SetTrnAmt(const DecimalAmount& value) {
 }
 uint16_t XferInfo::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTrnAmt(value);
 }
 uint16_t XferInfo::SetDtDue(const DateTime& value) {

@@ -78,7 +78,7 @@ uint16_t WireRq::SetTrnAmt(const DecimalAmount& value) {
 }
 uint16_t WireRq::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTrnAmt(value);
 }
 uint16_t WireRq::SetDtDue(const DateTime& value) {
@@ -241,7 +241,7 @@ uint16_t WireRs::SetTrnAmt(const DecimalAmount& value) {
 }
 uint16_t WireRs::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetTrnAmt(value);
 }
 uint16_t WireRs::SetDtDue(const DateTime& value) {
@@ -282,7 +282,7 @@ uint16_t WireRs::SetFee(const DecimalAmount& value) {
 }
 uint16_t WireRs::SetFeeFromText(const TagString& text) {
   DecimalAmount value;
-  ParseDecimal(text, value);
+  if (!ParseDecimal(text, value)) return 0;
   return SetFee(value);
 }
 uint16_t WireRs::SetConfMsg(const TagString& value) {

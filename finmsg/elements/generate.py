@@ -471,7 +471,8 @@ def leaf_defs(c, r):
         out.append('uint16_t %s::Set%sFromText(const TagString& text) {' % (cn, r.name))
         if mtype in ('DateTime', 'TimeOfDay', 'DecimalAmount'):
             out.append('  %s value;' % mtype)
-            if 'convdiag' in c.opts:
+            if 'convdiag' in c.opts or mtype == 'DecimalAmount':
+                # An empty amount text is no amount: the leaf stays absent.
                 out.append('  if (!%s(text, value)) return %s;' % (parse, failed(c, r)))
             else:
                 out.append('  %s(text, value);' % parse)

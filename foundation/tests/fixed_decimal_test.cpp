@@ -31,10 +31,15 @@ protected:
 
 FixedDecimal D(int32_t m, uint16_t s) { return FixedDecimal(m, s); }
 
-TEST_F(FixedDecimalTest, AgreesWithTheDecimalOracle) {
-  std::string path = std::string(TD_TEST_DATA) + "/fixed_decimal_cases.txt";
+// Runs every line of an oracle file (see oracles/fixed_decimal_oracle.py);
+// the number of lines read.
+int32_t LastCode() { return g_codes.empty() ? 0 : g_codes.back(); }
+
+int CheckOracleFile(const char* name) {
+  std::string path = std::string(TD_TEST_DATA) + "/" + name;
   FILE* f = std::fopen(path.c_str(), "r");
-  ASSERT_NE(f, nullptr) << path;
+  EXPECT_NE(f, nullptr) << path;
+  if (!f) return 0;
   char op[16];
   long am, as, bm, bs, rm, rs, code, dir;
   int lines = 0;
@@ -58,6 +63,8 @@ TEST_F(FixedDecimalTest, AgreesWithTheDecimalOracle) {
       a.Multiply(b, out);
     } else if (!std::strcmp(op, "div")) {
       a.Divide(b, out);
+    } else if (!std::strcmp(op, "abs")) {
+      a.Abs(out);
     } else if (!std::strcmp(op, "up")) {
       a.RoundUp(out, places);
     } else if (!std::strcmp(op, "down")) {
@@ -82,7 +89,60 @@ TEST_F(FixedDecimalTest, AgreesWithTheDecimalOracle) {
     EXPECT_LE(g_codes.size(), 1u);
   }
   std::fclose(f);
-  EXPECT_GT(lines, 8000);
+  return lines;
+}
+
+TEST_F(FixedDecimalTest, AgreesWithTheDecimalOracle) {
+  EXPECT_GT(CheckOracleFile("fixed_decimal_cases.txt"), 8000);
+}
+
+// Broke: std::abs of -2^31 in Add (undefined; -2147483648 without the
+// handler in the optimised build), and Subtract of a -2^31 operand rounding
+// twice or reporting an overflow for a difference that fits.
+TEST_F(FixedDecimalTest, SumsAtMinusTwoToTheThirtyFirst) {
+  struct Case {
+    const char* name;
+    bool subtract;
+    FixedDecimal a, b;
+    int32_t m;
+    uint16_t s;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"-2147483647 + -1.5 passes the range", false, D(-2147483647, 0), D(-15, 1), -2147483647, 0, 9},
+      {"-2147483647 + -0.5 passes the range", false, D(-2147483647, 0), D(-5, 1), -2147483647, 0, 9},
+      {"-2147483647 + -0.4 fits", false, D(-2147483647, 0), D(-4, 1), -2147483647, 0, 0},
+      {"-2147483647 + -1 is -2^31", false, D(-2147483647, 0), D(-1, 0), -2147483647, 0, 9},
+      {"6688231.06 - -2147483.648 rounds once", true, D(668823106, 2), D(INT32_MIN, 3), 883571471, 2, 0},
+      {"0 - -2147483.648 fits at two places", true, D(0, 0), D(INT32_MIN, 3), 214748365, 2, 0},
+      {"0 - -2147483648 passes the range", true, D(0, 0), D(INT32_MIN, 0), 2147483647, 0, 9},
+      {"-1 - -2147483648 fits", true, D(-1, 0), D(INT32_MIN, 0), 2147483647, 0, 0},
+      {"-2^31 + 0.7 rounds into the range", false, D(INT32_MIN, 0), D(7, 1), -2147483647, 0, 0},
+      {"-2^31 + 0 is out of range", false, D(INT32_MIN, 0), D(0, 0), -2147483647, 0, 9},
+      {"overflow value + -1 is an ordinary number", false, D(2147483647, 0), D(-1, 0), 2147483646, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_codes.clear();
+    FixedDecimal out(12345, 3);
+    if (c.subtract) {
+      c.a.Subtract(c.b, out);
+    } else {
+      c.a.Add(c.b, out);
+    }
+    EXPECT_TRUE(Is(out, c.m, c.s));
+    EXPECT_EQ(LastCode(), c.code);
+  }
+  // AppendDigit took std::abs of the mantissa too.
+  FixedDecimal min(INT32_MIN, 0);
+  EXPECT_FALSE(min.AppendDigit(1));
+  EXPECT_TRUE(Is(min, INT32_MIN, 0));
+}
+
+// The same sums with each mantissa's neighbours and mirrored signs at every
+// pair of scales, and every operation on a -2^31 operand, against the oracle.
+TEST_F(FixedDecimalTest, EdgesAgreeWithTheDecimalOracle) {
+  EXPECT_GT(CheckOracleFile("fixed_decimal_edges.txt"), 4000);
 }
 
 struct SumCase { const char* name; FixedDecimal a, b; int32_t m; uint16_t s; };

@@ -92,7 +92,8 @@ TEST_F(FormLibraryTest, RootLoadsLibrariesAndFindsThemByExactName) {
   EXPECT_EQ(root_->FindSet("NONE"), nullptr);
   FormLibrary* lib = Lib("F1120");
   EXPECT_EQ(lib->GetNumber(), 1120);
-  EXPECT_EQ(lib->GetFlags(), 0x20Au);
+  EXPECT_EQ(lib->GetFlags(), 0x1020Au) << "a return type (0x10000) with the link's flags 0x8 and 0x200";
+  EXPECT_EQ(lib->GetDescriptorNumber9(), 1120) << "the form code";
   EXPECT_TRUE(lib->TestFlags(2));
   EXPECT_FALSE(lib->TestFlag0800());
   TextString t;
@@ -106,9 +107,11 @@ TEST_F(FormLibraryTest, RootLoadsLibrariesAndFindsThemByExactName) {
 TEST_F(FormLibraryTest, MembersAreFoundByNameWhateverTheirOrder) {
   FormLibrary* lib = Lib("F1120");
   ASSERT_NE(lib, nullptr);
-  EXPECT_EQ(lib->GetMemberList().Count(), 5);
+  EXPECT_EQ(lib->GetMemberList().Count(), 12);
   struct Case { const char* name; uint16_t kind; uint16_t copies; } cases[] = {
-      {"F1120", 0, 1}, {"F1125A", 4, 1}, {"OTHDED", 8, 0}, {"SCHJ", 4, 1}, {"F4562", 2, 0}};
+      {"F1120", 0, 1}, {"F1125A", 4, 1}, {"OTHDED", 8, 0}, {"SCHJ", 4, 1}, {"F4562", 2, 0},
+      {"F1125E", 4, 1}, {"SCHC", 4, 1}, {"SCHK", 4, 1}, {"SCHL", 4, 1}, {"SCHM1", 4, 1},
+      {"SCHM2", 4, 1}, {"SCHG", 4, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FormDefinition* f = lib->FindForm(c.name);
@@ -126,7 +129,7 @@ TEST_F(FormLibraryTest, FieldDirectoryCarriesValueTypeCodes) {
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(f->LockTables(0), 0);
   ASSERT_EQ(f->LockTables(0), 0);  // nested
-  EXPECT_EQ(f->GetFieldCount(), 54);
+  EXPECT_EQ(f->GetFieldCount(), 76);
   struct Case { const char* name; uint8_t code; uint8_t kind; } cases[] = {
       {"NAME", 7, 1}, {"EIN", 9, 0}, {"L1A", 10, 0}, {"L1B", 11, 0}, {"INITRET", 3, 0},
       {"RETCHK", 2, 0}, {"L30", 10, 0}, {"PTIN", 21, 3}};
@@ -150,7 +153,7 @@ TEST_F(FormLibraryTest, FieldDirectoryCarriesValueTypeCodes) {
   EXPECT_EQ(info.inPart2, 1);
   EXPECT_FALSE(f->IsPart2Field(f->FindField("L37B")));
   EXPECT_EQ(f->GetFieldEntry(0), nullptr);
-  EXPECT_EQ(f->GetFieldEntry(55), nullptr);
+  EXPECT_EQ(f->GetFieldEntry(77), nullptr);
   EXPECT_EQ(f->FindField("NOSUCH"), 0);
   f->UnlockTables();
   f->UnlockTables();
@@ -275,9 +278,14 @@ TEST_F(FormLibraryTest, DerivedLibraryWithoutItsBaseGives225) {
   EXPECT_EQ(Lib("D1120")->GetBaseLibrary(&base), kStatusResNoBase);
 }
 
-// The forms of the 1120 library in the order of the return: page 1,
-// Schedule J, Form 1125-A, Form 4562, statements.
-const std::vector<std::string> kReturnOrder = {"F1120", "SCHJ", "F1125A", "F4562", "OTHDED"};
+// The forms of the 1120 library in the order of the return: page 1, its
+// schedules, the attached forms, statements.
+const std::vector<std::string> kReturnOrder = {"F1120", "SCHC", "SCHJ", "SCHK", "SCHL", "SCHM1",
+                                               "SCHM2", "F1125A", "F1125E", "SCHG", "F4562", "OTHDED"};
+
+// Table 4150's rows: the main form, Schedule J, the forms of the open-form
+// commands (rows 2 and 3) and the statement; the other rows are blank.
+const std::vector<std::string> k4150Rows = {"F1120", "SCHJ", "F1125A", "F4562", "OTHDED"};
 
 std::string Joined(const std::vector<std::string>& names) {
   std::string out;
@@ -299,7 +307,7 @@ TEST_F(FormLibraryTest, FormListsNameEveryFormInTheOrderOfTheReturn) {
   EXPECT_EQ(Name(k), "F1120") << "row 0 is the main form";
   for (uint16_t row = 0; row <= 12; ++row) {
     ASSERT_EQ(forms.GetRow(row, k), 0) << "row " << row;
-    if (row < kReturnOrder.size()) table4150.push_back(Name(k));
+    if (row < k4150Rows.size()) table4150.push_back(Name(k));
     else EXPECT_EQ(Name(k), "") << "row " << row << " is blank";
   }
   forms.Close();
@@ -339,7 +347,7 @@ TEST_F(FormLibraryTest, FormListsNameEveryFormInTheOrderOfTheReturn) {
 
   struct Case { const char* list; const std::vector<std::string>& names; std::vector<std::string> want; };
   const Case cases[] = {
-      {"4150 form names", table4150, kReturnOrder},
+      {"4150 form names", table4150, k4150Rows},
       {"4159 print list", print, kReturnOrder},
       {"4190 section 2", section2, kReturnOrder},
       {"4190 section 3, the statements", section3, {"OTHDED"}},
@@ -388,7 +396,7 @@ TEST_F(FormLibraryTest, PairAndRecordTables) {
   FormPairResource4220 tips(lib);
   LinkedList rows;
   EXPECT_EQ(ReadFormPairRows(tips, rows), 0);
-  ASSERT_EQ(rows.Count(), 4);
+  ASSERT_EQ(rows.Count(), 10);
   auto third = static_cast<FormPairItem*>(rows.At(2));
   EXPECT_EQ(Text(third->text), "Other deductions");
   EXPECT_EQ(Name(third->secondName), "L26");
@@ -519,7 +527,7 @@ TEST_F(FormLibraryTest, IndexCacheIsBuiltReadAndUsedForReverseLinks) {
   EXPECT_EQ(cache.Find(&s, NameKey("OTHDED")), nullptr);
   ASSERT_EQ(block->Lock(), 0);
   EXPECT_EQ(block->FormEntryCount(), 2);
-  EXPECT_EQ(block->FieldCount(), 54);
+  EXPECT_EQ(block->FieldCount(), 76);
   EXPECT_EQ(block->RowCount(), 4);
 
   FormDefinition* f = Form("F1120", "F1120");

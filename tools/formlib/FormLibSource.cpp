@@ -680,6 +680,11 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
     return false;
   }
   std::vector<ListSource> lists;
+  struct Include {
+    std::string folder, form;
+    Line line;
+  };
+  std::vector<Include> includes;
   Cursor in(libPath, text);
   Line l;
   bool head = false;
@@ -731,6 +736,29 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
       if (!ParseChoices(in, l, out->choices)) break;
       continue;
     }
+    if (w == "include") {
+      // include FOLDER FORM...: shared forms of a folder beside this one.
+      bool ok = t.size() >= 3 && !t[1].quoted && !t[1].text.empty() &&
+                t[1].text.find_first_of("/\\.") == std::string::npos;
+      for (size_t i = 2; ok && i < t.size(); ++i) ok = !t[i].quoted && ValidName(t[i].text);
+      if (!ok) {
+        in.Fail(l, "include FOLDER FORM... (a folder beside this library's, then form names)");
+        break;
+      }
+      const size_t slash = folder.find_last_of("/\\");
+      const std::string parent = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+      for (size_t i = 2; i < t.size(); ++i) {
+        for (const Include& other : includes)
+          if (other.form == Upper(t[i].text)) ok = false;
+        if (!ok) {
+          in.Fail(l, "include: form " + Upper(t[i].text) + " included twice");
+          break;
+        }
+        includes.push_back({parent + "/" + t[1].text, Upper(t[i].text), l});
+      }
+      if (!ok) break;
+      continue;
+    }
     int handled = ParseTable(in, l, out->tables, lists);
     if (handled < 0) break;
     if (handled == 0) {
@@ -762,8 +790,37 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
     }
     closedir(dir);
   }
-  std::sort(names.begin(), names.end());
   std::sort(calcs.begin(), calcs.end());
+  // The included forms take their place among the folder's own by file name.
+  struct FormFile {
+    std::string name, path, included;  // included: the form a shared file holds
+    bool operator<(const FormFile& o) const { return name < o.name; }
+  };
+  std::vector<FormFile> files;
+  for (const std::string& n : names) files.push_back({n, folder + "/" + n, std::string()});
+  for (const Include& inc : includes) {
+    const std::string n = inc.form + ".form";
+    const std::string path = inc.folder + "/" + n;
+    std::string probe;
+    if (!ReadText(path, &probe)) {
+      *error = libPath + ":" + std::to_string(inc.line.number) + ": include: cannot read " + path;
+      return false;
+    }
+    for (const FormFile& own : files)
+      if (own.name == n) {
+        *error = libPath + ":" + std::to_string(inc.line.number) + ": include: " + n +
+                 " is also in the library's own folder";
+        return false;
+      }
+    files.push_back({n, path, inc.form});
+    // The form's rules, when the shared folder has them (f4562.calc for F4562).
+    std::string lower = inc.form;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    const std::string calcPath = inc.folder + "/" + lower + ".calc";
+    std::string calcText;
+    if (ReadText(calcPath, &calcText)) out->sharedCalcs.push_back({calcPath, calcText});
+  }
+  std::sort(files.begin(), files.end());
   if (calcs.size() > 1) {
     *error = folder + "/" + calcs[1] + ": a library has one .calc file (" + calcs[0] + " is there)";
     return false;
@@ -775,8 +832,8 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
       return false;
     }
   }
-  for (const std::string& n : names) {
-    std::string path = folder + "/" + n;
+  for (const FormFile& file : files) {
+    const std::string& path = file.path;
     if (!ReadText(path, &text)) {
       *error = path + ": cannot read";
       return false;
@@ -791,6 +848,10 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
       FormSource f;
       f.file = path;
       if (!ParseForm(form, l, &f, formLists)) break;
+      if (!file.included.empty() && f.name != file.included) {
+        form.Fail(l, "a shared form's file holds that form only (" + file.included + ")");
+        break;
+      }
       if (out->FindForm(f.name)) {
         form.Fail(l, "form " + f.name + " defined twice in library " + out->name);
         break;
@@ -872,7 +933,7 @@ constexpr uint32_t kFlagEngineField = 0x80;
 // rule's target.
 bool BuildCalculations(const LibrarySource& lib, ResourceSource* out, std::string* error,
                        std::set<std::pair<size_t, uint16_t>>* engineFields) {
-  if (lib.calcFile.empty()) return true;
+  if (lib.calcFile.empty() && lib.sharedCalcs.empty()) return true;
   CalcDirectory dir;
   for (const FormSource& f : lib.forms) {
     dir.forms.push_back(CalcFormEntry{f.name, {}});
@@ -883,7 +944,11 @@ bool BuildCalculations(const LibrarySource& lib, ResourceSource* out, std::strin
   }
   CalcLibrary calc;
   std::vector<CalcDiagnostic> diags;
-  if (CompileCalc(dir, lib.calcText, calc, diags) != kStatusOk) {
+  std::vector<CalcSource> sources;
+  if (!lib.calcFile.empty()) sources.push_back({lib.calcFile, lib.calcText});
+  for (const auto& shared : lib.sharedCalcs) sources.push_back({shared.first, shared.second});
+  const std::string calcFiles = lib.calcFile.empty() ? sources[0].file : lib.calcFile;
+  if (CompileCalc(dir, sources, calc, diags) != kStatusOk) {
     error->clear();
     for (const CalcDiagnostic& d : diags) {
       // The compiler words a finding "line N: text"; the file goes first here.
@@ -891,9 +956,9 @@ bool BuildCalculations(const LibrarySource& lib, ResourceSource* out, std::strin
       const std::string prefix = "line " + std::to_string(d.line) + ": ";
       if (d.line > 0 && text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
       if (!error->empty()) *error += "\n";
-      *error += lib.calcFile + ":" + std::to_string(d.line) + ": " + text;
+      *error += (d.file.empty() ? calcFiles : d.file) + ":" + std::to_string(d.line) + ": " + text;
     }
-    if (error->empty()) *error = lib.calcFile + ": the calculations were refused";
+    if (error->empty()) *error = calcFiles + ": the calculations were refused";
     return false;
   }
   for (size_t f = 0; f < calc.forms.size(); ++f)
@@ -906,7 +971,7 @@ bool BuildCalculations(const LibrarySource& lib, ResourceSource* out, std::strin
     for (size_t n = 0; n < fields.size(); ++n) {
       if ((fields[n]->flags & kFlagEngineField) && !engineFields->count({f, static_cast<uint16_t>(n + 1)})) {
         *error = lib.forms[f].file + ":" + std::to_string(fields[n]->line) + ": field " + fields[n]->name +
-                 " has flag 0x80 (engine field) but no calc rule in " + lib.calcFile;
+                 " has flag 0x80 (engine field) but no calc rule in " + calcFiles;
         return false;
       }
     }
@@ -941,7 +1006,9 @@ bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& al
   AddItem(out, 1000, 0, catalogue);
   std::set<std::pair<size_t, uint16_t>> engineFields;
   if (!BuildCalculations(lib, out, error, &engineFields)) return false;
-  AddItem(out, 1100, lib.subId, Descriptor(lib.descriptor, 8));
+  // Rows 0-7 always; more when a higher descriptor text is given (9: the form code).
+  const int descriptorRows = std::max(8, lib.descriptor.empty() ? 0 : lib.descriptor.rbegin()->first + 1);
+  AddItem(out, 1100, lib.subId, Descriptor(lib.descriptor, descriptorRows));
   for (const TableSource& t : lib.tables) AddItem(out, t.type, lib.subId, t.data);
   // Choice-list ids run through the library: its own lists, then each form's.
   std::map<std::string, uint16_t> libraryLists;

@@ -214,11 +214,11 @@ TEST_F(Form1120RulesTest, InitForFieldTakesTypeAndRule) {
     const char* lower;  // canonical texts of the limits
     const char* upper;
   } cases[] = {
-      {"NAME", 7, 1, 2, 0, 70, "", ""},
+      {"NAME", 7, 1, 2, 4, 70, "", ""},  // required
       {"L1A", 10, 0, 5, 0, 0, "0", "9999999999999"},
       {"L1C", 10, 0, 5, 3, 0, "-10000000000000", "10000000000000"},
       {"L26", 11, 0, 5, 0x12, 0, "0", "10000000000000"},
-      {"EIN", 9, 0, 3, 0, 0, "", ""},
+      {"EIN", 9, 0, 3, 4, 0, "", ""},  // required
       {"PTIN", 21, 3, 3, 0, 0, "", ""},  // a second-part field keeps its sub-kind
       {"PREPNAME", 7, 0, 2, 0, 35, "", ""},
   };

@@ -318,6 +318,9 @@ TEST(CalcVerifier, RefusesMalformedPrograms) {
       {"same row beside a sum of rows", [](CalcLibrary& l) { l.forms[3].refs[2].row = kCalcSameRow; }, "reference row with a sum of rows"},
       {"sum of rows other than the table's", [](CalcLibrary& l) { l.forms[3].refs[2].rows = 3; }, "reference rows differ from its table line"},
       {"a field of no rows", [](CalcLibrary& l) { l.forms[3].fieldRows[0] = 0; }, "field row count out of range"},
+      // A check whose text row was none passed and the engine read texts[0xFFFF].
+      {"check without its message", [](CalcLibrary& l) { for (CalcRule& r : l.forms[0].rules) if (r.kind == CalcRuleKind::Check) r.textRow = kCalcNone; }, "text row out of range"},
+      {"check id row out of range", [](CalcLibrary& l) { for (CalcRule& r : l.forms[0].rules) if (r.kind == CalcRuleKind::Check) r.idRow = 0xFFFE; }, "id row out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,6 +341,120 @@ TEST(CalcVerifier, RefusesMalformedPrograms) {
       if (st == kStatusOk && !d.empty()) st = ReadCalcDeclarations(type, d.data(), d.size(), back);
     }
     EXPECT_EQ(kStatusCalcVerifier, st);
+  }
+}
+// Every index a loaded program holds, set just past its table and to 0xFFFF,
+// is refused by the verifier and by the reader of the stored image.
+TEST(CalcVerifier, RefusesEveryIndexOutOfRange) {
+  const CalcLibrary good = Compiled();
+  ASSERT_EQ(0, VerifyCalcLibrary(good));
+  struct Spoilt { std::string name; CalcLibrary lib; };
+  std::vector<Spoilt> spoilt;
+  auto add = [&](const std::string& name, auto spoil) {
+    for (uint16_t bad : {uint16_t(0), uint16_t(0xFFFF)}) {
+      CalcLibrary lib = good;
+      if (spoil(lib, bad)) spoilt.push_back({name + (bad ? " 0xFFFF" : " just past"), lib});
+    }
+  };
+  for (size_t f = 0; f < good.forms.size(); ++f) {
+    const CalcFormProgram& p = good.forms[f];
+    const std::string form = p.name;
+    const uint16_t nTexts = static_cast<uint16_t>(p.texts.size()), nFields = static_cast<uint16_t>(p.fieldScale.size());
+    for (size_t r = 0; r < p.rules.size(); ++r) {
+      const std::string rule = form + " rule " + std::to_string(r);
+      add(rule + " target", [=](CalcLibrary& l, uint16_t bad) { l.forms[f].rules[r].target = bad ? bad : nFields + 1; return true; });
+      add(rule + " text row", [=](CalcLibrary& l, uint16_t bad) {
+        if (bad && l.forms[f].rules[r].kind != CalcRuleKind::Check) return false;  // a calc's label may be none
+        l.forms[f].rules[r].textRow = bad ? bad : nTexts;
+        return true;
+      });
+      add(rule + " id row", [=](CalcLibrary& l, uint16_t bad) { l.forms[f].rules[r].idRow = bad ? 0xFFFE : nTexts; return true; });
+      add(rule + " code offset", [=](CalcLibrary& l, uint16_t bad) {
+        l.forms[f].rules[r].codeOffset = bad ? bad : static_cast<uint16_t>(p.code.size());
+        return true;
+      });
+      const CalcRule& rr = p.rules[r];
+      for (size_t pc = rr.codeOffset; pc < size_t(rr.codeOffset) + rr.codeLength; pc += CalcOpLength(p.code[pc])) {
+        const uint8_t op = p.code[pc];
+        if (CalcOpLength(op) != 3) continue;
+        const size_t table = op == kOpConst ? p.consts.size() : op == kOpJz || op == kOpJmp ? rr.codeLength : p.refs.size();
+        add(rule + " op " + std::to_string(op) + " at " + std::to_string(pc), [=](CalcLibrary& l, uint16_t bad) {
+          const uint16_t v = bad ? bad : static_cast<uint16_t>(table);
+          l.forms[f].code[pc + 1] = static_cast<uint8_t>(v >> 8);
+          l.forms[f].code[pc + 2] = static_cast<uint8_t>(v);
+          return true;
+        });
+      }
+    }
+    for (size_t i = 0; i < p.refs.size(); ++i) {
+      const std::string ref = form + " reference " + std::to_string(i);
+      add(ref + " form", [=](CalcLibrary& l, uint16_t bad) { l.forms[f].refs[i].form = bad ? bad : static_cast<uint16_t>(good.forms.size()); return true; });
+      add(ref + " field", [=](CalcLibrary& l, uint16_t bad) {
+        const uint16_t n = static_cast<uint16_t>(good.forms[p.refs[i].form].fieldScale.size());
+        l.forms[f].refs[i].field = bad ? bad : n + 1;
+        return true;
+      });
+      if (p.refs[i].relation == CalcRelation::Statement)
+        add(ref + " line", [=](CalcLibrary& l, uint16_t bad) { l.forms[f].refs[i].field2 = bad ? bad : nFields + 1; return true; });
+    }
+    add(form + " parent", [=](CalcLibrary& l, uint16_t bad) {
+      l.forms[f].parentForm = bad ? 0xFFFE : static_cast<uint16_t>(good.forms.size());
+      return true;
+    });
+  }
+  add("main form", [&](CalcLibrary& l, uint16_t bad) { l.mainForm = bad ? 0xFFFE : static_cast<uint16_t>(good.forms.size()); return true; });
+  add("statement form", [&](CalcLibrary& l, uint16_t bad) { l.statementForm = bad ? 0xFFFE : static_cast<uint16_t>(good.forms.size()); return true; });
+  add("detail form", [&](CalcLibrary& l, uint16_t bad) { l.details[0].form = bad ? bad : static_cast<uint16_t>(good.forms.size()); return true; });
+  add("detail target", [&](CalcLibrary& l, uint16_t bad) { l.details[0].targetForm = bad ? bad : static_cast<uint16_t>(good.forms.size()); return true; });
+  ASSERT_GT(spoilt.size(), 40u);
+  for (const Spoilt& s : spoilt) {
+    SCOPED_TRACE(s.name);
+    std::string why;
+    EXPECT_EQ(kStatusCalcVerifier, VerifyCalcLibrary(s.lib, &why));
+    const std::vector<uint8_t> image = WriteCalcLibrary(s.lib);
+    CalcLibrary back;
+    EXPECT_NE(kStatusOk, ReadCalcLibrary(image.data(), image.size(), back, &why));
+    EXPECT_TRUE(back.forms.empty());
+  }
+}
+}  // namespace
+
+namespace {
+// A library compiled from several sources: its own rules and a shared form's.
+TEST(CalcCompiler, CompilesSeveralSourcesAsOneLibrary) {
+  CalcLibrary lib;
+  std::vector<CalcDiagnostic> diags;
+  const std::vector<CalcSource> sources = {{"own.calc", "main F\nform F\n calc C = G.X + A\n"},
+                                           {"g.calc", "form G\n calc X = Y * 2\n"}};
+  ASSERT_EQ(0, CompileCalc(Directory(), sources, lib, diags)) << Diagnostics(diags);
+  ASSERT_EQ(1u, lib.forms[1].rules.size());
+  EXPECT_EQ("LOAD self 2; CONST 2/0; MUL; END", DisassembleCalcRule(lib.forms[1], lib.forms[1].rules[0]));
+  // The rules order across sources: G.X before F.C, which reads it.
+  EXPECT_LT(lib.forms[1].rules[0].rank, lib.forms[0].rules[0].rank);
+}
+
+TEST(CalcCompiler, NamesTheSourceAndItsLineOfEachFinding) {
+  struct Case { const char* name; std::vector<CalcSource> sources; const char* file; int line; const char* text; };
+  const Case cases[] = {
+      {"unknown field in the second source", {{"a.calc", "form F\n calc C = A\n"}, {"b.calc", "\n\nform G\n calc X = Q\n"}},
+       "b.calc", 4, "line 4: unknown field Q on form G"},
+      {"a source opens with no form", {{"a.calc", "form F\n calc C = A\n"}, {"b.calc", " calc D = B\n"}},
+       "b.calc", 1, "line 1: rule outside a form"},
+      {"two rules across sources name the first's file",
+       {{"a.calc", "form G\n calc X = Y\n"}, {"b.calc", "form G\n\n calc X = Y + 1\n"}},
+       "b.calc", 3, "line 3: two rules on G.X (the first at a.calc line 2)"},
+      {"an error in the first source", {{"a.calc", "form F\n calc C = Z\n"}, {"b.calc", "form G\n"}}, "a.calc", 2,
+       "line 2: unknown field Z on form F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CalcLibrary lib;
+    std::vector<CalcDiagnostic> diags;
+    EXPECT_EQ(kStatusCalcSourceRefused, CompileCalc(Directory(), c.sources, lib, diags));
+    ASSERT_EQ(1u, diags.size()) << Diagnostics(diags);
+    EXPECT_EQ(c.file, diags[0].file);
+    EXPECT_EQ(c.line, diags[0].line);
+    EXPECT_EQ(c.text, diags[0].text);
   }
 }
 }  // namespace

@@ -280,7 +280,7 @@ TEST_F(F1120DocumentTest, ListsNameFormsLinesAndTheReturn) {
   const Title titles[] = {{"F1120", "Form 1120"}, {"F1125A", "Form 1125-A"}, {"SCHJ", "Schedule J (Form 1120)"}};
   for (const Title& t : titles) EXPECT_EQ(t.want, h.FormTitle(h.IdOf(Instance(t.form)))) << t.form;
   FormInstance* stmt = OtherDeduction(1);
-  EXPECT_EQ("Other deductions (Form 1120, line 26)", h.FormTitle(h.IdOf(stmt)));
+  EXPECT_EQ("Statement (itemized amounts of a line)", h.FormTitle(h.IdOf(stmt)));
   EXPECT_EQ("Line 1a", h.FieldLabel(h.IdOf(main), Field("F1120", "L1A")));
   EXPECT_EQ("Line 29c", h.FieldLabel(h.IdOf(main), Field("F1120", "L29C")));
   EXPECT_EQ("Name", h.FieldLabel(h.IdOf(main), Field("F1120", "NAME")));

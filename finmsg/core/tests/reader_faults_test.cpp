@@ -221,4 +221,43 @@ TEST_F(ReaderFaults, NumbersWithTrailingJunkAreRefused) {
   }
 }
 
+TEST_F(ReaderFaults, DateThatDidNotParseKeepsItsTextThroughCopies) {
+  // A date out of range was written back from its fields (1998-12-31 as 19980002).
+  DateTime bad;
+  bad.Parse("1998-12-31");
+  ASSERT_NE(bad.UnparsedText(), nullptr);
+  DateTime copy(bad);
+  DateTime assigned;
+  assigned.Assign(bad);
+  for (const DateTime* d : {&bad, &copy, &assigned}) {
+    TagString out;
+    ASSERT_EQ(d->Text(out), 1);
+    EXPECT_STREQ(out.Text(), "1998-12-31");
+  }
+  TimeOfDay time;
+  time.Parse("2561");
+  TagString out;
+  ASSERT_EQ(TimeOfDay(time).Text(out), 1);
+  EXPECT_STREQ(out.Text(), "2561");
+
+  // Control characters do not come along; new fields, a new parse or a
+  // clear write the fields again.
+  DateTime cut;
+  cut.Parse("19981331\r\nX");
+  ASSERT_EQ(cut.Text(out), 1);
+  EXPECT_STREQ(out.Text(), "19981331");
+  bad.month = 12;
+  bad.day = 31;
+  bad.hour = 0;
+  ASSERT_EQ(bad.Text(out), 1);
+  EXPECT_STREQ(out.Text(), "19981231");
+  copy.Parse("19990101");
+  EXPECT_EQ(copy.UnparsedText(), nullptr);
+  ASSERT_EQ(copy.Text(out), 1);
+  EXPECT_STREQ(out.Text(), "19990101");
+  assigned.Clear();
+  ASSERT_EQ(assigned.Text(out), 1);
+  EXPECT_STREQ(out.Text(), "00000000");
+}
+
 }  // namespace

@@ -9,9 +9,17 @@ Each line: op a_mantissa a_scale b_mantissa b_scale -> mantissa scale code dir
   code   the overflow handler's code (0 when it is not called).
   dir    the direction word of report and at (0 otherwise).
 
+The range of every operation is +-MAX: a result of -2**31 is the negative
+overflow, and an operand of -2**31 is the exact number it stands for.
+
 Run: /usr/bin/python3 oracles/fixed_decimal_oracle.py > data/fixed_decimal_cases.txt
+and  /usr/bin/python3 oracles/fixed_decimal_oracle.py --edges > data/fixed_decimal_edges.txt
+(the operations at -2**31: the sums that went wrong there and their
+neighbours at every scale, and every operation on that mantissa; op abs is
+Abs).
 """
 import random
+import sys
 from decimal import (Decimal, Context, ROUND_CEILING, ROUND_DOWN, ROUND_FLOOR,
                      ROUND_HALF_UP, localcontext)
 
@@ -43,30 +51,17 @@ def trunc_div(a, b):
 
 
 def add(am, a_s, bm, bs):
-    fm, fs, cm, cs = (am, a_s, bm, bs) if a_s >= bs else (bm, bs, am, a_s)
-    k = fs - cs
-    q = trunc_div(fm, 10**k)
-    r = fm - q * 10**k
-    s = q + cm
-    if s > MAX:
-        return OVERFLOW
-    if s < MIN:
-        return (-MAX, 0, 9, 0)
-    # The places kept: the finer operand's digits are appended while the
-    # mantissa stays within 32 bits.
-    m, places, unit = s, cs, 10**k
-    while unit > 1:
-        d = trunc_div(r, unit // 10)
-        if abs(m) > 214748364 or not fits(m * 10 + d):
-            break
-        m, places, unit = m * 10 + d, places + 1, unit // 10
-        r -= d * unit
+    """The exact sum at the finer scale, else rounded half away from zero at
+    the most places (down to the coarser scale) at which it fits in
+    +-MAX; none fitting is the overflow of the sum's sign."""
+    fs, cs = max(a_s, bs), min(a_s, bs)
     with localcontext(Context(prec=80)):
         exact = value(am, a_s) + value(bm, bs)
-    result = mantissa_of(quantize(exact, places, ROUND_HALF_UP), places)
-    if not fits(result) or abs(result) == 2**31:
-        return None  # rounding would pass the 32-bit mantissa
-    return (result, places, 0, 0)
+    for places in range(fs, cs - 1, -1):
+        m = mantissa_of(quantize(exact, places, ROUND_HALF_UP), places)
+        if abs(m) <= MAX:
+            return (m, places, 0, 0)
+    return (MAX if exact > 0 else -MAX, 0, 9, 0)
 
 
 def multiply(am, a_s, bm, bs):
@@ -163,6 +158,45 @@ def mantissa(rng):
     return rng.randint(-MAX, MAX)
 
 
+def absolute(m, s):
+    return (abs(m), s, 0, 0) if abs(m) <= MAX else OVERFLOW
+
+
+# The sums that went wrong at -2**31 (a, b with their scales): -2147483647 +
+# -1.5; 6688231.06 - -2147483.648; 0 - -2147483.648.
+REPRODUCERS = [('add', -MAX, 0, -15, 1), ('sub', 668823106, 2, MIN, 3), ('sub', 0, 0, MIN, 3)]
+
+
+def neighbours(m):
+    return sorted(set(max(MIN, min(MAX, m + d)) for d in (-1, 0, 1)))
+
+
+def edges(emit):
+    """The reproducers and their neighbours: each mantissa and its two
+    neighbours, the mirrored signs, at every pair of scales; then every
+    operation on an operand of -2**31 at every scale."""
+    for op, am, _, bm, _ in REPRODUCERS:
+        for sign in (1, -1):
+            for a in neighbours(sign * am):
+                for b in neighbours(sign * bm):
+                    for a_s in range(10):
+                        for bs in range(10):
+                            emit(op, a, a_s, b, bs, add(a, a_s, b if op == 'add' else -b, bs))
+    for s in range(10):
+        for other in (1, -1, 2, 10, MIN, MAX, -MAX):
+            for os_ in (0, 3, 9):
+                emit('mul', MIN, s, other, os_, multiply(MIN, s, other, os_))
+                emit('div', MIN, s, other, os_, divide(MIN, s, other, os_))
+                emit('div', other, os_, MIN, s, divide(other, os_, MIN, s))
+        for t in range(12):
+            for op in ('up', 'down', 'near'):
+                emit(op, MIN, s, t, 0, round_to(op, MIN, s, t))
+            emit('report', MIN, s, t, 0, report(MIN, s, t))
+            emit('at', MIN, s, t, 0, mantissa_at(MIN, s, t))
+        emit('abs', MIN, s, 0, 0, absolute(MIN, s))
+        emit('abs', -MAX, s, 0, 0, absolute(-MAX, s))
+
+
 def main():
     rng = random.Random(20261221)
     lines = []
@@ -171,6 +205,10 @@ def main():
         if result is not None:
             lines.append('%s %d %d %d %d -> %d %d %d %d' % ((op, am, a_s, bm, bs) + result))
 
+    if '--edges' in sys.argv:
+        edges(emit)
+        print('\n'.join(lines))
+        return
     for _ in range(1500):
         am, a_s, bm, bs = mantissa(rng), rng.randrange(10), mantissa(rng), rng.randrange(10)
         emit('add', am, a_s, bm, bs, add(am, a_s, bm, bs))

@@ -390,9 +390,10 @@ EngineError ReadCollection(const uint8_t* bytes, size_t size, CollectionData* ou
       Block b;
       b.start = o.u32(); b.length = o.u32(); b.style = uint16_t(o.u16()); b.kind = uint8_t(o.u8());
       o.u8();
-      for (auto& w : b.widths) w = uint8_t(o.u8());
+      unsigned widths = 0;
+      for (auto& w : b.widths) widths += w = uint8_t(o.u8());
       b.runFirst = o.u32(); b.runCount = o.u32();
-      if (!styleOk(b.style) || b.kind > kBlockRule) return kErrDamaged;
+      if (!styleOk(b.style) || b.kind > kBlockRule || widths > 100) return kErrDamaged;
       if (b.runFirst > d.runs.size() || b.runCount > d.runs.size() - b.runFirst) return kErrDamaged;
       if (b.length > 0xFFFFFFFFu - b.start) return kErrDamaged;
       uint32_t at = b.start;

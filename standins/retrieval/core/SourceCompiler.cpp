@@ -20,6 +20,31 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// The widths of "@table W1[,W2[,W3[,W4]]]": one to four whole percentages,
+// each read with a bound so that no sum can wrap; false unless they add up
+// to 100 or less.
+bool ReadWidths(const std::string& text, uint8_t out[4]) {
+  size_t at = 0, n = 0;
+  unsigned sum = 0;
+  for (;;) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    unsigned w = 0;
+    size_t digits = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+      w = w * 10 + unsigned(text[at++] - '0');
+      if (w > 100) return false;
+      ++digits;
+    }
+    if (digits == 0 || n == 4) return false;
+    sum += w;
+    out[n++] = uint8_t(w);
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    if (at == text.size()) break;
+    if (text[at++] != ',') return false;
+  }
+  return sum <= 100;
+}
+
 std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -337,15 +362,9 @@ struct SourceCompiler::Impl {
           if (!KnownStyle(rest)) { Error(file, lineNo, "unknown style \"" + rest + "\""); return false; }
           nextStyle = rest;
         } else if (key == "@table") {
-          int w[4] = {0, 0, 0, 0};
-          int n = std::sscanf(rest.c_str(), "%d,%d,%d,%d", &w[0], &w[1], &w[2], &w[3]);
-          int sum = 0;
-          for (int k = 0; k < 4; ++k) {
-            if (w[k] < 0) n = 0;
-            sum += w[k];
-          }
-          if (n < 1 || sum > 100) { Error(file, lineNo, "bad table widths"); return false; }
-          for (int k = 0; k < 4; ++k) widths[k] = uint8_t(w[k]);
+          uint8_t w[4] = {0, 0, 0, 0};
+          if (!ReadWidths(rest, w)) { Error(file, lineNo, "bad table widths"); return false; }
+          std::copy(w, w + 4, widths);
         } else if (key == "@toc") {
           if (stack.empty()) { Error(file, lineNo, "@toc outside an item"); return false; }
           SrcPara p;

@@ -171,6 +171,45 @@ TEST(SourceCompiler, RejectsBadSources) {
   }
 }
 
+// "@table 6,6666666666" wrapped the sum of the widths past the check of 100.
+TEST(SourceCompiler, ReadsTableWidthsWithABound) {
+  struct Case { const char* widths; bool ok; };
+  const Case cases[] = {
+      {"6,6666666666", false}, {"6,4294967290", false}, {"50,51", false}, {"101", false},
+      {"-5,50", false},        {"20,20,20,20,20", false}, {"60,40x", false}, {"60,,40", false},
+      {"", false},             {"60,40", true},          {" 60 , 40 ", true}, {"100", true},
+      {"25,25,25,25", true},   {"0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.widths);
+    auto src = rettest::SmallSources();
+    src["g.rtx"] += std::string("@table ") + c.widths + "\n| Cell | Other |\n";
+    std::string err;
+    const bool compiled = !rettest::CompileSources(src, &err).empty();
+    EXPECT_EQ(compiled, c.ok) << err;
+    if (!c.ok) {
+      EXPECT_NE(err.find("g.rtx:5: bad table widths"), std::string::npos) << err;
+    }
+  }
+}
+
+// The reader refuses what the compiler never writes: widths over 100 in all.
+TEST_F(CollectionTest, WidthsOverOneHundredAreDamage) {
+  uint32_t off, size;
+  ASSERT_TRUE(Section("BLKS", &off, &size));
+  ASSERT_EQ(size % 24, 0u);
+  const std::vector<uint8_t> good = bytes_;
+  for (uint32_t widths : {0x00000065u, 0x00003C3Cu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(widths);
+    bytes_ = good;
+    Patch("BLKS", 12, widths);
+    EXPECT_EQ(Load(), ret::kErrDamaged);
+  }
+  bytes_ = good;
+  Patch("BLKS", 12, 0x19191919u);  // 25 each
+  EXPECT_EQ(Load(), ret::kErrNone);
+}
+
 TEST(SourceCompiler, WritesTheFieldMapAndKeepsCp1252) {
   auto src = rettest::SmallSources();
   src["g.rtx"] += "Caf\xC3\xA9 \xE2\x80\x94 done.\n";

@@ -1,0 +1,155 @@
+// The sample returns as a preparer opens them: each built file loaded with the
+// engine on its library, worked out, and its totals as the sample's comments
+// work them by hand; no check of the return reports an error.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "document/value/ValueRecord.h"
+#include "engine/LibraryCalculations.h"
+#include "engine/ReturnTransfer.h"
+#include "document/ResourceForms.h"
+#include "engine/document/tests/EngineSession.h"
+#include "resources/FormLibrary.h"
+#include "resources/ResourceRoot.h"
+#include "tools/samples/SampleSource.h"
+
+namespace {
+
+struct Line { const char* form; const char* field; int64_t units; size_t copy; };
+
+class SampleEngine {
+public:
+  explicit SampleEngine(const std::string& name, const char* library) {
+    const std::string scratch = std::string(TD_TEST_OUT) + "/engine_" + name;
+    mkdir(scratch.c_str(), 0755);
+    std::string error;
+    EXPECT_TRUE(library_.Load(TD_FORMS_HOST, scratch, library, &error)) << error;
+    FormLibrary* lib = library_.Forms() ? library_.Forms()->Root()->FindLibrary(library) : nullptr;
+    EXPECT_TRUE(lib);
+    if (!lib) return;
+    EXPECT_EQ(0, ReadLibraryCalculations(*lib, calc_, &error)) << error;
+    // A copy of the built file as the set's document file.
+    const std::string copy = scratch + "/" + name + ".DAT";
+    FILE* in = std::fopen((std::string(TD_SAMPLES_OUT) + "/" + name + ".DAT").c_str(), "rb");
+    FILE* out = std::fopen(copy.c_str(), "wb");
+    EXPECT_TRUE(in && out);
+    if (!in || !out) return;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) std::fwrite(buffer, 1, n, out);
+    std::fclose(in);
+    std::fclose(out);
+    session_.reset(new EngineSession(library_.Forms(), calc_, SampleProgramPath(copy)));
+    EXPECT_EQ(0, session_->File()->LoadAll());
+    doc_ = session_->File()->FindDocumentByName(library);
+    EXPECT_TRUE(doc_);
+    if (!doc_) return;
+    EXPECT_EQ(1, session_->Host().ActivateReturn(doc_));
+    EXPECT_EQ(0, session_->Engine().RunAll());
+  }
+  bool Ready() const { return doc_ != nullptr; }
+  EngineSession& Session() { return *session_; }
+  FormDocument* Document() const { return doc_; }
+
+  void Expect(const std::vector<Line>& lines) {
+    for (const Line& l : lines) {
+      const std::vector<FormInstance*> copies = SampleInstancesOf(doc_, l.form);
+      ASSERT_GT(copies.size(), l.copy) << l.form;
+      FormInstance* i = copies[l.copy];
+      EngineValue v;
+      i->ReadValue(i->GetDefinition()->FindField(NameKey(l.field)), 0, v);
+      EXPECT_FALSE(v.blank) << l.form << "#" << l.copy << "." << l.field;
+      EXPECT_EQ(l.units, v.units) << l.form << "#" << l.copy << "." << l.field;
+    }
+  }
+  // The error findings of every instance, as "FORM: text" lines.
+  std::string Errors() {
+    std::string out;
+    for (FormInstance* i : doc_->GetInstanceList())
+      for (const Finding& f : session_->Engine().FindingsOf(session_->Host().IdOf(i)))
+        if (f.severity == kSeverityError) out += f.id + ": " + f.text + "\n";
+    return out;
+  }
+
+private:
+  SampleLibrary library_;
+  CalcLibrary calc_;
+  std::unique_ptr<EngineSession> session_;
+  FormDocument* doc_ = nullptr;
+};
+
+TEST(SampleEngine, FormElevenTwentyWorksOutAsItsCommentsSay) {
+  SampleEngine s("F1120", "F1120");
+  ASSERT_TRUE(s.Ready());
+  s.Expect({
+      {"F1120", "L1C", 2415000, 0}, {"F1125A", "L8", 1415000, 0}, {"F1120", "L3", 1000000, 0},
+      {"F1120", "L4", 8000, 0}, {"F1120", "L10", 3800, 0}, {"F1120", "L11", 1016000, 0},
+      {"F1120", "L12", 180000, 0}, {"F1120", "L20", 91000, 0}, {"F1120", "L26", 31000, 0},
+      {"F1120", "L27", 720500, 0}, {"F1120", "L28", 295500, 0}, {"F1120", "L29B", 4000, 0},
+      {"F1120", "L30", 291500, 0}, {"SCHJ", "L2", 61215, 0}, {"F1120", "L31", 61215, 0},
+      {"F1120", "L33", 65000, 0}, {"F1120", "L36", 3785, 0}, {"F1120", "L37B", 2785, 0},
+      {"SCHL", "B15", 963000, 0}, {"SCHL", "B28", 963000, 0}, {"SCHL", "E15", 1023000, 0},
+      {"SCHL", "E28", 1023000, 0}, {"SCHM1", "L10", 295500, 0}, {"SCHM2", "L8", 480000, 0},
+  });
+  EXPECT_EQ("", s.Errors());
+}
+
+TEST(SampleEngine, FormElevenTwentySWorksOutAsItsCommentsSay) {
+  SampleEngine s("F1120S", "F1120S");
+  ASSERT_TRUE(s.Ready());
+  s.Expect({
+      {"F1120S", "L6", 775500, 0}, {"F1120S", "L7", 165000, 0}, {"F1120S", "L14", 28000, 0},
+      {"F1120S", "L21", 569200, 0}, {"F1120S", "L22", 206300, 0}, {"SCHK", "L11", 25000, 0},
+      {"SCHK", "L18", 182550, 0},
+      {"SCHK1", "B1", 103150, 0}, {"SCHK1", "B1", 61890, 1}, {"SCHK1", "B1", 41260, 2},
+      {"SCHK1", "B16D", 75000, 0}, {"SCHK1", "B16D", 45000, 1}, {"SCHK1", "B16D", 30000, 2},
+      {"SCHL", "B15", 343500, 0}, {"SCHL", "B27", 343500, 0}, {"SCHL", "E15", 412000, 0},
+      {"SCHL", "E27", 412000, 0}, {"SCHM1", "L8", 182550, 0}, {"SCHM2", "A8", 184450, 0},
+  });
+  EXPECT_EQ("", s.Errors());
+}
+
+// Last year's return (the 1120-S sample, worked out) carries into a new
+// return of the same library: the identity, Schedule L's end of year into its
+// beginning, and the M-2 balances at end of year into the beginning.
+TEST(SampleEngine, LastYearsReturnCarriesIntoANewOne) {
+  SampleEngine s("F1120S", "F1120S");
+  ASSERT_TRUE(s.Ready());
+  EngineSession& session = s.Session();
+  StatusCode st = 0;
+  DocumentFile* file = new DocumentFile(&st, session.Set());
+  FormDocument* next = new FormDocument(&st, file, "F1120S");
+  ASSERT_EQ(0, st);
+  FormInstance* main = nullptr;
+  ASSERT_EQ(0, next->OpenMainForm(&main, nullptr, nullptr));
+  FormInstance* schl = session.Create(next, "SCHL", main);
+  FormInstance* schm2 = session.Create(next, "SCHM2", main);
+  session.Host().AddReturn(next);
+  ReturnTransfer transfer(&session.Engine(), &session.Host(), 1, "F1120S", 0);
+  EXPECT_EQ(1, transfer.Apply(session.Host().ReturnIdOf(next)));
+  auto units = [](FormInstance* i, const char* field) {
+    EngineValue v;
+    i->ReadValue(i->GetDefinition()->FindField(NameKey(field)), 0, v);
+    return v.blank ? INT64_MIN : v.units;
+  };
+  EXPECT_EQ(210000, units(schl, "B1"));     // last year's Schedule L line 1, column (d)
+  EXPECT_EQ(95000, units(schl, "B2A"));
+  EXPECT_EQ(2000, units(schl, "B2B"));
+  EXPECT_EQ(180000, units(schl, "B10A"));
+  EXPECT_EQ(239000, units(schl, "B24"));
+  EXPECT_EQ(184450, units(schm2, "A1"));   // last year's worked-out AAA at end of year
+  const FieldObject* name = main->Values().Find(main->GetDefinition()->FindField(NameKey("NAME")), 0);
+  ASSERT_TRUE(name && name->IsSet());
+  TextString text;
+  name->FormatText(text, 0);
+  EXPECT_STREQ("BAYSIDE DESIGN STUDIO INC", text.Text());
+  EXPECT_GT(transfer.Carried(), 20u);
+  delete file;
+}
+
+}  // namespace

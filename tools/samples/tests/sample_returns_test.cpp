@@ -1,0 +1,87 @@
+// Every sample return of data/samples, as the build wrote it: the document
+// file loads, holds one return of the sample's library, and every value line
+// of the sample is in it, in its copy and row.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/DocumentFile.h"
+#include "document/DocumentSet.h"
+#include "document/FormDocument.h"
+#include "document/FormInstance.h"
+#include "document/ResourceForms.h"
+#include "foundation/FilePath.h"
+#include "tools/samples/SampleSource.h"
+
+namespace {
+
+bool ReadText(const std::string& path, std::string* out) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->append(buffer, n);
+  std::fclose(f);
+  return true;
+}
+
+std::vector<std::string> Samples() {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(TD_SAMPLES_SRC)) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() > 7 && n.compare(n.size() - 7, 7, ".sample") == 0) names.push_back(n.substr(0, n.size() - 7));
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+TEST(SampleReturns, EachLoadsBackWithEveryValue) {
+  const std::vector<std::string> names = Samples();
+  ASSERT_FALSE(names.empty()) << "no samples in " << TD_SAMPLES_SRC;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::string text, error;
+    ASSERT_TRUE(ReadText(std::string(TD_SAMPLES_SRC) + "/" + name + ".sample", &text));
+    SampleSource sample;
+    ASSERT_TRUE(ParseSample(name + ".sample", text, &sample, &error)) << error;
+    const std::string scratch = std::string(TD_TEST_OUT) + "/returns_" + name;
+    mkdir(scratch.c_str(), 0755);
+    SampleLibrary library;
+    ASSERT_TRUE(library.Load(TD_FORMS_HOST, scratch, sample.library, &error)) << error;
+    // A copy of the built file, opened as the set's document file.
+    std::string bytes;
+    ASSERT_TRUE(ReadText(std::string(TD_SAMPLES_OUT) + "/" + name + ".DAT", &bytes)) << "not built";
+    const std::string copy = scratch + "/" + name + ".DAT";
+    FILE* f = std::fopen(copy.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    StatusCode st = 0;
+    std::unique_ptr<DocumentSet> set(new DocumentSet(&st, library.Forms(), new FilePath(&st, SampleProgramPath(copy).c_str())));
+    ASSERT_EQ(0, st);
+    DocumentFile* file = new DocumentFile(&st, set.get());
+    ASSERT_EQ(0, st);
+    ASSERT_EQ(0, file->LoadAll());
+    ASSERT_EQ(1, file->GetReturnCount());
+    FormDocument* document = file->FindDocumentByName(sample.library.c_str());
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(CheckSampleReturn(sample, document, &error)) << error;
+    // Every copy the sample names came back, and no other.
+    std::map<std::string, uint16_t> copies;
+    for (const SampleValue& v : sample.values) copies[v.form] = std::max(copies[v.form], v.copy);
+    for (const SampleInstance& i : sample.instances) copies[i.form] = std::max(copies[i.form], i.copy);
+    for (const auto& c : copies) EXPECT_EQ(c.second, SampleInstancesOf(document, c.first).size()) << c.first;
+  }
+}
+
+}  // namespace
