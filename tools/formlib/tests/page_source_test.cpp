@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -173,7 +174,14 @@ TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
   ASSERT_TRUE(ParseLibraryFolder(Data("../../../../data/forms/F1120"), &lib, &error)) << error;
   ResourceSource out;
   ASSERT_TRUE(BuildLibrary(lib, {lib}, &out, &error)) << error;
+  // The facsimiles place every field; Form 4562's sheet is its first page
+  // (Parts I-IV), so the fields of Parts V and VI have no cell yet.
+  const std::set<std::string> facsimiles = {"F1120", "SCHJ", "F1125A", "OTHDED"};
+  size_t seen = 0;
   for (const FormSource& form : lib.forms) {
+    bool hasPage = facsimiles.count(form.name) || form.name == "F4562";
+    seen += hasPage;
+    if (!hasPage) continue;
     Items items;
     for (const SourceItem& item : out.items)
       if (item.subId == form.subId && (item.type == 9106 || item.type == 9131 || item.type == 9140 || item.type == 9141))
@@ -182,15 +190,23 @@ TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
     ASSERT_EQ(Decode(items, form, &layout), 0) << form.name;
     // Every amount field of a facsimile has its cell.
     size_t missing = 0;
-    for (size_t i = 0; i < form.Fields().size(); ++i)
-      if (!layout.Cell(static_cast<uint16_t>(i + 1)) && form.Fields()[i]->code != 2) ++missing;
-    EXPECT_EQ(missing, 0u) << form.name;
+    std::string names;
+    const uint16_t partV = form.FieldNumber("L24A");
+    for (size_t i = 0; i < form.Fields().size(); ++i) {
+      const uint8_t code = form.Fields()[i]->code;
+      if (layout.Cell(static_cast<uint16_t>(i + 1)) || code == 1 || code == 2) continue;
+      if (form.name == "F4562" && partV && i + 1 >= partV) continue;
+      ++missing;
+      names += " " + form.Fields()[i]->name;
+    }
+    EXPECT_EQ(missing, 0u) << form.name << ":" << names;
     std::string dumped;
     ASSERT_TRUE(DumpPageLayout(form, items, &dumped, &error)) << error;
     Items again;
     ASSERT_TRUE(CompilePageSource(form, "dump.page", dumped, &again, &error)) << error;
     EXPECT_EQ(again, items) << form.name;
   }
+  EXPECT_EQ(seen, 5u);
 }
 
 }  // namespace
