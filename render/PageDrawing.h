@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "foundation/RootObject.h"
 #include "foundation/TextString.h"
@@ -105,4 +106,5 @@ private:
   EnginePageRenderer* renderer_ = nullptr;
   int owned_ = 0;
   std::map<uint16_t, uint16_t> topRows_;
+  std::map<std::string, FitDecision> fits_;
 };

@@ -297,7 +297,17 @@ StatusCode PageDrawing::DrawCell(uint16_t field, uint16_t sub, const RectFine& f
   f.lines = (c->flags & pagerec::kCellMultiLine) ? c->extra : 1;
   f.kind = e->code;
   f.comb = (c->flags & pagerec::kCellComb) ? c->extra : 0;
-  const FitDecision d = DecideFit(text.Text(), text.Length(), fine.w, font, e->code, f.lines > 1);
+  // Decisions are kept per text and cell: layout space does not change with zoom.
+  std::string key(text.Text(), text.Length());
+  key.append(reinterpret_cast<const char*>(&fine.w), sizeof fine.w);
+  key.push_back(static_cast<char>(font));
+  key.push_back(static_cast<char>(e->code));
+  auto found = fits_.find(key);
+  if (found == fits_.end()) {
+    if (fits_.size() > 4096) fits_.clear();
+    found = fits_.emplace(key, DecideFit(text.Text(), text.Length(), fine.w, font, e->code, f.lines > 1)).first;
+  }
+  const FitDecision d = found->second;
   f.text = text.Text();
   f.length = d.length;
   if (d.shrunk) {
