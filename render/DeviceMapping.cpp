@@ -3,7 +3,10 @@
 
 #include <cmath>
 
-int16_t TruncTo16(double v) {
+int16_t TruncTo16(double value) {
+  // Rounded to a double first, so that x87 and SSE builds truncate alike.
+  volatile double rounded = value;
+  double v = rounded;
   if (!(v == v)) return 0;
   if (v > 2147483647.0) v = 2147483647.0;
   if (v < -2147483648.0) v = -2147483648.0;

@@ -97,4 +97,4 @@ private:
 };
 
 // trunc(v) toward zero as a 16-bit value (wrapping like a 16-bit store).
-int16_t TruncTo16(double v);
+int16_t TruncTo16(double value);
