@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/Dialog.h"
 #include "framework/Frame.h"
 #include "framework/Gdi.h"
 #include "framework/HandleMap.h"
@@ -287,6 +288,7 @@ BOOL CWinApp::IsIdleMessage(MSG* pMsg) {
 
 BOOL CWinApp::PumpMessage() {
   if (!::GetMessageA(&m_msgCur, nullptr, 0, 0)) return FALSE;
+  if (AfxIsDialogFilterMessage(&m_msgCur) && ::CallMsgFilterA(&m_msgCur, MSGF_DIALOGBOX)) return TRUE;
   if (!PreTranslateMessage(&m_msgCur)) {
     ::TranslateMessage(&m_msgCur);
     ::DispatchMessageA(&m_msgCur);

@@ -38,6 +38,8 @@ CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd)
 
 namespace {
 
+int g_nModalDepth = 0;
+
 LPCDLGTEMPLATE LoadTemplate(HINSTANCE hInst, LPCSTR name) {
   if (name == nullptr) return nullptr;
   HRSRC hRes = ::FindResourceA(hInst, name, MAKEINTRESOURCEA(5));  // RT_DIALOG
@@ -118,6 +120,7 @@ int CDialog::DoModal() {
   }
   m_nModalResult = -1;
   m_nFlags |= WF_CONTINUEMODAL;
+  ++g_nModalDepth;
   BOOL created = CreateDlgIndirect(lpTemplate, CWnd::FromHandle(hWndParent), hInst);
   if (created && ContinueModal()) {
     if (AfxTestHook::IsActive()) {
@@ -128,6 +131,7 @@ int CDialog::DoModal() {
       RunModalLoop(flags);
     }
   }
+  --g_nModalDepth;
   m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
   if (m_hWnd != nullptr) {
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
@@ -224,4 +228,17 @@ BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pH
   if ((nCode != CN_COMMAND && nCode != CN_UPDATE_COMMAND_UI) || nID == 0 || nID >= 0xF000) return FALSE;
   CWinApp* pApp = AfxGetApp();
   return pApp != nullptr && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+int AfxModalDialogDepth() { return g_nModalDepth; }
+
+BOOL AfxIsDialogFilterMessage(const MSG* pMsg) {
+  if (g_nModalDepth > 0) return TRUE;
+  if (pMsg->hwnd == nullptr) return FALSE;
+  for (HWND h = pMsg->hwnd; h != nullptr; h = ::GetParent(h)) {
+    CWnd* pWnd = CWnd::FromHandlePermanent(h);
+    if (pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CDialog))) return TRUE;
+    if (!(::GetWindowLongA(h, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return FALSE;
 }

@@ -14,6 +14,12 @@
 // OnCancel; both end the dialog, OnOK after UpdateData(TRUE) succeeds.
 // Keyboard navigation (Tab, arrows, mnemonics, Enter, Escape) is the
 // system's dialog manager, reached through PreTranslateMessage.
+//
+// Every message a modal dialog's loop gets, and every message of a modeless
+// dialog's window or its children in the application's loop, first goes to
+// CallMsgFilter with MSGF_DIALOGBOX, so CWinApp::ProcessMessageFilter sees
+// it (and takes it by answering TRUE) as it would in the system's own
+// dialog loop.
 #include <windows.h>
 
 #include "framework/Wnd.h"
@@ -81,8 +87,16 @@ class CDialog : public CWnd {
  protected:
   BOOL CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst);
   HWND PreModal();
-  void RunModalWithTestHook();
+  // The modal run under the test hook (TestHook.h); a dialog that stands for
+  // another kind of modal item (the program's message box) answers its own.
+  virtual void RunModalWithTestHook();
   friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
 };
 
 INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// True when the message goes to the message filter before it is dispatched:
+// a modal dialog is running, or its window belongs to a dialog.
+BOOL AfxIsDialogFilterMessage(const MSG* pMsg);
+// Number of CDialog::DoModal runs in progress on this thread.
+int AfxModalDialogDepth();

@@ -56,10 +56,11 @@ void AfxTestHook::End() {
 
 bool AfxTestHook::IsActive() { return State().active; }
 
-void AfxTestHook::QueueMessageBox(int result) {
+void AfxTestHook::QueueMessageBox(int result, std::function<void(CWnd*)> action) {
   Answer a;
   a.kind = kMessageBox;
   a.result = result;
+  a.action = std::move(action);
   State().answers.push_back(std::move(a));
 }
 

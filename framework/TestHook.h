@@ -52,7 +52,9 @@ class AfxTestHook {
   static void End();
   static bool IsActive();
 
-  static void QueueMessageBox(int result);
+  // The action runs with the live box when the box is the program's own
+  // (a dialog); the system's message box ignores it.
+  static void QueueMessageBox(int result, std::function<void(CWnd* pBox)> action = {});
   static void QueueDialog(UINT templateId, int result,
                           std::function<void(CWnd* pDialog)> action = {});
   static void QueuePopupMenu(UINT command);

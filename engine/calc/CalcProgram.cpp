@@ -8,22 +8,6 @@ uint16_t CalcLibrary::FindForm(const std::string& name) const {
   return kCalcNone;
 }
 
-uint8_t CalcOpLength(uint8_t op) {
-  switch (op) {
-    case kOpConst: case kOpLoad: case kOpCount: case kOpJz: case kOpJmp: case kOpAlloc:
-      return 3;
-    case kOpMin: case kOpMax: case kOpSum:
-      return 2;
-    case kOpAdd: case kOpSub: case kOpMul: case kOpDiv: case kOpNeg:
-    case kOpLt: case kOpLe: case kOpGt: case kOpGe: case kOpEq: case kOpNe:
-    case kOpAnd: case kOpOr: case kOpNot: case kOpAbs: case kOpRound:
-    case kOpFirst: case kOpIsSet: case kOpEnd:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 namespace {
 class Writer {
 public:

@@ -12,6 +12,8 @@
 namespace {
 
 const UINT kPing = WM_APP + 7;
+const UINT kTaken = WM_APP + 8;
+const UINT kPassed = WM_APP + 9;
 
 class LoopApp : public CWinApp {
  public:
@@ -38,6 +40,12 @@ class LoopApp : public CWinApp {
   int ExitInstance() override {
     m_events.push_back("exit");
     return CWinApp::ExitInstance();
+  }
+  // Messages seen by the filter: (code, message); kTaken is swallowed.
+  std::vector<std::pair<int, UINT>> m_filtered;
+  BOOL ProcessMessageFilter(int code, LPMSG lpMsg) override {
+    if (lpMsg->message >= WM_APP) m_filtered.push_back({code, lpMsg->message});
+    return lpMsg->message == kTaken;
   }
   CObject* OpenDocumentFile(LPCSTR path) override {
     m_events.push_back(std::string("open ") + path);
@@ -138,6 +146,57 @@ TEST_F(AppTest, HelpCallsAreRecordedUnderTheTestHook) {
   EXPECT_EQ(AfxTestHook::Transcript()[0].id, 8670u);
   EXPECT_EQ(AfxTestHook::Transcript()[0].type, UINT(HELP_CONTEXT));
   EXPECT_TRUE(problems.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the test messages that reach it.
+class CountingDialog : public CDialog {
+ public:
+  CountingDialog() : CDialog(IDD_SIMPLE) {}
+  int m_reached = 0;
+  BOOL OnInitDialog() override {
+    if (m_bModalEnd) {
+      PostMessage(kTaken);
+      PostMessage(kPassed);
+      PostMessage(WM_COMMAND, IDCANCEL);
+    }
+    return TRUE;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kTaken || message == kPassed) ++m_reached;
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+  bool m_bModalEnd = false;
+};
+
+// A modeless dialog's messages, and every message of a modal dialog's loop,
+// pass the message filter with MSGF_DIALOGBOX; a message it takes is not
+// dispatched. Other windows' messages in the application's loop do not.
+TEST_F(AppTest, DialogMessagesPassTheMessageFilter) {
+  CountingDialog modeless;
+  ASSERT_TRUE(modeless.Create(IDD_SIMPLE));
+  CWnd plain;
+  ASSERT_TRUE(plain.CreateEx(0, nullptr, "plain", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  theApp.m_filtered.clear();
+  modeless.PostMessage(kTaken);
+  modeless.PostMessage(kPassed);
+  plain.PostMessage(kPassed);
+  AfxPumpWaitingMessages();
+  std::vector<std::pair<int, UINT>> want = {{MSGF_DIALOGBOX, kTaken}, {MSGF_DIALOGBOX, kPassed}};
+  EXPECT_EQ(theApp.m_filtered, want);
+  EXPECT_EQ(modeless.m_reached, 1);
+  modeless.DestroyWindow();
+  plain.DestroyWindow();
+
+  CountingDialog modal;
+  modal.m_bModalEnd = true;
+  theApp.m_filtered.clear();
+  EXPECT_EQ(modal.DoModal(), IDCANCEL);
+  EXPECT_EQ(theApp.m_filtered, want);
+  EXPECT_EQ(modal.m_reached, 1);
 }
 
 }  // namespace

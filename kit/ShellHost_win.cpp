@@ -1,0 +1,42 @@
+#include "kit/ShellHost.h"
+
+#include "framework/App.h"
+#include "framework/Wnd.h"
+
+namespace {
+
+ShellHost g_defaultHost;
+ShellHost* g_host = nullptr;
+
+}  // namespace
+
+void ShellHost::SetTipOwner(HWND, TipWindow*) {}
+int ShellHost::RealizePalette(CWnd*, int) { return 0; }
+void ShellHost::RegisterWindow(CWnd*) {}
+void ShellHost::UnregisterWindow(CWnd*) {}
+
+void ShellHost::PostCommand(UINT id, LPARAM lParam, UINT code) {
+  CWnd* main = AfxGetMainWnd();
+  if (main != nullptr && main->m_hWnd != nullptr) {
+    ::PostMessageA(main->m_hWnd, WM_COMMAND, MAKEWPARAM(id, code), lParam);
+  }
+}
+
+LRESULT ShellHost::SendCommand(UINT id, LPARAM lParam, UINT code) {
+  CWnd* main = AfxGetMainWnd();
+  if (main == nullptr || main->m_hWnd == nullptr) return 0;
+  return ::SendMessageA(main->m_hWnd, WM_COMMAND, MAKEWPARAM(id, code), lParam);
+}
+
+DocumentObject* ShellHost::GetActiveDocument() { return nullptr; }
+void ShellHost::ShowHelpTopic(uint32_t) {}
+StatusCode ShellHost::AddDocumentWindow(DocumentObject*, CWnd*) { return kStatusWindowRefused; }
+void ShellHost::RemoveDocumentWindow(DocumentObject*, CWnd*) {}
+StatusCode ShellHost::OpenDocumentWindow(DocumentObject*, CWnd*, int, const char*, CWnd*) {
+  return kStatusWindowRefused;
+}
+
+CWnd* ShellHost::GetDockBar(DWORD) { return nullptr; }
+
+ShellHost& GetShellHost() { return g_host != nullptr ? *g_host : g_defaultHost; }
+void SetShellHost(ShellHost* host) { g_host = host; }
