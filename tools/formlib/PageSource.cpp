@@ -664,7 +664,7 @@ bool Compiler::TableBlock(const Stmt& head, const std::vector<Stmt>& all, size_t
   int32_t cx = x;
   for (const Col& c : cols) {
     if (!c.heading.empty() &&
-        !L.AddText(c.line, cx, y, c.w, table.header, c.heading, 4, kAlignCentre, kVAlignMiddle, 0, false))
+        !L.AddText(c.line, cx, y, c.w, table.header, c.heading, 10, kAlignCentre, kVAlignMiddle, 0, false))
       return false;
     Cell cell = c.cell;
     cell.x = cx;
