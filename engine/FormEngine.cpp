@@ -105,7 +105,7 @@ StatusCode FormEngine::UseLibrary(const CalcLibrary& lib) {
           add(existence_[g], Dep{static_cast<uint16_t>(g), static_cast<uint16_t>(r), CalcRelation::All, 0});
           continue;
         }
-        if (op != kOpLoad && op != kOpCount && op != kOpAlloc) continue;
+        if (op != kOpLoad && op != kOpCount && op != kOpAlloc && op != kOpAllocLast) continue;
         const CalcRef& ref = p.refs[p.code[pc + 1] << 8 | p.code[pc + 2]];
         const Dep d{static_cast<uint16_t>(g), static_cast<uint16_t>(r), ref.relation, ref.field2};
         if (ref.field) add(index_[ref.form][ref.field], d);
@@ -647,6 +647,46 @@ bool FormEngine::Evaluate(InstanceId id, uint16_t form, const CalcRule& rule, Va
           }
           if (ahead < mag - given) ++mine;
         }
+        total = Val{neg ? -mine : mine, scale, true};
+        break;
+      }
+      case kOpAllocLast: {
+        // Every copy's share rounded half away from zero; the last copy with
+        // a share takes the total less the others', so the copies sum exactly.
+        Val& total = st[sp - 1];
+        if (!total.set) break;
+        const CalcRef& ref = p.refs[arg];
+        const uint8_t scale = p.ScaleOf(rule.target);
+        int64_t t;
+        if (!Rescale(total.v, total.scale, scale, &t) || t == INT64_MIN) { faulted(total); break; }
+        const InstanceSpan span = host_->InstancesOf(host_->ReturnOf(id), form);
+        std::vector<int64_t> shares(span.count, 0);
+        int64_t sumShares = 0;
+        size_t last = span.count;
+        bool bad = false;
+        for (size_t i = 0; i < span.count; ++i) {
+          HostValue ev;
+          if (host_->Read(span.ids[i], ref.field, 0, &ev) && ev.IsSet()) {
+            if (ev.units < 0 || __builtin_add_overflow(sumShares, ev.units, &sumShares)) bad = true;
+            shares[i] = ev.units;
+            if (ev.units > 0) last = i;
+          }
+        }
+        if (bad) { faulted(total); break; }
+        if (sumShares == 0) { total = blank; break; }
+        const bool neg = t < 0;
+        const int64_t mag = neg ? -t : t;
+        const int64_t q = mag / sumShares, rem = mag % sumShares;
+        int64_t mine = 0, others = 0;
+        for (size_t i = 0; i < span.count; ++i) {
+          int64_t part;
+          if (__builtin_mul_overflow(rem, shares[i], &part)) { bad = true; break; }
+          const int64_t base = q * shares[i] + DivRound(part, sumShares);
+          if (span.ids[i] == id) mine = base;
+          else if (i != last) others += base;
+        }
+        if (bad) { faulted(total); break; }
+        if (last < span.count && span.ids[last] == id) mine = mag - others;
         total = Val{neg ? -mine : mine, scale, true};
         break;
       }

@@ -83,7 +83,8 @@ enum CalcOp : uint8_t {
   kOpFirst = 27,
   kOpIsSet = 28,
   kOpEnd = 29,    // the rule's result is the top of the stack
-  kOpLimit = 30,
+  kOpAllocLast = 30,  // u16 ref index: as kOpAlloc, the rounding remainder on the last copy
+  kOpLimit = 31,
 };
 
 enum class CalcRuleKind : uint8_t { Calc = 0, Default = 1, Check = 2 };
@@ -226,7 +227,7 @@ StatusCode VerifyCalcLibrary(const CalcLibrary& lib, std::string* why = nullptr)
 // Length in bytes of the instruction with this op code, 0 for an unknown op.
 inline uint8_t CalcOpLength(uint8_t op) {
   switch (op) {
-    case kOpConst: case kOpLoad: case kOpCount: case kOpJz: case kOpJmp: case kOpAlloc:
+    case kOpConst: case kOpLoad: case kOpCount: case kOpJz: case kOpJmp: case kOpAlloc: case kOpAllocLast:
       return 3;
     case kOpMin: case kOpMax: case kOpSum:
       return 2;
