@@ -6,6 +6,16 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 name="${1:-codec}"
 cd "$root"
+# Win32 benchmarks (the page engine) build in the Win32 tree and run under Wine.
+if [ "$name" = page ]; then
+  cmake --preset native >/dev/null
+  cmake --build --preset native --target formlib fontcodes -j6
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32 --target "${name}_bench" -j6
+  . "$root/tools/wine/env.sh"
+  td_wine_ensure_prefix
+  exec wine "build/win32/bench/${name}/${name}_bench.exe"
+fi
 cmake --preset native >/dev/null
 cmake --build --preset native --target "${name}_bench" -j6
 exec "build/native/bench/${name}/${name}_bench"

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/calc/CalcCompiler.h"
+#include "tools/formlib/PageSource.h"
 
 namespace {
 
@@ -1138,6 +1139,7 @@ bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& al
       rules.push_back(RuleRow(static_cast<uint16_t>(i + 1), fs, listId));
     }
     if (!rules.empty()) AddItem(out, 2110, f.subId, IndexedTable(rules));
+    if (!AddPageLayout(f, out, error)) return false;
     for (const TableSource& t : f.tables) AddItem(out, t.type, f.subId, t.data);
   }
   // A type may be given once per set.

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tools/formlib/FormLibSource.h"
+#include "tools/formlib/PageSource.h"
 
 namespace {
 // A host path in the Windows form the foundation works on (host root Z:\).
@@ -24,9 +26,44 @@ std::string WindowsForm(const std::string& host) {
 }
 }  // namespace
 
+// formlib --dump FORM FOLDER...: the compiled layout of FORM as .page source.
+int Dump(int argc, char** argv) {
+  std::vector<LibrarySource> libraries(static_cast<size_t>(argc - 3));
+  std::string error;
+  for (int i = 3; i < argc; ++i) {
+    if (!ParseLibraryFolder(argv[i], &libraries[static_cast<size_t>(i - 3)], &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+  }
+  for (const LibrarySource& library : libraries) {
+    const FormSource* form = library.FindForm(argv[2]);
+    if (!form) continue;
+    ResourceSource source;
+    if (!BuildLibrary(library, libraries, &source, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::map<uint16_t, std::vector<uint8_t>> items;
+    for (const SourceItem& item : source.items)
+      if (item.subId == form->subId && (item.type == 9106 || item.type == 9131 || item.type == 9140 || item.type == 9141))
+        items[item.type] = item.data;
+    std::string text;
+    if (!DumpPageLayout(*form, items, &text, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
+  std::fprintf(stderr, "no form %s in the folders given\n", argv[2]);
+  return 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--dump") return Dump(argc, argv);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: formlib OUTDIR FOLDER...\n");
+    std::fprintf(stderr, "usage: formlib OUTDIR FOLDER...\n       formlib --dump FORM FOLDER...\n");
     return 2;
   }
   std::string outDir = argv[1];

@@ -1,0 +1,212 @@
+// The .page compiler: golden bytes, the dump round trip, worksheets and errors.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "render/PageLayout.h"
+#include "render/PageRecords.h"
+#include "tools/formlib/PageSource.h"
+
+namespace {
+
+using Items = std::map<uint16_t, std::vector<uint8_t>>;
+
+std::string Data(const std::string& name) { return std::string(TD_FORMLIB_DATA) + "/" + name; }
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class PageSourceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(ParseLibraryFolder(Data("page"), &lib_, &error)) << error;
+    ASSERT_EQ(lib_.forms.size(), 2u);
+  }
+  const FormSource& P1() const { return lib_.forms[0]; }
+  const FormSource& P2() const { return lib_.forms[1]; }
+  // The items BuildLibrary wrote for a form.
+  Items Built(const FormSource& form) {
+    ResourceSource out;
+    std::string error;
+    EXPECT_TRUE(BuildLibrary(lib_, {lib_}, &out, &error)) << error;
+    Items items;
+    for (const SourceItem& item : out.items)
+      if (item.subId == form.subId && item.type >= 9106 && item.type != 9130 && item.type <= 9141)
+        items[item.type] = item.data;
+    return items;
+  }
+  static StatusCode Decode(const Items& items, const FormSource& form, PageLayout* layout) {
+    PageLayoutItems in;
+    auto at = [&](uint16_t type, const uint8_t** p, uint32_t* n) {
+      auto f = items.find(type);
+      if (f != items.end()) {
+        *p = f->second.data();
+        *n = static_cast<uint32_t>(f->second.size());
+      }
+    };
+    at(pagerec::kTypeCells, &in.cells, &in.cellsSize);
+    at(pagerec::kTypeTables, &in.tables, &in.tablesSize);
+    at(pagerec::kTypeOps, &in.ops, &in.opsSize);
+    at(pagerec::kTypeTexts, &in.texts, &in.textsSize);
+    return layout->Decode(in, static_cast<uint16_t>(form.Fields().size()),
+                          static_cast<uint16_t>(form.groups.size()));
+  }
+  LibrarySource lib_;
+};
+
+TEST_F(PageSourceTest, GrossReceiptsCellGoldenBytes) {
+  Items items = Built(P1());
+  const std::vector<uint8_t>& cells = items[pagerec::kTypeCells];
+  ASSERT_EQ(cells.size(), 2u + 10 * 12);
+  EXPECT_EQ(pagerec::Get16(cells.data()), 10);
+  std::vector<uint8_t> gross(cells.begin() + 2, cells.begin() + 14);
+  EXPECT_EQ(gross, (std::vector<uint8_t>{0x3F, 0x02, 0xBE, 0x00, 0x7D, 0x00, 0x0A, 0x00, 0, 0, 0, 4}));
+  PageLayout layout;
+  ASSERT_EQ(Decode(items, P1(), &layout), 0);
+  EXPECT_EQ(layout.SheetWidth(), 850);
+  EXPECT_EQ(layout.SheetHeight(), 660);
+  EXPECT_EQ(layout.DefaultFont(), 20);
+  // The balance on line 1c is in the amount column, one line lower.
+  const CellLayout* bal = layout.Cell(3);
+  ASSERT_NE(bal, nullptr);
+  EXPECT_EQ(bal->x, 730);
+  EXPECT_EQ(bal->y, 210);
+  EXPECT_EQ(layout.Cell(6), nullptr) << "the option group's head has no cell";
+  const CellLayout* ein = layout.Cell(8);
+  ASSERT_NE(ein, nullptr);
+  EXPECT_EQ(ein->h, 12);
+  // The table: header row of 1 line, 4 visible rows of pitch 10; row 1 in the cells.
+  const TableLayout* t = layout.Table(0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->rows, 4);
+  EXPECT_EQ(t->Pitch(), 10);
+  EXPECT_EQ(t->y, 510);
+  EXPECT_EQ(t->overflow, pagerec::kOverflowStatement);
+  EXPECT_EQ(layout.Cell(10)->x, 580);
+  EXPECT_EQ(layout.Cell(10)->mode, pagerec::kAlignRight);
+  // Texts keep their op order; a long text runs over two records.
+  bool found = false;
+  for (const PageOp& op : layout.Ops())
+    if (op.op == pagerec::kOpText && layout.TextOf(op)->text == "Gross receipts or sales") {
+      found = true;
+      EXPECT_TRUE(op.flags & pagerec::kTextLeaders);
+    }
+  EXPECT_TRUE(found);
+  EXPECT_GT(layout.Texts().back().text.size(), 128u);
+  EXPECT_EQ(layout.Texts().back().text.substr(0, 6), "A text");
+}
+
+TEST_F(PageSourceTest, DumpCompilesBackToTheSameBytes) {
+  for (const FormSource* form : {&P1(), &P2()}) {
+    Items items = Built(*form);
+    std::string dumped, error;
+    ASSERT_TRUE(DumpPageLayout(*form, items, &dumped, &error)) << error;
+    Items again;
+    ASSERT_TRUE(CompilePageSource(*form, "dump.page", dumped, &again, &error)) << error << "\n" << dumped;
+    EXPECT_EQ(again, items) << form->name;
+    std::string twice;
+    ASSERT_TRUE(DumpPageLayout(*form, again, &twice, &error));
+    EXPECT_EQ(twice, dumped);
+  }
+}
+
+TEST_F(PageSourceTest, FormWithoutPageGetsAWorksheet) {
+  Items items = Built(P2());
+  PageLayout layout;
+  ASSERT_EQ(Decode(items, P2(), &layout), 0);
+  ASSERT_GE(layout.Texts().size(), 2u);
+  EXPECT_EQ(layout.Texts()[0].text, "Worksheet fixture");
+  EXPECT_EQ(layout.Texts()[1].text, "Worksheet \x97 not an IRS form image");
+  EXPECT_EQ(layout.Texts()[1].font, 51);
+  EXPECT_NE(layout.Cell(1), nullptr);
+  EXPECT_EQ(layout.Cell(2), nullptr) << "option group head";
+  ASSERT_NE(layout.Cell(3), nullptr);
+  EXPECT_EQ(layout.Cell(3)->w, 10) << "an option is a check box";
+  const TableLayout* t = layout.Table(0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->rows, 10);
+  EXPECT_EQ(t->overflow, pagerec::kOverflowStatement) << "12 rows, 10 shown";
+  EXPECT_TRUE(layout.Cell(5)->y >= t->y && layout.Cell(5)->y < t->y + t->Pitch());
+}
+
+TEST_F(PageSourceTest, ErrorsNameTheirLine) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"page P1 sheet letter\ncell NOPE at 1,1 w 2", "x.page:2: form P1 has no field NOPE"},
+      {"page P1 sheet letter\ncell EIN at 1,1 w 2\n\ncell EIN at 5,5 w 2",
+       "x.page:4: field EIN has a cell already (line 2)"},
+      {"page P1 sheet letter\ncell EIN at 80,1 w 10", "x.page:2: the cell of EIN lies outside the sheet"},
+      {"page P1 sheet letter\ncell OTHAMT at 10,10 w 5", "x.page:2: field OTHAMT of repeat group OTHDED lies outside its table"},
+      {"page P1 sheet letter\ntable OTHDED rows 11 at 8,50 pitch 1\n  column OTHDESC w 50\nend",
+       "x.page:2: table OTHDED: 11 rows, but the group repeats 10 times"},
+      {"page P1 sheet letter\ntable OTHDED rows 4 at 8,50 pitch 1 overflow none\nend",
+       "x.page:2: table OTHDED: without a statement every one of its 10 rows must show"},
+      {"cell EIN at 1,1 w 2", "x.page:1: a layout starts with its page statement"},
+      {"page P1 sheet letter\nframe 1,1 2,2 kind\n", "x.page:2: unknown word 'kind'"},
+      {"page P1 sheet letter\ntext 1,1 2,2 \"open", "x.page:2: unterminated text"},
+      {"page P1 sheet letter\nline 1,1 5,5", "x.page:2: a line runs right or down from its start"},
+      {"page P1 sheet letter\nwobble 1", "x.page:2: unknown statement 'wobble'"},
+      {"page P1 sheet letter\ntext 1.25,1 2,2 \"x\"", "x.page:2: expected text X,Y W,H \"text\""},
+      {"page P2 sheet letter", "x.page:1: expected page P1 sheet letter|legal|W,H [font F]"},
+  };
+  for (const Case& c : cases) {
+    Items items;
+    std::string error;
+    EXPECT_FALSE(CompilePageSource(P1(), "x.page", c.text, &items, &error)) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
+  }
+}
+
+TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
+  LibrarySource lib;
+  std::string error;
+  ASSERT_TRUE(ParseLibraryFolder(Data("../../../../data/forms/F1120"), &lib, &error)) << error;
+  ResourceSource out;
+  ASSERT_TRUE(BuildLibrary(lib, {lib}, &out, &error)) << error;
+  // The facsimiles place every field; Form 4562's sheet is its first page
+  // (Parts I-IV), so the fields of Parts V and VI have no cell yet.
+  const std::set<std::string> facsimiles = {"F1120", "SCHJ", "F1125A", "OTHDED"};
+  size_t seen = 0;
+  for (const FormSource& form : lib.forms) {
+    bool hasPage = facsimiles.count(form.name) || form.name == "F4562";
+    seen += hasPage;
+    if (!hasPage) continue;
+    Items items;
+    for (const SourceItem& item : out.items)
+      if (item.subId == form.subId && (item.type == 9106 || item.type == 9131 || item.type == 9140 || item.type == 9141))
+        items[item.type] = item.data;
+    PageLayout layout;
+    ASSERT_EQ(Decode(items, form, &layout), 0) << form.name;
+    // Every amount field of a facsimile has its cell.
+    size_t missing = 0;
+    std::string names;
+    const uint16_t partV = form.FieldNumber("L24A");
+    for (size_t i = 0; i < form.Fields().size(); ++i) {
+      const uint8_t code = form.Fields()[i]->code;
+      if (layout.Cell(static_cast<uint16_t>(i + 1)) || code == 1 || code == 2) continue;
+      if (form.name == "F4562" && partV && i + 1 >= partV) continue;
+      ++missing;
+      names += " " + form.Fields()[i]->name;
+    }
+    EXPECT_EQ(missing, 0u) << form.name << ":" << names;
+    std::string dumped;
+    ASSERT_TRUE(DumpPageLayout(form, items, &dumped, &error)) << error;
+    Items again;
+    ASSERT_TRUE(CompilePageSource(form, "dump.page", dumped, &again, &error)) << error;
+    EXPECT_EQ(again, items) << form.name;
+  }
+  EXPECT_EQ(seen, 5u);
+}
+
+}  // namespace
