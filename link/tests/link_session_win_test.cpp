@@ -158,6 +158,56 @@ TEST_F(LinkSessionTest, AccountingImportTakesTheFormSection) {
   session.Close();
 }
 
+// The sample company of data/link, imported for the default period (the
+// tax year 2025): each mapped account's total on its 1120 line.
+TEST_F(LinkSessionTest, SampleCompanyOnThe1120Lines) {
+  InstallAccounting();
+  ASSERT_TRUE(CopyFileA((std::string(TD_LINK_DATA) + "\\SAMPLE25.ZCF").c_str(),
+                        (books_ + "SAMPLE25.ZCF").c_str(), FALSE));
+  LinkSession session(LinkSession::kAccounting, "1120", 4);
+  LinkDate start, end;
+  session.GetPeriod(start, end);
+  EXPECT_EQ(start, (LinkDate{1, 1, 2025}));
+  EXPECT_EQ(end, (LinkDate{31, 12, 2025}));
+  ASSERT_EQ(session.OpenApplication(books_ + "SAMPLE25.ZCF"), 0);
+  ASSERT_EQ(session.Import(), 1) << g_notices;
+  // The accounting kind groups by account type; the lines are the records'
+  // (one record per account, its total for the period).
+  struct Sums {
+    int64_t byLine[4096] = {};
+    int records[4096] = {};
+    int unmappedRecords = 0;
+  } sums;
+  session.ForEachNode(
+      [](CategoryTotalsNode& node, void* data) {
+        auto* s = static_cast<Sums*>(data);
+        if (node.record.level != ImportedRecord::kLevelRecord) return;
+        if (node.record.taxLine < 4096) {
+          s->byLine[node.record.taxLine] += node.record.amount;
+          s->records[node.record.taxLine]++;
+        }
+        if (!node.record.mapped && node.record.name == "Miscellaneous" &&
+            node.record.amount == 9999)
+          s->unmappedRecords++;
+      },
+      &sums);
+  struct Expected {
+    uint16_t line;
+    int64_t cents;
+    int records;
+  } expected[] = {
+      {1001, 4800000 + 7200025, 1}, {1040, 12040, 1},  {1010, 3050000, 1},
+      {1130, 4100000, 1},           {1160, 1200000, 1}, {1260, 123456, 1},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.line);
+    EXPECT_EQ(sums.byLine[e.line], e.cents);
+    EXPECT_EQ(sums.records[e.line], e.records);
+  }
+  EXPECT_EQ(sums.unmappedRecords, 1) << "the expense account without a line, kept unmapped";
+  session.Close();
+}
+
 TEST_F(LinkSessionTest, Failures) {
   // No program installed: the bridge refuses to open.
   LinkSession none(LinkSession::kPersonal, "1120", 6);
