@@ -2,6 +2,7 @@
 // that every class is linked in and in the chain before the first lookup.
 #include "document/DocumentComponent.h"
 #include "document/FieldRefList.h"
+#include "document/ImportedRows.h"
 #include "document/ItemTable.h"
 #include "document/LinkSettings.h"
 #include "document/NameIndexComponent.h"
@@ -18,6 +19,7 @@ void RegisterDocumentComponentClasses() {
   ComponentClassInfo::Register(&NameIndexComponent::classInfo);
   ComponentClassInfo::Register(&ItemTableComponent::classInfo);
   ComponentClassInfo::Register(&LinkSettings::classInfo);
+  ComponentClassInfo::Register(&ImportedRows::classInfo);
   ComponentClassInfo::Register(&SelectionRecord::classInfo);
   ComponentClassInfo::Register(&ReferenceComponent::classInfo);
 }

@@ -531,3 +531,14 @@ StatusCode FormDocument::WriteText(StreamBase& stream, uint16_t a, bool flag, ui
   if (!st) st = TextStreamStatus(stream);
   return st;
 }
+
+StatusCode FormDocument::GetFormCode(TextString& out) const {
+  out.Clear();
+  if (!library_) return kStatusNoFormCode;
+  StatusCode st = library_->DescriptorText(9, out);
+  if (st || out.Text()[0] == 0) {
+    out.Clear();
+    return kStatusNoFormCode;
+  }
+  return kStatusOk;
+}

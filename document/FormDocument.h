@@ -56,6 +56,11 @@ public:
   virtual DocumentFile* GetOwningFile() const { return file_; }
   DocumentSet* GetDocumentSet() const;
   FormCatalog* GetFormLibrary() const { return library_; }
+  // The form code the accounting programs name this return by: descriptor 9
+  // of its library ("1120" for F1120). kStatusNoFormCode without a library or
+  // with an empty text: such a return has no accounting link.
+  enum : StatusCode { kStatusNoFormCode = 25412 };
+  StatusCode GetFormCode(TextString& out) const;
   virtual const TextString& GetName() const { return libraryName_; }
   const std::vector<FormInstance*>& GetInstanceList() const { return instances_; }
   uint16_t GetInstanceCount() const { return static_cast<uint16_t>(instances_.size()); }

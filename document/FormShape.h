@@ -87,6 +87,13 @@ public:
   virtual FormShape* MemberAt(uint16_t index) = 0;
   // Row 0 of the library's main-form table; kNoMainFormName means none.
   virtual StatusCode MainFormName(NameKey& out) = 0;
+  // Text index of the library's descriptor; a catalogue without descriptor
+  // texts answers kStatusGeneralFailure and leaves out empty.
+  virtual StatusCode DescriptorText(uint16_t index, TextString& out) {
+    (void)index;
+    out.Clear();
+    return kStatusGeneralFailure;
+  }
   bool NeedsDocumentFile();
 };
 

@@ -27,6 +27,83 @@ LinkSettings* LinkSettings::For(StatusCode& status, FormDocument* document) {
   return s;
 }
 
+StatusCode LinkSettings::GetDataFileName(TextString& out, FormDocument* document) {
+  StatusCode status = kStatusOk;
+  LinkSettings* s = For(status, document);
+  if (!s) {
+    out.Clear();
+    return status;
+  }
+  out = s->dataFileName;
+  return status;
+}
+
+uint16_t LinkSettings::GetPersonalFinanceVersion(FormDocument* document) {
+  StatusCode status = kStatusOk;
+  LinkSettings* s = For(status, document);
+  return s ? s->personalVersion : 0;
+}
+
+uint32_t LinkSettings::GetLastImport(StatusCode& status, FormDocument* document) {
+  LinkSettings* s = For(status, document);
+  return s ? s->lastImport : 0;
+}
+
+uint8_t LinkSettings::GetKind(FormDocument* document) {
+  StatusCode status = kStatusOk;
+  LinkSettings* s = For(status, document);
+  return s ? s->kind : 0;
+}
+
+LinkDate LinkSettings::GetPeriodStart(LinkDate& out, StatusCode& status, FormDocument* document) {
+  LinkSettings* s = For(status, document);
+  out = s ? s->periodStart : LinkDate();
+  return out;
+}
+
+LinkDate LinkSettings::GetPeriodEnd(LinkDate& out, StatusCode& status, FormDocument* document) {
+  LinkSettings* s = For(status, document);
+  out = s ? s->periodEnd : LinkDate();
+  return out;
+}
+
+int32_t LinkSettings::GetBasis(StatusCode& status, FormDocument* document) {
+  LinkSettings* s = For(status, document);
+  return s ? s->basis : 0;
+}
+
+void LinkSettings::SetDataFileName(StatusCode& status, const char* text, FormDocument* document) {
+  if (LinkSettings* s = For(status, document)) {
+    StatusCode st = s->dataFileName.AssignText(text ? text : "");
+    if (st && !status) status = st;
+  }
+}
+
+void LinkSettings::SetPersonalFinanceVersion(StatusCode& status, uint16_t value,
+                                             FormDocument* document) {
+  if (LinkSettings* s = For(status, document)) s->personalVersion = value;
+}
+
+void LinkSettings::SetLastImport(StatusCode& status, uint32_t value, FormDocument* document) {
+  if (LinkSettings* s = For(status, document)) s->lastImport = value;
+}
+
+void LinkSettings::SetKind(StatusCode& status, uint8_t value, FormDocument* document) {
+  if (LinkSettings* s = For(status, document)) s->kind = value;
+}
+
+void LinkSettings::SetPeriodStart(StatusCode& status, const LinkDate& date, FormDocument* document) {
+  if (LinkSettings* s = For(status, document)) s->periodStart = date;
+}
+
+void LinkSettings::SetPeriodEnd(StatusCode& status, const LinkDate& date, FormDocument* document) {
+  if (LinkSettings* s = For(status, document)) s->periodEnd = date;
+}
+
+void LinkSettings::SetBasis(StatusCode& status, int32_t value, FormDocument* document) {
+  if (LinkSettings* s = For(status, document)) s->basis = value;
+}
+
 namespace {
 void WriteDate(ByteWriter& out, const LinkDate& d) {
   out.U16(d.day);

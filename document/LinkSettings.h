@@ -31,6 +31,23 @@ public:
   // The return's component, made for it when missing (null without a return).
   static LinkSettings* For(StatusCode& status, FormDocument* document);
 
+  // Accessors over For: without a return they do nothing and answer 0 or an
+  // empty value; status receives For's status.
+  static StatusCode GetDataFileName(TextString& out, FormDocument* document);
+  static uint16_t GetPersonalFinanceVersion(FormDocument* document);
+  static uint32_t GetLastImport(StatusCode& status, FormDocument* document);
+  static uint8_t GetKind(FormDocument* document);
+  static LinkDate GetPeriodStart(LinkDate& out, StatusCode& status, FormDocument* document);
+  static LinkDate GetPeriodEnd(LinkDate& out, StatusCode& status, FormDocument* document);
+  static int32_t GetBasis(StatusCode& status, FormDocument* document);
+  static void SetDataFileName(StatusCode& status, const char* text, FormDocument* document);
+  static void SetPersonalFinanceVersion(StatusCode& status, uint16_t value, FormDocument* document);
+  static void SetLastImport(StatusCode& status, uint32_t value, FormDocument* document);
+  static void SetKind(StatusCode& status, uint8_t kind, FormDocument* document);
+  static void SetPeriodStart(StatusCode& status, const LinkDate& date, FormDocument* document);
+  static void SetPeriodEnd(StatusCode& status, const LinkDate& date, FormDocument* document);
+  static void SetBasis(StatusCode& status, int32_t value, FormDocument* document);
+
   uint32_t lastImport = 0;
   TextString dataFileName;
   uint16_t personalVersion = 0;  // not stored

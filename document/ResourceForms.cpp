@@ -119,6 +119,10 @@ LibraryForms::~LibraryForms() {
 
 uint32_t LibraryForms::LibraryFlags() const { return library_->GetFlags(); }
 
+StatusCode LibraryForms::DescriptorText(uint16_t index, TextString& out) {
+  return library_->GetDescriptorText(index, out);
+}
+
 FormShape* LibraryForms::FindForm(const NameKey& name) {
   for (DefinitionShape* s : members_) {
     if (s->FormName() == name) return s;

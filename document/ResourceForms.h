@@ -59,6 +59,7 @@ public:
   uint16_t MemberCount() const override { return static_cast<uint16_t>(members_.size()); }
   FormShape* MemberAt(uint16_t index) override;
   StatusCode MainFormName(NameKey& out) override;
+  StatusCode DescriptorText(uint16_t index, TextString& out) override;
 
 private:
   FormLibrary* library_;

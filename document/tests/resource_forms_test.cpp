@@ -80,6 +80,13 @@ TEST_F(ResourceFormsTest, Form1120ReturnRoundTrip) {
   StatusCode st = kStatusOk;
   FormDocument* d = new FormDocument(&st, file, "F1120");
   ASSERT_EQ(st, kStatusOk);
+  TextString code;
+  EXPECT_EQ(d->GetFormCode(code), kStatusOk);
+  EXPECT_STREQ(code.Text(), "1120") << "descriptor 9 of the library";
+  FormDocument* carry = new FormDocument(&st, file, "CARRY");
+  ASSERT_EQ(st, kStatusOk);
+  EXPECT_EQ(carry->GetFormCode(code), FormDocument::kStatusNoFormCode);
+  EXPECT_STREQ(code.Text(), "");
   FormInstance* i = nullptr;
   uint16_t f = 0, s = 0;
   ASSERT_EQ(d->OpenMainForm(&i, &f, &s), kStatusOk);
