@@ -4,7 +4,9 @@
 #include "framework/ResourceIds.h"
 
 namespace {
-const UINT kPanes[] = {ID_SEPARATOR, IDS_PANE_SECOND, IDS_PANE_FIRST};
+// The message pane, the program's two panes, and the button's own pane.
+const UINT kPanes[] = {ID_SEPARATOR, IDS_PANE_SECOND, IDS_PANE_FIRST, IDC_STATUS_BUTTON};
+const int kButtonPane = 3;
 const int kButtonWidth = 72;
 }  // namespace
 
@@ -30,7 +32,11 @@ END_MESSAGE_MAP()
 BOOL StatusLine::CreateLine(CWnd* frame) {
   if (!Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, IDW_STATUS_LINE)) return FALSE;
   SetIndicators(kPanes, int(sizeof kPanes / sizeof kPanes[0]));
+  SetPaneInfo(kButtonPane, IDC_STATUS_BUTTON, SBPS_NOBORDERS, kButtonWidth);
   SetMinHeight(22);
+  CString idle;
+  idle.LoadString(AFX_IDS_IDLEMESSAGE);
+  SetPaneText(0, idle);
   CString label;
   label.LoadString(IDS_PANE_THIRD);
   button_.Create(label, 0x5000000B, CRect(0, 0, kButtonWidth, 18), this, IDC_STATUS_BUTTON);
@@ -45,8 +51,7 @@ void StatusLine::OnSize(UINT type, int cx, int cy) {
 
 void StatusLine::PlaceButton() {
   if (button_.GetSafeHwnd() == nullptr) return;
-  CRect client;
-  GetClientRect(&client);
-  const int height = client.Height() - 4;
-  button_.MoveWindow(client.right - kButtonWidth - 18, 2, kButtonWidth, height > 8 ? height : 8);
+  CRect pane;
+  GetItemRect(kButtonPane, &pane);
+  button_.MoveWindow(pane.left, pane.top, pane.Width(), pane.Height() > 8 ? pane.Height() : 8);
 }

@@ -24,25 +24,16 @@ sample="$root/build/native/tools/samples/out/F1120.DAT"
 [ -f "$sample" ] && cp "$sample" "$program/F1120.DAT"
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 
-run_program() {
-  . "$root/tools/wine/env.sh"
-  td_wine_ensure_prefix || exit 1
-  local ini="$WINEPREFIX/drive_c/windows/TAXDESK.INI"
-  [ -f "$ini" ] || : >"$ini"
-  cd "$program"
-  wine "$program/taxdesk.exe" "$(winpath "$program/F1120.DAT")" &
-  echo $! >"${1:-/dev/null}"
-  wait
-}
-
-if [ -n "${DISPLAY:-}" ] && [ "${TD_RUN_XVFB:-}" = "" ]; then
+if [ -n "${DISPLAY:-}" ] && [ "${2:-}" != "--inside" ]; then
   export TD_WINE_DISPLAY=1
   export TD_WINEPREFIX="${TD_WINEPREFIX:-$root/build/win32/wineprefix-display}"
   . "$root/tools/wine/env.sh"
   td_wine_ensure_prefix || exit 1
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
-  run_program
-  exit $?
+  ini="$WINEPREFIX/drive_c/windows/TAXDESK.INI"
+  [ -f "$ini" ] || : >"$ini"
+  cd "$program"
+  exec wine "$program/taxdesk.exe" "$(winpath "$program/F1120.DAT")"
 fi
 
 if [ "${2:-}" != "--inside" ]; then
