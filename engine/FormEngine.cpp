@@ -105,7 +105,7 @@ StatusCode FormEngine::UseLibrary(const CalcLibrary& lib) {
           add(existence_[g], Dep{static_cast<uint16_t>(g), static_cast<uint16_t>(r), CalcRelation::All, 0});
           continue;
         }
-        if (op != kOpLoad && op != kOpCount && op != kOpAlloc) continue;
+        if (op != kOpLoad && op != kOpCount && op != kOpAlloc && op != kOpAllocLast) continue;
         const CalcRef& ref = p.refs[p.code[pc + 1] << 8 | p.code[pc + 2]];
         const Dep d{static_cast<uint16_t>(g), static_cast<uint16_t>(r), ref.relation, ref.field2};
         if (ref.field) add(index_[ref.form][ref.field], d);
@@ -140,6 +140,7 @@ FormEngine::InstState& FormEngine::State(InstanceId id) {
     s = InstState();
     if (form < lib_.forms.size()) {
       s.dirty.assign((lib_.forms[form].rules.size() + 63) / 64, 0);
+      s.form = form;
       s.known = true;
     }
   }
@@ -166,9 +167,11 @@ void FormEngine::Push(InstanceId id, InstState& s) {
 }
 
 void FormEngine::Mark(InstanceId id, uint16_t rule) {
+  // Most marks find the rule dirty already (a total read by many copies).
+  if (id < states_.size() && states_[id].known && (states_[id].dirty[rule / 64] >> (rule % 64) & 1)) return;
   InstState& s = State(id);
   if (!s.known) return;
-  const uint16_t form = host_->FormOf(id);
+  const uint16_t form = s.form;
   uint64_t& word = s.dirty[rule / 64];
   const uint64_t bit = 1ull << (rule % 64);
   if (word & bit) return;
@@ -193,48 +196,59 @@ void FormEngine::MarkAll(InstanceId id) {
 }
 
 void FormEngine::MarkTargets(InstanceId src, const Dep& d) {
-  const ReturnId ret = host_->ReturnOf(src);
+  auto ret = [&] { return host_->ReturnOf(src); };
   // Only instances of the reading form: the host's relations need not match
   // the library's (a child of another form, a statement on a plain form).
+  // The instances of a form the host lists are of that form.
   auto MarkIf = [&](InstanceId id) {
     if (host_->FormOf(id) == d.form) Mark(id, d.rule);
   };
-  auto markEach = [&](InstanceSpan span, bool) {
-    for (size_t i = 0; i < span.count; ++i) MarkIf(span.ids[i]);
+  const size_t word = d.rule / 64;
+  const uint64_t bit = 1ull << (d.rule % 64);
+  auto markEach = [&](InstanceSpan span, bool checkForm) {
+    for (size_t i = 0; i < span.count; ++i) {
+      const InstanceId id = span.ids[i];
+      if (checkForm) {
+        MarkIf(id);
+      } else if (id >= states_.size() || !states_[id].known || !(states_[id].dirty[word] & bit)) {
+        Mark(id, d.rule);
+      }
+    }
   };
   switch (d.relation) {
-    case CalcRelation::Self:
-      MarkIf(src);
+    case CalcRelation::Self:  // the reading form is src's own
+      Mark(src, d.rule);
       break;
     case CalcRelation::FirstCopy: {
-      const InstanceSpan mine = host_->InstancesOf(ret, host_->FormOf(src));
+      const InstanceSpan mine = host_->InstancesOf(ret(), host_->FormOf(src));
       if (mine.count && mine.ids[0] != src) break;
-      markEach(host_->InstancesOf(ret, d.form), false);
+      markEach(host_->InstancesOf(ret(), d.form), false);
       break;
     }
     case CalcRelation::Main:
-      if (host_->MainOf(ret) == src) markEach(host_->InstancesOf(ret, d.form), false);
+      if (host_->MainOf(ret()) == src) markEach(host_->InstancesOf(ret(), d.form), false);
       break;
     case CalcRelation::All:
-      markEach(host_->InstancesOf(ret, d.form), false);
+      markEach(host_->InstancesOf(ret(), d.form), false);
       break;
     case CalcRelation::Parent:
       markEach(host_->ChildrenOf(src), true);
       break;
     case CalcRelation::Prev: {
-      const InstanceSpan span = host_->InstancesOf(ret, d.form);
+      const InstanceSpan span = host_->InstancesOf(ret(), d.form);
       for (size_t i = 0; i + 1 < span.count; ++i)
-        if (span.ids[i] == src) { MarkIf(span.ids[i + 1]); break; }
+        if (span.ids[i] == src) { Mark(span.ids[i + 1], d.rule); break; }
       break;
     }
     case CalcRelation::Linked: {
       // Copy 0 of the source form feeds the linking forms of every loaded
       // return that links to this one.
-      const InstanceSpan mine = host_->InstancesOf(ret, host_->FormOf(src));
+      const InstanceSpan mine = host_->InstancesOf(ret(), host_->FormOf(src));
       if (mine.count && mine.ids[0] != src) break;
+      const ReturnId from = ret();
       const InstanceSpan rets = host_->Returns();
       for (size_t i = 0; i < rets.count; ++i)
-        if (rets.ids[i] != ret && host_->LinkedReturn(rets.ids[i]) == ret)
+        if (rets.ids[i] != from && host_->LinkedReturn(rets.ids[i]) == from)
           markEach(host_->InstancesOf(rets.ids[i], d.form), false);
       break;
     }
@@ -252,7 +266,15 @@ void FormEngine::MarkTargets(InstanceId src, const Dep& d) {
 }
 
 void FormEngine::MarkDependents(InstanceId id, const std::vector<Dep>& deps, uint16_t) {
-  for (const Dep& d : deps) MarkTargets(id, d);
+  for (const Dep& d : deps) {
+    // A reader in the instance itself that is dirty already (a first
+    // recalculation stores every result while its readers wait).
+    if (d.relation == CalcRelation::Self && id < states_.size()) {
+      const InstState& s = states_[id];
+      if (s.known && s.form == d.form && (s.dirty[d.rule / 64] >> (d.rule % 64) & 1)) continue;
+    }
+    MarkTargets(id, d);
+  }
 }
 
 int FormEngine::ActivateReturn(ReturnId ret) {
@@ -268,6 +290,7 @@ int FormEngine::ActivateReturn(ReturnId ret) {
 
 void FormEngine::Recalculate(ReturnId ret) {
   if (!loaded_) return;
+  if (states_.size() < host_->IdLimit()) states_.resize(host_->IdLimit());
   for (uint16_t f = 0; f < lib_.forms.size(); ++f) {
     const InstanceSpan span = host_->InstancesOf(ret, f);
     for (size_t i = 0; i < span.count; ++i) MarkAll(span.ids[i]);
@@ -381,6 +404,14 @@ bool FormEngine::LoadRef(InstanceId id, const CalcRef& ref, Val* out) {
   } else if (first >= lib_.forms[ref.form].RowsOf(ref.field)) {
     return true;  // the rule's row is past the end of a shorter table line
   }
+  if (ref.relation == CalcRelation::Self && rows == 1) {
+    HostValue ev;
+    if (host_->Read(id, ref.field, first, &ev) && ev.IsSet()) {
+      out->v = ev.units;
+      out->set = true;
+    }
+    return true;
+  }
   auto readOne = [&](InstanceId src) {
     for (uint16_t sub = first; sub < first + rows; ++sub) {
       HostValue ev;
@@ -449,9 +480,10 @@ bool FormEngine::Evaluate(InstanceId id, uint16_t form, const CalcRule& rule, Va
   auto faulted = [&](Val& v) { *fault = true; v = blank; };
   while (pc < end) {
     const uint8_t op = code[pc];
-    const uint16_t arg = CalcOpLength(op) == 3 ? static_cast<uint16_t>(code[pc + 1] << 8 | code[pc + 2]) : 0;
-    const uint8_t n = CalcOpLength(op) == 2 ? code[pc + 1] : 0;
-    pc += CalcOpLength(op);
+    const uint8_t len = CalcOpLength(op);
+    const uint16_t arg = len == 3 ? static_cast<uint16_t>(code[pc + 1] << 8 | code[pc + 2]) : 0;
+    const uint8_t n = len == 2 ? code[pc + 1] : 0;
+    pc += len;
     switch (op) {
       case kOpConst:
         st[sp++] = Val{p.consts[arg].units, p.consts[arg].scale, true};
@@ -618,6 +650,46 @@ bool FormEngine::Evaluate(InstanceId id, uint16_t form, const CalcRule& rule, Va
         total = Val{neg ? -mine : mine, scale, true};
         break;
       }
+      case kOpAllocLast: {
+        // Every copy's share rounded half away from zero; the last copy with
+        // a share takes the total less the others', so the copies sum exactly.
+        Val& total = st[sp - 1];
+        if (!total.set) break;
+        const CalcRef& ref = p.refs[arg];
+        const uint8_t scale = p.ScaleOf(rule.target);
+        int64_t t;
+        if (!Rescale(total.v, total.scale, scale, &t) || t == INT64_MIN) { faulted(total); break; }
+        const InstanceSpan span = host_->InstancesOf(host_->ReturnOf(id), form);
+        std::vector<int64_t> shares(span.count, 0);
+        int64_t sumShares = 0;
+        size_t last = span.count;
+        bool bad = false;
+        for (size_t i = 0; i < span.count; ++i) {
+          HostValue ev;
+          if (host_->Read(span.ids[i], ref.field, 0, &ev) && ev.IsSet()) {
+            if (ev.units < 0 || __builtin_add_overflow(sumShares, ev.units, &sumShares)) bad = true;
+            shares[i] = ev.units;
+            if (ev.units > 0) last = i;
+          }
+        }
+        if (bad) { faulted(total); break; }
+        if (sumShares == 0) { total = blank; break; }
+        const bool neg = t < 0;
+        const int64_t mag = neg ? -t : t;
+        const int64_t q = mag / sumShares, rem = mag % sumShares;
+        int64_t mine = 0, others = 0;
+        for (size_t i = 0; i < span.count; ++i) {
+          int64_t part;
+          if (__builtin_mul_overflow(rem, shares[i], &part)) { bad = true; break; }
+          const int64_t base = q * shares[i] + DivRound(part, sumShares);
+          if (span.ids[i] == id) mine = base;
+          else if (i != last) others += base;
+        }
+        if (bad) { faulted(total); break; }
+        if (last < span.count && span.ids[last] == id) mine = mag - others;
+        total = Val{neg ? -mine : mine, scale, true};
+        break;
+      }
       case kOpEnd:
         *out = st[sp - 1];
         return true;
@@ -673,7 +745,6 @@ void FormEngine::RunRule(InstanceId id, uint16_t form, uint16_t ruleIndex) {
     return;
   }
   const uint8_t scale = p.ScaleOf(rule.target);
-  const std::string label = FieldLabel(form, ruleIndex);
   // A field link's value is carried (origin Transfer), so a carried value on
   // its field is its own to replace; on other fields a carried value stands.
   const bool link = lib_.linkedFirst != kCalcNone && form >= lib_.linkedFirst;
@@ -694,7 +765,7 @@ void FormEngine::RunRule(InstanceId id, uint16_t form, uint16_t ruleIndex) {
     if (fault && !faultSeen) {
       faultSeen = noted = true;
       Finding f{kSeverityError, rule.target, ruleIndex, std::string(),
-                label + ": the calculation overflows or divides by zero; the line is left blank.", sub};
+                FieldLabel(form, ruleIndex) + ": the calculation overflows or divides by zero; the line is left blank.", sub};
       SetFinding(id, ruleIndex, &f);
     }
     if (cur.state & kHostLocked) continue;
@@ -705,7 +776,7 @@ void FormEngine::RunRule(InstanceId id, uint16_t form, uint16_t ruleIndex) {
           (result.IsSet() != cur.IsSet() || result.units != cur.units) && !fault && !noted) {
         noted = true;
         Finding f{kSeverityWarning, rule.target, ruleIndex, std::string(),
-                  label + " was entered as " + FormatEngineAmount(cur.units, scale) + "; the calculation gives " +
+                  FieldLabel(form, ruleIndex) + " was entered as " + FormatEngineAmount(cur.units, scale) + "; the calculation gives " +
                       (result.IsSet() ? FormatEngineAmount(result.units, scale) : std::string("no amount")),
                   sub};
         SetFinding(id, ruleIndex, &f);

@@ -181,6 +181,7 @@ private:
   };
   struct InstState {
     std::vector<uint64_t> dirty;
+    uint16_t form = 0xFFFF;  // the library form the dirty bits are of
     uint16_t minRank = 0xFFFF;
     bool queued = false;
     bool known = false;

@@ -8,26 +8,26 @@
 // order; stops and answers false as soon as a visit answers false.
 template <class Visit>
 bool ForEachReached(const EngineHost& host, InstanceId id, const CalcRef& ref, Visit visit) {
-  const ReturnId ret = host.ReturnOf(id);
+  auto ret = [&] { return host.ReturnOf(id); };
   auto one = [&](InstanceId src) { return src == kNoInstance || visit(src); };
   auto firstOf = [&](InstanceSpan span) { return span.count == 0 || visit(span.ids[0]); };
   switch (ref.relation) {
     case CalcRelation::Self: return visit(id);
     case CalcRelation::Parent: return one(host.ParentOf(id));
-    case CalcRelation::Main: return one(host.MainOf(ret));
-    case CalcRelation::FirstCopy: return firstOf(host.InstancesOf(ret, ref.form));
+    case CalcRelation::Main: return one(host.MainOf(ret()));
+    case CalcRelation::FirstCopy: return firstOf(host.InstancesOf(ret(), ref.form));
     case CalcRelation::Linked: {
-      const ReturnId linked = host.LinkedReturn(ret);
-      return linked == kNoInstance || linked == ret || firstOf(host.InstancesOf(linked, ref.form));
+      const ReturnId r = ret(), linked = host.LinkedReturn(r);
+      return linked == kNoInstance || linked == r || firstOf(host.InstancesOf(linked, ref.form));
     }
     case CalcRelation::Prev: {
-      const InstanceSpan span = host.InstancesOf(ret, ref.form);
+      const InstanceSpan span = host.InstancesOf(ret(), ref.form);
       for (size_t i = 1; i < span.count; ++i)
         if (span.ids[i] == id) return visit(span.ids[i - 1]);
       return true;
     }
     case CalcRelation::All: {
-      const InstanceSpan span = host.InstancesOf(ret, ref.form);
+      const InstanceSpan span = host.InstancesOf(ret(), ref.form);
       for (size_t i = 0; i < span.count; ++i)
         if (!visit(span.ids[i])) return false;
       return true;

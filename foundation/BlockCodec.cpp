@@ -23,6 +23,28 @@ const uint16_t kFreezeLimit[3] = {3000, 5000, 3000};
 // Bits fill bytes from the least significant bit up; a field goes least
 // significant bit first.
 
+// Four bytes, least significant first, at any alignment.
+inline void Store32(uint8_t* p, uint32_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(p, &v, 4);
+#else
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
+#endif
+}
+
+inline uint32_t Load32(const uint8_t* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+#else
+  return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+#endif
+}
+
 class BitWriter {
 public:
   explicit BitWriter(uint8_t* out) : start_(out), p_(out) {}
@@ -31,19 +53,23 @@ public:
   void Put(uint32_t value, uint32_t bits) {
     acc_ |= value << count_;
     count_ += bits;
-    p_[0] = static_cast<uint8_t>(acc_);
-    p_[1] = static_cast<uint8_t>(acc_ >> 8);
-    p_[2] = static_cast<uint8_t>(acc_ >> 16);
-    p_[3] = static_cast<uint8_t>(acc_ >> 24);
+    Store32(p_, acc_);
     p_ += count_ >> 3;
     acc_ >>= count_ & ~7u;
     count_ &= 7;
   }
   // The fixed code of v (v < 2^12): the Elias gamma code of v + 1.
   void PutGamma(uint32_t v) {
+    uint32_t bits;
+    const uint32_t code = Gamma(v, &bits);
+    Put(code, bits);
+  }
+  // The fixed code of v as a field value and its width.
+  static uint32_t Gamma(uint32_t v, uint32_t* bits) {
     uint32_t x = v + 1;
     uint32_t l = 31 - static_cast<uint32_t>(__builtin_clz(x));
-    Put((1u << l) | ((x - (1u << l)) << (l + 1)), 2 * l + 1);
+    *bits = 2 * l + 1;
+    return (1u << l) | ((x - (1u << l)) << (l + 1));
   }
   // Bytes written so far, a partly filled byte counting as whole.
   uint32_t Length() const { return static_cast<uint32_t>(p_ - start_) + (count_ ? 1 : 0); }
@@ -73,8 +99,7 @@ public:
   void Fill() {
     if (count_ > 24) return;
     if (next_ + 4 <= length_) {
-      const uint8_t* p = in_ + next_;
-      uint32_t w = p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+      uint32_t w = Load32(in_ + next_);
       acc_ |= w << count_;
       uint32_t take = (32 - count_) >> 3;
       next_ += take;
@@ -404,11 +429,18 @@ struct FixedCoder {
   BitWriter bw;
   explicit FixedCoder(uint8_t* out) : bw(out) { bw.Put(4, 3); }
   void Literal(uint32_t b) { bw.Put(b << 1, 9); }
+  // The flag and length code (at most 18 bits), then the distance's codes
+  // (at most 23 bits): two fields where the format lists four.
   void Match(uint32_t length, uint32_t distance) {
-    bw.Put(1, 1);
-    bw.PutGamma(length - 2);
-    if (length > 2) bw.PutGamma(distance >> 8);
-    bw.Put(distance & 0xFF, 8);
+    uint32_t bits;
+    const uint32_t code = BitWriter::Gamma(length - 2, &bits);
+    bw.Put(1 | code << 1, bits + 1);
+    if (length > 2) {
+      const uint32_t high = BitWriter::Gamma(distance >> 8, &bits);
+      bw.Put(high | (distance & 0xFF) << bits, bits + 8);
+    } else {
+      bw.Put(distance & 0xFF, 8);
+    }
   }
   void End() {
     bw.Put(1, 1);
@@ -478,10 +510,6 @@ template <uint32_t kBuckets>
 inline uint32_t Hash(const uint8_t* p) {
   return ((static_cast<uint32_t>(p[1]) << 8 | p[0]) ^ (static_cast<uint32_t>(p[2]) << 4)) %
          kBuckets;
-}
-
-inline uint32_t Load32(const uint8_t* p) {
-  return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // Equal bytes at a and b, at most `most`.
@@ -611,8 +639,14 @@ uint32_t DecodeFixed(BitReader br, uint8_t* out, uint32_t capacity, Model* lengt
       br.Fill();
       uint32_t bits = br.Peek();
       if (!(bits & 1)) {
-        br.Drop(9);
+        // A fill holds two literals.
         out[produced++] = static_cast<uint8_t>(bits >> 1);
+        if (bits & 0x200) {
+          br.Drop(9);
+        } else {
+          out[produced++] = static_cast<uint8_t>(bits >> 10);
+          br.Drop(18);
+        }
         continue;
       }
       uint32_t sym;

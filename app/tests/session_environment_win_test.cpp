@@ -68,6 +68,8 @@ TEST_F(SessionEnvironmentTest, StartsOverTheLibrariesAndStopsClean) {
   ASSERT_NE(nullptr, env.GetResourceRoot());
   EXPECT_NE(nullptr, env.GetResourceRoot()->FindLibrary("F1120"));
   EXPECT_NE(nullptr, env.GetResourceRoot()->FindLibrary("F1120S"));
+  EXPECT_NE(nullptr, env.GetResourceRoot()->FindLibrary("F1065"));
+  EXPECT_NE(nullptr, env.GetResourceRoot()->FindLibrary("F1040C"));
   ASSERT_NE(nullptr, env.GetDocumentSet());
   EXPECT_NE(nullptr, env.GetEngine());
   EXPECT_NE(nullptr, env.GetWorkQueue());

@@ -4,7 +4,10 @@
 // ends with `benchmark,metric,value` CSV lines.
 //
 // A block that does not shrink counts at its own size for every codec (a
-// container stores it), and restoring it is a copy.
+// container stores it), and restoring it is a copy. Every mode's output is
+// checked against digests recorded before the codec was made faster, on these
+// blocks and on the codec's fuzz corpus: faster code must find the same matches.
+#include <dirent.h>
 #include <lz4.h>
 #include <zlib.h>
 
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,9 +229,18 @@ struct Lz4Codec : Codec {
   }
 };
 
+struct Spread {
+  double median = 0, min = 0, max = 0;
+};
+Spread SpreadOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return Spread{v[v.size() / 2], v.front(), v.back()};
+}
+
 struct Result {
   std::string name;
-  double compressMBs = 0, expandMBs = 0, ratio = 0;
+  std::vector<double> compress, expand;  // MB/s, one per round
+  double ratio = 0;
   bool ok = true;
 };
 
@@ -235,64 +248,114 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
   return std::chrono::duration<double>(b - a).count();
 }
 
-// Best of several timed rounds, each at least 0.2 s.
+// MB/s of passes over the corpus for at least 0.1 s.
 template <class F>
-double BestMBs(const Corpus& c, F run) {
-  double best = 0;
-  for (int round = 0; round < 5; ++round) {
-    auto t0 = std::chrono::steady_clock::now();
-    size_t bytes = 0;
-    double elapsed;
-    do {
-      run();
-      bytes += c.bytes.size();
-      elapsed = Seconds(t0, std::chrono::steady_clock::now());
-    } while (elapsed < 0.2);
-    best = std::max(best, bytes / elapsed / 1e6);
-  }
-  return best;
+double MBs(const Corpus& c, F run) {
+  auto t0 = std::chrono::steady_clock::now();
+  size_t bytes = 0;
+  double elapsed;
+  do {
+    run();
+    bytes += c.bytes.size();
+    elapsed = Seconds(t0, std::chrono::steady_clock::now());
+  } while (elapsed < 0.1);
+  return bytes / elapsed / 1e6;
 }
 
-Result Measure(Codec& codec, const Corpus& c) {
+// A codec with its packed blocks.
+struct Subject {
+  Codec* codec;
   Result res;
-  res.name = codec.Name();
-  const uint32_t room = kBlock + 1024;
-  std::vector<Bytes> packed(c.blocks.size(), Bytes(room + BlockCodec::kOutputSlack));
-  std::vector<uint32_t> sizes(c.blocks.size());
+  std::vector<Bytes> packed;
+  std::vector<uint32_t> sizes;
+};
+
+const uint32_t kRoom = kBlock + 1024;
+
+void Prepare(Subject& s, const Corpus& c) {
+  s.res.name = s.codec->Name();
+  s.packed.assign(c.blocks.size(), Bytes(kRoom + BlockCodec::kOutputSlack));
+  s.sizes.assign(c.blocks.size(), 0);
   size_t total = 0;
   for (size_t i = 0; i < c.blocks.size(); ++i) {
-    sizes[i] = codec.Pack(c.blocks[i].first, c.blocks[i].second, packed[i].data(), room);
-    total += std::min(sizes[i], c.blocks[i].second);
+    s.sizes[i] = s.codec->Pack(c.blocks[i].first, c.blocks[i].second, s.packed[i].data(), kRoom);
+    total += std::min(s.sizes[i], c.blocks[i].second);
   }
-  res.ratio = static_cast<double>(c.bytes.size()) / static_cast<double>(total);
-
+  s.res.ratio = static_cast<double>(c.bytes.size()) / static_cast<double>(total);
   Bytes out(kBlock);
   for (size_t i = 0; i < c.blocks.size(); ++i) {
     const auto& b = c.blocks[i];
-    if (sizes[i] >= b.second) continue;
-    if (!codec.Unpack(packed[i].data(), sizes[i], out.data(), b.second) ||
+    if (s.sizes[i] >= b.second) continue;
+    if (!s.codec->Unpack(s.packed[i].data(), s.sizes[i], out.data(), b.second) ||
         std::memcmp(out.data(), b.first, b.second) != 0) {
-      std::printf("%s: block %zu does not round-trip\n", codec.Name(), i);
-      res.ok = false;
+      std::printf("%s: block %zu does not round-trip\n", s.codec->Name(), i);
+      s.res.ok = false;
     }
   }
+}
 
-  res.compressMBs = BestMBs(c, [&] {
-    for (size_t i = 0; i < c.blocks.size(); ++i) {
-      codec.Pack(c.blocks[i].first, c.blocks[i].second, packed[i].data(), room);
-    }
-  });
-  res.expandMBs = BestMBs(c, [&] {
+void Round(Subject& s, const Corpus& c) {
+  Bytes out(kBlock);
+  s.res.compress.push_back(MBs(c, [&] {
+    for (size_t i = 0; i < c.blocks.size(); ++i)
+      s.codec->Pack(c.blocks[i].first, c.blocks[i].second, s.packed[i].data(), kRoom);
+  }));
+  s.res.expand.push_back(MBs(c, [&] {
     for (size_t i = 0; i < c.blocks.size(); ++i) {
       const auto& b = c.blocks[i];
-      if (sizes[i] >= b.second) {
-        std::memcpy(out.data(), b.first, b.second);
-      } else {
-        codec.Unpack(packed[i].data(), sizes[i], out.data(), b.second);
-      }
+      if (s.sizes[i] >= b.second) std::memcpy(out.data(), b.first, b.second);
+      else s.codec->Unpack(s.packed[i].data(), s.sizes[i], out.data(), b.second);
     }
-  });
-  return res;
+  }));
+}
+
+// ------------------------------------------------------------ identical output
+// SHA-256 of every block packed by one mode (result as u16 LE, then the packed
+// bytes when it shrank), recorded from the codec before it was made faster.
+typedef std::vector<std::pair<const uint8_t*, uint32_t>> Blocks;
+
+std::string PackedDigest(int mode, const Blocks& blocks) {
+  Bytes work(BlockCodec::kFileWork), out(kBlock + BlockCodec::kOutputSlack), image;
+  for (const auto& b : blocks) {
+    const uint16_t n = BlockCodec::Compress(mode, out.data(), b.second, b.first, b.second, work.data(),
+                                            BlockCodec::kFileWork);
+    image.push_back(static_cast<uint8_t>(n));
+    image.push_back(static_cast<uint8_t>(n >> 8));
+    if (n < b.second) image.insert(image.end(), out.begin(), out.begin() + n);
+  }
+  return Sha256Hex(image.data(), image.size());
+}
+
+const char* const kRecordedBenchDigest[5] = {
+    "2f65472872ea207f88a8cc6d5afbbb046d4e4dcccdc47c680b4d9755211a6035",
+    "a9d6658db201e8cca0f43ac66521f0c6fe8bcc3a39af10754b300cf1d98a767d",
+    "dd26e3e128c000d9efc1ccd0738772ce13d16c8f8821d08c11d6fbd2a497d16b",
+    "c4ea1a2a8080f22c008ea3867521c7b3171fbfadf37b54738a949b67b1f95045",
+    "9512d7c04573856eb50b6bd52190adb2929ddc51f53d4a817977f3929e2dc7d8"};
+const char* const kRecordedFuzzDigest[5] = {
+    "14b80bf331a964cdc26f612752115408b31948561709ba7895a0a8d25ef95dcb",
+    "39607230653efb132bd5740d1752996c071c7171d362a6cb5a15ad6ac76909f5",
+    "5b0e0198e1f0c4fd26f69d06448c60a1bbf401499f89aefea801d517ef1d91ae",
+    "b26fd5fd3d28a43a5afd39d2da7da30eae601715e000c1c01d979635cc19a428",
+    "40329ab8b374dfb8e76442fadbc1b0903568438ce4fcb8ccbfc2fe2dcced02e3"};
+
+// The block codec's fuzz corpus, every file in name order (its first 65000
+// bytes as one block).
+bool FuzzCorpus(std::vector<Bytes>& files) {
+  DIR* d = opendir(TD_CODEC_FUZZ_CORPUS);
+  if (!d) return false;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) {
+    Bytes b;
+    if (!ReadWhole((std::string(TD_CODEC_FUZZ_CORPUS) + "/" + n).c_str(), b)) return false;
+    if (b.size() > kBlock) b.resize(kBlock);
+    files.push_back(std::move(b));
+  }
+  return !files.empty();
 }
 
 }  // namespace
@@ -303,56 +366,84 @@ int main(int argc, char** argv) {
   Corpus corpus = BuildCorpus();
   std::printf("%zu blocks\n\n", corpus.blocks.size());
 
-  std::vector<Result> results;
-  if (!only.empty()) {
-    OwnCodec codec(only.back() - '0');
-    Result r = Measure(codec, corpus);
-    std::printf("%s: compress %.1f MB/s, expand %.1f MB/s, ratio %.3f\n", r.name.c_str(),
-                r.compressMBs, r.expandMBs, r.ratio);
-    return r.ok ? 0 : 1;
-  }
+  // Every mode's output against the recorded digests: the benchmark's blocks
+  // and the fuzz corpus.
+  std::vector<Bytes> fuzzFiles;
+  const bool haveFuzz = FuzzCorpus(fuzzFiles);
+  Blocks fuzzBlocks;
+  for (const Bytes& b : fuzzFiles) fuzzBlocks.push_back({b.data(), static_cast<uint32_t>(b.size())});
+  bool identical = haveFuzz;
   for (int mode = 1; mode <= 5; ++mode) {
-    OwnCodec codec(mode);
-    results.push_back(Measure(codec, corpus));
+    const std::string bench = PackedDigest(mode, corpus.blocks);
+    const std::string fuzz = haveFuzz ? PackedDigest(mode, fuzzBlocks) : std::string("no corpus");
+    const bool same = bench == kRecordedBenchDigest[mode - 1] && fuzz == kRecordedFuzzDigest[mode - 1];
+    identical = identical && same;
+    std::printf("mode %d output: benchmark blocks %s, fuzz corpus (%zu files) %s: %s\n", mode, bench.c_str(),
+                fuzzFiles.size(), fuzz.c_str(), same ? "identical to the recorded" : "DIFFERS FROM THE RECORDED");
   }
-  {
-    ZlibCodec z;
-    results.push_back(Measure(z, corpus));
-  }
-  {
-    Lz4Codec l;
-    results.push_back(Measure(l, corpus));
-  }
+  std::printf("\n");
 
-  std::printf("%-14s %14s %14s %8s\n", "codec", "compress MB/s", "expand MB/s", "ratio");
-  for (const Result& r : results) {
-    std::printf("%-14s %14.1f %14.1f %8.3f%s\n", r.name.c_str(), r.compressMBs, r.expandMBs,
-                r.ratio, r.ok ? "" : "  ROUND TRIP FAILED");
+  std::vector<std::unique_ptr<Codec>> codecs;
+  if (!only.empty()) {
+    codecs.emplace_back(new OwnCodec(only.back() - '0'));
+  } else {
+    for (int mode = 1; mode <= 5; ++mode) codecs.emplace_back(new OwnCodec(mode));
+    codecs.emplace_back(new ZlibCodec);
+    codecs.emplace_back(new Lz4Codec);
   }
-  const Result& m4 = results[3];
-  const Result& zlib = results[5];
-  const Result& lz4 = results[6];
-  bool ratioGoal = m4.ratio >= lz4.ratio;
-  bool compressGoal = m4.compressMBs >= zlib.compressMBs;
-  bool expandGoal = m4.expandMBs >= zlib.expandMBs;
-  std::printf("\nmode 4 goals: ratio >= lz4 %s, compress >= zlib level 1 %s, expand >= inflate %s\n",
-              ratioGoal ? "met" : "NOT met", compressGoal ? "met" : "NOT met",
-              expandGoal ? "met" : "NOT met");
+  std::vector<Subject> subjects(codecs.size());
+  for (size_t i = 0; i < codecs.size(); ++i) {
+    subjects[i].codec = codecs[i].get();
+    Prepare(subjects[i], corpus);
+  }
+  // Rounds over every codec in turn, so load on the machine falls on each alike.
+  const int kRounds = 7;
+  for (int round = 0; round < kRounds; ++round)
+    for (Subject& s : subjects) Round(s, corpus);
+
+  std::printf("%-14s %28s %28s %8s\n", "codec", "compress MB/s med (min-max)", "expand MB/s med (min-max)", "ratio");
+  for (const Subject& s : subjects) {
+    const Spread c = SpreadOf(s.res.compress), e = SpreadOf(s.res.expand);
+    std::printf("%-14s %10.1f (%6.1f-%6.1f) %10.1f (%6.1f-%6.1f) %8.3f%s\n", s.res.name.c_str(), c.median, c.min,
+                c.max, e.median, e.min, e.max, s.res.ratio, s.res.ok ? "" : "  ROUND TRIP FAILED");
+  }
+  bool allOk = identical;
+  for (const Subject& s : subjects) allOk = allOk && s.res.ok;
+  if (!only.empty()) return allOk ? 0 : 1;
+
+  const Result& m4 = subjects[3].res;
+  const Result& zlib = subjects[5].res;
+  const Result& lz4 = subjects[6].res;
+  const double compressOverZlib = SpreadOf(m4.compress).median / SpreadOf(zlib.compress).median;
+  const double expandOverInflate = SpreadOf(m4.expand).median / SpreadOf(zlib.expand).median;
+  const bool compressGoal = compressOverZlib >= 2, expandGoal = expandOverInflate >= 2;
+  std::printf("\nmode 4: compress %.2fx zlib level 1, expand %.2fx inflate, ratio %.3fx lz4's\n", compressOverZlib,
+              expandOverInflate, m4.ratio / lz4.ratio);
+  std::printf("goal mode 4 compress >= 2x zlib level 1   %s\n", compressGoal ? "holds" : "DOES NOT HOLD");
+  std::printf("goal mode 4 expand >= 2x inflate          %s\n", expandGoal ? "holds" : "DOES NOT HOLD");
+  std::printf("goal every mode's output as recorded      %s\n", identical ? "holds" : "DOES NOT HOLD");
 
   std::printf("\nbenchmark,metric,value\n");
   std::printf("corpus,bytes,%zu\n", corpus.bytes.size());
   std::printf("corpus,blocks,%zu\n", corpus.blocks.size());
   std::printf("corpus,sha256_as_recorded,%d\n",
               Sha256Hex(corpus.bytes.data(), corpus.bytes.size()) == kExpectedSha256 ? 1 : 0);
-  for (const Result& r : results) {
-    std::printf("%s,compress_mb_s,%.1f\n", r.name.c_str(), r.compressMBs);
-    std::printf("%s,expand_mb_s,%.1f\n", r.name.c_str(), r.expandMBs);
-    std::printf("%s,ratio,%.4f\n", r.name.c_str(), r.ratio);
-    std::printf("%s,round_trip_ok,%d\n", r.name.c_str(), r.ok ? 1 : 0);
+  std::printf("corpus,fuzz_files,%zu\n", fuzzFiles.size());
+  for (const Subject& s : subjects) {
+    const Spread c = SpreadOf(s.res.compress), e = SpreadOf(s.res.expand);
+    const char* n = s.res.name.c_str();
+    std::printf("%s,compress_mb_s_median,%.1f\n%s,compress_mb_s_min,%.1f\n%s,compress_mb_s_max,%.1f\n", n, c.median, n,
+                c.min, n, c.max);
+    std::printf("%s,expand_mb_s_median,%.1f\n%s,expand_mb_s_min,%.1f\n%s,expand_mb_s_max,%.1f\n", n, e.median, n, e.min,
+                n, e.max);
+    std::printf("%s,ratio,%.4f\n", n, s.res.ratio);
+    std::printf("%s,round_trip_ok,%d\n", n, s.res.ok ? 1 : 0);
   }
-  std::printf("mode4_goals,ratio_at_least_lz4,%d\n", ratioGoal ? 1 : 0);
-  std::printf("mode4_goals,compress_at_least_zlib1,%d\n", compressGoal ? 1 : 0);
-  std::printf("mode4_goals,expand_at_least_inflate,%d\n", expandGoal ? 1 : 0);
-  bool allOk = std::all_of(results.begin(), results.end(), [](const Result& r) { return r.ok; });
+  std::printf("mode4,compress_over_zlib1,%.3f\n", compressOverZlib);
+  std::printf("mode4,expand_over_inflate,%.3f\n", expandOverInflate);
+  std::printf("mode4,ratio_over_lz4,%.4f\n", m4.ratio / lz4.ratio);
+  std::printf("mode4_goals,compress_at_least_2x_zlib1,%d\n", compressGoal ? 1 : 0);
+  std::printf("mode4_goals,expand_at_least_2x_inflate,%d\n", expandGoal ? 1 : 0);
+  std::printf("codec_goals,output_as_recorded,%d\n", identical ? 1 : 0);
   return allOk ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 // Saves and loads a return of 10,000 field values over 200 form instances
-// through the document file, beside the floor: the same number of bytes
-// written to a temporary file with one write, a flush to disk and an atomic
-// rename. Medians of repeated runs; ends with `benchmark,metric,value` lines.
+// through the document file, beside the floor: the same bytes written to a
+// temporary file with one write, a flush to disk, an atomic rename and a sync
+// of the folder. A save and a floor run take turns in each round, so load on
+// the machine falls on both alike. Medians with minimum and maximum; ends
+// with `benchmark,metric,value` lines.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,9 +30,12 @@ double Now() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double Median(std::vector<double> v) {
+struct Spread {
+  double median = 0, min = 0, max = 0;
+};
+Spread Of(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return Spread{v[v.size() / 2], v.front(), v.back()};
 }
 
 MemoryCatalog* MakeCatalog() {
@@ -99,6 +104,14 @@ int main(int argc, char** argv) {
     double t0 = Now();
     if (file->SaveAll() != kStatusOk) return 5;
     save.push_back(Now() - t0);
+    if (image.empty()) {  // the floor writes the bytes of the first save
+      FILE* f = std::fopen(path.c_str(), "rb");
+      if (!f) return 8;
+      int c;
+      while ((c = std::fgetc(f)) != EOF) image.push_back(static_cast<uint8_t>(c));
+      std::fclose(f);
+    }
+    floor.push_back(FloorRun(folder, image));
     ByteWriter img;
     std::vector<FormDocument*> list(1, d);
     t0 = Now();
@@ -111,22 +124,31 @@ int main(int argc, char** argv) {
     if (reader->GetReturnAt(0)->GetInstanceCount() != kInstances) return 7;
     delete reader;
   }
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 8;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) image.push_back(static_cast<uint8_t>(c));
-  std::fclose(f);
-  for (int run = 0; run < kRuns; ++run) floor.push_back(FloorRun(folder, image));
-  double s = Median(save), l = Median(load), fl = Median(floor), b = Median(build);
-  std::printf("return: %d instances, %d values, %zu bytes\n", kInstances, kInstances * kFieldsPerInstance,
-              image.size());
-  std::printf("median of %d: save %.3f ms, load %.3f ms, floor (write+fsync+rename) %.3f ms\n", kRuns, s, l, fl);
+  const Spread s = Of(save), l = Of(load), fl = Of(floor), b = Of(build);
+  std::printf("return: %d instances, %d values, %zu bytes; %d rounds\n", kInstances, kInstances * kFieldsPerInstance,
+              image.size(), kRuns);
+  auto line = [](const char* what, const Spread& x) {
+    std::printf("%-42s median %8.3f ms  min %8.3f  max %8.3f\n", what, x.median, x.min, x.max);
+  };
+  line("save (safe save: temp, flush, replace)", s);
+  line("floor (write + fsync + rename + dir sync)", fl);
+  line("build the image alone", b);
+  line("load", l);
+  const double over = s.median / fl.median;
+  std::printf("save is %.2fx the floor\n", over);
+  std::printf("goal save <= 1.5x the floor  %s (%.2f)\n", over <= 1.5 ? "holds" : "DOES NOT HOLD", over);
+  std::printf("benchmark,metric,value\n");
   std::printf("document,file_bytes,%zu\n", image.size());
-  std::printf("document,save_ms,%.3f\n", s);
-  std::printf("document,build_image_ms,%.3f\n", b);
-  std::printf("document,load_ms,%.3f\n", l);
-  std::printf("document,floor_write_fsync_rename_ms,%.3f\n", fl);
-  std::printf("document,save_over_floor,%.2f\n", s / fl);
+  auto csv = [](const char* row, const Spread& x) {
+    std::printf("document,%s_ms_median,%.3f\ndocument,%s_ms_min,%.3f\ndocument,%s_ms_max,%.3f\n", row, x.median, row,
+                x.min, row, x.max);
+  };
+  csv("save", s);
+  csv("floor_write_fsync_rename", fl);
+  csv("build_image", b);
+  csv("load", l);
+  std::printf("document,save_over_floor,%.2f\n", over);
+  std::printf("document_goal,save_at_most_1.5x_floor,%d\n", over <= 1.5 ? 1 : 0);
   delete set;
   delete cat;
   std::remove(path.c_str());

@@ -621,8 +621,16 @@ bool Compiler::Primary() {
     if (fn == "allocate") {
       if (!Expect("(") || !Expr() || !Expect(",")) return false;
       uint16_t share = 0;
-      if (!FieldOf(formIndex_, Next(), &share) || !Expect(")")) return false;
-      EmitRef(kOpAlloc, CalcRelation::All, formIndex_, share, 0, 0, 0);
+      if (!FieldOf(formIndex_, Next(), &share)) return false;
+      bool last = false;
+      if (IsOp(",")) {
+        Next();
+        if (!IsWord("last")) return Error(line, "allocate()'s third word can only be `last`");
+        Next();
+        last = true;
+      }
+      if (!Expect(")")) return false;
+      EmitRef(last ? kOpAllocLast : kOpAlloc, CalcRelation::All, formIndex_, share, 0, 0, 0);
       return true;
     }
     return Error(line, "unknown function " + fn + "()");

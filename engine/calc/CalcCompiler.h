@@ -20,7 +20,10 @@
 // (`AMT[3]`), and a table line's field without either reads the row the rule
 // works out (a rule on a table line works out each of its rows; elsewhere
 // that is row 1); + - * / < <= > >= = <> and or not; sum count min max abs
-// round if isset allocate first; `A .. B` inside sum/min/max expands to the
+// round if isset allocate first; `allocate(TOTAL, SHARE)` gives this copy's
+// share of TOTAL by its SHARE field, the remainders to the largest fractions,
+// and `allocate(TOTAL, SHARE, last)` each copy's share rounded, the remainder
+// on the last copy with a share; `A .. B` inside sum/min/max expands to the
 // number fields from A to B in directory order. `#` starts a comment.
 #include <cstdint>
 #include <string>

@@ -8,22 +8,6 @@ uint16_t CalcLibrary::FindForm(const std::string& name) const {
   return kCalcNone;
 }
 
-uint8_t CalcOpLength(uint8_t op) {
-  switch (op) {
-    case kOpConst: case kOpLoad: case kOpCount: case kOpJz: case kOpJmp: case kOpAlloc:
-      return 3;
-    case kOpMin: case kOpMax: case kOpSum:
-      return 2;
-    case kOpAdd: case kOpSub: case kOpMul: case kOpDiv: case kOpNeg:
-    case kOpLt: case kOpLe: case kOpGt: case kOpGe: case kOpEq: case kOpNe:
-    case kOpAnd: case kOpOr: case kOpNot: case kOpAbs: case kOpRound:
-    case kOpFirst: case kOpIsSet: case kOpEnd:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 namespace {
 class Writer {
 public:
@@ -125,9 +109,9 @@ StatusCode VerifyRule(const CalcLibrary& lib, const CalcFormProgram& p, const Ca
       case kOpConst:
         if (arg >= p.consts.size()) return Fail(why, where + ": constant index out of range");
         pops = 0; break;
-      case kOpLoad: case kOpCount: case kOpAlloc: {
+      case kOpLoad: case kOpCount: case kOpAlloc: case kOpAllocLast: {
         if (arg >= p.refs.size()) return Fail(why, where + ": reference index out of range");
-        pops = op == kOpAlloc ? 1 : 0;
+        pops = op == kOpAlloc || op == kOpAllocLast ? 1 : 0;
         break;
       }
       case kOpAdd: case kOpSub: case kOpMul: case kOpDiv:
@@ -505,6 +489,7 @@ std::string DisassembleCalcRule(const CalcFormProgram& p, const CalcRule& r) {
       case kOpLoad: ref("LOAD"); break;
       case kOpCount: ref("COUNT"); break;
       case kOpAlloc: ref("ALLOC"); break;
+      case kOpAllocLast: ref("ALLOCLAST"); break;
       case kOpJz: out += "JZ +" + std::to_string(arg); break;
       case kOpJmp: out += "JMP +" + std::to_string(arg); break;
       case kOpMin: out += "MIN " + std::to_string(p.code[pc + 1]); break;

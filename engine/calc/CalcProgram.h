@@ -83,7 +83,8 @@ enum CalcOp : uint8_t {
   kOpFirst = 27,
   kOpIsSet = 28,
   kOpEnd = 29,    // the rule's result is the top of the stack
-  kOpLimit = 30,
+  kOpAllocLast = 30,  // u16 ref index: as kOpAlloc, the rounding remainder on the last copy
+  kOpLimit = 31,
 };
 
 enum class CalcRuleKind : uint8_t { Calc = 0, Default = 1, Check = 2 };
@@ -224,7 +225,21 @@ StatusCode ReadCalcLibrary(const uint8_t* data, size_t size, CalcLibrary& out, s
 StatusCode VerifyCalcLibrary(const CalcLibrary& lib, std::string* why = nullptr);
 
 // Length in bytes of the instruction with this op code, 0 for an unknown op.
-uint8_t CalcOpLength(uint8_t op);
+inline uint8_t CalcOpLength(uint8_t op) {
+  switch (op) {
+    case kOpConst: case kOpLoad: case kOpCount: case kOpJz: case kOpJmp: case kOpAlloc: case kOpAllocLast:
+      return 3;
+    case kOpMin: case kOpMax: case kOpSum:
+      return 2;
+    case kOpAdd: case kOpSub: case kOpMul: case kOpDiv: case kOpNeg:
+    case kOpLt: case kOpLe: case kOpGt: case kOpGe: case kOpEq: case kOpNe:
+    case kOpAnd: case kOpOr: case kOpNot: case kOpAbs: case kOpRound:
+    case kOpFirst: case kOpIsSet: case kOpEnd:
+      return 1;
+    default:
+      return 0;
+  }
+}
 
 // One rule's code as text, for dumps and tests: "LOAD self 3; LOAD self 4; SUB; END".
 // Constants show as units/scale, references as relation, form and field, then

@@ -259,6 +259,50 @@ TEST(Allocation, CopiesSumExactlyToTheTotal) {
   }
 }
 
+TEST(Allocation, RemainderOnTheLastCopyWithAShare) {
+  // Each copy's share is rounded half away from zero; the last copy with a
+  // share takes what is left, so the copies add up to the total.
+  const char* dir = "form T\n  TOT 10\nform K\n  PCT 16\n  AMT 10\n";
+  struct Case {
+    const char* name;
+    int64_t total;
+    std::vector<int64_t> shares;  // 1/10000 percent; -1 leaves it blank
+    std::vector<int64_t> want;    // -1: blank
+  };
+  const Case cases[] = {
+      {"thirds: the last copy takes the cent", 100, {333333, 333333, 333334}, {33, 33, 34}},
+      {"thirds of a loss", -100, {333333, 333333, 333334}, {-33, -33, -34}},
+      {"rounding up leaves the last copy less", 5, {500000, 500000}, {3, 2}},
+      {"halves of an odd loss", -5, {500000, 500000}, {-3, -2}},
+      {"a last copy without a share takes nothing", 101, {500000, 500000, 0}, {51, 50, 0}},
+      {"a blank share takes nothing", 7, {-1, 1000000}, {0, 7}},
+      {"shares that do not add up to 100 are scaled to their sum", 90, {250000, 250000, 400000}, {25, 25, 40}},
+      {"no shares at all: blank", 50, {0, 0}, {-1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(dir, "form K\n calc AMT = allocate(T.TOT, PCT, last)\n");
+    const InstanceId t = rig.host.Add(rig.ret, 0);
+    rig.host.UserStore(t, 1, true, c.total);
+    std::vector<InstanceId> k;
+    for (int64_t share : c.shares) {
+      k.push_back(rig.host.Add(rig.ret, 1));
+      if (share >= 0) rig.host.UserStore(k.back(), 1, true, share);
+    }
+    rig.engine.ActivateReturn(rig.ret);
+    rig.engine.RunAll();
+    for (size_t i = 0; i < k.size(); ++i) {
+      const HostValue& v = rig.host.Value(k[i], 2);
+      if (c.want[i] < 0 && c.total > 0) {
+        EXPECT_FALSE(v.IsSet()) << "copy " << i;
+        continue;
+      }
+      ASSERT_TRUE(v.IsSet()) << "copy " << i;
+      EXPECT_EQ(c.want[i], v.units) << "copy " << i;
+    }
+  }
+}
+
 TEST(Overrides, TypingRefusedUntilTheSwitchThenKeptWithAWarningAndRestorable) {
   Rig rig(kDir, "form F\n calc R = A + B \"Line 27\"\n");
   const InstanceId i = rig.host.Add(rig.ret, 0);

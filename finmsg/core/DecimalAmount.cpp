@@ -351,10 +351,29 @@ DecimalAmount DecimalAmount::Abs() const {
 
 const char* DecimalAmount::Text() const {
   if (error_ || scale_ > kMaxTextScale) return nullptr;
-  Wide m = Wide::From(mag_);
+  // 28 digits from the 96-bit magnitude, dividing only its words still in
+  // use, a half word at a time so every division is 32-bit.
+  uint32_t m[3] = {mag_[0], mag_[1], mag_[2]};
+  int top = 2;
+  while (top >= 0 && m[top] == 0) --top;
   char digits[28];
-  for (int i = 27; i >= 0; --i) digits[i] = char('0' + m.DivSmall(10));
-  if (!m.IsZero()) return nullptr;  // 10^28 or more
+  for (int i = 27; i >= 0; --i) {
+    uint32_t rem = 0;
+    if (top == 0) {
+      rem = m[0] % 10;
+      m[0] /= 10;
+    } else {
+      for (int k = top; k >= 0; --k) {
+        const uint32_t hi = rem << 16 | m[k] >> 16, qh = hi / 10;
+        const uint32_t lo = (hi % 10) << 16 | (m[k] & 0xFFFF), ql = lo / 10;
+        rem = lo % 10;
+        m[k] = qh << 16 | ql;
+      }
+    }
+    digits[i] = char('0' + rem);
+    while (top >= 0 && m[top] == 0) --top;
+  }
+  if (top >= 0) return nullptr;  // 10^28 or more
   if (!text_) text_ = static_cast<char*>(FmAlloc(31));
   if (!text_) return nullptr;
   text_[0] = sign_ == 1 ? '+' : '-';

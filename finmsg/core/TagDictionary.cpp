@@ -76,8 +76,10 @@ const TagPair* TagDictionary::IndexAt(uint16_t position) const {
 
 const char* FindSpecialChar(const char* text) {
   if (!text) return nullptr;
-  for (const char* p = text; *p; ++p)
-    if (static_cast<unsigned char>(*p) >= 160 || std::strchr(kSpecialSet, *p)) return p;
+  for (const char* p = text; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 160 || c == kSpecialSet[0] || c == kSpecialSet[1] || c == kSpecialSet[2] || c == kSpecialSet[3]) return p;
+  }
   return nullptr;
 }
 

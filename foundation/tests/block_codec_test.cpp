@@ -293,6 +293,32 @@ TEST(BlockCodec, EveryModeRoundTripsTheCorpus) {
   }
 }
 
+// Faster match finding must find the same matches: every mode's output on
+// the corpus, at three work sizes and a capacity the packed text passes,
+// hashes as it did before the coder was tuned (FNV-1a 64 over each result
+// and the packed bytes).
+TEST(BlockCodec, OutputIsAsRecorded) {
+  static const uint64_t kRecorded[5] = {0xe169af2e705884b4ull, 0x6766cc384c392055ull, 0x150ec10ada9e5668ull,
+                                        0xcdba354dcc070354ull, 0x5f57f738ec5ac887ull};
+  const std::vector<Sample> corpus = Corpus();
+  for (int mode = 1; mode <= 5; ++mode) {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
+    for (const Sample& s : corpus) {
+      for (uint32_t work : {uint32_t{BlockCodec::kMinCompressWork}, kWork, uint32_t{BlockCodec::kMaxCompressWork}}) {
+        for (uint32_t capacity : {uint32_t{BlockCodec::kMaxBlock}, uint32_t{4000}}) {
+          Packed p = Pack(mode, s.data, capacity, work);
+          mix(static_cast<uint8_t>(p.result));
+          mix(static_cast<uint8_t>(p.result >> 8));
+          if (p.result < s.data.size())
+            for (uint32_t i = 0; i < p.result; ++i) mix(p.out[i]);
+        }
+      }
+    }
+    EXPECT_EQ(h, kRecorded[mode - 1]) << "mode " << mode << " output changed: 0x" << std::hex << h;
+  }
+}
+
 TEST(BlockCodec, WorkSizeChangesCandidatesNotTheFormat) {
   const Bytes text = Text(65000, 12);
   for (int mode = 1; mode <= 5; ++mode) {

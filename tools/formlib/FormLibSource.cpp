@@ -869,10 +869,11 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
 }
 
 namespace {
+// At least `count` rows; a descriptor text given past them lengthens the table.
 std::vector<uint8_t> Descriptor(const std::map<int, std::string>& texts, int count) {
+  if (!texts.empty()) count = std::max(count, texts.rbegin()->first + 1);
   std::vector<std::string> rows(static_cast<size_t>(count));
-  for (const auto& kv : texts)
-    if (kv.first < count) rows[static_cast<size_t>(kv.first)] = kv.second;
+  for (const auto& kv : texts) rows[static_cast<size_t>(kv.first)] = kv.second;
   return StringTable(rows);
 }
 

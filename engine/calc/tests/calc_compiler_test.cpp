@@ -52,6 +52,8 @@ TEST(CalcCompiler, GeneratesCode) {
       {"if jumps forward", "form F\n calc C = if(A > B, A, B)\n", "F", "C",
        "LOAD self 1; LOAD self 2; GT; JZ +6; LOAD self 1; JMP +3; LOAD self 2; END"},
       {"allocate over copies", "form F\n calc C = allocate(G.X, PCT)\n", "F", "C", "LOAD first form 1 1; ALLOC all form 0 7; END"},
+      {"allocate, the remainder on the last copy", "form F\n calc C = allocate(G.X, PCT, last)\n", "F", "C",
+       "LOAD first form 1 1; ALLOCLAST all form 0 7; END"},
       {"boolean check", "form F\n check K1 error on A when not isset(A) or A < 0 and first() \"t\"\n", "F", "A",
        "LOAD self 1; ISSET; NOT; LOAD self 1; CONST 0/0; LT; FIRST; AND; OR; END"},
   };
@@ -82,6 +84,7 @@ TEST(CalcCompiler, RefusesWithDiagnostics) {
       {"statement without the statement form", "form F\n calc C = statement(C).AMT\n", "statement() needs the library's `statement FORM`"},
       {"check without text", "form F\n check K error on A when A < 0\n", "line 2: check K needs its message text"},
       {"unknown function", "form F\n calc C = avg(A)\n", "line 2: unknown function avg()"},
+      {"allocate's third word", "form F\n calc C = allocate(A, PCT, first)\n", "line 2: allocate()'s third word can only be `last`"},
       {"unknown severity", "form F\n check K fatal on A when A < 0 \"t\"\n", "expected error, warning or info, found 'fatal'"},
       {"rule outside a form", "calc C = A\n", "line 1: rule outside a form"},
       {"text not closed", "form F\n check K error on A when A < 0 \"oops\n", "line 2: text not closed"},
