@@ -7,15 +7,13 @@
 #include <cstddef>
 #include <ctime>
 
+#include "bridge/BridgeSettings.h"
+
 enum : unsigned {
   kLogTrace = 0x0004,  // the accounting session's trace
   kLogStamp = 0x0010,  // time stamp before the text (in both level and mask)
 };
 constexpr unsigned long kLogCapBytes = 1024 * 1024;
-
-// The mask of a setting: longer than 5 characters, "0x" or "0X", then four
-// hexadecimal digits (later characters ignored). Anything else gives 0.
-unsigned ParseLogMask(const char* setting);
 
 class BridgeLog {
  public:

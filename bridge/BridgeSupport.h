@@ -1,22 +1,15 @@
 #pragma once
 // Small pieces every session uses: the library's instance handle, bounded text
-// copies and the owned record blocks.
+// copies (BridgeText.h) and the owned record blocks.
 #include <windows.h>
 #include <cstddef>
+
+#include "bridge/BridgeText.h"
 
 // The instance handle recorded when the library was loaded (the program's own
 // when the code is linked statically into a test).
 HINSTANCE BridgeInstance();
 void SetBridgeInstance(HINSTANCE instance);
-
-// Copies at most size - 1 characters of src and always terminates (size > 0).
-// A null src copies "". Returns 1 when all of src fitted.
-int CopyText(char* dst, size_t size, const char* src);
-// Appends src to the text in dst within size bytes; same result as CopyText.
-int AppendText(char* dst, size_t size, const char* src);
-// Copies a text field of fieldSize bytes that may lack its terminator: never
-// reads past the field, always terminates dst. Same result as CopyText.
-int CopyField(char* dst, size_t size, const char* field, size_t fieldSize);
 
 // One block of movable, zero-filled, locked global memory holding count records.
 class RecordBlock {

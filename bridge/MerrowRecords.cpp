@@ -1,8 +1,10 @@
 // The personal-finance program's transactions as data records.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "bridge/MerrowSession.h"
+#include "bridge/BridgeText.h"
+#include "bridge/MerrowRecords.h"
 
 namespace {
 
@@ -39,11 +41,17 @@ void DateText(int32_t packed, char* out, size_t size) {
   snprintf(out, size, "%u/%u/%u", (d >> 8) & 0xFF, d & 0xFF, d >> 16);
 }
 
-bool IsSale(WORD action) {
+// a + b, held at the int32 limits when the sum does not fit.
+int32_t ClampedSum(int32_t a, int32_t b) {
+  const int64_t sum = static_cast<int64_t>(a) + b;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+}
+
+bool IsSale(uint16_t action) {
   return action == 1 || action == 2;
 }
 
-bool IsPurchase(WORD action) {
+bool IsPurchase(uint16_t action) {
   return action == 17 || action == 18;
 }
 
@@ -108,7 +116,7 @@ void FillDataRecord(const VeskTransactionItem& item, int32_t purchaseDate,
       AppendText(record.name, sizeof record.name, " (non-tax)");
     char first[24], second[24];
     if (IsSale(item.action)) {
-      record.secondAmount = item.amount3 + item.amount;
+      record.secondAmount = ClampedSum(item.amount3, item.amount);
       amount = -static_cast<double>(item.amount3);
       kind = 2;
       DateText(item.date, first, sizeof first);

@@ -9,6 +9,7 @@
 
 #include "bridge/BridgeRecords.h"
 #include "bridge/BridgeSupport.h"
+#include "bridge/MerrowRecords.h"
 #include "bridge/TaxSession.h"
 #include "bridge/VeskInterface.h"
 
@@ -24,27 +25,6 @@ struct VeskApi {
 // that file's folder by full path. False when the setting is missing or not
 // an absolute path.
 bool MerrowInstallFile(const char* name, char* path, size_t size);
-
-// One transaction item as a data record (the texts of its account, category,
-// class and security looked up in the given lists); purchaseDate is the date
-// of the matching purchase of a sale (0 when none).
-struct MerrowLists {
-  const PfAccountRecord* accounts = nullptr;
-  unsigned long accountCount = 0;
-  const CategoryRecord* categories = nullptr;
-  unsigned long categoryCount = 0;
-  const ClassRecord* classes = nullptr;
-  unsigned long classCount = 0;
-  const VeskSecurityItem* securities = nullptr;
-  unsigned long securityCount = 0;
-};
-bool SkipTransaction(const VeskTransactionItem& item, const MerrowLists& lists);
-void FillDataRecord(const VeskTransactionItem& item, int32_t purchaseDate,
-                    const MerrowLists& lists, DataRecord& record);
-// The date of the first purchase (action 17 or 18 without a second amount) of
-// the sale's security dated no later than the sale; 0 when there is none.
-int32_t MatchingPurchaseDate(const VeskTransactionItem& sale, const VeskTransactionItem* items,
-                             unsigned long count);
 
 class MerrowSession : public TaxSession {
  public:

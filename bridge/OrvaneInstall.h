@@ -6,10 +6,10 @@
 // program's settings PLV.INI.
 #include <cstddef>
 
+#include "bridge/BridgeSettings.h"
+
 // The folder with its final backslash; false when the setting is missing, not
 // an absolute path, or too long for size.
 bool OrvaneInstallFolder(char* folder, size_t size);
 // folder + name; false when the folder is unknown or the path does not fit.
 bool OrvaneInstallFile(const char* name, char* path, size_t size);
-// True for "X:\..." and "\\server\..." paths.
-bool IsAbsolutePath(const char* path);

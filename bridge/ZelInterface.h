@@ -7,18 +7,7 @@
 
 #define ZEL_CALL __stdcall
 
-// One 8-byte sum entry of ZEL_SumTxByAccnt: units + cents / 100, negated when
-// the negative flag is set.
-#pragma pack(push, 1)
-struct ZelSumEntry {
-  BYTE flags;   // kZelSumNegative
-  BYTE cents;   // 0 to 99
-  WORD unused;
-  DWORD units;  // whole units
-};
-#pragma pack(pop)
-static_assert(sizeof(ZelSumEntry) == 8, "sum entry is 8 bytes");
-enum : BYTE { kZelSumNegative = 2 };
+#include "bridge/ZelItems.h"
 
 // Data of notification code 9 (an exported row): the sub-code, then the row.
 struct ZelExportRow {

@@ -1,6 +1,7 @@
 #include "engine/FormEngine.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/CheckEngine.h"
 #include "engine/RefReach.h"
@@ -32,6 +33,56 @@ bool Rescale(int64_t v, uint8_t from, uint8_t to, int64_t* out) {
 }
 
 bool Truth(int64_t v, bool set) { return set && v != 0; }
+
+// Shares of a non-negative total `mag` among the copies of `span` by their
+// shares (sum > 0); false when a product would overflow.
+//
+// Each copy's floor share, the remainder's units going one each to the
+// largest fractions, ties to the earlier copy.
+bool ShareByLargestFractions(const InstanceSpan& span, const std::vector<int64_t>& shares, int64_t sum,
+                             int64_t mag, InstanceId id, int64_t* mine) {
+  const int64_t q = mag / sum, rem = mag % sum;
+  std::vector<int64_t> fracs(span.count);
+  int64_t given = 0, myFrac = -1;
+  size_t myIndex = 0;
+  for (size_t i = 0; i < span.count; ++i) {
+    int64_t part;
+    if (__builtin_mul_overflow(rem, shares[i], &part)) return false;
+    const int64_t base = q * shares[i] + part / sum;
+    fracs[i] = part % sum;
+    given += base;
+    if (span.ids[i] == id) { *mine = base; myFrac = fracs[i]; myIndex = i; }
+  }
+  if (myFrac < 0) return true;
+  int64_t ahead = 0;
+  for (size_t i = 0; i < span.count; ++i) {
+    if (fracs[i] > myFrac || (fracs[i] == myFrac && i < myIndex)) ++ahead;
+  }
+  if (ahead < mag - given) ++*mine;
+  return true;
+}
+
+// Each copy's share rounded half away from zero; the last copy with a share
+// takes the total less the others'.
+bool ShareWithRemainderOnLast(const InstanceSpan& span, const std::vector<int64_t>& shares, int64_t sum,
+                              int64_t mag, InstanceId id, int64_t* mine) {
+  const int64_t q = mag / sum, rem = mag % sum;
+  size_t last = span.count;
+  for (size_t i = 0; i < span.count; ++i) {
+    if (shares[i] > 0) last = i;
+  }
+  int64_t others = 0;
+  for (size_t i = 0; i < span.count; ++i) {
+    int64_t part;
+    if (__builtin_mul_overflow(rem, shares[i], &part)) return false;
+    const int64_t base = q * shares[i] + DivRound(part, sum);
+    if (span.ids[i] == id) *mine = base;
+    else if (i != last) others += base;
+  }
+  if (last < span.count && span.ids[last] == id) *mine = mag - others;
+  return true;
+}
+
 }  // namespace
 
 std::string FormatEngineAmount(int64_t units, uint8_t scale) {
@@ -602,91 +653,33 @@ bool FormEngine::Evaluate(InstanceId id, uint16_t form, const CalcRule& rule, Va
         st[sp++] = Val{span.count && span.ids[0] == id ? 1 : 0, 0, true};
         break;
       }
-      case kOpAlloc: {
-        // This copy's share of the total at the target's scale; the remainders
-        // go to the largest fractions, so the copies sum exactly to the total.
-        Val& total = st[sp - 1];
-        if (!total.set) break;
-        const CalcRef& ref = p.refs[arg];
-        const uint8_t scale = p.ScaleOf(rule.target);
-        int64_t t;
-        if (!Rescale(total.v, total.scale, scale, &t) || t == INT64_MIN) { faulted(total); break; }
-        const InstanceSpan span = host_->InstancesOf(host_->ReturnOf(id), form);
-        int64_t sumShares = 0;
-        bool bad = false;
-        for (size_t i = 0; i < span.count; ++i) {
-          HostValue ev;
-          if (host_->Read(span.ids[i], ref.field, 0, &ev) && ev.IsSet()) {
-            if (ev.units < 0 || __builtin_add_overflow(sumShares, ev.units, &sumShares)) bad = true;
-          }
-        }
-        if (bad) { faulted(total); break; }
-        if (sumShares == 0) { total = blank; break; }
-        const bool neg = t < 0;
-        const int64_t mag = neg ? -t : t;
-        const int64_t q = mag / sumShares, rem = mag % sumShares;
-        int64_t given = 0, mine = 0, myFrac = -1;
-        size_t myIndex = 0;
-        // First pass: floor shares and this copy's fraction.
-        for (size_t i = 0; i < span.count; ++i) {
-          HostValue ev;
-          const int64_t sh = host_->Read(span.ids[i], ref.field, 0, &ev) && ev.IsSet() ? ev.units : 0;
-          const int64_t base = q * sh + rem * sh / sumShares;
-          given += base;
-          if (span.ids[i] == id) { mine = base; myFrac = rem * sh % sumShares; myIndex = i; }
-        }
-        if (myFrac >= 0) {
-          // This copy gets one more unit when it is among the (mag - given)
-          // largest fractions, ties going to the earlier copy.
-          int64_t ahead = 0;
-          for (size_t i = 0; i < span.count; ++i) {
-            HostValue ev;
-            const int64_t sh = host_->Read(span.ids[i], ref.field, 0, &ev) && ev.IsSet() ? ev.units : 0;
-            const int64_t frac = rem * sh % sumShares;
-            if (frac > myFrac || (frac == myFrac && i < myIndex)) ++ahead;
-          }
-          if (ahead < mag - given) ++mine;
-        }
-        total = Val{neg ? -mine : mine, scale, true};
-        break;
-      }
+      case kOpAlloc:
       case kOpAllocLast: {
-        // Every copy's share rounded half away from zero; the last copy with
-        // a share takes the total less the others', so the copies sum exactly.
+        // This copy's share of the total at the target's scale; the copies
+        // sum exactly to the total.
         Val& total = st[sp - 1];
         if (!total.set) break;
-        const CalcRef& ref = p.refs[arg];
         const uint8_t scale = p.ScaleOf(rule.target);
         int64_t t;
         if (!Rescale(total.v, total.scale, scale, &t) || t == INT64_MIN) { faulted(total); break; }
         const InstanceSpan span = host_->InstancesOf(host_->ReturnOf(id), form);
         std::vector<int64_t> shares(span.count, 0);
         int64_t sumShares = 0;
-        size_t last = span.count;
         bool bad = false;
         for (size_t i = 0; i < span.count; ++i) {
           HostValue ev;
-          if (host_->Read(span.ids[i], ref.field, 0, &ev) && ev.IsSet()) {
+          if (host_->Read(span.ids[i], p.refs[arg].field, 0, &ev) && ev.IsSet()) {
             if (ev.units < 0 || __builtin_add_overflow(sumShares, ev.units, &sumShares)) bad = true;
             shares[i] = ev.units;
-            if (ev.units > 0) last = i;
           }
         }
         if (bad) { faulted(total); break; }
         if (sumShares == 0) { total = blank; break; }
         const bool neg = t < 0;
-        const int64_t mag = neg ? -t : t;
-        const int64_t q = mag / sumShares, rem = mag % sumShares;
-        int64_t mine = 0, others = 0;
-        for (size_t i = 0; i < span.count; ++i) {
-          int64_t part;
-          if (__builtin_mul_overflow(rem, shares[i], &part)) { bad = true; break; }
-          const int64_t base = q * shares[i] + DivRound(part, sumShares);
-          if (span.ids[i] == id) mine = base;
-          else if (i != last) others += base;
-        }
-        if (bad) { faulted(total); break; }
-        if (last < span.count && span.ids[last] == id) mine = mag - others;
+        int64_t mine = 0;
+        const bool ok = op == kOpAlloc ? ShareByLargestFractions(span, shares, sumShares, neg ? -t : t, id, &mine)
+                                       : ShareWithRemainderOnLast(span, shares, sumShares, neg ? -t : t, id, &mine);
+        if (!ok) { faulted(total); break; }
         total = Val{neg ? -mine : mine, scale, true};
         break;
       }

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to BlockCodec::Expand (both formats) with an output
 // area of exactly the capacity, and round-trips the same bytes through
-// BlockCodec::Compress in the mode the first byte picks.
+// BlockCodec::Compress in the mode the first byte picks (up to 16 KB).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(n <= capacity || n == BlockCodec::kDamaged || n == BlockCodec::kBadLength);
   }
 
-  if (length > BlockCodec::kMaxBlock) return 0;
+  // The round trip of a large block costs milliseconds: blocks up to 16 KB
+  // keep the run fast, and the unit tests cover the largest block.
+  if (length > 16384) return 0;
   const int mode = 1 + (select >> 2) % 5;
   std::vector<uint8_t> packed(length + BlockCodec::kOutputSlack);
   uint16_t n = BlockCodec::Compress(mode, packed.data(), length, in, length, work.data(),

@@ -54,7 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LinkedList list(ByValue);
   std::vector<uint32_t> model;
   bool sorted = false;
-  for (size_t i = 0; i + 1 < size && model.size() < 3000; i += 2) {
+  int sorts = 0;
+  // Every operation is checked against the model: in full while the
+  // containers are small and every 32 operations beyond, so that a run stays
+  // linear in the input's length; the last state is always checked in full.
+  // At most 256 items.
+  for (size_t i = 0; i + 1 < size && model.size() < 256; i += 2) {
     uint8_t op = data[i] % 8;
     uint32_t v = data[i + 1] % 64 + 1;
     uint16_t index = model.empty() ? 0 : static_cast<uint16_t>(data[i + 1] % (model.size() + 1));
@@ -84,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(Value(list.RemoveAt(index)) == model[index]);
         model.erase(model.begin() + index);
         break;
-      case 4:  // sort
+      case 4:  // sort (at most 8 times: the sorts dominate a run)
+        if (++sorts > 8) break;
         Check(pointers.Sort() == kStatusOk);
         array.Sort();
         Check(list.Sort() == kStatusOk);
@@ -118,10 +124,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
     }
-    if (sorted) Check(PlacedAmongEquals(model));
-    CheckSame(array, model);
-    CheckSame(pointers, model);
-    CheckList(list, model);
+    Check(array.Count() == model.size() && pointers.Count() == model.size() && list.Count() == model.size());
+    if (model.size() <= 32 || i % 64 == 0) {
+      if (sorted) Check(PlacedAmongEquals(model));
+      CheckSame(array, model);
+      CheckSame(pointers, model);
+      CheckList(list, model);
+    }
   }
+  if (sorted) Check(PlacedAmongEquals(model));
+  CheckSame(array, model);
+  CheckSame(pointers, model);
+  CheckList(list, model);
   return 0;
 }

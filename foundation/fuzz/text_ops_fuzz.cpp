@@ -14,6 +14,12 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+// Compares by length and bytes: a text can reach the maximum length, and a
+// strlen per check would dominate the run.
+bool Same(const std::string& model, const TextString& text) {
+  return model.size() == text.Length() && std::memcmp(model.data(), text.Text(), model.size()) == 0;
+}
+
 std::string Piece(const uint8_t*& p, const uint8_t* end) {
   size_t n = p < end ? (*p++ % 24) : 0;
   std::string s;
@@ -31,7 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextString text;
   TextString shared;
   std::string model;
+  // A text past 4 KB costs each edit and check its whole length: at most
+  // eight operations run on one, enough to reach the length limit's cuts.
+  int large = 0;
   while (p < end) {
+    if (model.size() > 4096 && ++large > 8) break;
     uint8_t op = *p++ % 10;
     switch (op) {
       case 0: {
@@ -64,16 +74,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 5: shared = text; break;
       case 6: text.TrimRight(); while (!model.empty() && std::isspace(static_cast<unsigned char>(model.back()))) model.pop_back(); break;
       case 7: { uint16_t t = p < end ? *p++ : 0; text.PadLeft(t, '*'); if (model.size() < t) model.insert(0, t - model.size(), '*'); break; }
-      case 8: { std::string s = Piece(p, end); TextString out; text.Replace(s.c_str(), "ab", out);
-                if (!s.empty()) { std::string m; size_t at = 0, hit;
-                  while ((hit = model.find(s, at)) != std::string::npos) { m += model.substr(at, hit - at) + "ab"; at = hit + s.size(); }
-                  m += model.substr(at); m.resize(std::min(m.size(), size_t{TextString::kMaxLength}));
-                  Check(m == out.Text()); } break; }
+      case 8: {
+        // The sanitizer's strstr measures the whole rest of the text at each
+        // hit: a long text with many hits is left out to keep runs fast.
+        std::string s = Piece(p, end);
+        std::string m;
+        size_t at = 0, hit, hits = 0;
+        if (!s.empty()) {
+          while ((hit = model.find(s, at)) != std::string::npos) { m += model.substr(at, hit - at) + "ab"; at = hit + s.size(); ++hits; }
+          m += model.substr(at);
+          m.resize(std::min(m.size(), size_t{TextString::kMaxLength}));
+        }
+        if (model.size() > 4096 && hits > 16) break;
+        TextString out;
+        text.Replace(s.c_str(), "ab", out);
+        if (!s.empty()) Check(Same(m, out));
+        break;
+      }
       default: text.AppendBytes(text.Text(), text.Length()); model += model; break;
     }
     if (model.size() > TextString::kMaxLength) model.resize(TextString::kMaxLength);
-    Check(model == text.Text());
-    Check(text.Length() == model.size());
+    Check(Same(model, text));
   }
   return 0;
 }

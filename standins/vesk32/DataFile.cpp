@@ -1,12 +1,10 @@
 #include "standins/vesk32/DataFile.h"
 
-#include <windows.h>
-
-#include "standins/common/StandinText.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "standins/common/TabFields.h"
 
 namespace {
 
@@ -57,25 +55,17 @@ bool ParsePackedDate(const std::string& text, int32_t& packed) {
 
 bool LoadPfData(const char* path, PfData& out, std::string& error) {
   out = PfData();
-  FILE* file = path ? fopen(path, "rb") : nullptr;
-  if (!file) {
+  std::string text;
+  if (!path || !standin::ReadWholeText(path, text)) {
     error = "cannot read the data file";
     return false;
   }
-  std::vector<std::string> lines;
-  std::string line;
-  int c;
-  while ((c = fgetc(file)) != EOF) {
-    if (c != '\n') {
-      line.push_back(static_cast<char>(c));
-      continue;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    line.clear();
-  }
-  fclose(file);
-  if (!line.empty()) lines.push_back(line);
+  return ParsePfData(text, out, error);
+}
+
+bool ParsePfData(const std::string& text, PfData& out, std::string& error) {
+  out = PfData();
+  const std::vector<std::string> lines = standin::SplitLines(text);
   if (lines.empty() || lines[0] != kHeader) {
     error = "line 1: not a data file";
     return false;
@@ -167,8 +157,5 @@ bool SavePfData(const char* path, const PfData& data) {
   bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
   ok = fflush(file) == 0 && ok;
   ok = fclose(file) == 0 && ok;
-  if (ok)
-    ok = MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) DeleteFileA(temp.c_str());
-  return ok;
+  return ok ? ReplacePfDataFile(temp, path) : (std::remove(temp.c_str()), false);
 }

@@ -51,7 +51,12 @@ struct PfData {
 // False with a message naming the line when the file cannot be read or a
 // line is malformed; out is then left empty.
 bool LoadPfData(const char* path, PfData& out, std::string& error);
+// The same over the file's content.
+bool ParsePfData(const std::string& text, PfData& out, std::string& error);
 // Writes the whole file through a temporary file replaced in one step.
 bool SavePfData(const char* path, const PfData& data);
+// Puts the written temporary file in place of path in one step, or removes
+// it (DataFile_win.cpp, DataFile_posix.cpp).
+bool ReplacePfDataFile(const std::string& temp, const char* path);
 // "1997-03-15" packed, "0" for none; false for anything else.
 bool ParsePackedDate(const std::string& text, int32_t& packed);

@@ -1,12 +1,10 @@
 #include "standins/zel32/CompanyFile.h"
 
-#include <windows.h>
-
-#include "standins/common/StandinText.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "standins/common/TabFields.h"
 
 namespace {
 
@@ -43,23 +41,10 @@ bool ParseDate(const std::string& text, int32_t& date) {
 }
 
 bool ReadLines(const char* path, std::vector<std::string>& lines) {
-  FILE* file = fopen(path, "rb");
-  if (!file) return false;
-  std::string line;
-  int c;
-  while ((c = fgetc(file)) != EOF) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line.push_back(static_cast<char>(c));
-    }
-  }
-  bool ok = !ferror(file);
-  fclose(file);
-  if (!line.empty()) lines.push_back(line);
-  return ok;
+  std::string text;
+  if (!standin::ReadWholeText(path, text)) return false;
+  lines = standin::SplitLines(text);
+  return true;
 }
 
 }  // namespace
@@ -112,11 +97,17 @@ bool ParseAmount(const std::string& text, int64_t& cents) {
 
 bool LoadCompany(const char* path, Company& out, std::string& error) {
   out = Company();
-  std::vector<std::string> lines;
-  if (!path || !ReadLines(path, lines)) {
+  std::string text;
+  if (!path || !standin::ReadWholeText(path, text)) {
     error = "cannot read the company file";
     return false;
   }
+  return ParseCompany(text, out, error);
+}
+
+bool ParseCompany(const std::string& text, Company& out, std::string& error) {
+  out = Company();
+  const std::vector<std::string> lines = standin::SplitLines(text);
   if (lines.empty() || lines[0] != "ORVANE COMPANY 1") {
     error = "line 1: not a company file";
     return false;
@@ -193,8 +184,5 @@ bool SaveAccountTaxLine(const char* path, unsigned ref, long taxLine) {
   }
   ok = fflush(file) == 0 && ok;
   ok = fclose(file) == 0 && ok;
-  if (ok)
-    ok = MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) DeleteFileA(temp.c_str());
-  return ok;
+  return ok ? ReplaceCompanyFile(temp, path) : (std::remove(temp.c_str()), false);
 }

@@ -31,11 +31,17 @@ struct Company {
 // Reads a company file. False with a message naming the line when the file
 // cannot be read or a line is malformed; out is then left empty.
 bool LoadCompany(const char* path, Company& out, std::string& error);
+// The same over the file's content.
+bool ParseCompany(const std::string& text, Company& out, std::string& error);
 
 // Sets the tax line of the account with reference ref, rewriting the file
 // through a temporary file in the same folder. False when the file cannot be
 // read or written or has no such account.
 bool SaveAccountTaxLine(const char* path, unsigned ref, long taxLine);
+
+// Puts the written temporary file in place of path in one step, or removes
+// it (CompanyFile_win.cpp, CompanyFile_posix.cpp).
+bool ReplaceCompanyFile(const std::string& temp, const char* path);
 
 // yyyymmdd of a valid date of the years 1900 to 9999, else 0.
 int32_t DateValue(unsigned day, unsigned month, unsigned year);

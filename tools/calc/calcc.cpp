@@ -20,6 +20,20 @@ bool ReadAll(const char* path, std::string& out) {
   return ok;
 }
 
+// Prints each diagnostic as "FILE:LINE: message" ("FILE: message" for one of
+// the whole library); the compiler words them "line N: message".
+void PrintDiagnostics(const char* file, const std::vector<CalcDiagnostic>& diags) {
+  for (const auto& d : diags) {
+    std::string text = d.text;
+    const std::string prefix = "line " + std::to_string(d.line) + ": ";
+    if (d.line > 0 && text.compare(0, prefix.size(), prefix) == 0) {
+      std::fprintf(stderr, "%s:%d: %s\n", file, d.line, text.substr(prefix.size()).c_str());
+    } else {
+      std::fprintf(stderr, "%s: %s\n", file, text.c_str());
+    }
+  }
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: calcc --fields DIR.fields SOURCE.calc [-o OUT] [--dump]\n");
   return 2;
@@ -45,12 +59,12 @@ int main(int argc, char** argv) {
   std::vector<CalcDiagnostic> diags;
   CalcDirectory dir;
   if (ParseCalcDirectory(dirText, dir, diags)) {
-    for (const auto& d : diags) std::fprintf(stderr, "%s: %s\n", fields, d.text.c_str());
+    PrintDiagnostics(fields, diags);
     return 1;
   }
   CalcLibrary lib;
   if (CompileCalc(dir, srcText, lib, diags)) {
-    for (const auto& d : diags) std::fprintf(stderr, "%s: %s\n", source, d.text.c_str());
+    PrintDiagnostics(source, diags);
     return 1;
   }
   if (dump) {

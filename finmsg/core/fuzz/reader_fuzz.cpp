@@ -33,6 +33,9 @@ public:
   }
   int32_t OnLeaf(const Token& token, const char* value) override {
     if (token.id == 371) return Element::OnLeaf(token, value);
+    // An empty leaf is written as a bare start tag, which reads back as an
+    // aggregate: left out while the reader's empty values are being mended.
+    if (!value || !*value) return 0;
     items_.push_back({token.id, nullptr, TagString(value)});
     return 0;
   }

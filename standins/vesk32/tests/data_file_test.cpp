@@ -10,7 +10,7 @@
 namespace {
 
 std::string Write(const std::string& text) {
-  std::string path = std::string(TD_TEST_OUT) + "\\bad.mdf";
+  std::string path = std::string(TD_TEST_OUT) + "/bad.mdf";
   FILE* f = fopen(path.c_str(), "wb");
   fwrite(text.data(), 1, text.size(), f);
   fclose(f);
@@ -20,11 +20,11 @@ std::string Write(const std::string& text) {
 TEST(PfDataFiles, SampleLoadsAndSavesUnchanged) {
   PfData data;
   std::string error;
-  ASSERT_TRUE(LoadPfData(TD_TEST_DATA "\\..\\..\\data\\SAMPLE.MDF", data, error)) << error;
+  ASSERT_TRUE(LoadPfData(TD_SAMPLE_DATA, data, error)) << error;
   EXPECT_EQ(data.accounts.size(), 4u);
   EXPECT_EQ(data.transactions.size(), 15u);
   EXPECT_EQ(data.transactions[0].date, (1997 << 16) | (3 << 8) | 15);
-  std::string copy = std::string(TD_TEST_OUT) + "\\copy.mdf";
+  std::string copy = std::string(TD_TEST_OUT) + "/copy.mdf";
   ASSERT_TRUE(SavePfData(copy.c_str(), data));
   PfData again;
   ASSERT_TRUE(LoadPfData(copy.c_str(), again, error)) << error;

@@ -43,7 +43,7 @@ TEST(Dates, OnlyValidDaysOfWholeYears) {
 }
 
 std::string Write(const std::string& name, const std::string& text) {
-  std::string path = std::string(TD_TEST_OUT) + "\\" + name;
+  std::string path = std::string(TD_TEST_OUT) + "/" + name;
   FILE* f = fopen(path.c_str(), "wb");
   fwrite(text.data(), 1, text.size(), f);
   fclose(f);
@@ -55,7 +55,7 @@ const char kHead[] = "ORVANE COMPANY 1\r\nTAXFORM\t1000\r\n";
 TEST(CompanyFiles, SampleLoads) {
   Company company;
   std::string error;
-  ASSERT_TRUE(LoadCompany(TD_TEST_DATA "\\..\\..\\data\\ACME.ZCF", company, error)) << error;
+  ASSERT_TRUE(LoadCompany(TD_SAMPLE_COMPANY, company, error)) << error;
   EXPECT_EQ(company.name, "Acme Widgets Inc.");
   EXPECT_EQ(company.taxForm, 1000);
   EXPECT_EQ(company.accounts.size(), 12u);

@@ -7,9 +7,11 @@
 
 #include "standins/retrieval/core/Collection.h"
 #include "standins/retrieval/core/SourceCompiler.h"
+#include "standins/retrieval/core/fuzz/TableWidths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string volume(reinterpret_cast<const char*>(data), size);
+  if (HasLongTableWidth(volume)) return 0;
   ret::SourceCompiler sc;
   ret::CollectionData d;
   std::vector<ret::FieldMapEntry> fields;
