@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build make g++ g++-multilib lib32asan8 lib32ubsan1
   clang libclang-rt-14-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 wine64 xvfb xauth imagemagick googletest
-  python3 fonts-liberation ghostscript
+  python3 python3-pefile fonts-liberation ghostscript
   zlib1g-dev liblz4-dev zlib1g-dev:i386 liblz4-dev:i386 opensp ofx python3-xapian sqlite3
 )
 

@@ -1,0 +1,118 @@
+#include "app/MainApp.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/MdiFrameBase.h"
+#include "app/SettingsRecord.h"
+#include "app/ShellIds.h"
+#include "engine/document/DocumentWorkQueue.h"
+#include "ui/MessageBox.h"
+
+int16_t StartupSwitch = 0;
+
+MainApp::MainApp() = default;
+
+MainApp::~MainApp() {
+  if (profileSaved_) {
+    free(const_cast<char*>(m_pszProfileName));
+    m_pszProfileName = savedProfileName_;
+  }
+}
+
+MainApp* MainApp::Instance() { return static_cast<MainApp*>(AppBase::Instance()); }
+
+CString MainApp::MakeProfilePath() {
+  char folder[MAX_PATH];
+  const UINT n = GetWindowsDirectoryA(folder, sizeof folder);
+  if (n == 0 || n >= sizeof folder) return CString();
+  CString path(folder);
+  if (path[path.GetLength() - 1] != '\\') path += '\\';
+  path += Text(IDS_INI_NAME);
+  return path.GetLength() < MAX_PATH ? path : CString();
+}
+
+void MainApp::PointProfileAt(const CString& path) {
+  if (!profileSaved_) {
+    savedProfileName_ = m_pszProfileName;
+    profileSaved_ = true;
+  } else {
+    free(const_cast<char*>(m_pszProfileName));
+  }
+  m_pszProfileName = _strdup(path);
+}
+
+BOOL MainApp::InitApplication() {
+  profilePath_ = MakeProfilePath();
+  if (profilePath_.IsEmpty()) return FALSE;
+  PointProfileAt(profilePath_);
+  StartupSwitch = static_cast<int16_t>(atoi(ReadSetting(IDS_SECTION_PROGRAM, IDS_KEY_STARTUP_SWITCH,
+                                                        IDS_DEFAULT_STARTUP_SWITCH)));
+  iniFlag_ = atoi(ReadSetting(IDS_SECTION_PROGRAM, IDS_KEY_PRELOAD, IDS_DEFAULT_PRELOAD)) > 0 ? 1 : 0;
+  if (CreateWorkspaceFactory() != 0 || workspaceFactory_ == nullptr) return FALSE;
+  resourceHolder_ = workspaceFactory_->CreateResourceHolder();
+  if (resourceHolder_ == nullptr) return FALSE;
+  return AppShell::InitApplication();
+}
+
+int MainApp::ExitInstance() {
+  const int result = AppShell::ExitInstance();
+  environment_.Stop();
+  delete resourceHolder_;
+  resourceHolder_ = nullptr;
+  delete workspaceFactory_;
+  workspaceFactory_ = nullptr;
+  delete toolBar_;
+  toolBar_ = nullptr;
+  return result;
+}
+
+StatusCode MainApp::RunStartupStep(int firstRun) {
+  StatusCode status = 0;
+  SettingsRecord* settings = new SettingsRecord(&status, m_pszProfileName);
+  if (settings == nullptr) return 3;
+  environment_.SetSettingsRecord(settings);
+  if (status != 0) return status;
+  status = environment_.Start(nullptr, static_cast<uint16_t>(firstRun), nullptr);
+  if (status != 0) return status;
+  if (environment_.GetSettingsRecord() == nullptr) return 3;
+  return 0;
+}
+
+StatusCode MainApp::OpenDocumentAt(const char*) { return 9028; }
+
+StatusCode MainApp::OpenStartupDocument(const char* path, size_t moreWords) {
+  LoadStdProfileSettings(4);
+  if (path != nullptr && *path != '\0') {
+    int open = 1;
+    if (moreWords > 0) {
+      CString text;
+      AfxFormatString1(text, IDS_ONLY_FIRST_OPENS, path);
+      MessageBoxDialog box(text, MB_OKCANCEL | MB_ICONINFORMATION);
+      open = box.Run(m_pMainWnd) == IDOK ? 1 : 0;
+    }
+    if (open != 0 && OpenDocumentAt(path) == 0) return 0;
+  }
+  return OpenLastDocument();
+}
+
+StatusCode MainApp::OpenLastDocument() {
+  const CString last = ReadSetting(IDS_SECTION_DOCUMENTS, IDS_KEY_LAST_DOCUMENT, 0xFFFF);
+  if (!last.IsEmpty() && OpenDocumentAt(last) == 0) return 0;
+  SendCommand(ID_CMD_FILE_NEW, 0, 0);
+  return 0;
+}
+
+StatusCode MainApp::CreateToolBar(uint16_t bitmapId, MdiFrameBase* frame, const uint32_t* ids, uint32_t count) {
+  if (frame == nullptr) return 25011;
+  return frame->CreateToolBar(bitmapId, ids, count);
+}
+
+uint32_t SessionWorkSource::PendingCount() const {
+  DocumentWorkQueue* queue = environment_.GetWorkQueue();
+  return queue != nullptr ? queue->PendingCount() : 0;
+}
+
+FormInstance* SessionWorkSource::RunWorkItem(StatusCode* status, uint32_t a, int flag) {
+  return environment_.RunWorkItem(status, a, flag);
+}

@@ -1,0 +1,3 @@
+#include "app/MainFrame.h"
+
+IMPLEMENT_DYNAMIC(MainFrame, MdiFrameBase)

@@ -1,0 +1,35 @@
+#pragma once
+// The application object's concrete class: it creates the main frame with
+// its toolbar and status line and makes the documents. The program's one
+// object is static (taxdesk/); CreateWorkspaceFactory is defined there, as
+// it makes objects of the folders above the shell.
+//
+// Win32 only.
+#include "app/MainApp.h"
+
+class MainFrame;
+class StatusLine;
+
+class ProgramApp : public MainApp {
+  DECLARE_DYNAMIC(ProgramApp)
+ public:
+  ProgramApp();
+  ~ProgramApp() override;
+
+  static ProgramApp* Instance();
+  // The window class the main frame registers and the driver looks for.
+  static const char* FrameClassName();
+
+  CWnd* CreateMainWindow() override;
+  CWnd* GetStatusLine() override;
+  StatusCode CreateWorkspaceFactory() override;
+  int ExitInstance() override;
+
+  // The document makers: null with status 10250 until return documents exist.
+  virtual void* CreateDocumentForFile(StatusCode* status, const char* path);
+  virtual void* CreateNewDocument(StatusCode* status);
+  virtual void* CreateDocumentFromChoice(StatusCode* status, int a, int choice);
+
+ private:
+  StatusLine* statusLine_ = nullptr;
+};

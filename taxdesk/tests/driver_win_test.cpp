@@ -1,0 +1,206 @@
+// Starts the real taxdesk.exe from its program folder and looks at it from
+// outside: the idle frame's menu, toolbar and status line, the INI keys
+// after closing, the failure box of a start without an INI file, and the
+// set-up run that makes no window.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/ShellIds.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+const char kFrameClass[] = "TaxdeskFrame";
+
+class Program {
+ public:
+  Program() { module_ = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE); }
+  ~Program() {
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+  HMODULE Module() const { return module_; }
+  std::string Text(UINT id) const {
+    char text[512] = "";
+    LoadStringA(module_, id, text, sizeof text);
+    return text;
+  }
+  std::vector<UINT> ToolbarIds() const {
+    std::vector<UINT> ids;
+    HRSRC r = FindResourceA(module_, MAKEINTRESOURCEA(IDR_TOOLBAR_BUTTONS), MAKEINTRESOURCEA(10));
+    if (r == nullptr) return ids;
+    const auto* tokens = static_cast<const WORD*>(LockResource(LoadResource(module_, r)));
+    for (DWORD i = 0; i < SizeofResource(module_, r) / 2 && tokens[i] != 0xFFFF; ++i) ids.push_back(tokens[i]);
+    return ids;
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+std::string IniPath(const Program& program) {
+  char folder[MAX_PATH];
+  GetWindowsDirectoryA(folder, sizeof folder);
+  return std::string(folder) + "\\" + program.Text(IDS_INI_NAME);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Search {
+  DWORD pid;
+  const char* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindOfProcess(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char name[64] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (pid == s->pid && lstrcmpiA(name, s->className) == 0 && IsWindowVisible(w)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindWindowOf(DWORD pid, const char* className) {
+  Search s = {pid, className, nullptr};
+  EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// Polls for a visible top-level window of the class; null when the
+// process ends first or a minute passes.
+HWND WaitForWindow(const PROCESS_INFORMATION& pi, const char* className) {
+  for (int i = 0; i < 600; ++i) {
+    if (HWND w = FindWindowOf(pi.dwProcessId, className)) return w;
+    if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
+  }
+  return nullptr;
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    ASSERT_NE(nullptr, program_.Module()) << TD_PROGRAM_EXE;
+    ini_ = IniPath(program_);
+    DeleteFileA(ini_.c_str());
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
+    DeleteFileA(ini_.c_str());
+  }
+  void WriteIni(const std::string& text) {
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << text;
+  }
+  bool Start(const std::string& args) {
+    std::string folder = TD_PROGRAM_EXE;
+    folder = folder.substr(0, folder.rfind('\\'));
+    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\"" + (args.empty() ? "" : " " + args);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    return CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_) != 0;
+  }
+  DWORD WaitForExit() {
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 120000));
+    DWORD code = 0;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    return code;
+  }
+  std::string Ini(UINT section, UINT key) {
+    char value[512] = "";
+    GetPrivateProfileStringA(program_.Text(section).c_str(), program_.Text(key).c_str(), "(missing)", value,
+                             sizeof value, ini_.c_str());
+    return value;
+  }
+
+  Program program_;
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+};
+
+TEST_F(DriverTest, StartsToAnIdleFrameAndRecordsTheStartWhenClosed) {
+  const std::string other = "[Other]\r\nkept=1\r\n";
+  WriteIni(other + "[" + program_.Text(IDS_SECTION_STARTUP) + "]\r\n" + program_.Text(IDS_KEY_VERSION) + "=0.1\r\n");
+  ASSERT_TRUE(Start(""));
+  HWND frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame) << "no main frame";
+  EXPECT_EQ(0u, WaitForInputIdle(pi_.hProcess, 60000));
+
+  // A menu bar (its items are the program's own, outside the reach of
+  // another process; the frame test compares them with menu 30000).
+  EXPECT_NE(nullptr, GetMenu(frame));
+
+  // The toolbar holds RCDATA 30000's buttons in order.
+  HWND toolbar = GetDlgItem(frame, IDW_MAIN_TOOLBAR);
+  ASSERT_NE(nullptr, toolbar);
+  EXPECT_TRUE(IsWindowVisible(toolbar));
+  const std::vector<UINT> ids = program_.ToolbarIds();
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(ids.size(), size_t(SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0)));
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (ids[i] == 0) continue;
+    EXPECT_EQ(LRESULT(i), SendMessageA(toolbar, TB_COMMANDTOINDEX, ids[i], 0)) << ids[i];
+  }
+
+  // The status line with its button.
+  HWND status = GetDlgItem(frame, IDW_STATUS_LINE);
+  ASSERT_NE(nullptr, status);
+  EXPECT_TRUE(IsWindowVisible(status));
+  EXPECT_NE(nullptr, GetDlgItem(status, IDC_STATUS_BUTTON));
+  // No document, no message: the frame is the only window of the program.
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770"));
+
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0u, WaitForExit());
+  EXPECT_EQ(program_.Text(IDS_VERSION), Ini(IDS_SECTION_STARTUP, IDS_KEY_VERSION));
+  EXPECT_EQ(program_.Text(IDS_OUTCOME_OK), Ini(IDS_SECTION_STARTUP, IDS_KEY_OUTCOME));
+  EXPECT_EQ(0u, ReadFile(ini_).find(other));
+}
+
+TEST_F(DriverTest, WithoutAnIniFileShowsWhyAndWritesNothing) {
+  ASSERT_TRUE(Start(""));
+  HWND box = WaitForWindow(pi_, "#32770");
+  ASSERT_NE(nullptr, box) << "no failure box";
+  char text[512] = "";
+  GetDlgItemTextA(box, 1000, text, sizeof text);
+  EXPECT_EQ(program_.Text(IDS_OUTCOME_DEFAULT), text);
+  PostMessageA(GetDlgItem(box, 1002), BM_CLICK, 0, 0);
+  WaitForExit();
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(ini_.c_str()));
+}
+
+TEST_F(DriverTest, TheSetupRunPreparesTheLibrariesWithoutAFrame) {
+  WriteIni("[" + program_.Text(IDS_SECTION_STARTUP) + "]\r\n" + program_.Text(IDS_KEY_VERSION) + "=0.1\r\n");
+  ASSERT_TRUE(Start(program_.Text(IDS_SETUP_COMMAND)));
+  bool sawFrame = false;
+  while (WaitForSingleObject(pi_.hProcess, 50) == WAIT_TIMEOUT)
+    if (FindWindowOf(pi_.dwProcessId, kFrameClass) != nullptr) sawFrame = true;
+  EXPECT_FALSE(sawFrame);
+  EXPECT_EQ(program_.Text(IDS_VERSION), Ini(IDS_SECTION_STARTUP, IDS_KEY_VERSION));
+  EXPECT_EQ(program_.Text(IDS_OUTCOME_OK), Ini(IDS_SECTION_STARTUP, IDS_KEY_OUTCOME));
+}
+
+}  // namespace
