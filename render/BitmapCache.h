@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "foundation/ItemArray.h"
 #include "foundation/RootObject.h"
+#include "render/SharedEntries.h"
 #include "render/StyleTable.h"
 
 class DeviceBitmap;
@@ -90,6 +90,7 @@ public:
   bool IsReferenced() const { return references_ > 0; }
 
   const BitmapKey& Key() const { return key_; }
+  bool Matches(const BitmapKey& key) const { return key_.Equals(key); }
   int References() const { return references_; }
   // -1 not looked for, 0 no such resource, 1 there.
   int StyleState() const { return styleState_; }
@@ -113,12 +114,11 @@ private:
 class GdiObjectCache : public RootObject {
 public:
   explicit GdiObjectCache(uint16_t limit);
-  ~GdiObjectCache() override;
 
   // The entry for the key (moved back from the unused list, or new); no
   // reference is added. Null without memory.
-  BitmapCacheEntry* Acquire(const BitmapKey& key);
-  void Release(const BitmapKey& key);
+  BitmapCacheEntry* Acquire(const BitmapKey& key) { return entries_.Acquire(key); }
+  void Release(const BitmapKey& key) { entries_.Release(key); }
   DibBitmap* GetDib(const BitmapKey& key);
   DeviceBitmap* GetDeviceBitmap(const BitmapKey& key);
   int GetBitmapSize(const BitmapKey& key, SIZE* size);
@@ -129,17 +129,14 @@ public:
   int HitTest(const BitmapKey& key, POINT point, COLORREF transparent);
 
   // The entry in either list, or null; takes nothing (tests).
-  BitmapCacheEntry* Find(const BitmapKey& key) const;
-  uint16_t InUseCount() const { return inUse_ ? inUse_->Count() : 0; }
-  uint16_t UnusedCount() const { return unused_ ? unused_->Count() : 0; }
+  BitmapCacheEntry* Find(const BitmapKey& key) const { return entries_.Find(key); }
+  uint16_t InUseCount() const { return entries_.InUseCount(); }
+  uint16_t UnusedCount() const { return entries_.UnusedCount(); }
 
 private:
-  ItemArray* List(ItemArray*& list);
   BitmapCacheEntry* Take(const BitmapKey& key);
 
-  uint16_t limit_;
-  ItemArray* inUse_ = nullptr;
-  ItemArray* unused_ = nullptr;
+  SharedEntries<BitmapCacheEntry, BitmapKey> entries_;
 };
 
 GdiObjectCache& GetGdiObjectCache();

@@ -192,77 +192,12 @@ int BitmapCacheEntry::CountColours(uint32_t id) {
 
 // --- GdiObjectCache ---
 
-GdiObjectCache::GdiObjectCache(uint16_t limit) : limit_(limit) {}
-
-GdiObjectCache::~GdiObjectCache() {
-  for (ItemArray* list : {unused_, inUse_}) {
-    if (list != nullptr) {
-      list->DeleteAll();
-      delete list;
-    }
-  }
-}
-
-ItemArray* GdiObjectCache::List(ItemArray*& list) {
-  if (list == nullptr) list = new ItemArray(true, 10, 10);
-  return list;
-}
-
-namespace {
-
-int IndexOfKey(const ItemArray* list, const BitmapKey& key) {
-  for (uint16_t i = 0; list != nullptr && i < list->Count(); ++i)
-    if (static_cast<BitmapCacheEntry*>(list->At(i))->Key().Equals(key)) return i;
-  return -1;
-}
-
-}  // namespace
-
-BitmapCacheEntry* GdiObjectCache::Acquire(const BitmapKey& key) {
-  if (List(inUse_) == nullptr) return nullptr;
-  int i = IndexOfKey(inUse_, key);
-  if (i >= 0) return static_cast<BitmapCacheEntry*>(inUse_->At(static_cast<uint16_t>(i)));
-  if (List(unused_) == nullptr) return nullptr;
-  BitmapCacheEntry* entry = nullptr;
-  i = IndexOfKey(unused_, key);
-  if (i >= 0)
-    entry = static_cast<BitmapCacheEntry*>(unused_->RemoveAt(static_cast<uint16_t>(i)));
-  else
-    entry = new BitmapCacheEntry(key);
-  if (entry == nullptr) return nullptr;
-  if (inUse_->Append(entry) != kStatusOk) {
-    delete entry;
-    return nullptr;
-  }
-  return entry;
-}
+GdiObjectCache::GdiObjectCache(uint16_t limit) : entries_(limit) {}
 
 BitmapCacheEntry* GdiObjectCache::Take(const BitmapKey& key) {
   BitmapCacheEntry* e = Acquire(key);
   if (e != nullptr) e->AddRef();
   return e;
-}
-
-void GdiObjectCache::Release(const BitmapKey& key) {
-  int i = IndexOfKey(inUse_, key);
-  if (i < 0) return;
-  BitmapCacheEntry* e = static_cast<BitmapCacheEntry*>(inUse_->At(static_cast<uint16_t>(i)));
-  e->ReleaseRef();
-  if (e->IsReferenced()) return;
-  inUse_->RemoveAt(static_cast<uint16_t>(i));
-  if (List(unused_) == nullptr) {
-    delete e;
-    return;
-  }
-  if (unused_->Count() >= limit_) delete static_cast<BitmapCacheEntry*>(unused_->RemoveAt(0));
-  if (unused_->Append(e) != kStatusOk) delete e;
-}
-
-BitmapCacheEntry* GdiObjectCache::Find(const BitmapKey& key) const {
-  int i = IndexOfKey(inUse_, key);
-  if (i >= 0) return static_cast<BitmapCacheEntry*>(inUse_->At(static_cast<uint16_t>(i)));
-  i = IndexOfKey(unused_, key);
-  return i >= 0 ? static_cast<BitmapCacheEntry*>(unused_->At(static_cast<uint16_t>(i))) : nullptr;
 }
 
 DibBitmap* GdiObjectCache::GetDib(const BitmapKey& key) {

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "foundation/ItemArray.h"
 #include "foundation/RootObject.h"
 #include "framework/Gdi.h"
+#include "render/SharedEntries.h"
 
 class FontSpec : public LOGFONTA {
 public:
@@ -38,11 +38,12 @@ public:
 
 class FontCacheEntry : public RootObject {
 public:
-  explicit FontCacheEntry(const FontSpec& spec) : spec_(spec) {}
+  explicit FontCacheEntry(const FontSpec& desc) : spec_(desc) {}
   ~FontCacheEntry() override { delete font_; }
   // Made on the first call; a failure is tried again next time.
   CFont* GetFont();
   const FontSpec& Spec() const { return spec_; }
+  bool Matches(const FontSpec& other) const { return spec_.Equals(other); }
   void AddRef() { ++references_; }
   void ReleaseRef() {
     if (references_ > 0) --references_;
@@ -63,26 +64,22 @@ public:
   explicit FontCache(uint16_t limit);
   ~FontCache() override;
 
-  FontCacheEntry* Acquire(const FontSpec& spec);
+  FontCacheEntry* Acquire(const FontSpec& desc) { return entries_.Acquire(desc); }
   // The entry in either list, or null; takes nothing.
-  FontCacheEntry* Find(const FontSpec& spec) const;
-  CFont* GetFont(const FontSpec& spec);
-  void ReleaseFont(const FontSpec& spec);
-  int MeasureText(const FontSpec& spec, const char* text, SIZE* size);
+  FontCacheEntry* Find(const FontSpec& desc) const { return entries_.Find(desc); }
+  CFont* GetFont(const FontSpec& desc);
+  void ReleaseFont(const FontSpec& desc) { entries_.Release(desc); }
+  int MeasureText(const FontSpec& desc, const char* text, SIZE* size);
 
-  uint16_t InUseCount() const { return inUse_ ? inUse_->Count() : 0; }
-  uint16_t UnusedCount() const { return unused_ ? unused_->Count() : 0; }
+  uint16_t InUseCount() const { return entries_.InUseCount(); }
+  uint16_t UnusedCount() const { return entries_.UnusedCount(); }
   // The font selected in the measuring DC (tests).
   HFONT MeasuringFont() const;
   // How often a measurement selected a font into the measuring DC (tests).
   int Selections() const { return selections_; }
 
 private:
-  ItemArray* List(ItemArray*& list);
-
-  uint16_t limit_;
-  ItemArray* inUse_ = nullptr;
-  ItemArray* unused_ = nullptr;
+  SharedEntries<FontCacheEntry, FontSpec> entries_;
   CDC dc_;
   int dcState_ = -1;
   FontSpec selectedSpec_;

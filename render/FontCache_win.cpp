@@ -72,7 +72,7 @@ CFont* FontCacheEntry::GetFont() {
   return font_;
 }
 
-FontCache::FontCache(uint16_t limit) : limit_(limit) { selectedSpec_.SetDefaults(); }
+FontCache::FontCache(uint16_t limit) : entries_(limit) { selectedSpec_.SetDefaults(); }
 
 FontCache::~FontCache() {
   if (dc_.m_hDC != nullptr && ownFont_ != nullptr) ::SelectObject(dc_.m_hDC, ownFont_);
@@ -80,86 +80,27 @@ FontCache::~FontCache() {
     selected_ = nullptr;
     ReleaseFont(selectedSpec_);
   }
-  for (ItemArray* list : {unused_, inUse_}) {
-    if (list != nullptr) {
-      list->DeleteAll();
-      delete list;
-    }
-  }
 }
 
-ItemArray* FontCache::List(ItemArray*& list) {
-  if (list == nullptr) list = new ItemArray(true, 10, 10);
-  return list;
-}
-
-namespace {
-
-int IndexOfSpec(const ItemArray* list, const FontSpec& spec) {
-  for (uint16_t i = 0; list != nullptr && i < list->Count(); ++i)
-    if (static_cast<FontCacheEntry*>(list->At(i))->Spec().Equals(spec)) return i;
-  return -1;
-}
-
-}  // namespace
-
-FontCacheEntry* FontCache::Acquire(const FontSpec& spec) {
-  if (List(inUse_) == nullptr) return nullptr;
-  int i = IndexOfSpec(inUse_, spec);
-  if (i >= 0) return static_cast<FontCacheEntry*>(inUse_->At(static_cast<uint16_t>(i)));
-  if (List(unused_) == nullptr) return nullptr;
-  i = IndexOfSpec(unused_, spec);
-  FontCacheEntry* e = i >= 0 ? static_cast<FontCacheEntry*>(unused_->RemoveAt(static_cast<uint16_t>(i)))
-                             : new FontCacheEntry(spec);
-  if (e == nullptr) return nullptr;
-  if (inUse_->Append(e) != kStatusOk) {
-    delete e;
-    return nullptr;
-  }
-  return e;
-}
-
-FontCacheEntry* FontCache::Find(const FontSpec& spec) const {
-  int i = IndexOfSpec(inUse_, spec);
-  if (i >= 0) return static_cast<FontCacheEntry*>(inUse_->At(static_cast<uint16_t>(i)));
-  i = IndexOfSpec(unused_, spec);
-  return i >= 0 ? static_cast<FontCacheEntry*>(unused_->At(static_cast<uint16_t>(i))) : nullptr;
-}
-
-CFont* FontCache::GetFont(const FontSpec& spec) {
-  FontCacheEntry* e = Acquire(spec);
+CFont* FontCache::GetFont(const FontSpec& desc) {
+  FontCacheEntry* e = Acquire(desc);
   if (e == nullptr) return nullptr;
   e->AddRef();
   return e->GetFont();
-}
-
-void FontCache::ReleaseFont(const FontSpec& spec) {
-  int i = IndexOfSpec(inUse_, spec);
-  if (i < 0) return;
-  FontCacheEntry* e = static_cast<FontCacheEntry*>(inUse_->At(static_cast<uint16_t>(i)));
-  e->ReleaseRef();
-  if (e->IsReferenced()) return;
-  inUse_->RemoveAt(static_cast<uint16_t>(i));
-  if (List(unused_) == nullptr) {
-    delete e;
-    return;
-  }
-  if (unused_->Count() >= limit_) delete static_cast<FontCacheEntry*>(unused_->RemoveAt(0));
-  if (unused_->Append(e) != kStatusOk) delete e;
 }
 
 HFONT FontCache::MeasuringFont() const {
   return selected_ != nullptr ? static_cast<HFONT>(selected_->m_hObject) : nullptr;
 }
 
-int FontCache::MeasureText(const FontSpec& spec, const char* text, SIZE* size) {
+int FontCache::MeasureText(const FontSpec& desc, const char* text, SIZE* size) {
   if (text == nullptr) return 0;
   if (dcState_ == -1) dcState_ = dc_.CreateCompatibleDC(nullptr) ? 1 : 0;
   if (dc_.m_hDC == nullptr) return 0;
-  if (selected_ == nullptr || !selectedSpec_.Equals(spec)) {
-    CFont* font = GetFont(spec);
+  if (selected_ == nullptr || !selectedSpec_.Equals(desc)) {
+    CFont* font = GetFont(desc);
     if (font == nullptr) {
-      ReleaseFont(spec);
+      ReleaseFont(desc);
       return 0;
     }
     HGDIOBJ previous = ::SelectObject(dc_.m_hDC, font->m_hObject);
@@ -171,7 +112,7 @@ int FontCache::MeasureText(const FontSpec& spec, const char* text, SIZE* size) {
     } else {
       ownFont_ = previous;
     }
-    selectedSpec_ = spec;
+    selectedSpec_ = desc;
     selected_ = font;
   }
   SIZE s = {};

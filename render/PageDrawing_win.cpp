@@ -49,14 +49,14 @@ int RefWidth(const char* text, uint16_t length, uint16_t fontCode, uint8_t point
   const uint8_t* r = codes.Record(fontCode);
   std::string face = "Liberation Sans", full;
   codes.FaceOf(fontCode, &face, &full);
-  FontSpec spec(face.c_str(), -static_cast<int>(std::lround(points * kRefDpi / 72.0)),
+  FontSpec desc(face.c_str(), -static_cast<int>(std::lround(points * kRefDpi / 72.0)),
                 r && (r[1] & FontCodeList::kBold));
-  spec.lfItalic = r && (r[1] & FontCodeList::kItalic) ? TRUE : FALSE;
-  spec.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-  spec.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+  desc.lfItalic = r && (r[1] & FontCodeList::kItalic) ? TRUE : FALSE;
+  desc.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+  desc.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
   std::string s(text, length);
   SIZE size = {0, 0};
-  GetFontCache().MeasureText(spec, s.c_str(), &size);
+  GetFontCache().MeasureText(desc, s.c_str(), &size);
   return size.cx;
 }
 

@@ -146,9 +146,9 @@ public:
 
 protected:
   // The font of a code at a shrink, selected into the DC until the returned
-  // spec is released with ReleaseFont.
-  HGDIOBJ SelectFont(const CodeField& font, int16_t shrink, int rotate, FontSpec* spec);
-  void ReleaseFont(HGDIOBJ old, const FontSpec& spec);
+  // desc is released with ReleaseFont.
+  HGDIOBJ SelectFont(const CodeField& font, int16_t shrink, int rotate, FontSpec* desc);
+  void ReleaseFont(HGDIOBJ old, const FontSpec& desc);
   void Rect(int x, int y, int w, int h, HBRUSH brush);
   StatusCode EnsurePage();
 

@@ -292,18 +292,18 @@ StatusCode EnginePageRenderer::GetFullFontName(const CodeField& font, TextString
   return out.AssignText(full.c_str());
 }
 
-HGDIOBJ EnginePageRenderer::SelectFont(const CodeField& font, int16_t shrink, int rotate, FontSpec* spec) {
+HGDIOBJ EnginePageRenderer::SelectFont(const CodeField& font, int16_t shrink, int rotate, FontSpec* desc) {
   LOGFONTA lf;
   FillLogFont(font, shrink, lf);
   if (rotate) lf.lfEscapement = lf.lfOrientation = 900;
-  *spec = FontSpec(lf);
-  CFont* f = GetFontCache().GetFont(*spec);
+  *desc = FontSpec(lf);
+  CFont* f = GetFontCache().GetFont(*desc);
   return f ? ::SelectObject(Hdc(), static_cast<HFONT>(*f)) : nullptr;
 }
 
-void EnginePageRenderer::ReleaseFont(HGDIOBJ old, const FontSpec& spec) {
+void EnginePageRenderer::ReleaseFont(HGDIOBJ old, const FontSpec& desc) {
   if (old) ::SelectObject(Hdc(), old);
-  GetFontCache().ReleaseFont(spec);
+  GetFontCache().ReleaseFont(desc);
 }
 
 StatusCode EnginePageRenderer::MeasureLine(const CodeField& font, int16_t shrink, int16_t& height) {
@@ -317,11 +317,11 @@ StatusCode EnginePageRenderer::MeasureText(const CodeField& font, int16_t shrink
                                            uint16_t length, int16_t& width) {
   width = 0;
   if (!Hdc() || !text) return Hdc() ? kStatusOk : kStatusNoDC;
-  FontSpec spec;
-  HGDIOBJ old = SelectFont(font, shrink, 0, &spec);
+  FontSpec desc;
+  HGDIOBJ old = SelectFont(font, shrink, 0, &desc);
   SIZE size = {0, 0};
   ::GetTextExtentPoint32A(Hdc(), text, length, &size);
-  ReleaseFont(old, spec);
+  ReleaseFont(old, desc);
   width = static_cast<int16_t>(size.cx);
   return kStatusOk;
 }
@@ -341,8 +341,8 @@ StatusCode EnginePageRenderer::DrawTextRun(int16_t x, int16_t y, const TextRun& 
   EnsurePage();
   const CodeField code = Code(run.font);
   const int rotate = (run.flags & pagerec::kTextRotate) != 0;
-  FontSpec spec;
-  HGDIOBJ old = SelectFont(code, run.shrink, rotate, &spec);
+  FontSpec desc;
+  HGDIOBJ old = SelectFont(code, run.shrink, rotate, &desc);
   ::SetTextColor(Hdc(), run.colour);
   TEXTMETRICA tm;
   ::GetTextMetricsA(Hdc(), &tm);
@@ -410,7 +410,7 @@ StatusCode EnginePageRenderer::DrawTextRun(int16_t x, int16_t y, const TextRun& 
       }
     }
   }
-  ReleaseFont(old, spec);
+  ReleaseFont(old, desc);
   return kStatusOk;
 }
 
@@ -433,8 +433,8 @@ StatusCode EnginePageRenderer::DrawFieldText(int16_t x, int16_t y, const FieldTe
   fit.shrink = f.shrink;
   StatusCode s = FitText(fit);
   if (s != kStatusOk) return s;
-  FontSpec spec;
-  HGDIOBJ old = SelectFont(fit.font, fit.shrink, 0, &spec);
+  FontSpec desc;
+  HGDIOBJ old = SelectFont(fit.font, fit.shrink, 0, &desc);
   // Entered values dark blue, calculated and printed values black.
   ::SetTextColor(Hdc(), use_ == kScreen && (f.attrWord & 2) && !(f.attrWord & 0x10) ? RGB(0, 0, 128) : 0);
   TEXTMETRICA tm;
@@ -457,7 +457,7 @@ StatusCode EnginePageRenderer::DrawFieldText(int16_t x, int16_t y, const FieldTe
     else if (f.align == 2) tx = x + (f.w - size.cx) / 2;
     ::ExtTextOutA(Hdc(), tx, ty, ETO_CLIPPED, &clip, f.text, fit.length, nullptr);
   }
-  ReleaseFont(old, spec);
+  ReleaseFont(old, desc);
   return kStatusOk;
 }
 

@@ -93,12 +93,12 @@ StatusCode ScreenPageRenderer::DrawPlaceholder(const RECT& rect) {
   int x = rect.left, y = rect.top;
   if (width < rect.right - rect.left) x += (rect.right - rect.left - width) / 2;
   if (height < rect.bottom - rect.top) y += (rect.bottom - rect.top - height) / 2;
-  FontSpec spec;
-  HGDIOBJ old = SelectFont(code, 0, 0, &spec);
+  FontSpec desc;
+  HGDIOBJ old = SelectFont(code, 0, 0, &desc);
   COLORREF previous = ::SetTextColor(dc, DisplayMetrics::ButtonTextColour());
   ::ExtTextOutA(dc, x, y, ETO_CLIPPED, &rect, text, static_cast<UINT>(length), nullptr);
   ::SetTextColor(dc, previous);
-  ReleaseFont(old, spec);
+  ReleaseFont(old, desc);
   return kStatusOk;
 }
 

@@ -106,13 +106,13 @@ void Replay(HDC dc, EnginePageRenderer& fonts, const std::vector<Recorder::Item>
     } else {
       LOGFONTA lf;
       fonts.FillLogFont(EnginePageRenderer::Code(i.font), lf);
-      FontSpec spec(lf);
-      CFont* f = GetFontCache().GetFont(spec);
+      FontSpec desc(lf);
+      CFont* f = GetFontCache().GetFont(desc);
       HGDIOBJ of = f ? ::SelectObject(dc, static_cast<HFONT>(*f)) : nullptr;
       RECT clip = {i.x, i.y, i.x + i.w, i.y + i.h};
       ::ExtTextOutA(dc, i.x, i.y, ETO_CLIPPED, &clip, i.text.c_str(), static_cast<UINT>(i.text.size()), nullptr);
       if (of) ::SelectObject(dc, of);
-      GetFontCache().ReleaseFont(spec);
+      GetFontCache().ReleaseFont(desc);
     }
   }
   ::SelectObject(dc, old);

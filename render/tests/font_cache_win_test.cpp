@@ -31,11 +31,11 @@ TEST(FontSpec, DefaultsAndEquality) {
 
 TEST(FontSpec, ProgramFontsAreLoaded) {
   EXPECT_GE(render_test::Environment::fonts_, 4);
-  FontSpec spec("Liberation Sans", -20, 1);
+  FontSpec desc("Liberation Sans", -20, 1);
   TEXTMETRICA tm;
-  ASSERT_NE(spec.GetTextMetrics(&tm), 0);
+  ASSERT_NE(desc.GetTextMetrics(&tm), 0);
   EXPECT_GT(tm.tmHeight, 15);
-  CFont* font = spec.GetFont();
+  CFont* font = desc.GetFont();
   ASSERT_NE(font, nullptr);
   HDC dc = ::CreateCompatibleDC(nullptr);
   HGDIOBJ old = ::SelectObject(dc, font->m_hObject);
@@ -44,7 +44,7 @@ TEST(FontSpec, ProgramFontsAreLoaded) {
   ::SelectObject(dc, old);
   ::DeleteDC(dc);
   EXPECT_STREQ(face, "Liberation Sans");
-  spec.ReleaseFont();
+  desc.ReleaseFont();
 }
 
 TEST(FontCache, MeasuringKeepsTheLastFont) {

@@ -118,9 +118,9 @@ std::string InkBox(const render_test::Surface& s) {
 
 TEST(Painters, TextHasTheSameExtent) {
   ASSERT_GT(render_test::Environment::fonts_, 0);
-  FontSpec spec("Liberation Sans", -16, 1);
-  spec.lfQuality = NONANTIALIASED_QUALITY;
-  CFont* font = spec.GetFont();
+  FontSpec desc("Liberation Sans", -16, 1);
+  desc.lfQuality = NONANTIALIASED_QUALITY;
+  CFont* font = desc.GetFont();
   ASSERT_NE(font, nullptr);
   ViewNode node;
   node.SetRect(MakeRect(0, 0, 80, 24));
@@ -149,7 +149,7 @@ TEST(Painters, TextHasTheSameExtent) {
   std::string ink = InkBox(direct);
   EXPECT_NE(ink, "80,24,-1,-1");
   EXPECT_EQ(InkBox(viaDib), ink);
-  spec.ReleaseFont();
+  desc.ReleaseFont();
 }
 
 TEST(Painters, TileBitmapEdges) {

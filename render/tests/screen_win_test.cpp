@@ -40,12 +40,12 @@ public:
     if (!key.GetCellRect(5611, &face, occurrence_)) return;
     ToPainterCoordinates(&dest, p, rect_);
     p->DrawBitmap(dest, face, key);
-    FontSpec spec("Liberation Sans", -13, 1);
-    if (CFont* font = spec.GetFont())
+    FontSpec desc("Liberation Sans", -13, 1);
+    if (CFont* font = desc.GetFont())
       p->DrawText(dest, label_, *font, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
                   occurrence_ == 4 ? PaletteRgb(128, 128, 128) : PaletteRgb(16, 57, 148), 0,
                   TRANSPARENT);
-    spec.ReleaseFont();
+    desc.ReleaseFont();
   }
 
 private:
@@ -77,8 +77,8 @@ public:
   void PaintSelf(NodePainter* p) override {
     RECT dest;
     ToPainterCoordinates(&dest, p, rect_);
-    FontSpec spec("Liberation Sans", -44, 1);  // drawn at double size, reduced 2 x 2
-    CFont* font = spec.GetFont();
+    FontSpec desc("Liberation Sans", -44, 1);  // drawn at double size, reduced 2 x 2
+    CFont* font = desc.GetFont();
     if (font != nullptr) {
       StatusCode st = 0;
       TextSprite sprite(&st, text_, dest, *font, DT_LEFT | DT_TOP | DT_SINGLELINE,
@@ -91,7 +91,7 @@ public:
         p->DrawSprite(dest, &sprite);
       }
     }
-    spec.ReleaseFont();
+    desc.ReleaseFont();
   }
 
 private:
