@@ -42,7 +42,7 @@ public:
   ~FontCacheEntry() override { delete font_; }
   // Made on the first call; a failure is tried again next time.
   CFont* GetFont();
-  const FontSpec& Spec() const { return spec_; }
+  const FontSpec& Description() const { return spec_; }
   bool Matches(const FontSpec& other) const { return spec_.Equals(other); }
   void AddRef() { ++references_; }
   void ReleaseRef() {
