@@ -84,9 +84,12 @@ void DateTimeValue::Clear() {
 void DateTimeValue::KeepUnparsed(const char* text) {
   uint16_t size = 0;
   ToBinary(parsed_, &size);
-  // Up to the first control character, as a zone name ends there.
+  // Up to the first character that is not printable ASCII, as a zone name
+  // ends there, without trailing blanks, which a value read back loses: the
+  // text written must read back as itself.
   size_t n = 0;
-  while (text[n] && !(static_cast<unsigned char>(text[n]) < 0x20 || text[n] == 0x7F)) ++n;
+  while (text[n] && static_cast<unsigned char>(text[n]) >= 0x20 && static_cast<unsigned char>(text[n]) < 0x7F) ++n;
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
   char* kept = unparsed_.GetBuffer(uint32_t(n) + 1);
   if (!kept) {
     unparsed_.Set("");

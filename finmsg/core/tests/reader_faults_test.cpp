@@ -246,6 +246,13 @@ TEST_F(ReaderFaults, DateThatDidNotParseKeepsItsTextThroughCopies) {
   cut.Parse("19981331\r\nX");
   ASSERT_EQ(cut.Text(out), 1);
   EXPECT_STREQ(out.Text(), "19981331");
+  // Nor do trailing blanks or characters past ASCII: the text written must
+  // read back as itself.
+  for (const char* text : {"20260 \n", "20260 \xEC"}) {
+    cut.Parse(text);
+    ASSERT_EQ(cut.Text(out), 1);
+    EXPECT_STREQ(out.Text(), "20260");
+  }
   bad.month = 12;
   bad.day = 31;
   bad.hour = 0;
