@@ -34,9 +34,28 @@ uint16_t Fraction(const char* digits) {
   return ms;
 }
 
-// A zero-filled writable copy of text of at least `minimum` bytes.
+// The length of the text a value is read from: up to the first character
+// that is not printable ASCII, without trailing blanks. A value written back
+// reads as exactly this.
+size_t ReadableLength(const char* text) {
+  size_t n = 0;
+  while (text[n] && static_cast<unsigned char>(text[n]) >= 0x20 && static_cast<unsigned char>(text[n]) < 0x7F) ++n;
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
+  return n;
+}
+
+// Something other than blanks follows the readable text.
+bool JunkAfterReadable(const char* text) {
+  for (const char* p = text + ReadableLength(text); *p; ++p) {
+    if (*p != ' ' && *p != '\t') return true;
+  }
+  return false;
+}
+
+// A zero-filled copy of the readable text, in an area of at least `minimum`
+// bytes.
 char* WorkCopy(const char* text, size_t minimum) {
-  size_t len = std::strlen(text);
+  size_t len = ReadableLength(text);
   size_t size = len + 1 < minimum ? minimum : len + 1;
   char* work = static_cast<char*>(FmAlloc(size));
   if (!work) return nullptr;
@@ -84,12 +103,9 @@ void DateTimeValue::Clear() {
 void DateTimeValue::KeepUnparsed(const char* text) {
   uint16_t size = 0;
   ToBinary(parsed_, &size);
-  // Up to the first character that is not printable ASCII, as a zone name
-  // ends there, without trailing blanks, which a value read back loses: the
-  // text written must read back as itself.
-  size_t n = 0;
-  while (text[n] && static_cast<unsigned char>(text[n]) >= 0x20 && static_cast<unsigned char>(text[n]) < 0x7F) ++n;
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
+  // The text the fields were read from, so that the text written reads back
+  // as itself.
+  const size_t n = ReadableLength(text);
   char* kept = unparsed_.GetBuffer(uint32_t(n) + 1);
   if (!kept) {
     unparsed_.Set("");
@@ -264,7 +280,8 @@ void TimeOfDay::Parse(const char* text) {
   }
   uint16_t cut = ParseTimeFields(work);
   FmFree(work);
-  if (cut || !IsValidTime()) DiagnosticLog::Instance().Add(kDiagBadValue, text, "", 371, nullptr);
+  if (cut || !IsValidTime() || JunkAfterReadable(text))
+    DiagnosticLog::Instance().Add(kDiagBadValue, text, "", 371, nullptr);
   if (!IsValidTime()) KeepUnparsed(text);
 }
 
@@ -298,7 +315,7 @@ void DateTime::Parse(const char* text) {
   }
   if (len > 0) year = Field(work);
   FmFree(work);
-  if (cut || !IsValidDate() || !IsValidTime())
+  if (cut || !IsValidDate() || !IsValidTime() || JunkAfterReadable(text))
     DiagnosticLog::Instance().Add(kDiagBadValue, text, "", 371, nullptr);
   if (!IsValidDate() || !IsValidTime()) KeepUnparsed(text);
 }

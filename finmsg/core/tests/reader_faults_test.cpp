@@ -253,6 +253,12 @@ TEST_F(ReaderFaults, DateThatDidNotParseKeepsItsTextThroughCopies) {
     ASSERT_EQ(cut.Text(out), 1);
     EXPECT_STREQ(out.Text(), "20260");
   }
+  // The fields are read from that same text: a date cut before a byte past
+  // ASCII is the date its readable part names.
+  cut.Parse("2026031\xECs");
+  EXPECT_EQ(cut.UnparsedText(), nullptr);
+  ASSERT_EQ(cut.Text(out), 1);
+  EXPECT_STREQ(out.Text(), "20260301");
   bad.month = 12;
   bad.day = 31;
   bad.hour = 0;
