@@ -45,12 +45,13 @@ inline const FontCodeList& SourceFontCodes() {
   return list;
 }
 
-// The library F1120 of data/forms, compiled for this build.
+// The corporate libraries of data/forms, compiled for this build. A form is
+// named FORM (of F1120) or LIBRARY:FORM.
 class Library {
 public:
   Library() {
     folder_ = restest::ScratchFolder("page_forms");
-    for (const char* lib : {"F1120.RES", "CARRY.RES", "D1120.RES"}) {
+    for (const char* lib : {"F1120.RES", "F1120S.RES", "CARRY.RES", "D1120.RES"}) {
       if (!restest::CopyFile(restest::Join(TD_FORMS_DIR, lib), restest::Join(folder_, lib))) return;
       StatusCode st = 0;
       names_.push_back(new TextString(&st, lib));
@@ -72,8 +73,10 @@ public:
   }
   bool Ok() const { return ok_; }
   DefinitionShape* Form(const char* name) {
-    FormCatalog* lib = forms_ ? forms_->FindLibrary("F1120") : nullptr;
-    return lib ? dynamic_cast<DefinitionShape*>(lib->FindForm(NameKey(name))) : nullptr;
+    const char* colon = std::strchr(name, ':');
+    const std::string library = colon ? std::string(name, colon) : "F1120";
+    FormCatalog* lib = forms_ ? forms_->FindLibrary(library.c_str()) : nullptr;
+    return lib ? dynamic_cast<DefinitionShape*>(lib->FindForm(NameKey(colon ? colon + 1 : name))) : nullptr;
   }
   // The form's layout, decoded from the library.
   PageLayout* Layout(const char* name) {

@@ -149,7 +149,9 @@ TEST_F(PageEngineTest, FlagsSelectWhatIsDrawn) {
 }
 
 TEST_F(PageEngineTest, GeometryOracle) {
-  const char* forms[] = {"F1120", "SCHJ", "F1125A", "F4562", "OTHDED"};
+  const char* forms[] = {"F1120", "SCHC", "SCHJ", "SCHK", "SCHL", "SCHM1", "SCHM2", "SCHG", "F1125A",
+                         "F1125E", "F4562", "OTHDED", "F1120S:F1120S", "F1120S:SCHB", "F1120S:SCHK",
+                         "F1120S:SCHL", "F1120S:SCHM1", "F1120S:SCHM2", "F1120S:SCHK1", "F1120S:SCHB1"};
   for (const char* form : forms) {
     RecordingRenderer* r = new RecordingRenderer(96);
     auto view = View(form, r);
@@ -576,6 +578,17 @@ TEST(Screenshot, HoldsAPageForTheCamera) {
                   {"ACTIVITY", "Widget manufacturing"}, {"L17", "48,200"}, {"L22", "48,200"},
                   {"L6", "1,200,000"}, {"L8", "400,000"}, {"L4", "114,450"}, {"L7", "114,450"},
                   {"L11#", ""}, {"L23", "120,000"}, {"L14", "120,000"}, {"L19", "120,000"}};
+  // A values file (FIELD or FIELD#ROW, a tab, the text; one a line), such as
+  // a worked-out sample's, replaces the fixture's texts.
+  if (const char* values = std::getenv("TD_PAGE_VALUES")) {
+    std::ifstream in(values);
+    if (in) source.texts.clear();
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t tab = line.find('\t');
+      if (tab != std::string::npos) source.texts[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+  }
   SetFieldTextSource(&source);
   DefinitionShape* shape = page_test::SharedLibrary().Form(form);
   ASSERT_NE(shape, nullptr);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Draws each page layout of the 1120 library into a plain test window under
+# Draws each page layout of the 1120 and 1120-S libraries (or those of
+# TD_PAGE_FORMS, named FORM or LIBRARY:FORM) into a plain test window under
 # Xvfb, at fit width and at 200 %, and saves one screenshot of each:
 #   page_screenshots.sh PAGE_TEST_EXE OUT_DIR
 # The pictures are kept as artefacts, not compared. Exits 77 (skipped) when
@@ -32,10 +33,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"; wineserver -k >/dev/null 2>&1' EXIT
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 status=0
-for form in F1120 SCHJ F1125A F4562 OTHDED; do
+forms=${TD_PAGE_FORMS:-F1120 SCHC SCHJ SCHK SCHL SCHM1 SCHM2 SCHG F1125A F1125E F4562 OTHDED
+  F1120S:F1120S F1120S:SCHB F1120S:SCHK F1120S:SCHL F1120S:SCHM1 F1120S:SCHM2 F1120S:SCHK1 F1120S:SCHB1}
+for form in $forms; do
   for zoom in fit 200; do
     rm -f "$work/ready" "$work/done"
-    TD_PAGE_FORM=$form TD_PAGE_ZOOM=$zoom \
+    # TD_PAGE_VALUES_DIR/LIBRARY/FORM.txt holds a form's values, when given.
+    values=""
+    lib=F1120 name=$form
+    case $form in *:*) lib=${form%%:*} name=${form#*:} ;; esac
+    if [ -n "${TD_PAGE_VALUES_DIR:-}" ] && [ -f "$TD_PAGE_VALUES_DIR/$lib/$name.txt" ]; then
+      values=$(winpath "$(cd "$TD_PAGE_VALUES_DIR/$lib" && pwd)/$name.txt")
+    fi
+    TD_PAGE_VALUES=$values TD_PAGE_FORM=$form TD_PAGE_ZOOM=$zoom \
     TD_SCREENSHOT_READY=$(winpath "$work/ready") TD_SCREENSHOT_DONE=$(winpath "$work/done") \
       wine "$exe" --gtest_filter='Screenshot.*' --gtest_brief=1 &
     pid=$!
@@ -51,7 +61,7 @@ for form in F1120 SCHJ F1125A F4562 OTHDED; do
       exit 1
     fi
     sleep 1
-    out="$outdir/${form}_${zoom}.png"
+    out="$outdir/${form/:/_}_${zoom}.png"
     import -window root "$out" || status=1
     touch "$work/done"
     wait "$pid" || status=1

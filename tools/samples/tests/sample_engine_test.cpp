@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "document/value/ValueRecord.h"
@@ -150,6 +151,54 @@ TEST(SampleEngine, LastYearsReturnCarriesIntoANewOne) {
   EXPECT_STREQ("BAYSIDE DESIGN STUDIO INC", text.Text());
   EXPECT_GT(transfer.Carried(), 20u);
   delete file;
+}
+
+// The worked-out values of each sample's forms as their pages show them (the
+// first copy of each form), one "FIELD[#ROW]<TAB>text" a line, written to
+// TD_TEST_OUT/page_values/LIBRARY/FORM.txt for the page screenshots
+// (render/tests/page_screenshots.sh with TD_PAGE_VALUES_DIR).
+TEST(SampleEngine, WritesTheValuesItsPagesShow) {
+  for (const char* name : {"F1120", "F1120S"}) {
+    SCOPED_TRACE(name);
+    SampleEngine s(name, name);
+    ASSERT_TRUE(s.Ready());
+    const std::string dir = std::string(TD_TEST_OUT) + "/page_values";
+    mkdir(dir.c_str(), 0755);
+    mkdir((dir + "/" + name).c_str(), 0755);
+    std::set<std::string> written;
+    for (FormInstance* i : s.Document()->GetInstanceList()) {
+      const FormShape* shape = i->GetDefinition();
+      char form[9];
+      shape->FormName().ToText(form);
+      std::string formName = form;
+      while (!formName.empty() && formName.back() == ' ') formName.pop_back();
+      if (!written.insert(formName).second) continue;
+      std::string out;
+      for (uint16_t n = 0; n < i->Values().SlotCount(); ++n) {
+        const FieldObject* v = &i->Values().SlotAt(n);
+        if (v->empty) continue;
+        const FieldEntry* e = shape->Entry(v->field);
+        if (!e) continue;
+        char field[9];
+        e->name.ToText(field);
+        std::string key = field;
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        // Table rows are 1-based in the return, 0-based on the page.
+        const uint16_t row = e->group != kNoGroup && v->sub ? v->sub - 1 : v->sub;
+        if (row) key += "#" + std::to_string(row);
+        TextString text;
+        if (v->FormatText(text, 1) != 0) continue;
+        // An option shows its mark.
+        out += key + "\t" + (e->code == 3 ? std::string("1") : std::string(text.Text() ? text.Text() : "")) + "\n";
+      }
+      FILE* f = std::fopen((dir + "/" + name + "/" + formName + ".txt").c_str(), "wb");
+      ASSERT_TRUE(f);
+      std::fwrite(out.data(), 1, out.size(), f);
+      std::fclose(f);
+      EXPECT_FALSE(out.empty()) << formName << " shows no value";
+    }
+    EXPECT_GT(written.size(), 8u);
+  }
 }
 
 }  // namespace
