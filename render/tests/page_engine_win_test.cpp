@@ -180,7 +180,10 @@ TEST_F(PageEngineTest, GeometryOracle) {
       for (uint16_t n = 1; n <= layout->CellCount(); ++n) {
         const CellLayout* c = layout->Cell(n);
         if (!c) continue;
-        const uint16_t rows = view->IsTableField(n, 0) ? 3 : 1;
+        // A table's first rows, as many as it shows (at most 3).
+        const uint16_t rows = view->IsTableField(n, 0)
+                                  ? std::min<uint16_t>(3, layout->Table(view->Shape()->Entry(n)->group)->rows)
+                                  : 1;
         for (uint16_t sub = 0; sub < rows; ++sub) {
           int16_t x, y, w, h;
           ASSERT_EQ(view->GetFieldRect(n, sub, x, y, w, h), 0) << form << " " << n;
@@ -604,7 +607,7 @@ TEST(Screenshot, HoldsAPageForTheCamera) {
   wc.lpszClassName = "TaxdeskPageShot";
   wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
   ::RegisterClassA(&wc);
-  HWND h = ::CreateWindowExA(0, wc.lpszClassName, form, WS_POPUP, 0, 0, 900, 700, nullptr, nullptr,
+  HWND h = ::CreateWindowExA(0, wc.lpszClassName, form, WS_POPUP, 0, 0, 900, 1170, nullptr, nullptr,
                              wc.hInstance, nullptr);
   ASSERT_NE(h, nullptr);
   PageWindow pw;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws each page layout of the 1120 and 1120-S libraries (or those of
 # TD_PAGE_FORMS, named FORM or LIBRARY:FORM) into a plain test window under
-# Xvfb, at fit width and at 200 %, and saves one screenshot of each:
+# Xvfb, the whole page at fit width and its top at 200 %, and saves one
+# screenshot of each:
 #   page_screenshots.sh PAGE_TEST_EXE OUT_DIR
 # The pictures are kept as artefacts, not compared. Exits 77 (skipped) when
 # Xvfb or ImageMagick is missing or the display cannot be used.
@@ -17,7 +18,7 @@ skip() { echo "SKIPPED: $*" >&2; exit 77; }
 if [ "${3:-}" != "--inside" ]; then
   command -v xvfb-run >/dev/null || skip "xvfb-run is missing (Debian package xvfb)"
   command -v import >/dev/null || skip "import is missing (Debian package imagemagick)"
-  exec xvfb-run -a -s "-screen 0 900x700x24" "$0" "$exe" "$outdir" --inside
+  exec xvfb-run -a -s "-screen 0 900x1170x24" "$0" "$exe" "$outdir" --inside
 fi
 
 export TD_WINEPREFIX="${TD_SCREENSHOT_PREFIX:-$(dirname "$exe")/../wineprefix-display}"
@@ -36,7 +37,7 @@ status=0
 forms=${TD_PAGE_FORMS:-F1120 SCHC SCHJ SCHK SCHL SCHM1 SCHM2 SCHG F1125A F1125E F4562 OTHDED
   F1120S:F1120S F1120S:SCHB F1120S:SCHK F1120S:SCHL F1120S:SCHM1 F1120S:SCHM2 F1120S:SCHK1 F1120S:SCHB1}
 for form in $forms; do
-  for zoom in fit 200; do
+  for zoom in ${TD_PAGE_ZOOMS:-fit 200}; do
     rm -f "$work/ready" "$work/done"
     # TD_PAGE_VALUES_DIR/LIBRARY/FORM.txt holds a form's values, when given.
     values=""
