@@ -45,6 +45,7 @@ public:
     while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) std::fwrite(buffer, 1, n, out);
     std::fclose(in);
     std::fclose(out);
+    copy_ = copy;
     session_.reset(new EngineSession(library_.Forms(), calc_, SampleProgramPath(copy)));
     EXPECT_EQ(0, session_->File()->LoadAll());
     doc_ = session_->File()->FindDocumentByName(library);
@@ -77,7 +78,13 @@ public:
     return out;
   }
 
+  // A second session on the file as it is now on disk.
+  std::unique_ptr<EngineSession> Reopen() {
+    return std::unique_ptr<EngineSession>(new EngineSession(library_.Forms(), calc_, SampleProgramPath(copy_)));
+  }
+
 private:
+  std::string copy_;
   SampleLibrary library_;
   CalcLibrary calc_;
   std::unique_ptr<EngineSession> session_;
@@ -151,6 +158,37 @@ TEST(SampleEngine, LastYearsReturnCarriesIntoANewOne) {
   EXPECT_STREQ("BAYSIDE DESIGN STUDIO INC", text.Text());
   EXPECT_GT(transfer.Carried(), 20u);
   delete file;
+}
+
+// Each sample, worked out and saved, reopens with every value of every copy
+// as it was, the calculated lines included.
+TEST(SampleEngine, WorkedOutSamplesSaveAndReopenWithEveryValue) {
+  for (const char* name : {"F1120", "F1120S"}) {
+    SCOPED_TRACE(name);
+    SampleEngine s(name, name);
+    ASSERT_TRUE(s.Ready());
+    ASSERT_EQ(0, s.Session().File()->SaveAll());
+    std::unique_ptr<EngineSession> again = s.Reopen();
+    ASSERT_EQ(0, again->File()->LoadAll());
+    FormDocument* doc = again->File()->FindDocumentByName(name);
+    ASSERT_TRUE(doc);
+    const auto& before = s.Document()->GetInstanceList();
+    const auto& after = doc->GetInstanceList();
+    ASSERT_EQ(before.size(), after.size());
+    size_t values = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+      EXPECT_EQ(before[i]->GetDefinition()->FormName(), after[i]->GetDefinition()->FormName()) << i;
+      EXPECT_TRUE(before[i]->Values().SameValues(after[i]->Values())) << "instance " << i;
+      values += before[i]->Values().CountSet();
+    }
+    EXPECT_GT(values, 200u);
+    // The taxable or ordinary business income, a calculated line, came back.
+    FormInstance* main = after[0];
+    EngineValue v;
+    main->ReadValue(main->GetDefinition()->FindField(NameKey(std::string(name) == "F1120" ? "L30" : "L22")), 0, v);
+    EXPECT_FALSE(v.blank);
+    EXPECT_EQ(std::string(name) == "F1120" ? 291500 : 206300, v.units);
+  }
 }
 
 // The worked-out values of each sample's forms as their pages show them (the
