@@ -45,13 +45,13 @@ inline const FontCodeList& SourceFontCodes() {
   return list;
 }
 
-// The corporate libraries of data/forms, compiled for this build. A form is
-// named FORM (of F1120) or LIBRARY:FORM.
+// The corporate libraries and the 990 of data/forms, compiled for this build.
+// A form is named FORM (of F1120) or LIBRARY:FORM.
 class Library {
 public:
   Library() {
     folder_ = restest::ScratchFolder("page_forms");
-    for (const char* lib : {"F1120.RES", "F1120S.RES", "CARRY.RES", "D1120.RES"}) {
+    for (const char* lib : {"F1120.RES", "F1120S.RES", "F990.RES", "CARRY.RES", "D1120.RES"}) {
       if (!restest::CopyFile(restest::Join(TD_FORMS_DIR, lib), restest::Join(folder_, lib))) return;
       StatusCode st = 0;
       names_.push_back(new TextString(&st, lib));

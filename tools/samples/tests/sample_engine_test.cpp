@@ -196,7 +196,7 @@ TEST(SampleEngine, WorkedOutSamplesSaveAndReopenWithEveryValue) {
 // TD_TEST_OUT/page_values/LIBRARY/FORM.txt for the page screenshots
 // (render/tests/page_screenshots.sh with TD_PAGE_VALUES_DIR).
 TEST(SampleEngine, WritesTheValuesItsPagesShow) {
-  for (const char* name : {"F1120", "F1120S"}) {
+  for (const char* name : {"F1120", "F1120S", "F990"}) {
     SCOPED_TRACE(name);
     SampleEngine s(name, name);
     ASSERT_TRUE(s.Ready());
