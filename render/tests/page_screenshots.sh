@@ -36,7 +36,7 @@ winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 status=0
 forms=${TD_PAGE_FORMS:-F1120 SCHC SCHJ SCHK SCHL SCHM1 SCHM2 SCHG F1125A F1125E F4562 OTHDED
   F1120S:F1120S F1120S:SCHB F1120S:SCHK F1120S:SCHL F1120S:SCHM1 F1120S:SCHM2 F1120S:SCHK1 F1120S:SCHB1
-  F990:SCHB}
+  F1120S:OTHDED F990:SCHB}
 for form in $forms; do
   for zoom in ${TD_PAGE_ZOOMS:-fit 200}; do
     rm -f "$work/ready" "$work/done"

@@ -168,45 +168,66 @@ TEST_F(PageSourceTest, ErrorsNameTheirLine) {
   }
 }
 
+// The corporate libraries' facsimiles: every field that holds a value has its
+// cell, no two cells cover one spot, and each layout dumps back to its bytes.
 TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
-  LibrarySource lib;
-  std::string error;
-  ASSERT_TRUE(ParseLibraryFolder(Data("../../../../data/forms/F1120"), &lib, &error)) << error;
-  ResourceSource out;
-  ASSERT_TRUE(BuildLibrary(lib, {lib}, &out, &error)) << error;
-  // The facsimiles place every field; Form 4562's sheet is its first page
-  // (Parts I-IV), so the fields of Parts V and VI have no cell yet.
-  const std::set<std::string> facsimiles = {"F1120", "SCHJ", "F1125A", "OTHDED"};
-  size_t seen = 0;
-  for (const FormSource& form : lib.forms) {
-    bool hasPage = facsimiles.count(form.name) || form.name == "F4562";
-    seen += hasPage;
-    if (!hasPage) continue;
-    Items items;
-    for (const SourceItem& item : out.items)
-      if (item.subId == form.subId && (item.type == 9106 || item.type == 9131 || item.type == 9140 || item.type == 9141))
-        items[item.type] = item.data;
-    PageLayout layout;
-    ASSERT_EQ(Decode(items, form, &layout), 0) << form.name;
-    // Every amount field of a facsimile has its cell.
-    size_t missing = 0;
-    std::string names;
-    const uint16_t partV = form.FieldNumber("L24A");
-    for (size_t i = 0; i < form.Fields().size(); ++i) {
-      const uint8_t code = form.Fields()[i]->code;
-      if (layout.Cell(static_cast<uint16_t>(i + 1)) || code == 1 || code == 2) continue;
-      if (form.name == "F4562" && partV && i + 1 >= partV) continue;
-      ++missing;
-      names += " " + form.Fields()[i]->name;
+  struct Library {
+    const char* folder;
+    std::set<std::string> facsimiles;
+  };
+  const Library libraries[] = {
+      {"F1120", {"F1120", "SCHC", "SCHJ", "SCHK", "SCHL", "SCHM1", "SCHM2", "F1125A", "F1125E", "SCHG", "OTHDED"}},
+      {"F1120S", {"F1120S", "SCHB", "SCHK", "SCHL", "SCHM1", "SCHM2", "SCHK1", "SCHB1", "F1125A", "F1125E", "OTHDED"}},
+  };
+  for (const Library& l : libraries) {
+    SCOPED_TRACE(l.folder);
+    LibrarySource lib;
+    std::string error;
+    ASSERT_TRUE(ParseLibraryFolder(Data(std::string("../../../../data/forms/") + l.folder), &lib, &error)) << error;
+    ResourceSource out;
+    ASSERT_TRUE(BuildLibrary(lib, {lib}, &out, &error)) << error;
+    // Form 4562's sheet is its first page (Parts I-IV), so the fields of
+    // Parts V and VI have no cell yet.
+    size_t seen = 0;
+    for (const FormSource& form : lib.forms) {
+      bool hasPage = l.facsimiles.count(form.name) || form.name == "F4562";
+      seen += hasPage;
+      if (!hasPage) continue;
+      Items items;
+      for (const SourceItem& item : out.items)
+        if (item.subId == form.subId &&
+            (item.type == 9106 || item.type == 9131 || item.type == 9140 || item.type == 9141))
+          items[item.type] = item.data;
+      PageLayout layout;
+      ASSERT_EQ(Decode(items, form, &layout), 0) << form.name;
+      size_t missing = 0;
+      std::string names, overlaps;
+      const uint16_t partV = form.FieldNumber("L24A");
+      for (size_t i = 0; i < form.Fields().size(); ++i) {
+        const uint8_t code = form.Fields()[i]->code;
+        const CellLayout* c = layout.Cell(static_cast<uint16_t>(i + 1));
+        if (c) {
+          for (size_t j = 0; j < i; ++j) {
+            const CellLayout* d = layout.Cell(static_cast<uint16_t>(j + 1));
+            if (d && c->x < d->x + d->w && d->x < c->x + c->w && c->y < d->y + d->h && d->y < c->y + c->h)
+              overlaps += " " + form.Fields()[j]->name + "/" + form.Fields()[i]->name;
+          }
+        }
+        if (c || code == 1 || code == 2) continue;
+        if (form.name == "F4562" && partV && i + 1 >= partV) continue;
+        ++missing;
+        names += " " + form.Fields()[i]->name;
+      }
+      EXPECT_EQ(missing, 0u) << form.name << ":" << names;
+      EXPECT_EQ(overlaps, "") << form.name;
+      std::string dumped;
+      ASSERT_TRUE(DumpPageLayout(form, items, &dumped, &error)) << error;
+      Items again;
+      ASSERT_TRUE(CompilePageSource(form, "dump.page", dumped, &again, &error)) << error;
+      EXPECT_EQ(again, items) << form.name;
     }
-    EXPECT_EQ(missing, 0u) << form.name << ":" << names;
-    std::string dumped;
-    ASSERT_TRUE(DumpPageLayout(form, items, &dumped, &error)) << error;
-    Items again;
-    ASSERT_TRUE(CompilePageSource(form, "dump.page", dumped, &again, &error)) << error;
-    EXPECT_EQ(again, items) << form.name;
+    EXPECT_EQ(seen, l.facsimiles.size() + 1);
   }
-  EXPECT_EQ(seen, 5u);
 }
 
 }  // namespace
