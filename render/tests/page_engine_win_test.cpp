@@ -151,7 +151,8 @@ TEST_F(PageEngineTest, FlagsSelectWhatIsDrawn) {
 TEST_F(PageEngineTest, GeometryOracle) {
   const char* forms[] = {"F1120", "SCHC", "SCHJ", "SCHK", "SCHL", "SCHM1", "SCHM2", "SCHG", "F1125A",
                          "F1125E", "F4562", "OTHDED", "F1120S:F1120S", "F1120S:SCHB", "F1120S:SCHK",
-                         "F1120S:SCHL", "F1120S:SCHM1", "F1120S:SCHM2", "F1120S:SCHK1", "F1120S:SCHB1", "F1120S:OTHDED", "F990:SCHB"};
+                         "F1120S:SCHL", "F1120S:SCHM1", "F1120S:SCHM2", "F1120S:SCHK1", "F1120S:SCHB1",
+                         "F1120S:OTHDED", "F990:SCHB"};
   for (const char* form : forms) {
     RecordingRenderer* r = new RecordingRenderer(96);
     auto view = View(form, r);
