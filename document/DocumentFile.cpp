@@ -616,10 +616,11 @@ StatusCode DocumentFile::Load() {
 StatusCode DocumentFile::OpenInput(StreamBase& stream) {
   const uint32_t flags = stream.Flags();
   if (!(flags & StreamBase::kBinary) || !(flags & StreamBase::kReadable)) return kStatusWrongStream;
-  if (stream.GetError()) return stream.GetError();
+  // A file stream of an empty file has met the end of its input already.
+  if (stream.GetError() && stream.GetError() != kStatusEndOfFile) return stream.GetError();
   std::vector<uint8_t> bytes;
   uint8_t chunk[8192];
-  for (;;) {
+  while (!stream.GetError()) {
     ByteBlock block{sizeof chunk, chunk};
     stream.ReadBlock(block);
     bytes.insert(bytes.end(), chunk, chunk + block.count);
@@ -857,7 +858,7 @@ StatusCode DocumentFile::ReadDocument(const char* name) {
   if (!path_) return kStatusOk;
   FormDocument* document = FindDocumentByName(name);
   if (!document || !document->NeedsDocumentFile()) return kStatusOk;
-  if (inputFromStream_) return ReadSharedPartKeepingInput(document, name);
+  if (inputFromStream_) return ReadSharedPartKeepingInput(name);
   StatusCode st = Load();
   if (st) return st;
   for (const ReturnIndexEntry& e : index_) {
@@ -869,7 +870,7 @@ StatusCode DocumentFile::ReadDocument(const char* name) {
 // A return read from its return file: its shared part is read again only
 // when the shared file holds the return; otherwise it keeps what its file
 // held. The return file stays the input, and its file-scope components stay.
-StatusCode DocumentFile::ReadSharedPartKeepingInput(FormDocument* document, const char* name) {
+StatusCode DocumentFile::ReadSharedPartKeepingInput(const char* name) {
   std::vector<uint8_t> shared;
   StatusCode st = ReadImageFromDisk(shared);
   if (st == kStatusFileNotFound) return kStatusOk;
@@ -893,7 +894,6 @@ StatusCode DocumentFile::ReadSharedPartKeepingInput(FormDocument* document, cons
     const ReturnIndexEntry* entry = FindIndexEntry(name);
     if (entry) st = ReadReturn(entry);
   }
-  (void)document;
   image_.swap(image);
   index_.swap(index);
   imageData_ = data;

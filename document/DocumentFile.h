@@ -298,7 +298,7 @@ private:
   // ParseImage; with lenient a checksum failure of a return or component
   // section marks it damaged (504) in place of failing the parse.
   StatusCode ParseInput(const uint8_t* data, size_t size, bool verifyChecksums, bool lenient);
-  StatusCode ReadSharedPartKeepingInput(FormDocument* document, const char* name);
+  StatusCode ReadSharedPartKeepingInput(const char* name);
   void ClearChanges();
   const ReturnIndexEntry* FindIndexEntry(const char* name) const;
   StatusCode ReadReturnBody(FormDocument& document, const uint8_t* body, size_t size);

@@ -276,6 +276,11 @@ TEST_F(ReturnFileTest, StreamsOfTheWrongKindAreRefused) {
   ReturnIndex index;
   EXPECT_EQ(kStatusOk, s.file->OpenFile(index));
   EXPECT_TRUE(index.empty());
+  WriteBytes(path, {});
+  Session disk;
+  EXPECT_EQ(kStatusOk, disk.Open(path)) << "an empty file on disk";
+  EXPECT_EQ(kStatusOk, disk.file->OpenFile(index));
+  EXPECT_TRUE(index.empty());
 }
 
 // One byte changed inside a return's section: the file opens, lists its
