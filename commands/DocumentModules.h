@@ -58,9 +58,12 @@ public:
   // The command is available: 1 at this level.
   virtual uint16_t IsEnabled() const { return 1; }
 
+  // The instance being processed: null between runs.
+  FormInstance* GetInstance() const { return instance_; }
+
 private:
   ReturnFileDocument* document_;
-  uint32_t word_ = 0;
+  FormInstance* instance_ = nullptr;
 };
 class GuardedFormInstanceCommand : public FormInstanceCommand {
 public:
@@ -129,16 +132,16 @@ private:
   uint32_t value_;
 };
 
-// A module over one pointer under the caller's name; 11 is the document's.
-class NamedDataModule : public NamedCommandTarget {
+// An on/off value of the active return; 11 is the document's.
+class ReturnToggleModule : public NamedCommandTarget {
 public:
-  NamedDataModule(void* data, const char* name);
-  void* GetData() const { return data_; }
+  ReturnToggleModule(ReturnFileDocument* document, const char* name);
+  ReturnFileDocument* GetDocument() const { return document_; }
 
 private:
-  void* data_;
+  ReturnFileDocument* document_;
 };
-class GuardedReturnToggleModule : public NamedDataModule {
+class GuardedReturnToggleModule : public ReturnToggleModule {
 public:
   explicit GuardedReturnToggleModule(ReturnFileDocument* document);
 };
@@ -162,8 +165,8 @@ public:
   explicit GuardedWindowOwnerModule(ReturnFileDocument* document);
 };
 
-// A module that owns its companion object, with 14 bytes of state (zero);
-// 13 is the document's.
+// A module that owns its companion object (the maker of its tool window),
+// with no tool window or job yet; 13 is the document's.
 class OwnerCommandModule : public NamedCommandTarget {
 public:
   OwnerCommandModule(SecondModuleStrategy* companion, ReturnFileDocument* document, const char* name);
@@ -176,7 +179,7 @@ public:
 private:
   ReturnFileDocument* document_;
   SecondModuleStrategy* companion_;
-  uint8_t state_[14] = {};
+  CWnd* tool_ = nullptr;
 };
 class GuardedOwnerCommandModule : public OwnerCommandModule {
 public:

@@ -37,10 +37,11 @@ GuardedTextValueModule::GuardedTextValueModule() : NamedCommandTarget(NameOf(Doc
 PositionDialogModule::PositionDialogModule(ReturnFileDocument* document, uint32_t value)
     : NamedCommandTarget(NameOf(DocumentModule::kPositionDialog)), document_(document), value_(value) {}
 
-NamedDataModule::NamedDataModule(void* data, const char* name) : NamedCommandTarget(name), data_(data) {}
+ReturnToggleModule::ReturnToggleModule(ReturnFileDocument* document, const char* name)
+    : NamedCommandTarget(name), document_(document) {}
 
 GuardedReturnToggleModule::GuardedReturnToggleModule(ReturnFileDocument* document)
-    : NamedDataModule(document, NameOf(DocumentModule::kGuardedReturnToggle)) {}
+    : ReturnToggleModule(document, NameOf(DocumentModule::kGuardedReturnToggle)) {}
 
 WindowOwnerModule::WindowOwnerModule(ReturnFileDocument* document, const char* name)
     : NamedCommandTarget(name), document_(document) {}

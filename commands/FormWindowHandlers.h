@@ -16,7 +16,7 @@ class ReturnFileDocument;
 class WindowDataHandlerBase : public NamedCommandTarget {
 public:
   WindowDataHandlerBase(void* object, void* data, uint32_t value, const char* name);
-  void* GetObject() const { return object_; }
+  void* GetBoundObject() const { return object_; }
   void* GetData() const { return data_; }
   uint32_t GetValue() const { return value_; }
 
@@ -33,7 +33,7 @@ public:
 class ConfirmingDataHandler : public WindowDataHandler {
 public:
   ConfirmingDataHandler(FormInstance* instance, ReturnFileDocument* document, uint32_t textId);
-  FormInstance* GetInstance() const { return static_cast<FormInstance*>(GetObject()); }
+  FormInstance* GetInstance() const { return static_cast<FormInstance*>(GetBoundObject()); }
   ReturnFileDocument* GetDocument() const { return static_cast<ReturnFileDocument*>(GetData()); }
 };
 
