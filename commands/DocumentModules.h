@@ -1,11 +1,11 @@
 #pragma once
 // The document's command modules after the library switch, in the order
 // ProgramDocument attaches them (CommandNames.h), each a named command
-// target under its fixed name that keeps what it is bound to. Their
-// commands come with the issues that fill each module; here each is what
-// the document's attachment asks: its construction, its bindings and its
-// name. LinkController (module 16) lives with the accounting-data link;
-// NavigationModule (module 9) in NavigationModule.h.
+// target under its fixed name that keeps what it is bound to. Each is, so
+// far, what the document's attachment needs: its construction, its
+// bindings and its name; the commands are not handled yet. LinkController
+// (module 16) lives with the accounting-data link, NavigationModule
+// (module 9) in NavigationModule.h.
 #include <cstdint>
 
 #include "app/NamedCommandTarget.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The eight handlers ProgramDocument attaches to each form window's own
 // handler list, in the order of CommandNames.h: named command targets
-// that keep what they are bound to. Their commands come with the issues
-// that fill them; the window owns them and deletes them with it.
+// that keep what they are bound to (their commands are not handled yet);
+// the window owns them and deletes them with it.
 #include <cstdint>
 
 #include "app/NamedCommandTarget.h"
