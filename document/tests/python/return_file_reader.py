@@ -6,14 +6,16 @@ and prints what it read as JSON.
 
     return_file_reader.py FILE                 prints the file's contents
     return_file_reader.py --fixture PROGRAM DIR
-        runs PROGRAM DIR/fixture.tdr, which writes a return file and prints
-        what it put in it (JSON); reads the file and compares
+        runs PROGRAM DIR/fixture.tdr (through $FIXTURE_RUNNER when set, the
+        Wine wrapper for a Win32 program), which writes a return file and
+        prints what it put in it (JSON); reads the file and compares
     return_file_reader.py --sample FILE SAMPLE
         reads a built sample return and checks it against the sample's text
 
 Exit status 0 when the file reads and agrees, 1 otherwise.
 """
 import json
+import os
 import struct
 import subprocess
 import sys
@@ -202,7 +204,8 @@ def read_file(data):
 
 def check_fixture(program, folder):
     path = folder + "/fixture.tdr"
-    done = subprocess.run([program, path], stdout=subprocess.PIPE, check=True)
+    runner = os.environ.get("FIXTURE_RUNNER")
+    done = subprocess.run(([runner] if runner else []) + [program, path], stdout=subprocess.PIPE, check=True)
     expected = json.loads(done.stdout)
     with open(path, "rb") as f:
         got = read_file(f.read())
