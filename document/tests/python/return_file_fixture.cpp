@@ -1,6 +1,7 @@
 // return_file_fixture FILE: writes a return file of two returns through the
 // document model's whole-file writer and prints, as JSON, what it put in it:
-// each return's instances (form, copy, id, parent id) and some values. The
+// each return's instances (form, copy, id, parent id), some values and the
+// file-scope components. The
 // independent reader (return_file_reader.py) reads the file and compares.
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/SampleForms.h"
+#include "document/SettingsComponent.h"
 #include "document/value/ValueRecord.h"
 #include "foundation/StreamBase.h"
 
@@ -85,6 +87,8 @@ int main(int argc, char** argv) {
   if (!st) corp->CreateInstance(&st, NameKey("OUTSIDE"), 0, nullptr);
   FormInstance* pmain = st ? nullptr : partnership->CreateInstance(&st, NameKey("PMAIN"), 0, nullptr);
   store(pmain, 2, 0, -1);
+  // A file-scope component: the component section holds one record.
+  SettingsComponent10005* settings = st ? nullptr : SettingsComponent10005::GetOrCreate(st, file);
   if (!st) {
     FileOutputStream out(&st, ProgramPath(argv[1]).c_str(), StreamBase::kBinary | StreamBase::kWritable);
     if (!st) st = file->WriteFileImage(out);
@@ -122,7 +126,7 @@ int main(int argc, char** argv) {
     }
     std::printf("]}");
   }
-  std::printf("]}\n");
+  std::printf("], \"components\": [%s]}\n", Quoted(settings->StoredName()).c_str());
   delete set;
   delete catalog;
   return 0;

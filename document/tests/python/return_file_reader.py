@@ -225,6 +225,8 @@ def check_fixture(program, folder):
             if len(found) != 1 or found[0].get(key) != v[key]:
                 problems.append("%s %s#%d field %d[%d]: %s, expected %r" % (want["name"], form, copy, field, sub,
                                                                           found, v[key]))
+    if got["components"] != expected["components"]:
+        problems.append("file components %s, expected %s" % (got["components"], expected["components"]))
     for p in problems:
         print("FAILED:", p)
     if not problems:
