@@ -11,6 +11,7 @@
 #include <string>
 
 #include "document/value/ValueRecord.h"
+#include "foundation/StreamBase.h"
 #include "engine/LibraryCalculations.h"
 #include "engine/ReturnTransfer.h"
 #include "document/ResourceForms.h"
@@ -78,9 +79,20 @@ public:
     return out;
   }
 
-  // A second session on the file as it is now on disk.
-  std::unique_ptr<EngineSession> Reopen() {
-    return std::unique_ptr<EngineSession>(new EngineSession(library_.Forms(), calc_, SampleProgramPath(copy_)));
+  // Writes the worked-out return as a file image beside the copy and opens a
+  // second session on it.
+  std::unique_ptr<EngineSession> SaveAndReopen() {
+    const std::string saved = copy_ + ".SAVED";
+    std::remove(saved.c_str());
+    StatusCode st = 0;
+    {
+      FileOutputStream stream(&st, SampleProgramPath(saved).c_str(), StreamBase::kBinary | StreamBase::kWritable);
+      if (!st) st = session_->File()->WriteFileImage(stream);
+      const StatusCode closed = stream.Close();
+      if (!st) st = closed;
+    }
+    EXPECT_EQ(0, st);
+    return std::unique_ptr<EngineSession>(new EngineSession(library_.Forms(), calc_, SampleProgramPath(saved)));
   }
 
 private:
@@ -167,8 +179,7 @@ TEST(SampleEngine, WorkedOutSamplesSaveAndReopenWithEveryValue) {
     SCOPED_TRACE(name);
     SampleEngine s(name, name);
     ASSERT_TRUE(s.Ready());
-    ASSERT_EQ(0, s.Session().File()->SaveAll());
-    std::unique_ptr<EngineSession> again = s.Reopen();
+    std::unique_ptr<EngineSession> again = s.SaveAndReopen();
     ASSERT_EQ(0, again->File()->LoadAll());
     FormDocument* doc = again->File()->FindDocumentByName(name);
     ASSERT_TRUE(doc);
