@@ -54,17 +54,18 @@ BOOL ReturnTypeDialog::OnInitDialog() {
   HWND list = ::GetDlgItem(m_hWnd, IDC_RETURN_TYPE_LIST);
   if (list == nullptr) return TRUE;
   ResourceCatalog* catalog = catalog_ != nullptr ? catalog_ : ApplicationCatalog();
+  // Only main libraries are listed, among which the order is by text.
   std::vector<FormCatalog*> sorted;
   if (catalog != nullptr) {
     for (uint16_t i = 0; i < catalog->LibraryCount(); ++i) {
-      if (FormCatalog* library = catalog->LibraryAt(i)) sorted.push_back(library);
+      FormCatalog* library = catalog->LibraryAt(i);
+      if (library != nullptr && Has(library, kLibraryMain) && !Has(library, kLibraryHidden)) sorted.push_back(library);
     }
   }
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](FormCatalog* a, FormCatalog* b) { return CompareReturnTypes(a, b) < 0; });
   int selected = -1;
   for (FormCatalog* library : sorted) {
-    if (!Has(library, kLibraryMain) || Has(library, kLibraryHidden)) continue;
     const int index = int(::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Descriptor(library).Text())));
     if (index < 0) continue;
     ::SendMessageA(list, LB_SETITEMDATA, WPARAM(index), reinterpret_cast<LPARAM>(library));
