@@ -72,6 +72,20 @@ void AppBase::RemoveDocument(DocumentObject* document) {
   if (activeDocument_ == document) activeDocument_ = nullptr;
 }
 
+StatusCode AppBase::AddDocumentWindow(DocumentObject* document, CWnd* window) {
+  return document != nullptr ? document->AddWindow(window) : StatusCode{kStatusWindowRefused};
+}
+
+void AppBase::RemoveDocumentWindow(DocumentObject* document, CWnd* window) {
+  if (document != nullptr) document->RemoveWindow(window);
+}
+
+StatusCode AppBase::OpenDocumentWindow(DocumentObject* document, CWnd* window, int kind, const char* title,
+                                       CWnd* owner) {
+  if (document == nullptr) return kStatusWindowRefused;
+  return document->OpenWindow(window, uint32_t(kind), title, owner);
+}
+
 CString AppBase::GetProgramFolder() {
   char path[MAX_PATH];
   const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
@@ -122,20 +136,6 @@ LRESULT AppBase::SendCommand(UINT id, LPARAM lParam, UINT code) {
 }
 
 void AppBase::ShowHelpTopic(uint32_t topic) { WinHelp(topic, HELP_CONTEXT); }
-
-StatusCode AppBase::AddDocumentWindow(DocumentObject* document, CWnd* window) {
-  return document != nullptr ? document->AddWindow(window) : StatusCode{kStatusWindowRefused};
-}
-
-void AppBase::RemoveDocumentWindow(DocumentObject* document, CWnd* window) {
-  if (document != nullptr) document->RemoveWindow(window);
-}
-
-StatusCode AppBase::OpenDocumentWindow(DocumentObject* document, CWnd* window, int kind, const char* title,
-                                       CWnd* owner) {
-  if (document == nullptr) return kStatusWindowRefused;
-  return document->OpenWindow(window, uint32_t(kind), title, owner);
-}
 
 void AppBase::SetPalette(ColourPalette* palette) {
   if (palette == palette_) return;
