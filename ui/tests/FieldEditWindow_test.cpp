@@ -359,6 +359,58 @@ TEST_F(FieldEditTest, DrawsOneFieldInsideItsCell) {
   ::DeleteObject(dib);
 }
 
+// An option repaints its whole group (head and options, as far as they have
+// cells) and nothing else; a click on an option reports that option.
+TEST_F(FieldEditTest, AnOptionRepaintsItsGroupAndHitsItself) {
+  Make(640, 480);
+  const FormShape* shape = instance_->GetDefinition();
+  const uint16_t head = shape->FindField(NameKey("RETCHK"));
+  const uint16_t option = shape->FindField(NameKey("NAMECHG"));
+  ASSERT_NE(head, 0);
+  ASSERT_EQ(shape->Entry(option)->code, 3);
+  RECT group = {0, 0, 0, 0};
+  std::vector<RECT> cells;
+  for (uint16_t n = head; n <= shape->FieldCount(); ++n) {
+    if (n != head && shape->Entry(n)->code != 3) break;
+    int16_t x, y, w, h;
+    if (view_->GetRenderer()->GetFieldRect(n, 0, nullptr, x, y, w, h) != 0) continue;
+    const RECT c = {x, y, x + w, y + h};
+    cells.push_back(c);
+    if (::IsRectEmpty(&group)) group = c;
+    else ::UnionRect(&group, &group, &c);
+    uint16_t field = 0, sub = 9;
+    ASSERT_EQ(view_->HitTest(field, sub, (c.left + c.right) / 2, (c.top + c.bottom) / 2), 0);
+    EXPECT_EQ(field, n) << "a click ticks the option under it";
+  }
+  ASSERT_GE(cells.size(), 3u);
+  BITMAPINFO bi = {};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 640, -480, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP dib = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  CDC dc;
+  dc.Attach(::CreateCompatibleDC(nullptr));
+  HGDIOBJ old = ::SelectObject(dc.m_hDC, dib);
+  uint32_t* px = static_cast<uint32_t*>(bits);
+  for (int i = 0; i < 640 * 480; ++i) px[i] = 0x00FF00FF;
+  ASSERT_EQ(view_->DrawField(option, 0, &dc), 0);
+  ::GdiFlush();
+  int outside = 0;
+  std::vector<int> touched(cells.size(), 0);
+  for (int j = 0; j < 480; ++j)
+    for (int i = 0; i < 640; ++i) {
+      if (px[j * 640 + i] == 0x00FF00FF) continue;
+      const POINT p = {i, j};
+      if (!::PtInRect(&group, p)) ++outside;
+      for (size_t k = 0; k < cells.size(); ++k) touched[k] += ::PtInRect(&cells[k], p) ? 1 : 0;
+    }
+  EXPECT_EQ(outside, 0) << "nothing outside the group";
+  for (size_t k = 0; k < cells.size(); ++k) EXPECT_GT(touched[k], 0) << "cell " << k << " of the group";
+  ::SelectObject(dc.m_hDC, old);
+  ::DeleteDC(dc.Detach());
+  ::DeleteObject(dib);
+}
+
 TEST_F(FieldEditTest, BackBufferPaintsTheSamePixels) {
   auto grab = [&](int backBuffer) {
     FieldEditOptions o;
