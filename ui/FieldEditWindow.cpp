@@ -68,12 +68,12 @@ FieldEditWindow::FieldEditWindow(StatusCode* status, DocumentObject* document, F
 }
 
 FieldEditWindow::~FieldEditWindow() {
+  // The window goes while the renderer is still there, so no message it
+  // gets on the way out reaches a half-destroyed view.
+  if (m_hWnd != nullptr) DestroyWindow();
   delete renderer_;
   renderer_ = nullptr;
   if (registered_) GetShellHost().UnregisterWindow(this);
-  // The window goes while the object is whole, so no message reaches a
-  // half-destroyed view.
-  if (m_hWnd != nullptr) DestroyWindow();
 }
 
 PageRenderer* FieldEditWindow::CreatePageRenderer() {
@@ -375,7 +375,7 @@ void FieldEditWindow::RedrawOverlay() {
 // ---- Scrolling ----------------------------------------------------------
 
 void FieldEditWindow::UpdateScrollBars() {
-  if (scrollGuard_ || m_hWnd == nullptr) return;
+  if (scrollGuard_ || m_hWnd == nullptr || renderer_ == nullptr) return;
   if (!hBar_ && !vBar_) {
     EnableScrollBarCtrl(SB_BOTH, FALSE);
     return;
@@ -441,6 +441,7 @@ StatusCode FieldEditWindow::ScrollTo(int x, int y, int bars) {
 }
 
 void FieldEditWindow::Scroll(int bar, UINT code, int thumb) {
+  if (renderer_ == nullptr) return;
   if (bar == 0 ? !HasHorizontalScrollBar() : !HasVerticalScrollBar()) return;
   const int sb = bar == 0 ? SB_HORZ : SB_VERT;
   const int old = GetScrollPos(sb);
@@ -580,6 +581,7 @@ CommandBarSet* FieldEditWindow::OnActivateWindow(int16_t active) {
 
 void FieldEditWindow::OnPaint() {
   CPaintDC dc(this);
+  if (renderer_ == nullptr) return;
   const RECT& r = dc.m_ps.rcPaint;
   if (dc.GetSafeHdc() == nullptr || r.right - r.left <= 0 || r.bottom - r.top <= 0) return;
   DrawPage(r, &dc, 0);
@@ -589,6 +591,10 @@ void FieldEditWindow::OnPaint() {
 BOOL FieldEditWindow::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void FieldEditWindow::OnSize(UINT nType, int cx, int cy) {
+  if (renderer_ == nullptr) {
+    PanelWindow::OnSize(nType, cx, cy);
+    return;
+  }
   FormBoundWindow::OnSize(nType, cx, cy);
   CWnd* main = AfxGetMainWnd();
   if (main != nullptr && main->m_hWnd != nullptr && main->IsIconic()) return;

@@ -66,6 +66,12 @@ TEST_F(FieldEditTest, NeedsAnInstanceAndKeepsItsErrorStatus) {
   FieldEditWindow kept(&st, nullptr, instance_);
   EXPECT_EQ(st, 3);
   EXPECT_EQ(kept.GetRenderer(), nullptr);
+  // Made anyway, it sizes, paints and scrolls without a renderer.
+  ASSERT_TRUE(kept.Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 200, 100), &top_, 2));
+  kept.MoveWindow(0, 0, 300, 200);
+  kept.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  kept.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+  kept.DestroyWindow();
   host_.calls.clear();
   {
     st = 0;
