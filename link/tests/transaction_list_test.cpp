@@ -7,23 +7,11 @@
 #include <cstring>
 #include <memory>
 
-#include "document/DocumentFile.h"
-#include "document/DocumentSet.h"
-#include "document/FormDocument.h"
-#include "document/FormInstance.h"
 #include "document/ImportedRows.h"
-#include "document/ResourceForms.h"
-#include "document/tests/DocumentFixture.h"
-#include "foundation/ItemArray.h"
 #include "link/CategoryTotals.h"
 #include "link/TaxLineTable.h"
 #include "link/TransactionList.h"
-#include "resources/ResourceRoot.h"
-#include "resources/tests/ResourceTestFiles.h"
-
-#ifndef TD_FORMS_DIR
-#define TD_FORMS_DIR ""
-#endif
+#include "link/tests/ReturnFixture.h"
 
 namespace {
 
@@ -92,72 +80,28 @@ ImportedRecord Record(uint16_t line, const char* name, int64_t cents, const char
 class TransactionListTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (std::strlen(TD_FORMS_DIR) == 0) GTEST_SKIP() << "the form-library compiler is not built";
-    folder_ = restest::ScratchFolder(std::string("translist_") +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ASSERT_TRUE(restest::CopyFile(restest::Join(TD_FORMS_DIR, "F1120.RES"), restest::Join(folder_, "F1120.RES")));
-    StatusCode st = 0;
-    names_.push_back(new TextString(&st, "F1120.RES"));
-    list_.Add(names_.back());
-    FilePath folder(&st, restest::ProgramPath(folder_).c_str());
-    TextString name(&st, "forms");
-    root_ = new ResourceRoot(&st, name, list_, folder, 0);
-    ASSERT_EQ(root_->Load(), kStatusOk);
-    forms_ = new RootForms(&st, root_);
-    const std::string path = restest::ProgramPath(restest::Join(folder_, "return.doc"));
-    RemoveHostFile(path);
-    set_ = new DocumentSet(&st, forms_, new FilePath(&st, path.c_str()));
-    file_ = new DocumentFile(&st, set_);
-    doc_ = new FormDocument(&st, file_, "F1120");
-    ASSERT_EQ(st, kStatusOk);
-    FormInstance* main = nullptr;
-    ASSERT_EQ(doc_->OpenMainForm(&main, nullptr, nullptr), kStatusOk);
-    main_ = main;
+    if (!ReturnFixture::Available()) GTEST_SKIP() << "the form-library compiler is not built";
+    ret_.Make(std::string("translist_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    doc_ = ret_.Doc();
+    main_ = ret_.Main();
     catalogue_ = std::make_unique<TaxLineTable>(TaxLineTable::FromTexts(
         ".FORM 1120\n1001 LNNNN Gross receipts\n1040 LNCNN Interest\n1060 LNANN Rents\n1130 LNNNN Salaries\n"
         "1260 LNNNN Other deductions\n1299 LNNNN Unassigned\n",
         "", "1120"));
   }
-  void TearDown() override {
-    delete set_;
-    delete forms_;
-    delete root_;
-    list_.RemoveAll();
-    for (TextString* t : names_) delete t;
-  }
-  uint16_t Field(const char* form, const char* field) {
-    return doc_->GetFormLibrary()->FindForm(NameKey(form))->FindField(NameKey(field));
-  }
+  uint16_t Field(const char* form, const char* field) { return ret_.Field(form, field); }
   EngineValue Value(FormInstance* i, const char* form, const char* field, uint16_t sub = 0) {
-    EngineValue v;
-    i->ReadValue(Field(form, field), sub, v);
-    return v;
+    return ret_.Value(i, form, field, sub);
   }
-  FormInstance* Statement(uint16_t index = 0) {
-    FormShape* form = doc_->GetFormLibrary()->FindForm(NameKey("OTHDED"));
-    uint16_t seen = 0;
-    for (uint16_t copy = 0; copy < 20; ++copy) {
-      FormInstance* s = main_->FindChildOfForm(form, copy);
-      if (s && seen++ == index) return s;
-    }
-    return nullptr;
-  }
-  StatusCode Fill(CategoryTotals& totals, long basis = 1, TransactionList** keep = nullptr) {
-    auto* list = new TransactionList(doc_, 4);
-    StatusCode st = list->FillFromTotals(totals, basis, catalogue_.get());
-    review_ = list->Review();
-    if (keep) *keep = list;
-    else delete list;
+  FormInstance* Statement(uint16_t index = 0) { return ret_.Statement(index); }
+  StatusCode Fill(CategoryTotals& totals, long basis = 1) {
+    TransactionList list(doc_, 4);
+    StatusCode st = list.FillFromTotals(totals, basis, catalogue_.get());
+    review_ = list.Review();
     return st;
   }
 
-  std::string folder_;
-  std::vector<TextString*> names_;
-  ItemArray list_;
-  ResourceRoot* root_ = nullptr;
-  RootForms* forms_ = nullptr;
-  DocumentSet* set_ = nullptr;
-  DocumentFile* file_ = nullptr;
+  ReturnFixture ret_;
   FormDocument* doc_ = nullptr;
   FormInstance* main_ = nullptr;
   std::unique_ptr<TaxLineTable> catalogue_;
