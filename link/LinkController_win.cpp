@@ -356,7 +356,8 @@ int32_t LinkController::ChooseLinkKind(int32_t requestedKind) {
       } else if (requestedKind == kSessionAccounting) {
         kind = LinkSettings::kKindAccounting;
       } else {
-        MessageBoxDialog box(Text(24460).c_str(), MB_ICONQUESTION | kMbCustomLabels | MB_YESNOCANCEL, 24461,
+        // Style 0x38: the exclamation icon and three buttons of the caller's labels.
+        MessageBoxDialog box(Text(24460).c_str(), MB_ICONEXCLAMATION | 0x8, 24461,
                              nullptr, 0xFFFF, 0, 0, 24462, 24463, 24464);
         const int answer = box.Run(Parent());
         kind = answer == kChoosePersonal   ? LinkSettings::kKindPersonal
@@ -544,12 +545,12 @@ StatusCode LinkController::RunPropertySheet(LinkSession& session, const std::str
     ReportStatus(kStatusChangedWhileShown);
     return kStatusCancelled;
   }
-  return accepted ? kStatusOk : kStatusCancelled;
+  return accepted ? static_cast<StatusCode>(kStatusOk) : static_cast<StatusCode>(kStatusCancelled);
 }
 
 StatusCode LinkController::FinishImport(LinkSession& session, int quiet) {
   if (HasNoImport()) {
-    StatusCode empty = session.TopList().empty() ? kStatusNoRows : kStatusOk;
+    StatusCode empty = session.TopList().empty() ? static_cast<StatusCode>(kStatusNoRows) : static_cast<StatusCode>(kStatusOk);
     if (!empty && sessionKind_ == kSessionPersonal && session.TopList().back()->record.taxLine == 0)
       empty = kStatusNoRows;
     if (empty) {
@@ -619,7 +620,7 @@ StatusCode LinkController::RefreshImport(const std::vector<uint16_t>& lines) {
     if (host_) host_->RunPendingWork();
   }
   session.Close();
-  return status == kStatusWrongTaxForm ? kStatusOk : status;
+  return status == kStatusWrongTaxForm ? static_cast<StatusCode>(kStatusOk) : status;
 }
 
 void LinkController::ReportStatus(StatusCode status) {

@@ -86,6 +86,7 @@ public:
     UINT message;
     int columnCount;
     int tab1;
+    int entries;  // the list's entries when the message came
   };
   std::vector<Trace>* trace = nullptr;
 

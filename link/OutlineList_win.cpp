@@ -254,7 +254,7 @@ void OutlineList::Measure(OutlineItem* item) {
 LRESULT OutlineList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if ((message == LB_ADDSTRING || message == LB_INSERTSTRING) && lParam) {
     Measure(reinterpret_cast<OutlineItem*>(lParam));
-    if (trace) trace->push_back({message, columnCount_, tabs_[1]});
+    if (trace) trace->push_back({message, columnCount_, tabs_[1], GetCount()});
   } else if (message == WM_LBUTTONDOWN) {
     OnLeftButton(wParam, lParam);
   }

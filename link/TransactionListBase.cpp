@@ -415,7 +415,7 @@ StatusCode TransactionListBase::Apply(int /*value*/) {
   if (!document_) return kStatusNoTable;
   StatusCode st = kStatusOk;
   ImportedRows* kept = ImportedRows::GetOrCreate(st, document_);
-  if (!kept) return st ? st : kStatusNoTable;
+  if (!kept) return st ? st : static_cast<StatusCode>(kStatusNoTable);
   StatusCode first = kStatusOk;
   // Clear what the import wrote before: every line on a fill or removal,
   // the given lines on a refresh.

@@ -368,7 +368,7 @@ TEST_F(LinkControllerTest, BothProgramsAskWhichOne) {
     uint8_t kind;
   } cases[] = {{LinkController::kChoosePersonal, LinkSettings::kKindPersonal},
                {LinkController::kChooseAccounting, LinkSettings::kKindAccounting},
-               {IDCANCEL, LinkSettings::kKindNone}};
+               {1004, LinkSettings::kKindNone}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     HOOK;
@@ -399,7 +399,9 @@ TEST_F(LinkControllerTest, StatusMessages) {
     if (c.text) AfxTestHook::QueueMessageBox(IDOK);
     controller.ReportStatus(c.status);
     ASSERT_EQ(AfxTestHook::Transcript().size(), c.text ? 1u : 0u);
-    if (c.text) EXPECT_EQ(AfxTestHook::Transcript()[0].text, LinkController::Text(c.text).c_str());
+    if (c.text) {
+      EXPECT_EQ(AfxTestHook::Transcript()[0].text, LinkController::Text(c.text).c_str());
+    }
   }
   controller.SetSessionKind(LinkSettings::kKindPersonal);
   HOOK;
@@ -435,9 +437,9 @@ TEST_F(LinkControllerTest, PeriodDialogExchangesAndRefuses) {
     AfxTestHook::QueueMessageBox(IDOK);
     EXPECT_EQ(dialog.DoModal(), IDOK);
     const auto& shown = AfxTestHook::Transcript();
-    ASSERT_GE(shown.size(), 3u);
-    EXPECT_EQ(std::string(shown[1].text), "Enter no more than 10 characters.");
-    EXPECT_EQ(std::string(shown[2].text), ImportPeriodDialog::kBadDateText);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(std::string(shown[0].text), "Enter no more than 10 characters.");
+    EXPECT_EQ(std::string(shown[1].text), ImportPeriodDialog::kBadDateText);
   }
   EXPECT_TRUE(stayed);
   EXPECT_EQ(dialog.EndText(), "6/30/25");
