@@ -540,13 +540,10 @@ ImportedRowsDialog::ImportedRowsDialog(const std::string& title, const std::vect
     : BaseDialog(IDD_LINK_ROWS, parent), title_(title), rows_(rows) {}
 
 std::string ImportedRowsDialog::RowText(const TransactionRow& row) {
-  std::string text = row.copyText + "\t" + row.title + "\t" + LinkAmountText(row.amount);
-  if (row.date) {
-    char date[32];
+  char date[32] = {0};
+  if (row.date)
     std::snprintf(date, sizeof date, "%u/%u/%u", (row.date >> 8) & 0xFFu, row.date & 0xFFu, row.date >> 16);
-    text += std::string("\t") + date;
-  }
-  return text;
+  return row.copyText + "\t" + row.title + "\t" + date + "\t" + LinkAmountText(row.amount);
 }
 
 BOOL ImportedRowsDialog::OnInitDialog() {
