@@ -469,10 +469,8 @@ StatusCode LinkController::ChooseDataFile(LinkSession& session, std::string& nam
   DataFileDialog dialog(name, Parent());
   if (dialog.DoModal() != IDOK) return kStatusCancelled;
   name = dialog.FileName();
-  if (name.empty()) {
-    ReportStatus(kStatusNoDataFile);
-    return kStatusNoDataFile;
-  }
+  // The caller reports the status, once.
+  if (name.empty()) return kStatusNoDataFile;
   StoreDataFileName(name);
   return kStatusOk;
 }

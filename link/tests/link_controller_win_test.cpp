@@ -20,6 +20,7 @@
 #include "link/LinkDialogs.h"
 #include "link/LinkIds.h"
 #include "link/LinkSession.h"
+#include "link/OutlineList.h"
 #include "link/tests/ReturnFixture.h"
 
 namespace {
@@ -140,6 +141,14 @@ protected:
       auto* dialog = static_cast<LinkDialog*>(d);
       treeRows_ = dialog->Tree().GetCount();
       dataFileShown_ = std::string(dialog->DataFileText());
+      for (int i = 0; i < treeRows_; ++i) {
+        OutlineItem* item = dialog->Tree().ItemAt(i);
+        const std::string text = item->Text();
+        rowTexts_ += text.substr(0, text.find('\t')) + ";";
+        if (item->Node() && item->Node()->record.level != ImportedRecord::kLevelRecord) {
+          EXPECT_EQ(item->State(), OutlineItem::kStateOpen) << text << ": every group opens";
+        }
+      }
     });
     if (linkAnswer == IDOK) AfxTestHook::QueueDialog(IDD_LINK_REVIEW, IDOK);
   }
@@ -160,6 +169,7 @@ protected:
   ReturnFixture ret_;
   Host host_;
   int treeRows_ = -1;
+  std::string rowTexts_;
   std::string dataFileShown_;
 };
 std::string LinkControllerTest::notices_;
@@ -210,6 +220,8 @@ TEST_F(LinkControllerTest, AccountingImportFillsTheReturn) {
   }
   EXPECT_GT(treeRows_, 0);
   EXPECT_EQ(dataFileShown_, "HARBOR.ZCF");
+  EXPECT_NE(rowTexts_.find("Wages;"), std::string::npos) << rowTexts_;
+  EXPECT_EQ(rowTexts_.find("Miscellaneous"), std::string::npos) << "an unmapped account is not shown";
   EXPECT_EQ(ret_.Line("L1A").units, 120000) << "48,000.00 + 72,000.25, the 2026 sale left out";
   EXPECT_EQ(ret_.Line("L5").units, 120);
   EXPECT_EQ(ret_.Line("L13").units, 41000);
@@ -273,6 +285,40 @@ TEST_F(LinkControllerTest, AccountingImportFillsTheReturn) {
   EXPECT_TRUE(ret_.Value(s, "OTHDED", "OTHAMT", 1).blank);
   EXPECT_EQ(controller.HasNoImport(), 1);
   EXPECT_EQ(host_.refreshes, 1);
+}
+
+TEST_F(LinkControllerTest, CompanyLinkedBeforeUpdatesItsMaps) {
+  InstallAccounting();
+  // The link file of an earlier year maps Miscellaneous to the old line 410.
+  ASSERT_TRUE(WritePrivateProfileStringA("LINKS", "7,330", "410", (books_ + "HARBOR.PMK").c_str()));
+  LinkController controller(&host_);
+  {
+    HOOK;
+    AfxTestHook::QueueDialog(IDD_LINK_PERIOD, IDOK);
+    AfxTestHook::QueueMessageBox(IDYES);
+    AfxTestHook::QueueDialog(IDD_LINK_MAIN, IDOK);
+    AfxTestHook::QueueDialog(IDD_LINK_REVIEW, IDOK);
+    EXPECT_EQ(controller.RunImport(LinkController::kSessionAccounting, 1), 0) << Shown();
+    EXPECT_NE(Shown().find(LinkController::Text(24467)), std::string::npos);
+  }
+  // ACMAP2.TXT moved 410 onto 1260: the account is now another deduction.
+  FormInstance* s = ret_.Statement();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(ret_.Value(s, "OTHDED", "OTHAMT", 1).units, 100) << "Miscellaneous";
+  EXPECT_EQ(ret_.Value(s, "OTHDED", "OTHAMT", 2).units, 1235) << "Office supplies";
+}
+
+TEST_F(LinkControllerTest, EmptyDataFileNameIsRefused) {
+  InstallPersonal();
+  LinkController controller(&host_);
+  HOOK;
+  AfxTestHook::QueueDialog(IDD_LINK_DATA_FILE, IDOK, [](CWnd* d) { Click(d, IDC_LINK_BROWSE); });
+  AfxTestHook::QueueCommonDialog(IDOK, "");
+  AfxTestHook::QueueMessageBox(IDOK);  // 24364, shown once
+  EXPECT_EQ(controller.RunImport(LinkController::kSessionPersonal, 1), LinkController::kStatusNoDataFile);
+  EXPECT_NE(Shown().find(LinkController::Text(24364)), std::string::npos) << Shown();
+  EXPECT_TRUE(ret_.Line("L1A").blank);
+  EXPECT_EQ(LinkSettings::GetKind(ret_.Doc()), LinkSettings::kKindPersonal);
 }
 
 TEST_F(LinkControllerTest, CancelledRunLeavesTheReturn) {
