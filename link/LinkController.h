@@ -51,6 +51,10 @@ public:
   }
   // The window the run disables and the dialogs belong to.
   virtual CWnd* MainWindow();
+  // The field under the caret of the active form window; false without one.
+  virtual bool FieldUnderCaret(FormInstance** /*instance*/, uint16_t* /*field*/, uint16_t* /*sub*/) {
+    return false;
+  }
   enum : StatusCode { kStatusNoPropertySheet = 25603 };
 };
 
@@ -131,6 +135,10 @@ public:
   void OnUpdateImport(CCmdUI* pCmdUI);
   void OnRemoveLink();
   void OnUpdateRemoveLink(CCmdUI* pCmdUI);
+  // Command 10009, the field's second button: the rows behind the field
+  // under the caret; enabled when that field carries the import mark.
+  void OnImportedRows();
+  void OnUpdateImportedRows(CCmdUI* pCmdUI);
 
   LinkHost* Host() const { return host_; }
   BridgeLibrary* Bridge() const { return bridge_.get(); }

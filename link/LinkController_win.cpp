@@ -15,6 +15,7 @@
 #include "link/LinkSession.h"
 #include "link/TransactionList.h"
 #include "ui/MessageBox.h"
+#include "ui/StatusDialog.h"
 
 const char LinkController::kName[] = "LinkController";
 const char LinkController::kDismissalMarker[] = "Off";
@@ -70,6 +71,24 @@ std::string Printf2(const std::string& pattern, const std::string& a, const std:
   return out;
 }
 
+// A progress window (template 12413) while a step of the run works.
+class Progress {
+public:
+  Progress(uint32_t textId, CWnd* parent) {
+    auto* window = new StatusDialog(IDD_LINK_BUSY, textId, 0, parent);
+    if (!window->Open(&holder_, parent)) delete window;
+    if (auto* open = static_cast<StatusDialog*>(holder_)) open->Pump();
+  }
+  ~Progress() {
+    if (holder_) holder_->DestroyWindow();
+  }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+private:
+  BaseDialog* holder_ = nullptr;
+};
+
 class WaitCursor {
 public:
   WaitCursor() { if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(1); }
@@ -85,6 +104,8 @@ ON_COMMAND(ID_LINK_IMPORT, OnImport)
 ON_UPDATE_COMMAND_UI(ID_LINK_IMPORT, OnUpdateImport)
 ON_COMMAND(ID_LINK_REMOVE, OnRemoveLink)
 ON_UPDATE_COMMAND_UI(ID_LINK_REMOVE, OnUpdateRemoveLink)
+ON_COMMAND(ID_FIELD_IMPORTED_ROWS, OnImportedRows)
+ON_UPDATE_COMMAND_UI(ID_FIELD_IMPORTED_ROWS, OnUpdateImportedRows)
 END_MESSAGE_MAP()
 
 std::string LinkController::Text(UINT id) {
@@ -434,7 +455,7 @@ StatusCode LinkController::ImportWithSession(LinkSession& session, int askNotice
   if (HasNoImport()) UpdateLinkFile();
   int imported = 0;
   {
-    LinkBusyNotice progress(24493, Parent());
+    Progress progress(24493, Parent());
     imported = session.Import();
   }
   if (imported == 1) {
@@ -524,7 +545,7 @@ void LinkController::UpdateLinkFile() {
     return;
   }
   bridge_->UpdateMaps(path.c_str());
-  LinkBusyNotice progress(24496, Parent());
+  Progress progress(24496, Parent());
   bridge_->MergeAndUpdate();
 }
 
@@ -677,3 +698,15 @@ void LinkController::OnRemoveLink() {
 }
 
 void LinkController::OnUpdateRemoveLink(CCmdUI* pCmdUI) { pCmdUI->Enable(!HasNoImport()); }
+
+void LinkController::OnImportedRows() {
+  FormInstance* instance = nullptr;
+  uint16_t field = 0, sub = 0;
+  if (host_ && host_->FieldUnderCaret(&instance, &field, &sub)) ShowImportedRows(instance, field);
+}
+
+void LinkController::OnUpdateImportedRows(CCmdUI* pCmdUI) {
+  FormInstance* instance = nullptr;
+  uint16_t field = 0, sub = 0;
+  pCmdUI->Enable(host_ && host_->FieldUnderCaret(&instance, &field, &sub) && HasFieldFlag(instance, field, sub));
+}

@@ -40,6 +40,14 @@ const auto* g_env = ::testing::AddGlobalTestEnvironment(new Environment);
 class Host : public LinkHost {
 public:
   FormDocument* doc = nullptr;
+  FormInstance* caretInstance = nullptr;
+  uint16_t caretField = 0;
+  bool FieldUnderCaret(FormInstance** instance, uint16_t* field, uint16_t* sub) override {
+    *instance = caretInstance;
+    *field = caretField;
+    *sub = 0;
+    return caretInstance != nullptr;
+  }
   int pendingRuns = 0;
   int refreshes = 0;
   FormDocument* CurrentReturn() override { return doc; }
@@ -243,14 +251,28 @@ TEST_F(LinkControllerTest, AccountingImportFillsTheReturn) {
   EXPECT_EQ(controller.IsLinkedToAccounting(), 1);
   EXPECT_GE(host_.pendingRuns, 1);
 
-  // The rows behind line 1a, in their dialog.
+  // Command 10009 on line 1a: the rows behind it, in their dialog; the
+  // command is enabled only on a field that carries the import mark.
+  struct UpdateProbe : CCmdUI {
+    BOOL enabled = -1;
+    void Enable(BOOL on = TRUE) override { enabled = on; }
+  };
+  host_.caretInstance = ret_.Main();
+  host_.caretField = ret_.Field("F1120", "NAME");
+  UpdateProbe off;
+  controller.OnUpdateImportedRows(&off);
+  EXPECT_EQ(off.enabled, FALSE);
+  host_.caretField = ret_.Field("F1120", "L1A");
+  UpdateProbe on;
+  controller.OnUpdateImportedRows(&on);
+  EXPECT_EQ(on.enabled, TRUE);
   int rows = -1;
   {
     HOOK;
     AfxTestHook::QueueDialog(IDD_LINK_ROWS, IDOK, [&](CWnd* d) {
       rows = static_cast<int>(::SendDlgItemMessageA(d->m_hWnd, IDC_LINK_ROWS_LIST, LB_GETCOUNT, 0, 0));
     });
-    controller.ShowImportedRows(ret_.Main(), ret_.Field("F1120", "L1A"));
+    controller.OnCmdMsg(ID_FIELD_IMPORTED_ROWS, CN_COMMAND, nullptr, nullptr);
   }
   EXPECT_EQ(rows, 1) << "line 1a sums its accounts into one row";
 
