@@ -416,11 +416,14 @@ StatusCode LinkController::ImportWithSession(LinkSession& session, int askNotice
     if (status == kStatusOk && name.empty()) status = kStatusFileUnknown;
   }
   if (status == kStatusOk) {
+    // The file the other program has open now (it names it once it is opened).
+    BridgeLibrary* bridge = session.Bridge();
+    const bool running = bridge && bridge->ApplicationIsStillRunning();
+    if (running) session.OpenApplication("");
     std::string current;
     const StatusCode named = session.GetApplicationFileName(current);
     session.Open();
-    BridgeLibrary* bridge = session.Bridge();
-    if (named == 0 && bridge && bridge->ApplicationIsStillRunning() && !current.empty() &&
+    if (named == 0 && running && !current.empty() &&
         !SameNoCase(current, name)) {
       const std::string given = Lower(name), open = Lower(current);
       Box(accounting ? Printf2(Text(24417), given, given) : Printf2(Text(24367), open, given), MB_ICONINFORMATION);
@@ -620,9 +623,11 @@ StatusCode LinkController::RefreshImport(const std::vector<uint16_t>& lines) {
   LinkSettings::GetDataFileName(stored, bound_);
   std::string name = stored.Text() ? stored.Text() : "";
   if (sessionKind_ == kSessionAccounting) {
+    // The company the accounting program has open must be the recorded one.
     std::string current;
-    const bool same = session.Open() == 0 && session.Bridge() && session.Bridge()->ApplicationIsStillRunning() &&
-                      session.GetApplicationFileName(current) == 0 && SameNoCase(current, name);
+    bool same = session.Open() == 0 && session.Bridge();
+    if (same && session.Bridge()->ApplicationIsStillRunning()) same = session.OpenApplication("") == 0;
+    same = same && session.GetApplicationFileName(current) == 0 && SameNoCase(current, name);
     if (!same) {
       Box(Printf2(Text(24383), Lower(name), std::string()), MB_ICONINFORMATION);
       session.Close();

@@ -50,7 +50,9 @@ public:
   }
   int pendingRuns = 0;
   int refreshes = 0;
+  std::vector<FormInstance*> shown;
   FormDocument* CurrentReturn() override { return doc; }
+  void ShowFormInstance(FormInstance* instance) override { shown.push_back(instance); }
   void RunPendingWork() override { ++pendingRuns; }
   void RefreshActiveField() override { ++refreshes; }
   CWnd* MainWindow() override { return nullptr; }
@@ -91,8 +93,10 @@ protected:
   }
   void TearDown() override {
     Uninstall();
-    while (HWND w = FindWindowA("MFRAME", nullptr)) {
-      if (!DestroyWindow(w)) break;
+    for (const char* cls : {"MFRAME", "OrvaneMainWindow"}) {
+      while (HWND w = FindWindowA(cls, nullptr)) {
+        if (!DestroyWindow(w)) break;
+      }
     }
     LinkSession::SetNotice(nullptr);
   }
@@ -295,6 +299,26 @@ TEST_F(LinkControllerTest, AccountingImportFillsTheReturn) {
   EXPECT_EQ(ret_.Line("L16").units, 777) << "the preparer's value is kept";
   EXPECT_GE(rows, 3) << "kept place, calculated line and unmapped account listed";
 
+  // The user runs the accounting program on another company: 24417, 25417,
+  // nothing imported.
+  ASSERT_TRUE(CopyFileA(company_.c_str(), (books_ + "OTHER.ZCF").c_str(), FALSE));
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "OrvaneMainWindow";
+  RegisterClassA(&wc);
+  HWND program = CreateWindowA("OrvaneMainWindow", (books_ + "OTHER.ZCF").c_str(), WS_OVERLAPPED, 0, 0, 10, 10,
+                               nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(program, nullptr);
+  {
+    HOOK;
+    AfxTestHook::QueueMessageBox(IDOK);
+    EXPECT_EQ(controller.RunImport(LinkController::kSessionNone, 1), LinkController::kStatusOtherFileOpen);
+    EXPECT_NE(Shown().find("harbor.zcf"), std::string::npos) << Shown();
+  }
+  EXPECT_EQ(ret_.Line("L1A").units, 130000);
+  DestroyWindow(program);
+
   // Remove link takes the imported values out and leaves the typed one.
   {
     HOOK;
@@ -307,6 +331,68 @@ TEST_F(LinkControllerTest, AccountingImportFillsTheReturn) {
   EXPECT_TRUE(ret_.Value(s, "OTHDED", "OTHAMT", 1).blank);
   EXPECT_EQ(controller.HasNoImport(), 1);
   EXPECT_EQ(host_.refreshes, 1);
+}
+
+TEST_F(LinkControllerTest, RefreshFillsOnlyTheGivenLines) {
+  InstallAccounting();
+  LinkController controller(&host_);
+  {
+    HOOK;
+    QueueFirstAccountingImport();
+    ASSERT_EQ(controller.RunImport(LinkController::kSessionAccounting, 1), 0) << Shown();
+  }
+  std::string books = ReadText(company_);
+  books.replace(books.find("-72000.25"), 9, "-82000.25");
+  books.replace(books.find("\t41000.00"), 9, "\t43000.00");
+  WriteText(company_, books);
+  {
+    HOOK;
+    EXPECT_EQ(controller.RefreshImport({1001}), 0) << Shown();
+    EXPECT_TRUE(AfxTestHook::Transcript().empty()) << "a refresh asks nothing: " << Shown();
+  }
+  EXPECT_EQ(ret_.Line("L1A").units, 130000) << "the given line is filled again";
+  EXPECT_EQ(ret_.Line("L13").units, 41000) << "the other lines stay";
+  // The accounting program with another company open: 24383 and 25411.
+  WritePrivateProfileStringA("PREFS", "DataFile", "OTHER.ZCF", (folder_ + "PLV.INI").c_str());
+  ASSERT_TRUE(CopyFileA(company_.c_str(), (books_ + "OTHER.ZCF").c_str(), FALSE));
+  StatusCode st = kStatusOk;
+  LinkSettings::SetDataFileName(st, (books_ + "MISSING.ZCF").c_str(), ret_.Doc());
+  {
+    HOOK;
+    AfxTestHook::QueueMessageBox(IDOK);
+    EXPECT_EQ(controller.RefreshImport({1001}), LinkController::kStatusCancelled);
+  }
+}
+
+TEST_F(LinkControllerTest, ReviewLinesOpenTheirForms) {
+  std::vector<ReviewEntry> entries(2);
+  entries[0].kind = ReviewEntry::kUnmapped;
+  entries[0].name = "Miscellaneous";
+  entries[0].amount = 9999;
+  entries[1].kind = ReviewEntry::kKept;
+  entries[1].name = "F1120 L16";
+  entries[1].instancePath = "F1120";
+  ImportReviewDialog dialog(entries, ret_.Doc(), &host_);
+  std::vector<std::string> lines;
+  HOOK;
+  AfxTestHook::QueueDialog(IDD_LINK_REVIEW, IDOK, [&](CWnd* d) {
+    HWND list = ::GetDlgItem(d->m_hWnd, IDC_LINK_REVIEW_LIST);
+    char text[256];
+    for (int i = 0; i < 2; ++i) {
+      ::SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+      lines.push_back(text);
+    }
+    for (int i = 0; i < 2; ++i) {
+      ::SendMessageA(list, LB_SETCURSEL, i, 0);
+      ::SendMessageA(d->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LINK_REVIEW_LIST, LBN_DBLCLK),
+                     reinterpret_cast<LPARAM>(list));
+    }
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("99.99"), std::string::npos) << lines[0];
+  ASSERT_EQ(host_.shown.size(), 1u) << "only the line with a form copy opens one";
+  EXPECT_EQ(host_.shown[0], ret_.Main());
 }
 
 TEST_F(LinkControllerTest, CompanyLinkedBeforeUpdatesItsMaps) {
