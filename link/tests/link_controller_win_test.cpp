@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -427,6 +428,66 @@ TEST_F(LinkControllerTest, EmptyDataFileNameIsRefused) {
   EXPECT_NE(Shown().find(LinkController::Text(24364)), std::string::npos) << Shown();
   EXPECT_TRUE(ret_.Line("L1A").blank);
   EXPECT_EQ(LinkSettings::GetKind(ret_.Doc()), LinkSettings::kKindPersonal);
+}
+
+// The run's failures, each with its message: a company set up for another
+// form, a company without amounts, a company changed while the link dialog
+// was open.
+TEST_F(LinkControllerTest, FailuresOfTheRun) {
+  struct Case {
+    const char* what;
+    const char* from;  // text of the company file replaced
+    const char* to;
+    bool changeWhileShown;
+    StatusCode status;
+    std::vector<UINT> texts;  // the messages shown, in order
+  } cases[] = {
+      {"a 1065 company", "TAXFORM\t1000", "TAXFORM\t1613", false, LinkController::kStatusWrongTaxForm, {24406}},
+      {"no amounts in the period", "TX\t2025", "TX\t2027", false, LinkController::kStatusNoRows, {24495, 24361}},
+      {"another company opened", nullptr, nullptr, true, LinkController::kStatusChangedWhileShown, {24420}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallAccounting();
+    if (c.from) {
+      std::string books = ReadText(company_);
+      for (size_t at = books.find(c.from); at != std::string::npos; at = books.find(c.from, at + 1))
+        books.replace(at, std::strlen(c.from), c.to);
+      WriteText(company_, books);
+    }
+    LinkController controller(&host_);
+    {
+      HOOK;
+      AfxTestHook::QueueDialog(IDD_LINK_PERIOD, IDOK);
+      if (c.status == LinkController::kStatusWrongTaxForm) {
+        AfxTestHook::QueueMessageBox(IDOK);
+      } else {
+        // The empty tree's message comes while the link dialog opens.
+        if (c.status == LinkController::kStatusNoRows) AfxTestHook::QueueMessageBox(IDOK);
+        AfxTestHook::QueueDialog(IDD_LINK_MAIN, IDOK, [&](CWnd*) {
+          if (!c.changeWhileShown) return;
+          HWND program = FindWindowA("OrvaneMainWindow", nullptr);
+          ASSERT_NE(program, nullptr);
+          SetWindowTextA(program, (books_ + "OTHER.ZCF").c_str());
+        });
+        AfxTestHook::QueueMessageBox(IDOK);
+      }
+      EXPECT_EQ(controller.RunImport(LinkController::kSessionAccounting, 1), c.status) << Shown();
+      std::vector<std::string> boxes;
+      for (const auto& s : AfxTestHook::Transcript()) {
+        if (s.kind == AfxTestHook::kMessageBox) boxes.push_back(std::string(s.text));
+      }
+      ASSERT_EQ(boxes.size(), c.texts.size()) << Shown();
+      for (size_t i = 0; i < c.texts.size(); ++i) {
+        const std::string want = c.texts[i] == 24406 ? LinkController::Format(24406, "1120", "Form 1065 (Partnership)")
+                                                     : LinkController::Text(c.texts[i]);
+        EXPECT_EQ(boxes[i].substr(0, want.size()), want);
+      }
+    }
+    EXPECT_TRUE(ret_.Line("L1A").blank);
+    EXPECT_EQ(controller.HasNoImport(), 1);
+    TearDown();
+  }
 }
 
 TEST_F(LinkControllerTest, CancelledRunLeavesTheReturn) {
