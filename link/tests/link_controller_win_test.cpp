@@ -21,6 +21,7 @@
 #include "link/LinkDialogs.h"
 #include "link/LinkIds.h"
 #include "link/LinkSession.h"
+#include "link/CategoryTotals.h"
 #include "link/OutlineList.h"
 #include "link/tests/ReturnFixture.h"
 
@@ -687,6 +688,36 @@ TEST_F(LinkControllerTest, DataFileDialogBrowses) {
   EXPECT_EQ(first.find("C:\\DATA"), std::string::npos) << "the name, not the path";
   EXPECT_NE(after.find("D:\\BOOKS\\NEW.MDF"), std::string::npos);
   EXPECT_EQ(dialog.FileName(), "D:\\BOOKS\\NEW.MDF");
+}
+
+TEST(LinkDialogRows, NamesShownRuleAndRowText) {
+  LinkSession personal(LinkSession::kPersonal, "", 6);
+  LinkDialog dialog(&personal, "", nullptr);
+  CategoryTotalsNode group;
+  group.record.category = 77;
+  group.record.mapped = 1;
+  group.record.amount = -123456;
+  group.record.count = 3;
+  group.record.sectionName = "Income";
+  group.record.lineName = "Gross receipts";
+  EXPECT_EQ(dialog.CategoryName(group), LinkController::Text(24360)) << "no category has key 77";
+  EXPECT_EQ(dialog.RowText(group, "Sales", false), "Sales\t-1,234.56\t3\tIncome\tGross receipts");
+  EXPECT_EQ(dialog.IsShown(group), 1);
+  group.record.mapped = 0;
+  EXPECT_EQ(dialog.IsShown(group), 0);
+
+  // An accounting group shows when one of its children is mapped.
+  LinkSession accounting(LinkSession::kAccounting, "1120", 4);
+  LinkDialog books(&accounting, "", nullptr);
+  group.children = std::make_unique<CategoryTotalsNode::List>();
+  for (int i = 0; i < 2; ++i) {
+    group.children->push_back(std::make_unique<CategoryTotalsNode>());
+    group.children->back()->record.mapped = 0;
+  }
+  group.record.mapped = 1;
+  EXPECT_EQ(books.IsShown(group), 0) << "no mapped child";
+  group.children->back()->record.mapped = 1;
+  EXPECT_EQ(books.IsShown(group), 1);
 }
 
 TEST(LinkAmountText, Separators) {
