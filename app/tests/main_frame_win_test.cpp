@@ -543,3 +543,136 @@ TEST_F(TimedTest, AMissingBitmapLeavesTheDialogWithoutTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+HMODULE ResourceLibrary() {
+  static HMODULE library = LoadLibraryExA(TD_RESLIB_DLL, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  return library;
+}
+
+class PiecesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(nullptr, ResourceLibrary());
+    ASSERT_TRUE(host_.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, CRect(0, 0, 400, 200), nullptr, 0));
+  }
+  void TearDown() override { host_.DestroyWindow(); }
+  CRect RectIn(CWnd& parent, CWnd* w) {
+    CRect r;
+    w->GetWindowRect(&r);
+    parent.ScreenToClient(&r);
+    return r;
+  }
+  CWnd host_;
+};
+
+TEST_F(PiecesTest, ButtonsStayRightAlignedInAddingOrderWithGapsOfFour) {
+  ButtonStripPanel strip;
+  ASSERT_EQ(1, strip.Create(&host_, 0x2800));
+  strip.MoveWindow(0, 0, 400, 33);
+  const BitmapKey key(100, ResourceLibrary(), 103, ResourceLibrary());
+  for (UINT id : {41001u, 41002u, 41003u}) ASSERT_EQ(1, strip.AddButton(ButtonSpec{id, key, 328}));
+  ASSERT_EQ(3, strip.GetButtonCount());
+  CRect r[3];
+  for (int i = 0; i < 3; ++i) r[i] = RectIn(strip, strip.ButtonAt(i));
+  EXPECT_EQ(400 - 10, r[2].right);
+  EXPECT_EQ(33 - 7, r[2].bottom);
+  EXPECT_EQ(r[1].right + 4, r[2].left);
+  EXPECT_EQ(r[0].right + 4, r[1].left);
+  EXPECT_EQ(41003, GetDlgCtrlID(strip.ButtonAt(2)->GetSafeHwnd()));
+
+  strip.MoveWindow(0, 0, 600, 40);  // resized: the same distance to the right and bottom
+  for (int i = 0; i < 3; ++i) {
+    const CRect now = RectIn(strip, strip.ButtonAt(i));
+    EXPECT_EQ(r[i].left + 200, now.left) << i;
+    EXPECT_EQ(r[i].top + 7, now.top) << i;
+  }
+  EXPECT_EQ(0, strip.AddButton(ButtonSpec{41004, BitmapKey(111, ResourceLibrary(), 111, ResourceLibrary()), 328}));
+  EXPECT_EQ(3, strip.GetButtonCount());
+  strip.SetText("Form 1120", 1);
+  EXPECT_STREQ("Form 1120", strip.GetText());
+  strip.DestroyWindow();
+}
+
+TEST_F(PiecesTest, TheCentringFrameCentresItsChildAndPutsAWiderOneAtZero) {
+  CentringFrame frame(0xFFFF);
+  ASSERT_TRUE(frame.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), &host_, 1));
+  CWnd child;
+  ASSERT_TRUE(child.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 50), &frame, 2));
+  frame.SetChild(&child);
+  frame.MoveWindow(0, 0, 300, 120);
+  EXPECT_EQ(CRect(100, 0, 200, 120), RectIn(frame, &child));
+  child.MoveWindow(0, 0, 500, 50);
+  frame.MoveWindow(0, 0, 300, 100);
+  EXPECT_EQ(CRect(0, 0, 500, 100), RectIn(frame, &child));
+  EXPECT_EQ(TRUE, frame.SendMessage(WM_ERASEBKGND, 0, 0));
+  child.DestroyWindow();
+  frame.DestroyWindow();
+}
+
+TEST_F(PiecesTest, TheCaptionFrameShowsItsChildsTitleOverTheChild) {
+  auto* frame = new CaptionFrame(0xFFFF);
+  ASSERT_TRUE(frame->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &host_, 1));
+  CWnd child;
+  ASSERT_TRUE(child.Create(nullptr, "Schedule L", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, 2));
+  frame->SetChild(&child);
+  frame->UpdateCaption();
+  ButtonStripPanel* strip = frame->Panel();
+  ASSERT_NE(nullptr, strip);
+  EXPECT_STREQ("Schedule L", strip->GetText());
+  // Without the program's resource holder the close button has no picture
+  // and is left out; the strip works without it.
+  EXPECT_EQ(0, strip->GetButtonCount());
+  frame->Layout(1);
+  const CRect bar = RectIn(*frame, strip), below = RectIn(*frame, &child);
+  EXPECT_EQ(0, bar.top);
+  EXPECT_EQ(33, bar.Height());
+  EXPECT_EQ(bar.bottom, below.top);
+  child.SetWindowText("Schedule M-1");
+  frame->SendMessage(0xBE3);
+  EXPECT_STREQ("Schedule M-1", strip->GetText());
+  child.DestroyWindow();
+  frame->DestroyWindow();
+  delete frame;
+}
+
+class EnabledTarget : public NamedCommandTarget {
+ public:
+  EnabledTarget() : NamedCommandTarget("EnabledTarget") {}
+  void OnRun() {}
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(EnabledTarget, CCmdTarget)
+  ON_COMMAND(41500, OnRun)
+END_MESSAGE_MAP()
+
+TEST_F(FrameTest, ACommandIsEnabledOnlyWhenSomethingHandlesIt) {
+  EXPECT_EQ(0, app_.IsCommandEnabled(41500));
+  app_.Handlers().Add(new EnabledTarget);
+  EXPECT_EQ(1, app_.IsCommandEnabled(41500));
+}
+
+TEST_F(FrameTest, ARunningProgramIsBroughtToTheFrontAndOnlyTheRightOneCounts) {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "taxdesk helper", WS_OVERLAPPED, CRect(0, 0, 50, 50), nullptr, 0));
+  char cls[64];
+  GetClassNameA(other.GetSafeHwnd(), cls, sizeof cls);
+  EXPECT_EQ(other.GetSafeHwnd(), app_.FindTopLevelWindow(IDS_FRAME_TITLE, cls, self));
+  EXPECT_EQ(nullptr, app_.FindTopLevelWindow(IDS_FRAME_TITLE, "SomeOtherClass", self));
+  EXPECT_EQ(nullptr, app_.FindTopLevelWindow(IDS_FRAME_TITLE, cls, "C:\\elsewhere\\taxdesk.exe"));
+  EXPECT_EQ(0, app_.ActivateOrRun(IDS_FRAME_TITLE, cls, self, nullptr));
+
+  std::vector<std::string> failures;
+  AfxTestHookScope hook([&](const char* problem) { failures.push_back(problem); });
+  AfxTestHook::QueueMessageBox(IDOK);
+  EXPECT_EQ(10250, app_.ActivateOrRun(IDS_FRAME_TITLE, cls, "C:\\no such folder\\helper.exe", "/x"));
+  ASSERT_EQ(1u, AfxTestHook::Transcript().size());
+  EXPECT_NE(nullptr, strstr(AfxTestHook::Transcript()[0].text, "\"C:\\no such folder\\helper.exe\" /x"));
+  EXPECT_TRUE(failures.empty());
+  other.DestroyWindow();
+}
+
+}  // namespace
