@@ -116,12 +116,16 @@ void StatusLine::Layout() {
   GetClientRect(&c);
   CRect r = c;
   root_.SetRect(c);
+  // Pane 1's text ends at the button's left edge, or at the bar's right end
+  // when there is no button.
+  int right = c.right;
   if (button_ != nullptr && button_->GetSafeHwnd() != nullptr) {
     CRect b;
     button_->GetClientRect(&b);
     r.left = c.right - b.Width();
     r.right = c.right;
     button_->MoveWindow(r.left, c.top, r.Width(), c.Height(), TRUE);
+    right = r.left;
   }
   backdrop_.SetRect(c);
   POINT origin;
@@ -133,8 +137,7 @@ void StatusLine::Layout() {
   probe.SetText(measure);
   SIZE size = {0, 0};
   probe.Measure(&size);
-  const int right = r.left;  // the button's left edge, or the bar's right
-  r.left -= size.cx;
+  r.left = right - size.cx;
   r.top = c.top + (c.Height() - size.cy) / 2;
   rightText_.SetRect(CRect(r.left, r.top, right, c.bottom));
   leftText_.SetRect(CRect(c.left + 8, r.top, c.right, c.bottom));

@@ -676,3 +676,116 @@ TEST_F(FrameTest, ARunningProgramIsBroughtToTheFrontAndOnlyTheRightOneCounts) {
 }
 
 }  // namespace
+
+#include "app/AppModules.h"
+
+namespace {
+
+TEST_F(FrameTest, WithoutAButtonTheStatusLineLaysOutItsTextsFromTheRight) {
+  ASSERT_NE(nullptr, line_->Button());
+  ASSERT_EQ(nullptr, line_->Button()->GetSafeHwnd());  // no resource library here: no face
+  line_->MoveWindow(0, 500, 700, 24);
+  CRect c;
+  line_->GetClientRect(&c);
+  const RECT& right = line_->RightText().Rect();
+  const RECT& left = line_->LeftText().Rect();
+  EXPECT_EQ(c.right, right.right);
+  EXPECT_LT(right.left, right.right);
+  EXPECT_EQ(c.bottom, right.bottom);
+  EXPECT_EQ(8, left.left);
+  EXPECT_EQ(right.top, left.top);
+  EXPECT_EQ(TRUE, line_->SendMessage(WM_ERASEBKGND, 0, 0));
+}
+
+TEST_F(FrameTest, TheCalculatorCommandShowsTheSameDialogEveryTime) {
+  CalculatorCommand command;
+  ASSERT_EQ(0, command.OpenCalculator());
+  BaseDialog* first = command.Calculator();
+  ASSERT_NE(nullptr, first);
+  EXPECT_TRUE(command.OnCmdMsg(ID_CMD_CALCULATOR, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(first, command.Calculator());
+  first->DestroyWindow();  // the dialog clears the holder when it goes
+  EXPECT_EQ(0, command.IsCalculatorOpen());
+}
+
+class ScriptedScreens : public AppScreenCommands {
+ public:
+  int flag = 0, check = 0, names[2] = {0, 0};
+  std::vector<int> shown;
+  int refusals = 0;
+
+ protected:
+  int LibraryHasFlag1() override { return flag; }
+  int CheckPasses() override { return check; }
+  int NameTestAccepts(int which) override { return names[which]; }
+  void GoToScreen(uint16_t code) override { shown.push_back(code); }
+  void ShowCheckRefusal() override { ++refusals; }
+};
+
+int Enabled(CCmdTarget& target, UINT id) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, id, "x");
+  CMenu wrapper;
+  wrapper.Attach(menu);
+  CCmdUI state;
+  state.m_pMenu = &wrapper;
+  state.m_nIndex = 0;
+  state.m_nIndexMax = 1;
+  state.m_nID = id;
+  state.DoUpdate(&target, TRUE);
+  wrapper.Detach();
+  const int enabled = (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) ? 0 : 1;
+  DestroyMenu(menu);
+  return enabled;
+}
+
+TEST(AppScreenCommands, ActOnlyForALibraryWithFlagOne) {
+  ScriptedScreens screens;
+  screens.check = 1;
+  screens.names[0] = 1;
+  for (UINT id : {ID_CMD_SCREEN_10538, ID_CMD_SCREEN_10525, ID_CMD_SCREEN_10529}) {
+    EXPECT_EQ(0, Enabled(screens, id)) << id;
+    screens.OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+  }
+  EXPECT_TRUE(screens.shown.empty());
+
+  screens.flag = 1;
+  struct Case {
+    int check, name0, name1;
+    UINT id;
+    std::vector<int> shown;
+    int refusals, enabled;
+  } cases[] = {
+      {1, 0, 0, ID_CMD_SCREEN_10538, {10538}, 0, 1},
+      {0, 0, 0, ID_CMD_SCREEN_10538, {10501}, 1, 0},
+      {1, 0, 0, ID_CMD_SCREEN_10525, {10525}, 0, 1},
+      {1, 1, 0, ID_CMD_SCREEN_10529, {10529}, 0, 1},
+      {1, 0, 1, ID_CMD_SCREEN_10529, {10530}, 0, 1},
+      {1, 0, 0, ID_CMD_SCREEN_10529, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    screens.check = c.check;
+    screens.names[0] = c.name0;
+    screens.names[1] = c.name1;
+    screens.shown.clear();
+    screens.refusals = 0;
+    EXPECT_EQ(c.enabled, Enabled(screens, c.id)) << c.id << " " << c.check;
+    screens.OnCmdMsg(c.id, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(c.shown, screens.shown) << c.id << " " << c.check;
+    EXPECT_EQ(c.refusals, screens.refusals) << c.id;
+  }
+}
+
+TEST_F(TimedTest, TheSoundPicturePlaysTheProgramsSoundAndShowsItsText) {
+  SoundPictureSpec spec(IDB_TOOLBAR, 60000, 0, IDD_TIMED_BITMAP, "Welcome");
+  ASSERT_EQ(0, spec.Show());
+  auto* dialog = dynamic_cast<SoundPictureDialog*>(TimedBitmapDialog::Open());
+  ASSERT_NE(nullptr, dialog);
+  // The test program carries the program's sound: it plays (without a device, silently).
+  EXPECT_EQ(1, dialog->IsPlaying());
+  CString title;
+  dialog->GetWindowText(title);
+  EXPECT_STREQ("Welcome", title);
+}
+
+}  // namespace
