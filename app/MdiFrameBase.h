@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/WindowOpenRequest.h"
 #include "document/HandlerList.h"
 #include "foundation/Status.h"
 #include "framework/ControlBar.h"
@@ -79,12 +80,6 @@ class ToolBarHelper {
   static void AddButtonTips(CToolBar* bar, const uint32_t* ids, uint32_t count);
 };
 
-// lParam of message 2027: the window to hold and the kind of frame.
-struct WindowOpenRequest {
-  CWnd* window;
-  uint32_t value;
-  const char* text;
-};
 
 // The window base's frame maker, for message 2027.
 class PanelWindow;

@@ -4,6 +4,7 @@
 
 #include "app/ShellIds.h"
 #include "framework/AfxString.h"
+#include "framework/App.h"
 #include "ui/MessageBox.h"
 
 int ConfirmOnlyFirstOpens(const char* firstPath, CWnd* owner) {
