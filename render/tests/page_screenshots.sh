@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Draws each page layout of the 1120 and 1120-S libraries (or those of
-# TD_PAGE_FORMS, named FORM or LIBRARY:FORM) into a plain test window under
-# Xvfb, the whole page at fit width and its top at 200 %, and saves one
-# screenshot of each:
+# Draws each page layout of the 1120 and 1120-S libraries into a plain test
+# window under Xvfb, at fit width and at 200 %, and saves one screenshot of each:
 #   page_screenshots.sh PAGE_TEST_EXE OUT_DIR
+# TD_PAGE_FORMS, when set, lists the pages instead, each LIBRARY/FORM (the
+# test program then shows the library's sample values) or, for the page
+# engine's test, FORM or LIBRARY:FORM. TD_PAGE_ZOOMS replaces "fit 200",
+# TD_PAGE_SCREEN the screen size (900x700), and TD_PAGE_VALUES_DIR names a
+# folder of LIBRARY/FORM.txt values for the page engine's test.
 # The pictures are kept as artefacts, not compared. Exits 77 (skipped) when
 # Xvfb or ImageMagick is missing or the display cannot be used.
 set -u
@@ -18,7 +21,7 @@ skip() { echo "SKIPPED: $*" >&2; exit 77; }
 if [ "${3:-}" != "--inside" ]; then
   command -v xvfb-run >/dev/null || skip "xvfb-run is missing (Debian package xvfb)"
   command -v import >/dev/null || skip "import is missing (Debian package imagemagick)"
-  exec xvfb-run -a -s "-screen 0 900x1170x24" "$0" "$exe" "$outdir" --inside
+  exec xvfb-run -a -s "-screen 0 ${TD_PAGE_SCREEN:-900x700}x24" "$0" "$exe" "$outdir" --inside
 fi
 
 export TD_WINEPREFIX="${TD_SCREENSHOT_PREFIX:-$(dirname "$exe")/../wineprefix-display}"
@@ -34,20 +37,24 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"; wineserver -k >/dev/null 2>&1' EXIT
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 status=0
-forms=${TD_PAGE_FORMS:-F1120 SCHC SCHJ SCHK SCHL SCHM1 SCHM2 SCHG F1125A F1125E F4562 OTHDED
+pages=${TD_PAGE_FORMS:-F1120 SCHC SCHJ SCHK SCHL SCHM1 SCHM2 SCHG F1125A F1125E F4562 OTHDED
   F1120S:F1120S F1120S:SCHB F1120S:SCHK F1120S:SCHL F1120S:SCHM1 F1120S:SCHM2 F1120S:SCHK1 F1120S:SCHB1
   F1120S:OTHDED F990:SCHB}
-for form in $forms; do
+for page in $pages; do
+  form=${page#*/}
+  library=
+  [ "$page" != "$form" ] && library=${page%%/*}
+  # LIBRARY:FORM goes to the page engine's test whole; its values, when given,
+  # are TD_PAGE_VALUES_DIR/LIBRARY/FORM.txt.
+  lib=F1120 name=$form
+  case $form in *:*) lib=${form%%:*} name=${form#*:} ;; esac
+  values=""
+  if [ -n "${TD_PAGE_VALUES_DIR:-}" ] && [ -f "$TD_PAGE_VALUES_DIR/$lib/$name.txt" ]; then
+    values=$(winpath "$(cd "$TD_PAGE_VALUES_DIR/$lib" && pwd)/$name.txt")
+  fi
   for zoom in ${TD_PAGE_ZOOMS:-fit 200}; do
     rm -f "$work/ready" "$work/done"
-    # TD_PAGE_VALUES_DIR/LIBRARY/FORM.txt holds a form's values, when given.
-    values=""
-    lib=F1120 name=$form
-    case $form in *:*) lib=${form%%:*} name=${form#*:} ;; esac
-    if [ -n "${TD_PAGE_VALUES_DIR:-}" ] && [ -f "$TD_PAGE_VALUES_DIR/$lib/$name.txt" ]; then
-      values=$(winpath "$(cd "$TD_PAGE_VALUES_DIR/$lib" && pwd)/$name.txt")
-    fi
-    TD_PAGE_VALUES=$values TD_PAGE_FORM=$form TD_PAGE_ZOOM=$zoom \
+    TD_PAGE_VALUES=$values TD_PAGE_FORM=$form TD_PAGE_ZOOM=$zoom TD_PAGE_LIBRARY=$library \
     TD_SCREENSHOT_READY=$(winpath "$work/ready") TD_SCREENSHOT_DONE=$(winpath "$work/done") \
       wine "$exe" --gtest_filter='Screenshot.*' --gtest_brief=1 &
     pid=$!
@@ -63,7 +70,7 @@ for form in $forms; do
       exit 1
     fi
     sleep 1
-    out="$outdir/${form/:/_}_${zoom}.png"
+    out="$outdir/${library:+${library}_}${form/:/_}_${zoom}.png"
     import -window root "$out" || status=1
     touch "$work/done"
     wait "$pid" || status=1
