@@ -29,6 +29,13 @@ enum : StatusCode {
 
 class ReferenceItem;
 
+// Something that takes ownership of references (a reference list).
+class ReferenceReceiver {
+public:
+  virtual ~ReferenceReceiver() = default;
+  virtual StatusCode Add(ReferenceItem* reference) = 0;
+};
+
 // Fills a reference from where something stands (a library text window
 // fills it from its view).
 class ReferenceProvider {

@@ -21,16 +21,16 @@
 class FormDocument;
 class FormInstance;
 
-class ReferenceList {
+class ReferenceList : public ReferenceReceiver {
 public:
   ReferenceList();
   ReferenceList(const ReferenceList&) = delete;
   ReferenceList& operator=(const ReferenceList&) = delete;
-  virtual ~ReferenceList();
+  ~ReferenceList() override;
 
   // 10250 for null; else the append's status (3 without memory). The list
   // owns the item from then on (also when the append failed: it is deleted).
-  virtual StatusCode Add(ReferenceItem* item);
+  StatusCode Add(ReferenceItem* item) override;
   // Reads plain references and adds them.
   virtual StatusCode Read(ByteReader& in);
   virtual StatusCode Write(ByteWriter& out) const;
