@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/DocumentObject.h"
 #include "app/ShellParts.h"
 #include "framework/Wnd.h"
 #include "render/DeviceBitmap.h"
@@ -69,6 +70,20 @@ void AppBase::AddDocument(DocumentObject* document) {
 void AppBase::RemoveDocument(DocumentObject* document) {
   documents_.erase(std::remove(documents_.begin(), documents_.end(), document), documents_.end());
   if (activeDocument_ == document) activeDocument_ = nullptr;
+}
+
+StatusCode AppBase::AddDocumentWindow(DocumentObject* document, CWnd* window) {
+  return document != nullptr ? document->AddWindow(window) : StatusCode{kStatusWindowRefused};
+}
+
+void AppBase::RemoveDocumentWindow(DocumentObject* document, CWnd* window) {
+  if (document != nullptr) document->RemoveWindow(window);
+}
+
+StatusCode AppBase::OpenDocumentWindow(DocumentObject* document, CWnd* window, int kind, const char* title,
+                                       CWnd* owner) {
+  if (document == nullptr) return kStatusWindowRefused;
+  return document->OpenWindow(window, uint32_t(kind), title, owner);
 }
 
 CString AppBase::GetProgramFolder() {

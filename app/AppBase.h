@@ -76,6 +76,11 @@ class AppBase : public CWinApp, public ShellHost, public RenderHost, public Work
   LRESULT SendCommand(UINT id, LPARAM lParam, UINT code) override;
   DocumentObject* GetActiveDocument() override { return activeDocument_; }
   void ShowHelpTopic(uint32_t topic) override;
+  // A document's window list (DocumentObject's).
+  StatusCode AddDocumentWindow(DocumentObject* document, CWnd* window) override;
+  void RemoveDocumentWindow(DocumentObject* document, CWnd* window) override;
+  StatusCode OpenDocumentWindow(DocumentObject* document, CWnd* window, int kind, const char* title,
+                                CWnd* owner) override;
 
   // RenderHost.
   ColourPalette* GetPalette() override { return palette_; }

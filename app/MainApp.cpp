@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/AppNavigationModule.h"
 #include "app/MdiFrameBase.h"
 #include "app/SettingsRecord.h"
 #include "app/ShellIds.h"
@@ -79,7 +80,15 @@ StatusCode MainApp::RunStartupStep(int firstRun) {
   return 0;
 }
 
-StatusCode MainApp::OpenDocumentAt(const char*) { return 9028; }
+StatusCode MainApp::OpenDocumentAt(const char* path) {
+  AppNavigationModule* manager = AppNavigationModule::Find();
+  if (manager == nullptr) return 9028;
+  StatusCode status = 0;
+  DocumentObject* document = nullptr;
+  manager->OpenFileAt(&status, &document, path);
+  if (status == 0 && document == nullptr) status = 9028;
+  return status;
+}
 
 StatusCode MainApp::OpenStartupDocument(const char* path, size_t moreWords) {
   LoadStdProfileSettings(4);

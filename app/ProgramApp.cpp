@@ -1,12 +1,16 @@
 #include "app/ProgramApp.h"
 
+#include "app/AppNavigationModule.h"
 #include "app/MainFrame.h"
 #include "app/ShellIds.h"
 #include "app/StatusLine.h"
 
 IMPLEMENT_DYNAMIC(ProgramApp, CWinApp)
 
-ProgramApp::ProgramApp() = default;
+ProgramApp::ProgramApp() {
+  // The application's command modules, in routing order.
+  Handlers().Add(new AppNavigationModule(10500, 10501, 10502, 10503, 0, 10504, 1));
+}
 
 ProgramApp::~ProgramApp() = default;
 
