@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/FileNameDialog.h"
+#include "app/OnlyFirstOpens.h"
 #include "foundation/FilePath.h"
 #include "foundation/StdioFile.h"
 #include "foundation/StreamBase.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-enum : uint16_t { kIdsOnlyFirstOpens = 20504 };
 
 // Brackets a stretch of work with the application's wait cursor.
 class WaitCursor {
@@ -309,12 +309,7 @@ int DocumentManager::OpenSeveral(StatusCode* status, DocumentObject* current) {
 
 int DocumentManager::OpenDroppedFiles(const char* firstPath, uint32_t count) {
   if (firstPath == nullptr || count == 0) return 0;
-  if (count > 1) {
-    CString text;
-    AfxFormatString1(text, kIdsOnlyFirstOpens, firstPath);
-    MessageBoxDialog box(text, MB_OKCANCEL | MB_ICONINFORMATION);
-    if (box.Run(AfxGetMainWnd()) != IDOK) return 0;
-  }
+  if (count > 1 && ConfirmOnlyFirstOpens(firstPath, AfxGetMainWnd()) == 0) return 0;
   StatusCode status = 0;
   DocumentObject* document = nullptr;
   OpenFileAt(&status, &document, firstPath);

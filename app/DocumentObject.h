@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/NamedCommandTarget.h"
+#include "app/WindowOpenRequest.h"
 #include "foundation/Status.h"
 #include "framework/AfxString.h"
 #include "framework/Menu.h"
@@ -34,12 +35,6 @@ enum : StatusCode {
   kStatusToolBarFailed = 25011,
 };
 
-// The lParam of message 2027.
-struct WindowOpenRequest {
-  CWnd* window;
-  uint32_t value;
-  const char* text;
-};
 
 class CommandBarSet : public CMenu {
  public:
