@@ -27,6 +27,18 @@ if [ "$name" = page ] || [ "$name" = startup ]; then
   fi
   exec wine "build/win32/bench/${name}/${name}_bench.exe"
 fi
+# The program's search path under Wine, after the native engine core and
+# FTS5 on the same synthetic texts.
+if [ "$name" = retrieval_session ]; then
+  cmake --preset native >/dev/null
+  cmake --build --preset native --target retrieval_bench -j6
+  build/native/bench/retrieval/retrieval_bench
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32 --target retrieval_session_bench -j6
+  . "$root/tools/wine/env.sh"
+  td_wine_ensure_prefix
+  exec wine build/win32/bench/retrieval_session/retrieval_session_bench.exe
+fi
 cmake --preset native >/dev/null
 cmake --build --preset native --target "${name}_bench" -j6
 exec "build/native/bench/${name}/${name}_bench"

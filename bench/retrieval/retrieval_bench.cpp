@@ -1,13 +1,14 @@
 // retrieval_bench [items]: builds a synthetic collection (default 20,000 items,
 // about 10 MB of text, seeded), opens it, and times a query mix on the engine
 // core and on SQLite FTS5 over the same head and body texts: each query's
-// count plus its top 51 by bm25 (head weight 4), best of 5.
+// count plus its top 51 with titles by bm25 (head weight 4), best of 5.
 // Output: CSV lines benchmark,metric,value.
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "standins/retrieval/core/Collection.h"
 #include "standins/retrieval/core/Evaluator.h"
 #include "standins/retrieval/core/Query.h"
+#include "bench/retrieval/Synthetic.h"
 
 namespace {
 
@@ -22,69 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-// A Zipf-like vocabulary: word k is drawn with weight 1/(k+1).
-struct Words {
-  std::vector<std::string> words;
-  std::vector<double> cumulative;
-  explicit Words(std::mt19937& rng) {
-    const char* syl[] = {"ta", "re", "mo", "ka", "li", "sun", "de", "pro", "vi", "ne", "ga", "tor"};
-    double sum = 0;
-    for (int k = 0; k < 60000; ++k) {
-      std::string w;
-      int n = 1 + int(rng() % 3);
-      for (int i = 0; i < n; ++i) w += syl[rng() % 12];
-      w += std::to_string(k % 97);
-      words.push_back(w);
-      sum += 1.0 / (k + 1);
-      cumulative.push_back(sum);
-    }
-  }
-  const std::string& Pick(std::mt19937& rng) {
-    double x = std::uniform_real_distribution<double>(0, cumulative.back())(rng);
-    return words[size_t(std::lower_bound(cumulative.begin(), cumulative.end(), x) - cumulative.begin())];
-  }
-};
-
-ret::CollectionData Synthetic(uint32_t items, std::vector<std::pair<std::string, std::string>>* texts) {
-  std::mt19937 rng(20241120);
-  Words words(rng);
-  ret::CollectionData d;
-  d.title = "Synthetic";
-  d.start = 0;
-  d.styles.push_back(ret::Style{});
-  d.styles[0].name = "Body";
-  ret::Volume vol;
-  vol.name = "synthetic.rtx";
-  vol.title = "Synthetic volume";
-  d.volumes.push_back(vol);
-  for (uint32_t i = 0; i < items; ++i) {
-    ret::Item it;
-    it.name = "item" + std::to_string(i);
-    it.id = ret::ItemIdOfName(it.name);
-    it.title = "Item " + std::to_string(i) + " " + words.Pick(rng) + " " + words.Pick(rng);
-    it.level = i == 0 ? 1 : 2;
-    it.parent = i == 0 ? -1 : 0;
-    it.end = i == 0 ? items : i + 1;
-    std::string body;
-    int n = 60 + int(rng() % 40);
-    for (int k = 0; k < n; ++k) body += (k ? " " : "") + words.Pick(rng);
-    const std::string* parts[2] = {&it.title, &body};
-    for (int p = 0; p < 2; ++p) {
-      it.part[p].textOffset = uint32_t(d.text.size());
-      it.part[p].textLength = uint32_t(parts[p]->size());
-      it.part[p].blockFirst = uint32_t(d.blocks.size());
-      it.part[p].blockCount = 1;
-      ret::Block b;
-      b.length = uint32_t(parts[p]->size());
-      d.blocks.push_back(b);
-      d.text += *parts[p];
-    }
-    texts->push_back({it.title, body});
-    d.items.push_back(std::move(it));
-  }
-  return d;
 }
 
 }  // namespace
@@ -133,27 +72,16 @@ int main(int argc, char** argv) {
   sqlite3_finalize(ins);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 
-  // The mix: a frequent term, an AND of two, a phrase, a NEAR, a 5-way OR and
-  // a wide prefix. Terms are the synthetic vocabulary's most frequent words.
   std::mt19937 rng(20241120);
   Words words(rng);
-  const auto& w = words.words;
-  struct Q { const char* name; std::string ours, fts; } mix[] = {
-      {"term", w[0], "\"" + w[0] + "\""},
-      {"and2", w[1] + " " + w[2], "\"" + w[1] + "\" AND \"" + w[2] + "\""},
-      {"phrase", "\"" + w[0] + " " + w[1] + "\"", "\"" + w[0] + " " + w[1] + "\""},
-      {"near", w[3] + " NEAR/5 " + w[4], "NEAR(\"" + w[3] + "\" \"" + w[4] + "\", 5)"},
-      {"or5", w[5] + " OR " + w[6] + " OR " + w[7] + " OR " + w[8] + " OR " + w[9],
-       "\"" + w[5] + "\" OR \"" + w[6] + "\" OR \"" + w[7] + "\" OR \"" + w[8] + "\" OR \"" + w[9] + "\""},
-      {"prefix", "ta*", "\"ta\" *"},
-  };
+  const std::vector<BenchQuery> mix = QueryMix(words);
   sqlite3_stmt* top = nullptr;
   sqlite3_stmt* count = nullptr;
-  sqlite3_prepare_v2(db, "SELECT rowid FROM t WHERE t MATCH ? ORDER BY bm25(t, 4.0, 1.0) LIMIT 51", -1, &top,
+  sqlite3_prepare_v2(db, "SELECT rowid, head FROM t WHERE t MATCH ? ORDER BY bm25(t, 4.0, 1.0) LIMIT 51", -1, &top,
                      nullptr);
   sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE t MATCH ?", -1, &count, nullptr);
   ret::Evaluator ev(c);
-  for (const Q& q : mix) {
+  for (const BenchQuery& q : mix) {
     double ours = 1e9, fts = 1e9;
     size_t oursCount = 0;
     long long ftsCount = 0;
@@ -167,8 +95,11 @@ int main(int argc, char** argv) {
 
       t0 = Clock::now();
       sqlite3_bind_text(top, 1, q.fts.c_str(), -1, SQLITE_STATIC);
+      size_t titles = 0;
       while (sqlite3_step(top) == SQLITE_ROW) {
+        titles += std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(top, 1)));
       }
+      if (titles == size_t(-1)) std::printf("?");
       sqlite3_reset(top);
       sqlite3_bind_text(count, 1, q.fts.c_str(), -1, SQLITE_STATIC);
       if (sqlite3_step(count) == SQLITE_ROW) ftsCount = sqlite3_column_int64(count, 0);

@@ -10,7 +10,8 @@
 // title (arg = buffer size, returns the length); 13 volume i as
 // `name.ext "title"` (arg = i * 65536 + size, -1 past the end); 14 style i
 // (returns its id, 0 past the end); 102 the title of an item by key (an index
-// below 0x10000, else a pointer to a name), at most 256 bytes. RunQuery mode 1
+// below 0x10000, else a pointer to a name), at most 256 bytes; 103 the title of
+// an item by id (at most 256 bytes), returning the item's index, -1 when unknown. RunQuery mode 1
 // is the query language, 0 literal text; the query handle belongs to the list.
 // Scroll is horizontal and ScrollInRange vertical; both give the new position,
 // or -1 with 1033 when they cannot move.

@@ -97,6 +97,12 @@ TEST_F(EngineTest, CollectionInfoAndItems) {
   EXPECT_STREQ(buf, "Line 1a. Gross receipts");
   EXPECT_EQ(RetrievalEngine::GetInfo(c_, 102, LONG(reinterpret_cast<INT_PTR>("nothing")), buf), -1);
   EXPECT_EQ(RetrievalEngine::GetInfo(c_, 77, 0, buf), -1);
+  // An item by id: title and index.
+  EXPECT_EQ(RetrievalEngine::GetInfo(c_, 103, LONG(ret::ItemIdOfName("l1b")), buf), 2);
+  EXPECT_STREQ(buf, "Line 1b. Returns");
+  buf[0] = 'x';
+  EXPECT_EQ(RetrievalEngine::GetInfo(c_, 103, 12345, buf), -1);
+  EXPECT_EQ(buf[0], 'x') << "an unknown id leaves the buffer";
 
   LONG start = RetrievalEngine::GetStartItem(c_);
   EXPECT_EQ(start, LONG(ret::ItemIdOfName("root")));
