@@ -77,8 +77,8 @@ void TagReader::Pop() {
 }
 
 void TagReader::PushSkip(uint32_t id, const char* name, uint32_t nameLength) {
-  if (depth_ >= kMaxDepth) {
-    Problem("nesting too deep", nullptr, id);
+  if (depth_ > kMaxDepth) {
+    ++overflow_;
     return;
   }
   Frame& f = frames_[depth_++];
@@ -225,6 +225,7 @@ uint32_t TagReader::ReadHeaderBlock(const char* data, uint32_t size, HeaderSink*
 int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
   problems_ = false;
   dropped_ = false;
+  overflow_ = 0;
   while (depth_ > 0) Pop();
   if (!top || !data) return 0;
   Attach(top);
@@ -270,6 +271,7 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
     Pop();
   }
   if (depth_ == 1) Pop();
+  overflow_ = 0;
   return dropped_ ? kReadValueDropped : problems_ ? 1 : 0;
 }
 
@@ -333,6 +335,10 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
 void TagReader::HandleEnd(const char* name, uint32_t nameLength) {
   const TagPair* pair = dictionary_.FindName(name, nameLength);
   uint32_t id = pair ? pair->id : 371;
+  if (overflow_ > 0) {
+    if (!pair || pair->content != kContentLeaf) --overflow_;
+    return;
+  }
   auto matches = [&](const Frame& f) {
     if (f.element) return id != 371 && f.element->Kind() == id;
     return f.name.Length() == nameLength && std::memcmp(f.name.Text(), name, nameLength) == 0;
