@@ -34,12 +34,37 @@ int32_t TagWriter::Append(const char* text) {
 }
 
 int32_t TagWriter::Line(const char* text) {
+  // A short line in one append.
+  char line[64];
+  const size_t length = text ? std::strlen(text) : 0;
+  if (text && length <= sizeof line - 2) {
+    std::memcpy(line, text, length);
+    line[length] = kLineEnd[0];
+    line[length + 1] = kLineEnd[1];
+    return AppendBytes(line, uint32_t(length + 2));
+  }
   int32_t r = Append(text);
   return r ? r : Append(kLineEnd);
 }
 
 int32_t TagWriter::WriteTag(TagKind kind, const char* name) {
   if (!buffer_ || !name) return kWriteNoTag;
+  // The whole tag in one append when it is short, as every tag name is.
+  char tag[72];
+  const size_t length = std::strlen(name);
+  if (length <= sizeof tag - 5) {
+    size_t n = 0;
+    tag[n++] = '<';
+    if (kind == TagKind::End) tag[n++] = '/';
+    std::memcpy(tag + n, name, length);
+    n += length;
+    tag[n++] = '>';
+    if (kind != TagKind::Leaf) {
+      tag[n++] = '\r';
+      tag[n++] = '\n';
+    }
+    return AppendBytes(tag, uint32_t(n));
+  }
   int32_t r = Append(kind == TagKind::End ? "</" : "<");
   if (!r) r = Append(name);
   if (!r) r = Append(">");
@@ -98,22 +123,55 @@ int32_t TagWriter::WriteChar(char ch) {
 
 int32_t TagWriter::WriteYesNo(uint16_t flag) { return Line(flag ? "Y" : "N"); }
 
-int32_t TagWriter::AppendEscaped(const char* text) {
-  const char* rest = text;
-  for (const char* special = FindSpecialChar(rest); special; special = FindSpecialChar(rest)) {
-    int32_t r = AppendBytes(rest, uint32_t(special - rest));
-    if (!r) r = Append(kEntityOpen);
-    if (!r) r = Append(EntityText(*special));
-    if (!r) r = Append(kEntityClose);
-    if (r) return r;
-    rest = special + 1;
+int32_t TagWriter::AppendEscaped(const char* text) { return AppendEscapedPieces(&text, 1, false); }
+
+int32_t TagWriter::AppendEscapedPieces(const char* const* pieces, int count, bool lineEnd) {
+  if (error_) return error_;
+  if (!buffer_) return kWriteNoTag;
+  // Gathered in a stage and appended a stage at a time: a short value and
+  // its line end in one append.
+  char stage[256];
+  uint32_t n = 0;
+  for (int i = 0; i < count; ++i) {
+    const char* rest = pieces[i];
+    if (!rest) continue;
+    for (const char* special = FindSpecialChar(rest);; special = FindSpecialChar(rest)) {
+      uint32_t run = uint32_t(special ? special - rest : std::strlen(rest));
+      // After a run the stage keeps room for an entity and a line end.
+      if (n + run > sizeof stage - 8) {
+        int32_t r = AppendBytes(stage, n);
+        if (!r) r = AppendBytes(rest, run);
+        if (r) return r;
+        n = 0;
+      } else {
+        std::memcpy(stage + n, rest, run);
+        n += run;
+      }
+      if (!special) break;
+      // An entity takes at most six bytes.
+      const char* name = EntityText(*special);
+      const size_t length = std::strlen(name);
+      stage[n++] = *kEntityOpen;
+      std::memcpy(stage + n, name, length);
+      n += uint32_t(length);
+      stage[n++] = *kEntityClose;
+      rest = special + 1;
+    }
   }
-  return Append(rest);
+  if (lineEnd) {
+    stage[n++] = kLineEnd[0];
+    stage[n++] = kLineEnd[1];
+  }
+  return AppendBytes(stage, n);
 }
 
 int32_t TagWriter::WriteText(const TagString& text, uint16_t escape, uint16_t lineEnd) {
+  if (escape == 1) {
+    const char* piece = text.Text();
+    return AppendEscapedPieces(&piece, 1, lineEnd == 1);
+  }
   int32_t r = error_;
-  if (text.Text()) r = escape == 1 ? AppendEscaped(text.Text()) : Append(text.Text());
+  if (text.Text()) r = Append(text.Text());
   if (!r && lineEnd == 1) r = Append(kLineEnd);
   return r;
 }
@@ -139,19 +197,17 @@ int32_t TagWriter::WriteDecimal(const DecimalAmount& value) {
   return Line(out);
 }
 
-int32_t TagWriter::WriteDateTime(const DateTime& value) {
-  DateTime copy(value);
-  TagString text;
-  if (!copy.Text(text)) return kWriteAppendFailed;
-  return WriteText(text, 1, 1);
+int32_t TagWriter::WriteDateTimePieces(const DateTimeValue& value, bool date) {
+  // The text of a copy, written piece by piece without making the copy.
+  DateTimeValue::TextPieces pieces;
+  value.CopiedTextPieces(pieces, date);
+  const char* text[] = {pieces.kept ? pieces.kept : pieces.head, pieces.zone, pieces.tail};
+  return AppendEscapedPieces(text, pieces.kept ? 1 : 3, true);
 }
 
-int32_t TagWriter::WriteTime(const TimeOfDay& value) {
-  TimeOfDay copy(value);
-  TagString text;
-  if (!copy.Text(text)) return kWriteAppendFailed;
-  return WriteText(text, 1, 1);
-}
+int32_t TagWriter::WriteDateTime(const DateTime& value) { return WriteDateTimePieces(value, true); }
+
+int32_t TagWriter::WriteTime(const TimeOfDay& value) { return WriteDateTimePieces(value, false); }
 
 int32_t TagWriter::WriteName(const EnumTable& table, uint32_t index, bool escape) {
   if (error_) return error_;
@@ -161,8 +217,7 @@ int32_t TagWriter::WriteName(const EnumTable& table, uint32_t index, bool escape
     return kWriteNotAccepted;
   }
   if (!escape) return Line(table.names[index]);
-  int32_t r = AppendEscaped(table.names[index]);
-  return r ? r : Append(kLineEnd);
+  return AppendEscapedPieces(&table.names[index], 1, true);
 }
 
 #define FINMSG_PLAIN(Name) \
