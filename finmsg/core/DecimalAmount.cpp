@@ -396,8 +396,11 @@ const char* DecimalAmount::Text() const {
   if (!text_) text_ = static_cast<char*>(FmAlloc(31));
   if (!text_) return nullptr;
   text_[0] = sign_ == 1 ? '+' : '-';
-  int point = 29 - scale_;
-  for (int pos = 1, d = 0; pos <= 29; ++pos) text_[pos] = pos == point ? '.' : digits[d++];
+  // The digits with the point at 29 - scale (1 to 29).
+  const int point = 29 - scale_;
+  std::memcpy(text_ + 1, digits, size_t(point - 1));
+  text_[point] = '.';
+  std::memcpy(text_ + point + 1, digits + point - 1, size_t(29 - point));
   text_[30] = 0;
   return text_;
 }

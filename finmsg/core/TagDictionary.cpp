@@ -126,6 +126,8 @@ struct SpecialTable {
 constexpr SpecialTable kSpecial;
 }  // namespace
 
+const uint8_t* const kEntityStops = kSpecial.stop;
+
 const char* FindSpecialChar(const char* text) {
   if (!text) return nullptr;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);

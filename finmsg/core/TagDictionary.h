@@ -68,6 +68,10 @@ private:
   uint32_t hashMask_ = 0;
 };
 
+// 1 for each character that is written as an entity (as FindSpecialChar
+// finds them) and for the terminator, 0 for the others.
+extern const uint8_t* const kEntityStops;
+
 // The first character of text that must be written as an entity (one of the
 // four named characters, or a byte of 160 or more); null when there is none.
 const char* FindSpecialChar(const char* text);

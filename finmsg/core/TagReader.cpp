@@ -316,7 +316,7 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
     if (skipping) return;
     if (!Decode(v, uint32_t(valueEnd - v), content != kContentText)) {
       // Too long to hold (or no memory for it): the leaf is not handed on.
-      char what[64];
+      char what[80];
       std::snprintf(what, sizeof what, "%.40s: value of %lu bytes dropped", tagText,
                     static_cast<unsigned long>(valueEnd - v));
       Problem(what, nullptr, id);
@@ -324,7 +324,11 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
       return;
     }
     Element* current = Current();
-    if (current) current->OnLeaf(token, value_.Text() ? value_.Text() : "");
+    if (current) {
+      leafValue_ = &value_;
+      current->OnLeaf(token, value_.Text() ? value_.Text() : "");
+      leafValue_ = nullptr;
+    }
     return;
   }
   while (v < ve && IsSpace(*v)) ++v;

@@ -61,6 +61,7 @@ public:
 
   uint16_t Attach(Element* element) override;
   void CloseCurrent() override;
+  const TagString* LeafValue() const override { return leafValue_; }
 
   uint16_t Depth() const { return depth_; }
 
@@ -94,4 +95,5 @@ private:
   bool problems_ = false;
   bool dropped_ = false;
   TagString value_;
+  const TagString* leafValue_ = nullptr;  // &value_ while OnLeaf runs
 };

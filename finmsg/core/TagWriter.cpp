@@ -51,13 +51,12 @@ int32_t TagWriter::WriteTag(TagKind kind, const char* name) {
   if (!buffer_ || !name) return kWriteNoTag;
   // The whole tag in one append when it is short, as every tag name is.
   char tag[72];
-  const size_t length = std::strlen(name);
-  if (length <= sizeof tag - 5) {
-    size_t n = 0;
-    tag[n++] = '<';
-    if (kind == TagKind::End) tag[n++] = '/';
-    std::memcpy(tag + n, name, length);
-    n += length;
+  size_t n = 0;
+  tag[n++] = '<';
+  if (kind == TagKind::End) tag[n++] = '/';
+  const char* c = name;
+  while (*c && n < sizeof tag - 3) tag[n++] = *c++;
+  if (!*c) {
     tag[n++] = '>';
     if (kind != TagKind::Leaf) {
       tag[n++] = '\r';
@@ -133,29 +132,22 @@ int32_t TagWriter::AppendEscapedPieces(const char* const* pieces, int count, boo
   char stage[256];
   uint32_t n = 0;
   for (int i = 0; i < count; ++i) {
-    const char* rest = pieces[i];
-    if (!rest) continue;
-    for (const char* special = FindSpecialChar(rest);; special = FindSpecialChar(rest)) {
-      uint32_t run = uint32_t(special ? special - rest : std::strlen(rest));
-      // After a run the stage keeps room for an entity and a line end.
-      if (n + run > sizeof stage - 8) {
-        int32_t r = AppendBytes(stage, n);
-        if (!r) r = AppendBytes(rest, run);
-        if (r) return r;
+    if (!pieces[i]) continue;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(pieces[i]);; ++p) {
+      // Room for an entity (at most six bytes) and a line end after it.
+      if (n > sizeof stage - 8) {
+        if (int32_t r = AppendBytes(stage, n)) return r;
         n = 0;
-      } else {
-        std::memcpy(stage + n, rest, run);
-        n += run;
       }
-      if (!special) break;
-      // An entity takes at most six bytes.
-      const char* name = EntityText(*special);
-      const size_t length = std::strlen(name);
+      if (!kEntityStops[*p]) {
+        stage[n++] = char(*p);
+        continue;
+      }
+      if (!*p) break;
+      const char* name = EntityText(char(*p));
       stage[n++] = *kEntityOpen;
-      std::memcpy(stage + n, name, length);
-      n += uint32_t(length);
+      while (*name) stage[n++] = *name++;
       stage[n++] = *kEntityClose;
-      rest = special + 1;
     }
   }
   if (lineEnd) {
