@@ -400,7 +400,7 @@ const char* DecimalAmount::Text() const {
   const int point = 29 - scale_;
   std::memcpy(text_ + 1, digits, size_t(point - 1));
   text_[point] = '.';
-  std::memcpy(text_ + point + 1, digits + point - 1, size_t(29 - point));
+  std::memcpy(text_ + point + 1, digits + (point - 1), size_t(29 - point));
   text_[30] = 0;
   return text_;
 }
