@@ -37,8 +37,12 @@ bool NameIs(const Section& s, const char* name) {
 }
 
 // Header and sections of a file image; the end marker must follow the last.
-StatusCode ParseSections(const uint8_t* data, size_t size, bool verify, std::vector<Section>& out, bool& reversed) {
+// With badCrc a checksum failure is recorded there (one flag a section) in
+// place of failing.
+StatusCode ParseSections(const uint8_t* data, size_t size, bool verify, std::vector<Section>& out, bool& reversed,
+                         std::vector<bool>* badCrc = nullptr) {
   out.clear();
+  if (badCrc) badCrc->clear();
   if (size < kHeaderSize) return size >= 4 && std::memcmp(data, kMagic, 4) != 0 ? kStatusBadHeader : kStatusDocTruncated;
   if (std::memcmp(data, kMagic, 4) != 0) return kStatusBadHeader;
   if (data[4] == 0x01 && data[5] == 0x02) {
@@ -75,7 +79,9 @@ StatusCode ParseSections(const uint8_t* data, size_t size, bool verify, std::vec
     s.bodySize = length;
     uint32_t crc = r.U32();
     if (r.Failed()) return kStatusDocTruncated;
-    if (verify && DocumentCrc32(s.body, s.bodySize) != crc) return kStatusDocCorrupt;
+    const bool bad = verify && DocumentCrc32(s.body, s.bodySize) != crc;
+    if (bad && !badCrc) return kStatusDocCorrupt;
+    if (badCrc) badCrc->push_back(bad);
     out.push_back(s);
   }
 }
@@ -160,6 +166,17 @@ StatusCode ReadInstanceComponents(FormInstance& i, ByteReader& ir) {
     if (st && !result) result = st;
   }
   return result;
+}
+
+// Every instance of a return, last first (a parent takes its children).
+StatusCode DropAllInstances(FormDocument& document) {
+  while (document.GetInstanceCount()) {
+    FormInstance* last = document.GetInstanceAt(static_cast<uint16_t>(document.GetInstanceCount() - 1));
+    StatusCode st = kStatusOk;
+    last->Remove(st);
+    if (st) return st;
+  }
+  return kStatusOk;
 }
 
 // The returns whose sections a save writes: a linked return is saved as its
@@ -377,7 +394,7 @@ StatusCode DocumentFile::BuildImage(const std::vector<FormDocument*>& list, cons
 }
 
 StatusCode DocumentFile::BuildImageOf(const std::vector<FormDocument*>& list, bool fileHeldOnly, bool wholeReturns,
-                                      const uint8_t* oldImage, size_t oldSize, ByteWriter& out) const {
+                                      const uint8_t* oldImage, size_t oldSize, ByteWriter& out, bool onlyIndexed) const {
   std::vector<Section> old;
   bool reversed = false;
   if (oldImage) {
@@ -423,6 +440,7 @@ StatusCode DocumentFile::BuildImageOf(const std::vector<FormDocument*>& list, bo
       TextString name;
       st = name.AssignBytes(reinterpret_cast<const char*>(s.name), s.nameLength);
       if (st || names.Contains(&name)) continue;
+      if (onlyIndexed && !FindIndexEntry(name.Text())) continue;  // removed from the index
       bodies.emplace_back();
       Body& b = bodies.back();
       b.name = reinterpret_cast<const char*>(s.name);
@@ -493,6 +511,10 @@ StatusCode DocumentFile::ReadComponents(const uint8_t* body, size_t size, bool r
 }
 
 StatusCode DocumentFile::ParseImage(const uint8_t* data, size_t size, bool verifyChecksums) {
+  return ParseInput(data, size, verifyChecksums, false);
+}
+
+StatusCode DocumentFile::ParseInput(const uint8_t* data, size_t size, bool verifyChecksums, bool lenient) {
   index_.clear();
   fileStamp_ = 0;
   loaded_ = false;
@@ -504,10 +526,14 @@ StatusCode DocumentFile::ParseImage(const uint8_t* data, size_t size, bool verif
     return kStatusOk;
   }
   std::vector<Section> sections;
+  std::vector<bool> bad;
   bool reversed = false;
-  StatusCode st = ParseSections(data, size, verifyChecksums, sections, reversed);
+  StatusCode st = ParseSections(data, size, verifyChecksums, sections, reversed, lenient ? &bad : nullptr);
   if (st) return st;
   if (reversed) return kStatusDocVersion;
+  bool damaged = false;
+  auto isBad = [&](size_t k) { return k < bad.size() && bad[k]; };
+  if (isBad(0)) return kStatusDocCorrupt;  // an index that fails its checksum lists nothing reliably
   ByteReader header(data, size, reversed);
   header.Take(8);
   fileStamp_ = header.U32();
@@ -527,8 +553,11 @@ StatusCode DocumentFile::ParseImage(const uint8_t* data, size_t size, bool verif
     e.stamp = stamp;
     index_.push_back(e);
   }
-  for (const Section& s : sections) {
-    if (s.tag == kSectionComponents) {
+  for (size_t k = 0; k < sections.size(); ++k) {
+    const Section& s = sections[k];
+    if (s.tag == kSectionComponents && isBad(k)) {
+      damaged = true;  // its components are not read
+    } else if (s.tag == kSectionComponents && !skipComponents_) {
       st = ReadComponents(s.body, s.bodySize, reversed);
       if (st) return st;
     }
@@ -539,6 +568,8 @@ StatusCode DocumentFile::ParseImage(const uint8_t* data, size_t size, bool verif
         if (e.bodyOffset) return kStatusDocCorrupt;  // two sections of one return
         e.bodyOffset = static_cast<size_t>(s.body - data);
         e.bodySize = s.bodySize;
+        e.damaged = isBad(k);
+        damaged = damaged || e.damaged;
         listed = true;
       }
     }
@@ -548,6 +579,10 @@ StatusCode DocumentFile::ParseImage(const uint8_t* data, size_t size, bool verif
     if (!e.bodyOffset) return kStatusDocCorrupt;
   }
   loaded_ = true;
+  if (damaged) {
+    readOnly_ = true;
+    return kStatusRecordSkipped;
+  }
   return kStatusOk;
 }
 
@@ -572,8 +607,118 @@ StatusCode DocumentFile::Load() {
   if (!path_) return kStatusNoDocumentFile;
   StatusCode st = ReadImageFromDisk(image_);
   if (st) return st;
+  input_ = nullptr;
+  inputFromStream_ = false;
   readOnly_ = false;
   return ParseImage(image_.data(), image_.size(), true);
+}
+
+StatusCode DocumentFile::OpenInput(StreamBase& stream) {
+  const uint32_t flags = stream.Flags();
+  if (!(flags & StreamBase::kBinary) || !(flags & StreamBase::kReadable)) return kStatusWrongStream;
+  // A file stream of an empty file has met the end of its input already.
+  if (stream.GetError() && stream.GetError() != kStatusEndOfFile) return stream.GetError();
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[8192];
+  while (!stream.GetError()) {
+    ByteBlock block{sizeof chunk, chunk};
+    stream.ReadBlock(block);
+    bytes.insert(bytes.end(), chunk, chunk + block.count);
+    const StatusCode error = stream.GetError();
+    if (error == kStatusEndOfFile || (!error && block.count < sizeof chunk)) break;
+    if (error) return error;
+  }
+  // The old input goes only once the new one is read.
+  image_.swap(bytes);
+  input_ = &stream;
+  inputFromStream_ = true;
+  readOnly_ = false;
+  StatusCode st = ParseInput(image_.data(), image_.size(), true, true);
+  if (st && st != kStatusRecordSkipped) {
+    index_.clear();
+    loaded_ = false;
+    input_ = nullptr;
+    inputFromStream_ = false;
+  }
+  return st;
+}
+
+StatusCode DocumentFile::ReadAllReturns() {
+  if (!loaded_) return kStatusNoDocumentFile;
+  StatusCode result = kStatusOk;
+  for (size_t k = 0; k < index_.size(); ++k) {
+    const StatusCode st = ReadReturn(&index_[k]);
+    if (st == kStatusRecordSkipped) {
+      result = st;
+    } else if (st) {
+      return st;
+    }
+  }
+  return result;
+}
+
+StatusCode DocumentFile::ReleaseInput() {
+  if (!input_) return kStatusNoDocumentFile;
+  input_ = nullptr;
+  return kStatusOk;
+}
+
+uint16_t DocumentFile::HasChanges() const {
+  if (changed_ || componentsModified_) return 1;
+  for (const FormDocument* d : returns_) {
+    if (d->IsModified()) return 1;
+  }
+  return 0;
+}
+
+void DocumentFile::ClearChanges() {
+  for (FormDocument* d : returns_) d->MarkModified(false);
+  componentsModified_ = false;
+  changed_ = false;
+}
+
+StatusCode DocumentFile::RemoveIndexEntry(const char* name) {
+  if (!loaded_) return kStatusNoDocumentFile;
+  for (auto it = index_.begin(); it != index_.end(); ++it) {
+    if (std::strcmp(it->name.Text(), name) == 0) {
+      index_.erase(it);
+      changed_ = true;
+      return kStatusOk;
+    }
+  }
+  return kStatusNotFound;
+}
+
+StatusCode DocumentFile::BuildFileImage(ByteWriter& out) const {
+  if (!resources_) return kStatusNoResourceRoot;
+  if (readOnly_) return kStatusIncompleteReturn;
+  const bool copy = inputFromStream_ && loaded_ && imageSize_ != 0;
+  return BuildImageOf(StoredReturns(returns_), false, true, copy ? imageData_ : nullptr, copy ? imageSize_ : 0, out,
+                      true);
+}
+
+StatusCode DocumentFile::WriteFileImage(StreamBase& stream) {
+  const uint32_t flags = stream.Flags();
+  if (!(flags & StreamBase::kBinary) || !(flags & StreamBase::kWritable)) return kStatusWrongStream;
+  ByteWriter image;
+  StatusCode st = BuildFileImage(image);
+  if (!st) {
+    ByteBlock block{static_cast<uint32_t>(image.Size()), const_cast<uint8_t*>(image.Data())};
+    stream.WriteBlock(block);
+    st = stream.GetError();
+  }
+  stream.Refill();
+  if (!st) st = stream.GetError();
+  if (!st) ClearChanges();
+  return st;
+}
+
+StatusCode DocumentFile::SaveFileImageAs(const char* path) {
+  ByteWriter image;
+  StatusCode st = BuildFileImage(image);
+  if (!st) st = WriteImageSafely(path, image);
+  if (!st) ClearChanges();
+  return st;
 }
 
 StatusCode DocumentFile::ReadReturnBody(FormDocument& document, const uint8_t* body, size_t size) {
@@ -674,10 +819,18 @@ StatusCode DocumentFile::ReadReturn(const ReturnIndexEntry* entry) {
     } else {
       document = made;
     }
+  } else if (inputFromStream_) {
+    st = DropAllInstances(*document);  // a return file holds every instance
   } else {
     st = document->DropFileInstances();
   }
   if (!st) st = ReadReturnBody(*document, imageData_ + entry->bodyOffset, entry->bodySize);
+  if (entry->damaged && st != kStatusNoMemory && document) {
+    // What a section that failed its checksum gave is not the return whole.
+    document->SetIncomplete(true);
+    readOnly_ = true;
+    st = kStatusRecordSkipped;
+  }
   if (st && st != kStatusRecordSkipped) {
     readOnly_ = true;
     if (document) document->SetIncomplete(true);
@@ -705,6 +858,7 @@ StatusCode DocumentFile::ReadDocument(const char* name) {
   if (!path_) return kStatusOk;
   FormDocument* document = FindDocumentByName(name);
   if (!document || !document->NeedsDocumentFile()) return kStatusOk;
+  if (inputFromStream_) return ReadSharedPartKeepingInput(name);
   StatusCode st = Load();
   if (st) return st;
   for (const ReturnIndexEntry& e : index_) {
@@ -713,9 +867,55 @@ StatusCode DocumentFile::ReadDocument(const char* name) {
   return document->DropFileInstances();
 }
 
+// A return read from its return file: its shared part is read again only
+// when the shared file holds the return; otherwise it keeps what its file
+// held. The return file stays the input, and its file-scope components stay.
+StatusCode DocumentFile::ReadSharedPartKeepingInput(const char* name) {
+  std::vector<uint8_t> shared;
+  StatusCode st = ReadImageFromDisk(shared);
+  if (st == kStatusFileNotFound) return kStatusOk;
+  if (st) return st;
+  // The input's state, put back after the shared part was read.
+  std::vector<uint8_t> image;
+  image.swap(image_);
+  std::vector<ReturnIndexEntry> index;
+  index.swap(index_);
+  const uint8_t* data = imageData_;
+  const size_t size = imageSize_;
+  const uint32_t stamp = fileStamp_;
+  const bool loaded = loaded_, readOnly = readOnly_;
+  StreamBase* input = input_;
+  image_.swap(shared);
+  inputFromStream_ = false;
+  skipComponents_ = true;
+  st = ParseImage(image_.data(), image_.size(), true);
+  skipComponents_ = false;
+  if (!st) {
+    const ReturnIndexEntry* entry = FindIndexEntry(name);
+    if (entry) st = ReadReturn(entry);
+  }
+  image_.swap(image);
+  index_.swap(index);
+  imageData_ = data;
+  imageSize_ = size;
+  fileStamp_ = stamp;
+  loaded_ = loaded;
+  readOnly_ = readOnly_ || readOnly;
+  input_ = input;
+  inputFromStream_ = true;
+  return st;
+}
+
 StatusCode DocumentFile::WriteFileSafely(const ByteWriter& image) const {
   TextString target;
   StatusCode st = path_->ToString(target);
+  if (st) return st;
+  return WriteImageSafely(target.Text(), image);
+}
+
+StatusCode DocumentFile::WriteImageSafely(const char* targetText, const ByteWriter& image) {
+  TextString target;
+  StatusCode st = target.AssignText(targetText);
   if (st) return st;
   TextString temp;
   st = CreateTempFileBeside(target.Text(), temp);

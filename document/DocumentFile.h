@@ -34,6 +34,9 @@ struct ReturnIndexEntry {
   // whether the return was saved against the present resources.
   FormDocument* document = nullptr;
   bool current = false;
+  // The section failed its checksum (a return file opened on a stream):
+  // reading it reads what can be read and leaves the return incomplete.
+  bool damaged = false;
 };
 using ReturnIndex = std::vector<ReturnIndexEntry>;
 
@@ -47,7 +50,10 @@ enum : uint8_t {
   kFieldComponentsTag = 0xD2,
 };
 enum : uint16_t { kDocumentFormatVersion = 2 };
-enum : StatusCode { kStatusNoResourceRoot = 4 };  // writing a return without resources
+enum : StatusCode {
+  kStatusNoResourceRoot = 4,  // writing a return without resources
+  kStatusWrongStream = 4,     // a stream without the binary mode and direction asked for
+};
 
 // Deletes every name of a list CollectReturnNames filled.
 void DeleteNameList(ItemArray& names);
@@ -105,8 +111,68 @@ public:
 
   // Reads the document file: header, return index and the whole image kept
   // for ReadReturn. 117 when there is no file; 502 truncated, 503 corrupt,
-  // 512 not a document file, 508 a newer format; 543 without a path.
+  // 512 not a document file, 508 a newer format; 543 without a path. The
+  // shared file becomes the handle's input, in place of a return file's.
   StatusCode Load();
+
+  // The return file: the handle opened on a document's own file, which
+  // holds every instance of its returns (the format of the shared file).
+  //
+  // OpenInput reads the rest of a binary readable stream through its block
+  // reader and makes those bytes the handle's input: OpenFile,
+  // CreateReturnFromEntry and ReadReturn then read the returns of that file,
+  // and WriteFileImage copies the ones not read. The stream is not owned.
+  // Every checksum is tested. 0 when opened; 504 when a return section or
+  // the component section fails its checksum: the file is opened and its
+  // returns listed, but the handle is read-only (a damaged return reads
+  // what it can, as an incomplete return, with 504), so no save can write
+  // it over a good file. 502, 503 (the index or the framing), 512 and 508 as
+  // Load, with no input then; 4 for a stream that is not binary and
+  // readable; the stream's read error; 3 without memory. An empty stream
+  // holds no returns.
+  StatusCode OpenInput(StreamBase& stream);
+  // The handle's input is a return file (OpenInput), not the shared file.
+  bool HasReturnFileInput() const { return inputFromStream_; }
+  // Reads every return the input lists, in its order (ReadReturn), as
+  // LoadAll does after Load: 504 when one was not read whole (the others are
+  // read), else the first failure; 543 without an input.
+  StatusCode ReadAllReturns();
+  // The stream of OpenInput, until ReleaseInput; else null.
+  StreamBase* GetInputStream() const { return input_; }
+  // Lets go of the stream of OpenInput: the caller may close it and replace
+  // its file now. The bytes read stay the input: returns not read yet are
+  // still read from them and WriteFileImage still copies them. 0; 543 when
+  // the handle holds no stream.
+  StatusCode ReleaseInput();
+  // 1 when the handle holds changes its file does not: a changed return
+  // (values, instances), changed file-scope components, or the changed
+  // mark; else 0.
+  uint16_t HasChanges() const;
+  // Sets or clears the changed mark (a removed return, a save to another
+  // file that did not save this one).
+  void MarkChanged(bool on = true) { changed_ = on; }
+  // Removes the return of the name from the input's index: no ReadReturn
+  // reads it and no WriteFileImage writes it. Marks the handle changed. 543
+  // without an input; kStatusNotFound when the index has no such name.
+  StatusCode RemoveIndexEntry(const char* name);
+  // Writes the handle's whole file to a binary stream: every return of the
+  // handle with every instance (a section for each, also an empty one; a
+  // linked return as its owner), then every return the return-file input
+  // still lists that no return of the handle replaces, copied unchanged,
+  // then the file-scope components and the end marker. 505 when the handle
+  // is read-only or a return was not read whole; 4 without resources or for
+  // a stream that is not binary and writable; a component's write failure
+  // (nothing is written then); the stream's error (its buffer is written out
+  // in any case). On success the handle holds no changes.
+  StatusCode WriteFileImage(StreamBase& stream);
+  // The same image written safely at the path, as SaveSafely writes the
+  // shared file: a temporary file beside it, flushed, then one atomic
+  // replace; on any failure the old file is whole and the temporary file
+  // removed. On success the handle holds no changes. WriteFileImage's
+  // statuses, then the file system's.
+  StatusCode SaveFileImageAs(const char* path);
+  // The image WriteFileImage writes (used by it and by tests).
+  StatusCode BuildFileImage(ByteWriter& out) const;
   const std::vector<ReturnIndexEntry>& GetReturnIndex() const { return index_; }
   // Lists the returns of the loaded file in `index` (replacing what it
   // held), each with the loaded return of its name and whether it was saved
@@ -225,12 +291,20 @@ private:
   // resolved by the callers): every instance or only the file-held ones;
   // with wholeReturns each return gets a section, else only those with a
   // stored part.
+  // With onlyIndexed the old image's returns are copied only while the
+  // input's index lists them.
   StatusCode BuildImageOf(const std::vector<FormDocument*>& list, bool fileHeldOnly, bool wholeReturns,
-                          const uint8_t* oldImage, size_t oldSize, ByteWriter& out) const;
+                          const uint8_t* oldImage, size_t oldSize, ByteWriter& out, bool onlyIndexed = false) const;
+  // ParseImage; with lenient a checksum failure of a return or component
+  // section marks it damaged (504) in place of failing the parse.
+  StatusCode ParseInput(const uint8_t* data, size_t size, bool verifyChecksums, bool lenient);
+  StatusCode ReadSharedPartKeepingInput(const char* name);
+  void ClearChanges();
   const ReturnIndexEntry* FindIndexEntry(const char* name) const;
   StatusCode ReadReturnBody(FormDocument& document, const uint8_t* body, size_t size);
   StatusCode ReadImageFromDisk(std::vector<uint8_t>& out) const;
   StatusCode WriteFileSafely(const ByteWriter& image) const;
+  static StatusCode WriteImageSafely(const char* target, const ByteWriter& image);
 
   std::vector<FormDocument*> returns_;
   FormDocument* activeReturn_ = nullptr;
@@ -246,6 +320,10 @@ private:
   bool loaded_ = false;
   std::vector<ReturnIndexEntry> index_;
   uint32_t fileStamp_ = 0;  // from the loaded file's header
+  StreamBase* input_ = nullptr;
+  bool inputFromStream_ = false;
+  bool changed_ = false;
+  bool skipComponents_ = false;  // while the shared part is read under a return file's input
   ComponentList components_;
   bool componentsModified_ = false;
   StatusCode componentStatus_ = kStatusOk;

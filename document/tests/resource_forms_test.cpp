@@ -9,6 +9,7 @@
 #include "document/ResourceForms.h"
 #include "document/tests/DocumentFixture.h"
 #include "foundation/ItemArray.h"
+#include "foundation/StreamBase.h"
 #include "resources/FormLibrary.h"
 #include "resources/ResourceRoot.h"
 #include "resources/tests/ResourceTestFiles.h"
@@ -47,6 +48,8 @@ protected:
     list_.RemoveAll();
     for (TextString* t : names_) delete t;
   }
+  // The client's return file, beside the shared file.
+  std::string ReturnPath() const { return path_ + ".tdr"; }
   // A set and one handle over the shared file.
   void Open(DocumentSet*& set, DocumentFile*& file) {
     StatusCode st = kStatusOk;
@@ -68,7 +71,7 @@ TEST_F(ResourceFormsTest, Form1120ReturnRoundTrip) {
   ASSERT_TRUE(lib);
   FormShape* main = lib->FindForm(NameKey("F1120"));
   ASSERT_TRUE(main);
-  EXPECT_TRUE(main->InDocumentFile());
+  EXPECT_FALSE(main->InDocumentFile()) << "a client's forms are kept in the return file, not the shared one";
   uint16_t l1a = main->FindField(NameKey("L1A"));
   uint16_t head = main->FindField(NameKey("RETCHK"));
   uint16_t name = main->FindField(NameKey("NAME"));
@@ -99,11 +102,13 @@ TEST_F(ResourceFormsTest, Form1120ReturnRoundTrip) {
   EngineValue v;
   i->ReadValue(head, 0, v);
   EXPECT_EQ(v.units, 2) << "a counting head counts its set options";
-  ASSERT_EQ(file->SaveAll(), kStatusOk);
+  ASSERT_EQ(file->SaveFileImageAs(ReturnPath().c_str()), kStatusOk);
   delete set;
 
   Open(set, file);
-  ASSERT_EQ(file->LoadAll(), kStatusOk);
+  FileInputStream input(&st, ReturnPath().c_str(), StreamBase::kBinary | StreamBase::kReadable);
+  ASSERT_EQ(file->OpenInput(input), kStatusOk);
+  ASSERT_EQ(file->ReadAllReturns(), kStatusOk);
   FormDocument* d2 = file->FindDocumentByName("F1120");
   ASSERT_TRUE(d2);
   FormInstance* i2 = d2->FindInstance(NameKey("F1120"), 0);
@@ -178,11 +183,13 @@ TEST_F(ResourceFormsTest, CopiesOfForm4562AreNamedByTheirActivity) {
   ASSERT_EQ(first->SetDefaultCopyLabel(true), kStatusOk);
   ASSERT_EQ(first->GetCopyLabel(label), kStatusOk);
   EXPECT_STREQ(label.CStr(), "Main plant") << "keep leaves the typed label";
-  ASSERT_EQ(file->SaveAll(), kStatusOk);
+  ASSERT_EQ(file->SaveFileImageAs(ReturnPath().c_str()), kStatusOk);
   delete set;
 
   Open(set, file);
-  ASSERT_EQ(file->LoadAll(), kStatusOk);
+  FileInputStream input(&st, ReturnPath().c_str(), StreamBase::kBinary | StreamBase::kReadable);
+  ASSERT_EQ(file->OpenInput(input), kStatusOk);
+  ASSERT_EQ(file->ReadAllReturns(), kStatusOk);
   FormDocument* d2 = file->FindDocumentByName("F1120");
   ASSERT_TRUE(d2);
   struct Copy { uint16_t number; const char* label; uint16_t isDefault; };

@@ -121,7 +121,7 @@ TEST_F(FormLibraryTest, MembersAreFoundByNameWhateverTheirOrder) {
     EXPECT_EQ(f->ClassId(), 104);
   }
   EXPECT_EQ(lib->FindForm("F1125"), nullptr);
-  EXPECT_TRUE(Form("F1120", "F1120")->TestFlags(0x10));
+  EXPECT_FALSE(Form("F1120", "F1120")->TestFlags(0x10)) << "a client's form is not kept in the shared file";
 }
 
 TEST_F(FormLibraryTest, FieldDirectoryCarriesValueTypeCodes) {

@@ -439,7 +439,7 @@ bool WriteSampleFile(const SampleSource& sample, RootForms* forms, const std::st
   std::remove(temp.c_str());
   {
     FileOutputStream stream(&st, SampleProgramPath(temp).c_str(), StreamBase::kBinary | StreamBase::kWritable);
-    if (!st) st = file->WriteReturn(stream, document, 0, 0, false);
+    if (!st) st = file->WriteFileImage(stream);
     const StatusCode closed = stream.Close();
     if (!st) st = closed;
   }

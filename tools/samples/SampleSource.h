@@ -82,8 +82,9 @@ private:
   void* names_ = nullptr;  // the root's source list and its texts
 };
 
-// Builds a sample into the document file `output` (a host path): the return made in a scratch document file `work`, then written
-// whole (every instance) by the document file's WriteReturn. False with a
+// Builds a sample into the return file `output` (a host path): the return
+// made in a scratch document file `work`, then written whole (every
+// instance) by the document file's WriteFileImage. False with a
 // message; no output is left behind on failure.
 bool WriteSampleFile(const SampleSource& sample, RootForms* forms, const std::string& work,
                      const std::string& output, std::string* error);

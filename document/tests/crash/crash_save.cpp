@@ -7,6 +7,10 @@
 //                           save's temporary file lies beside it, and the next
 //                           save removes it. The kill times come from a seed,
 //                           printed first (CRASHTEST_SEED repeats a run).
+//   crash_save return-kills N
+//                           the same for a return file, a client's own file
+//                           holding every instance, saved whole: after each
+//                           kill it opens as one complete save.
 //   crash_save full-disk    the disk fills during a save: the save fails with
 //                           its status and the old file stays byte for byte.
 //                           On a small file system made for the test (a tmpfs,
@@ -15,7 +19,8 @@
 //                           message only when neither can be had. Under Wine
 //                           the caller sets RLIMIT_FSIZE and names it in
 //                           CRASHTEST_FSIZE_LIMIT.
-//   crash_save child PATH V (internal) saves versions V, V+1, ... until killed.
+//   crash_save child PATH V READY [return]
+//                           (internal) saves versions V, V+1, ... until killed.
 //
 // Exit status 0 when every check held, 1 otherwise.
 #include <chrono>
@@ -37,6 +42,7 @@
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/StdioFile.h"
+#include "foundation/StreamBase.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -60,6 +66,8 @@ constexpr int kKilledExit = 9;    // the exit code TerminateProcess gives
 constexpr int kSkippedExit = 77;  // ctest: skipped
 
 int g_failures = 0;
+// The document saved is a return file (every instance, no shared file).
+bool g_returnFile = false;
 
 void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Fail(const char* format, ...) {
@@ -78,12 +86,14 @@ double Now() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// One session over the document path: the sample library, a set and a handle.
+// One session over the document path: the sample library, a set and a
+// handle. For a return file the set has no shared file and the forms are
+// kept outside one.
 struct Session {
   explicit Session(const std::string& path) {
-    catalog = MakeSampleCatalog(kFormInDocumentFile);
+    catalog = MakeSampleCatalog(g_returnFile ? 0 : kFormInDocumentFile);
     StatusCode st = kStatusOk;
-    FilePath* p = new FilePath(&st, path.c_str());
+    FilePath* p = g_returnFile ? nullptr : new FilePath(&st, path.c_str());
     set = new DocumentSet(&st, catalog, p);
     file = new DocumentFile(&st, set);
     status = st;
@@ -128,7 +138,22 @@ StatusCode SaveVersion(const std::string& path, int version, int schedules = kSc
   StatusCode st = kStatusOk;
   FormDocument* d = new FormDocument(&st, s.file, "F1120");
   if (!st) st = FillReturn(d, version, schedules);
-  if (!st) st = s.file->SaveAll();
+  if (!st) st = g_returnFile ? s.file->SaveFileImageAs(path.c_str()) : s.file->SaveAll();
+  return st;
+}
+
+// Opens a return file on its stream and reads every return it lists.
+StatusCode OpenReturnFile(Session& s, const std::string& path) {
+  StatusCode st = kStatusOk;
+  FileInputStream input(&st, path.c_str(), StreamBase::kBinary | StreamBase::kReadable);
+  if (!st) st = s.file->OpenInput(input);
+  ReturnIndex index;
+  if (!st) st = s.file->OpenFile(index);
+  for (size_t k = 0; !st && k < index.size(); ++k) {
+    NameKey name;
+    s.file->CreateReturnBy(&st, &index[k], &name, 0, 1);
+  }
+  if (!st) st = s.file->ReleaseInput();
   return st;
 }
 
@@ -148,7 +173,7 @@ bool ReadAll(const std::string& path, std::vector<uint8_t>* out) {
 // `schedules` schedules as saved, or -1 (and why).
 int LoadedVersion(const std::string& path, std::string* why, int schedules = kSchedules) {
   Session s(path);
-  StatusCode st = s.status ? s.status : s.file->LoadAll();
+  StatusCode st = s.status ? s.status : g_returnFile ? OpenReturnFile(s, path) : s.file->LoadAll();
   if (st) {
     *why = "the document does not load (status " + std::to_string(st) + ")";
     return -1;
@@ -235,7 +260,8 @@ public:
     char name[64];
     std::snprintf(name, sizeof name, "crash_save_ready_%lu", static_cast<unsigned long>(GetCurrentProcessId()));
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, name);
-    std::string command = "\"" + std::string(self) + "\" child \"" + path + "\" " + std::to_string(first) + " " + name;
+    std::string command = "\"" + std::string(self) + "\" child \"" + path + "\" " + std::to_string(first) + " " + name +
+                          (g_returnFile ? " return" : "");
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
@@ -316,9 +342,9 @@ int RunKills(const char* self, int kills) {
   std::printf("crash test seed: %" PRIu32 " (CRASHTEST_SEED=%" PRIu32 " repeats these kill times)\n", seed, seed);
   std::fflush(stdout);
   const double started = Now();
-  const std::string folder = TestFolder() + "\\crash_kills";
+  const std::string folder = TestFolder() + (g_returnFile ? "\\crash_return_kills" : "\\crash_kills");
   MakeFolder(folder.c_str());
-  const std::string path = folder + "\\shared.doc";
+  const std::string path = folder + (g_returnFile ? "\\client.tdr" : "\\shared.doc");
   DeleteNamedFile(path.c_str());
   RemoveTempFiles(path);
 
@@ -561,8 +587,12 @@ int RunFullDisk() {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (argc >= 5 && std::strcmp(argv[1], "child") == 0) return RunChild(argv[2], std::atoi(argv[3]), argv[4]);
-  if (argc >= 3 && std::strcmp(argv[1], "kills") == 0) {
+  if (argc >= 5 && std::strcmp(argv[1], "child") == 0) {
+    g_returnFile = argc >= 6 && std::strcmp(argv[5], "return") == 0;
+    return RunChild(argv[2], std::atoi(argv[3]), argv[4]);
+  }
+  g_returnFile = argc >= 2 && std::strcmp(argv[1], "return-kills") == 0;
+  if (argc >= 3 && (std::strcmp(argv[1], "kills") == 0 || g_returnFile)) {
 #ifdef _WIN32
     char self[MAX_PATH + 1];
     if (!GetModuleFileNameA(nullptr, self, sizeof self)) return 2;
@@ -581,6 +611,6 @@ int main(int argc, char** argv) {
     return RunFullDisk();
 #endif
   }
-  std::printf("usage: crash_save kills N | full-disk\n");
+  std::printf("usage: crash_save kills N | return-kills N | full-disk\n");
   return 2;
 }

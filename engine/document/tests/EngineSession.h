@@ -18,6 +18,7 @@
 #include "engine/document/InstanceMaker.h"
 #include "engine/document/ReturnEngine.h"
 #include "foundation/FilePath.h"
+#include "foundation/StreamBase.h"
 
 // Compiles a .calc source against a library's own directories; a diagnostic
 // fails the calling test.
@@ -32,6 +33,17 @@ inline CalcLibrary CompileForLibrary(FormCatalog& library, const std::string& so
 }
 
 inline std::string ScratchPath(const char* name) { return std::string(TD_TEST_OUT) + "\\" + name; }
+
+// Opens a return file (a client's own file, every instance) as the handle's
+// input and reads every return it holds.
+inline StatusCode ReadReturnFile(DocumentFile* file, const std::string& path) {
+  StatusCode st = kStatusOk;
+  FileInputStream input(&st, path.c_str(), StreamBase::kBinary | StreamBase::kReadable);
+  if (!st) st = file->OpenInput(input);
+  if (!st) st = file->ReadAllReturns();
+  const StatusCode released = file->ReleaseInput();
+  return st ? st : released;
+}
 
 inline void RemoveScratch(const std::string& path) {
   std::string host = path;

@@ -151,10 +151,12 @@ TEST_P(BusinessSamples, WorkOutToTheHandWorkedFiguresAndReopenWithEveryValue) {
   Run();
   ExpectFigures(GetParam().want);
   EXPECT_EQ("", Errors());
-  ASSERT_EQ(kStatusOk, session_->File()->SaveAll());
+  // Saved as the client's return file, read by a new session.
+  const std::string saved = path_ + ".tdr";
+  ASSERT_EQ(kStatusOk, session_->File()->SaveFileImageAs(saved.c_str()));
 
   Open();
-  ASSERT_EQ(kStatusOk, session_->File()->LoadAll());
+  ASSERT_EQ(kStatusOk, ReadReturnFile(session_->File(), saved));
   doc_ = session_->File()->FindDocumentByName(GetParam().library);
   ASSERT_TRUE(doc_);
   EXPECT_TRUE(CheckSampleReturn(sample_, doc_, &error)) << error;

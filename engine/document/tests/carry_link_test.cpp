@@ -198,13 +198,14 @@ TEST_F(CarryLinkTest, SavedOwnerReadAgainKeepsTheCarriedValuesAndStoresNothing) 
   Type("F1120", "L1A", 500000);
   Type("F1125A", "L7", 40000);
   Run();
-  ASSERT_EQ(kStatusOk, S().File()->SaveAll());
+  const std::string file = path_ + ".tdr";
+  ASSERT_EQ(kStatusOk, S().File()->SaveFileImageAs(file.c_str()));
   const std::vector<Carried> saved = {{"CARRYWK", "RECEIPTS", 500000}, {"COGSWK", "ENDINV", 40000},
                                       {"COGSWK", "GROSSREC", 500000}};
 
   // Read again in the same session: the owner's instances are new, the
   // worksheets keep what they carried and nothing is stored again.
-  ASSERT_EQ(kStatusOk, S().File()->ReadDocument("F1120"));
+  ASSERT_EQ(kStatusOk, ReadReturnFile(S().File(), file));
   owner_->MarkModified(false);
   Run();
   EXPECT_FALSE(owner_->IsModified()) << "the settled owner is not re-stored";
@@ -216,7 +217,7 @@ TEST_F(CarryLinkTest, SavedOwnerReadAgainKeepsTheCarriedValuesAndStoresNothing) 
   // A new session: the owner reloads settled, a linked return made on it
   // carries the saved amounts.
   Open();
-  ASSERT_EQ(kStatusOk, S().File()->LoadAll());
+  ASSERT_EQ(kStatusOk, ReadReturnFile(S().File(), file));
   owner_ = S().File()->FindDocumentByName("F1120");
   ASSERT_TRUE(owner_);
   owner_->MarkModified(false);

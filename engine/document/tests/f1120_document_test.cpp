@@ -365,10 +365,12 @@ TEST_F(F1120DocumentTest, SavedReturnReloadsWithItsStatesAndStoresNothing) {
   OtherDeduction(3000);
   Type({"SCHJ", "L14", 20000});
   Run();
-  ASSERT_EQ(kStatusOk, S().File()->SaveAll());
+  // Saved as the client's return file, read by a new session.
+  const std::string saved = path_ + ".tdr";
+  ASSERT_EQ(kStatusOk, S().File()->SaveFileImageAs(saved.c_str()));
 
   Open();
-  ASSERT_EQ(kStatusOk, S().File()->LoadAll());
+  ASSERT_EQ(kStatusOk, ReadReturnFile(S().File(), saved));
   doc_ = S().File()->FindDocumentByName("F1120");
   ASSERT_TRUE(doc_);
   doc_->MarkModified(false);

@@ -1,6 +1,6 @@
-// Every sample return of data/samples, as the build wrote it: the document
-// file loads, holds one return of the sample's library, and every value line
-// of the sample is in it, in its copy and row.
+// Every sample return of data/samples, as the build wrote it: the return
+// file opens as a document's own file, holds one return of the sample's
+// library, and every value line of the sample is in it, in its copy and row.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -19,6 +19,7 @@
 #include "document/FormInstance.h"
 #include "document/ResourceForms.h"
 #include "foundation/FilePath.h"
+#include "foundation/StreamBase.h"
 #include "tools/samples/SampleSource.h"
 
 namespace {
@@ -58,23 +59,28 @@ TEST(SampleReturns, EachLoadsBackWithEveryValue) {
     mkdir(scratch.c_str(), 0755);
     SampleLibrary library;
     ASSERT_TRUE(library.Load(TD_FORMS_HOST, scratch, sample.library, &error)) << error;
-    // A copy of the built file, opened as the set's document file.
-    std::string bytes;
-    ASSERT_TRUE(ReadText(std::string(TD_SAMPLES_OUT) + "/" + name + ".DAT", &bytes)) << "not built";
-    const std::string copy = scratch + "/" + name + ".DAT";
-    FILE* f = std::fopen(copy.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    // The built file opened as a document's own file, beside a scratch
+    // shared file.
+    const std::string built = std::string(TD_SAMPLES_OUT) + "/" + name + ".DAT";
     StatusCode st = 0;
-    std::unique_ptr<DocumentSet> set(new DocumentSet(&st, library.Forms(), new FilePath(&st, SampleProgramPath(copy).c_str())));
+    std::unique_ptr<DocumentSet> set(new DocumentSet(
+        &st, library.Forms(), new FilePath(&st, SampleProgramPath(scratch + "/SHARED.DAT").c_str())));
     ASSERT_EQ(0, st);
     DocumentFile* file = new DocumentFile(&st, set.get());
     ASSERT_EQ(0, st);
-    ASSERT_EQ(0, file->LoadAll());
-    ASSERT_EQ(1, file->GetReturnCount());
-    FormDocument* document = file->FindDocumentByName(sample.library.c_str());
+    std::unique_ptr<FileInputStream> input(
+        new FileInputStream(&st, SampleProgramPath(built).c_str(), StreamBase::kBinary | StreamBase::kReadable));
+    ASSERT_EQ(0, st) << "not built";
+    ASSERT_EQ(0, file->OpenInput(*input));
+    ReturnIndex index;
+    ASSERT_EQ(0, file->OpenFile(index));
+    ASSERT_EQ(1u, index.size());
+    NameKey key;
+    FormDocument* document = file->CreateReturnBy(&st, &index[0], &key, 0, 1);
+    ASSERT_EQ(0, st);
     ASSERT_TRUE(document);
+    EXPECT_EQ(sample.library, document->GetName().Text());
+    ASSERT_EQ(0, file->ReleaseInput());
     EXPECT_TRUE(CheckSampleReturn(sample, document, &error)) << error;
     // Every copy the sample names came back, and no other.
     std::map<std::string, uint16_t> copies;

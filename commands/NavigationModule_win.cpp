@@ -1,0 +1,14 @@
+#include "commands/NavigationModule.h"
+
+#include "commands/CommandNames.h"
+#include "document/NavigationState.h"
+
+WorkspaceModule::WorkspaceModule(StatusCode* status, NavigationContext* document, WorkspaceFactory* factory,
+                                 const char* name)
+    : NamedCommandTarget(name), document_(document), factory_(factory) {
+  if (*status) return;
+  NavigationState::GetOrCreate(*status, document);
+}
+
+NavigationModule::NavigationModule(StatusCode* status, NavigationContext* document, WorkspaceFactory* factory)
+    : WorkspaceModule(status, document, factory, DocumentModuleName(DocumentModule::kNavigation)) {}

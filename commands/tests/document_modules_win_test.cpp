@@ -1,0 +1,200 @@
+// The document's twenty command modules and a form window's eight
+// handlers: each under its table name, found in a handler list at its place
+// in attachment order, keeping its bindings; owned companions go with their
+// module. The library switch resolves a return's library to the main
+// library at the top of its chain.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/CommandNames.h"
+#include "commands/DocumentModules.h"
+#include "commands/FormWindowHandlers.h"
+#include "commands/LibrarySwitchModule.h"
+#include "commands/NavigationModule.h"
+#include "document/DocumentFile.h"
+#include "document/DocumentSet.h"
+#include "document/FormDocument.h"
+#include "document/FormShape.h"
+#include "document/HandlerList.h"
+#include "document/NavigationState.h"
+
+namespace {
+
+// Stands for the accounting-data link's module, which lives with the link.
+class LinkControllerStandIn : public NamedCommandTarget {
+public:
+  LinkControllerStandIn() : NamedCommandTarget(DocumentModuleName(DocumentModule::kLinkController)) {}
+};
+
+int gCompanionsDeleted = 0;
+class CountingFirst : public FirstModuleStrategy {
+public:
+  ~CountingFirst() override { ++gCompanionsDeleted; }
+};
+class CountingSecond : public SecondModuleStrategy {
+public:
+  ~CountingSecond() override { ++gCompanionsDeleted; }
+};
+
+// A document view over one handle: the active return's library name.
+class FakeDocument : public NavigationContext {
+public:
+  explicit FakeDocument(DocumentFile* file) : file_(file) {}
+  DocumentFile* GetFile() override { return file_; }
+  bool LibraryHasFlag10000() override { return false; }
+  StatusCode ResolveLibraryName(TextString& out) override { return ActiveLibraryName(out); }
+  StatusCode ActiveLibraryName(TextString& out) override {
+    FormDocument* active = file_ ? file_->GetActiveDocument() : nullptr;
+    return out.AssignText(active ? active->GetName().Text() : "");
+  }
+
+private:
+  DocumentFile* file_;
+};
+
+// Libraries: MAINA and MAINB main (0x10000), STATE with 0x20000 below a
+// main return, ATT attached below a 0x20000 return.
+struct Chain {
+  Chain() {
+    for (auto [name, flags] : {std::pair<const char*, uint32_t>{"MAINA", 0x10000}, {"MAINB", 0x10000},
+                               {"STATE", 0x20000}, {"ATT", 0}}) {
+      MemoryLibrary* l = catalog.Add(new MemoryLibrary(name, "M", flags));
+      l->Add(new MemoryForm("M", 0, 1, 0));
+    }
+    StatusCode st = kStatusOk;
+    set.reset(new DocumentSet(&st, &catalog, nullptr));
+    file = new DocumentFile(&st, set.get());
+    EXPECT_EQ(kStatusOk, st);
+  }
+  FormDocument* Return(const char* library) {
+    StatusCode st = kStatusOk;
+    FormDocument* d = new FormDocument(&st, file, library);
+    EXPECT_EQ(kStatusOk, st);
+    return d;
+  }
+  std::string Resolved(FormDocument* active) {
+    file->SetActiveDocument(active);
+    FakeDocument doc(file);
+    LibrarySwitchModule module(&doc);
+    TextString out;
+    module.ResolveLibraryName(nullptr, out);
+    return out.Text();
+  }
+  MemoryCatalog catalog;
+  std::unique_ptr<DocumentSet> set;
+  DocumentFile* file;
+};
+
+TEST(DocumentModules, AttachedInOrderAndFoundByName) {
+  gCompanionsDeleted = 0;
+  StatusCode st = kStatusOk;
+  Chain chain;
+  chain.Return("MAINA");
+  FakeDocument nav(chain.file);
+  ReturnFileDocument* doc = nullptr;  // the modules only keep it here
+  static char engineTag;
+  FormEngine* engine = reinterpret_cast<FormEngine*>(&engineTag);
+  std::vector<NamedCommandTarget*> made = {
+      new LibrarySwitchModule(&nav),
+      new AddFormModule(doc, engine),
+      new ShowFormsModule(doc, 12209),
+      new GuardedFormInstanceCommand(doc),
+      new EngineRangeModule,
+      new PrintModule(new CountingFirst, doc),
+      new GuardedListCommandModule(doc),
+      new GuardedTextValueModule,
+      new NavigationModule(&st, &nav, nullptr),
+      new PositionDialogModule(doc, 0),
+      new GuardedReturnToggleModule(doc),
+      new GuardedWindowOwnerModule(doc),
+      new GuardedOwnerCommandModule(new CountingSecond, doc),
+      new ReferenceListModule(doc),
+      new FormChooserModule(doc),
+      new LinkControllerStandIn,
+      new Row4FormModule(doc),
+      new FormPartsModule(doc),
+      new LookupWindowModule(doc),
+      new ZoomCommandModule(doc, DocumentModuleName(DocumentModule::kZoomCommand)),
+  };
+  ASSERT_EQ(kStatusOk, st) << "the navigation module makes the file's navigation state";
+  EXPECT_NE(nullptr, chain.file->FindComponent(NavigationState::kKey));
+  ASSERT_EQ(kDocumentModuleCount, made.size());
+  {
+    HandlerList list;
+    for (NamedCommandTarget* m : made) ASSERT_EQ(kStatusOk, list.Add(m));
+    for (size_t k = 0; k < kDocumentModuleCount; ++k) {
+      SCOPED_TRACE(kDocumentModuleNames[k].className);
+      EXPECT_EQ(made[k], list.Find(std::string(kDocumentModuleNames[k].name).c_str()));
+      EXPECT_EQ(NamedCommandTarget::HashName(kDocumentModuleNames[k].name), made[k]->GetHash());
+    }
+    EXPECT_EQ(12209u, static_cast<ShowFormsModule*>(made[2])->GetValue());
+    EXPECT_EQ(engine, static_cast<AddFormModule*>(made[1])->GetEngine());
+    EXPECT_EQ(1, static_cast<GuardedFormInstanceCommand*>(made[3])->IsEnabled());
+    EXPECT_EQ(0u, static_cast<GuardedListCommandModule*>(made[6])->GetList().Count());
+    EXPECT_EQ(nullptr, static_cast<NavigationModule*>(made[8])->GetWorkspaceWindow());
+    EXPECT_EQ(0, gCompanionsDeleted);
+  }
+  EXPECT_EQ(2, gCompanionsDeleted) << "each module owns its companion";
+}
+
+TEST(DocumentModules, NavigationModuleWithoutFileFails) {
+  StatusCode st = kStatusOk;
+  FakeDocument nav(nullptr);
+  NavigationModule module(&st, &nav, nullptr);
+  EXPECT_EQ(kStatusGeneralFailure, st);
+}
+
+TEST(FormWindowHandlers, AttachedInOrderAndFoundByName) {
+  int window = 0, instance = 0, engine = 0;
+  CWnd* w = reinterpret_cast<CWnd*>(&window);
+  std::vector<NamedCommandTarget*> made = {
+      new ConfirmingDataHandler(reinterpret_cast<FormInstance*>(&instance), nullptr, 12210),
+      new WindowCommandHandler(w),
+      new WindowValueHandler(w),
+      new NamedDataHandler(w),
+      new FieldWindowModule(w),
+      new BoundFormModeOneCommand(w),
+      new BoundFormModeTwoCommand(w),
+      new EngineWindowHandler(w, reinterpret_cast<FormEngine*>(&engine)),
+  };
+  HandlerList list;
+  for (NamedCommandTarget* h : made) ASSERT_EQ(kStatusOk, list.Add(h));
+  for (size_t k = 0; k < kFormWindowHandlerCount; ++k) {
+    SCOPED_TRACE(kFormWindowHandlerNames[k].className);
+    EXPECT_EQ(made[k], list.Find(kFormWindowHandlerNames[k].name));
+  }
+  auto* data = static_cast<ConfirmingDataHandler*>(made[0]);
+  EXPECT_EQ(reinterpret_cast<FormInstance*>(&instance), data->GetInstance());
+  EXPECT_EQ(12210u, data->GetValue());
+  EXPECT_EQ(0u, static_cast<WindowValueHandler*>(made[2])->GetValue());
+}
+
+TEST(LibrarySwitchModule, ResolvesToTheTopOfTheChain) {
+  Chain chain;
+  FormDocument* mainA = chain.Return("MAINA");
+  FormDocument* state = chain.Return("STATE");
+  FormDocument* att = chain.Return("ATT");
+  EXPECT_EQ("MAINA", chain.Resolved(mainA)) << "a main library is its own top";
+  EXPECT_EQ("MAINA", chain.Resolved(state)) << "one main return: the parent";
+  EXPECT_EQ("MAINA", chain.Resolved(att)) << "two steps up";
+  EXPECT_EQ("", chain.Resolved(nullptr)) << "no active return";
+}
+
+TEST(LibrarySwitchModule, NoParentWithoutOneReturnOfItsKind) {
+  Chain chain;
+  FormDocument* state = chain.Return("STATE");
+  EXPECT_EQ("STATE", chain.Resolved(state)) << "no main return in the file";
+  chain.Return("MAINA");
+  chain.Return("MAINB");
+  EXPECT_EQ("STATE", chain.Resolved(state)) << "two main returns and no saved list to choose";
+  FakeDocument doc(chain.file);
+  LibrarySwitchModule module(&doc);
+  StatusCode failed = kStatusNoMemory;
+  EXPECT_EQ(nullptr, module.FindParentEntry(&failed, "STATE")) << "nothing once the status holds an error";
+  EXPECT_EQ(nullptr, module.FindParentEntry(nullptr, "NOSUCH"));
+}
+
+}  // namespace
