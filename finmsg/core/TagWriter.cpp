@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "finmsg/core/Converters.h"
 #include "finmsg/core/Element.h"
@@ -172,7 +173,39 @@ int32_t TagWriter::WriteValueText(const TagString& text, uint16_t escape, uint16
   return WriteText(text, escape, lineEnd);
 }
 
+namespace {
+// The written form of a plain amount of one word at a scale below 28, as
+// WriteDecimal makes it from the fixed text: the sign, the integer digits
+// without leading zeros ("0" for none), the point and exactly `scale`
+// decimals. 0 for any other amount.
+size_t ShortDecimal(const DecimalAmount& value, char (&out)[40]) {
+  if (typeid(value) != typeid(DecimalAmount) || value.IsError() || value.IsZero() || value.MidWord() != 0 ||
+      value.HighWord() != 0 || value.Scale() >= 28)
+    return 0;
+  char digits[10];  // least significant first
+  int count = 0;
+  for (uint32_t v = value.LowWord(); v; v /= 10) digits[count++] = char('0' + v % 10);
+  const int scale = value.Scale();
+  size_t n = 0;
+  if (value.Sign() != 1) out[n++] = '-';
+  if (count > scale) {
+    for (int i = count - 1; i >= scale; --i) out[n++] = digits[i];
+  } else {
+    out[n++] = '0';
+  }
+  if (scale > 0) {
+    out[n++] = '.';
+    for (int i = scale - 1; i >= 0; --i) out[n++] = i < count ? digits[i] : '0';
+  }
+  out[n] = 0;
+  return n;
+}
+}  // namespace
+
 int32_t TagWriter::WriteDecimal(const DecimalAmount& value) {
+  // The usual amount without forming its fixed text.
+  char written[40];
+  if (ShortDecimal(value, written)) return Line(written);
   const char* text = value.Text();
   if (!text) return kWriteAppendFailed;
   if (value.IsZero()) return Line(kZeroText);

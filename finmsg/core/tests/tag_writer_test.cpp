@@ -133,6 +133,28 @@ TEST_F(TagWriterTest, Decimals) {
   EXPECT_EQ(o.text, "");
 }
 
+// A plain amount of one word is written without its fixed text; a derived
+// amount still goes through Text(). Both give the same written form.
+TEST_F(TagWriterTest, ShortAmountsAreWrittenAsTheirFixedText) {
+  struct Derived : DecimalAmount {
+    Derived(int32_t value, uint16_t scale) : DecimalAmount(value, scale) {}
+  };
+  const int32_t values[] = {1, -1, 7, 10, 99, -100, 12345, -2147483647, 2147483647, 1000000000};
+  for (int32_t v : values) {
+    for (uint16_t scale : {0, 1, 2, 5, 9, 10, 11, 27, 28}) {
+      SCOPED_TRACE(std::to_string(v) + " at " + std::to_string(scale));
+      DecimalAmount plain(v, scale);
+      Derived derived(v, scale);
+      Output a = Emit([&](TagWriter& w) { return w.WriteDecimal(plain); });
+      Output b = Emit([&](TagWriter& w) { return w.WriteDecimal(derived); });
+      EXPECT_EQ(a.result, 0);
+      EXPECT_EQ(a.text, b.text);
+    }
+  }
+  EXPECT_EQ(Emit([](TagWriter& w) { return w.WriteDecimal(DecimalAmount(-5, 3)); }).text, "-0.005\r\n");
+  EXPECT_EQ(Emit([](TagWriter& w) { return w.WriteDecimal(DecimalAmount(-5, 0)); }).text, "-5\r\n");
+}
+
 TEST_F(TagWriterTest, DatesAndTimes) {
   DateTime d;
   d.Parse("19981231123000.005[-5:EST]");
