@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
+#include "app/DocumentObject.h"
+#include "app/DocumentLink.h"
 #include "app/ShellParts.h"
+#include "foundation/RootObject.h"
+#include "framework/Menu.h"
+#include "framework/TestHook.h"
 #include "framework/Wnd.h"
 #include "render/DeviceBitmap.h"
+#include "render/DibBitmap.h"
+#include "ui/FormBoundWindow.h"
 #include "ui/TipWindow.h"
 
 namespace {
@@ -20,6 +27,7 @@ AppBase::AppBase() {
 
 AppBase::~AppBase() {
   delete busy_;
+  delete renderObject_;
   SetShellHost(nullptr);
   SetRenderHost(nullptr);
   delete palette_;
@@ -46,6 +54,7 @@ void AppBase::ShowMainWindow() {
   if (m_pMainWnd == nullptr) return;
   m_pMainWnd->ShowWindow(m_nCmdShow);
   m_pMainWnd->UpdateWindow();
+  RunFrameShownHooks();
 }
 
 void AppBase::BroadcastMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -54,6 +63,21 @@ void AppBase::BroadcastMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (std::find(broadcast_.begin(), broadcast_.end(), w) == broadcast_.end()) continue;
     if (w->GetSafeHwnd() != nullptr) w->SendMessage(message, wParam, lParam);
   }
+}
+
+void AppBase::PostBroadcast(UINT message, WPARAM wParam, LPARAM lParam) {
+  for (CWnd* w : broadcast_) {
+    if (w->GetSafeHwnd() != nullptr) w->PostMessage(message, wParam, lParam);
+  }
+}
+
+CWnd* AppBase::GetFormWindow(DocumentObject* document, size_t index) {
+  if (document == nullptr) return nullptr;
+  for (CWnd* w : document->GetWindowList()) {
+    if (DYNAMIC_DOWNCAST(FormBoundWindow, w) == nullptr) continue;
+    if (index-- == 0) return w;
+  }
+  return nullptr;
 }
 
 void AppBase::SetStatusText(const char* text) {
@@ -69,6 +93,20 @@ void AppBase::AddDocument(DocumentObject* document) {
 void AppBase::RemoveDocument(DocumentObject* document) {
   documents_.erase(std::remove(documents_.begin(), documents_.end(), document), documents_.end());
   if (activeDocument_ == document) activeDocument_ = nullptr;
+}
+
+StatusCode AppBase::AddDocumentWindow(DocumentObject* document, CWnd* window) {
+  return document != nullptr ? document->AddWindow(window) : StatusCode{kStatusWindowRefused};
+}
+
+void AppBase::RemoveDocumentWindow(DocumentObject* document, CWnd* window) {
+  if (document != nullptr) document->RemoveWindow(window);
+}
+
+StatusCode AppBase::OpenDocumentWindow(DocumentObject* document, CWnd* window, int kind, const char* title,
+                                       CWnd* owner) {
+  if (document == nullptr) return kStatusWindowRefused;
+  return document->OpenWindow(window, uint32_t(kind), title, owner);
 }
 
 CString AppBase::GetProgramFolder() {
@@ -122,10 +160,151 @@ LRESULT AppBase::SendCommand(UINT id, LPARAM lParam, UINT code) {
 
 void AppBase::ShowHelpTopic(uint32_t topic) { WinHelp(topic, HELP_CONTEXT); }
 
-void AppBase::SetPalette(ColourPalette* palette) {
+void AppBase::SetPalette(ColourPalette* palette) { AdoptPalette(palette); }
+
+void AppBase::AdoptPalette(ColourPalette* palette) {
   if (palette == palette_) return;
   delete palette_;
   palette_ = palette;
+  SetColourLookupTable(palette_ != nullptr ? MakeColourLookupTable(palette_) : nullptr);
+}
+
+StatusCode AppBase::CreatePalette(DibBitmap* source) {
+  AdoptPalette(nullptr);
+  StatusCode status = 0;
+  auto* palette = new (std::nothrow) ColourPalette(&status, source);
+  if (palette == nullptr) return 3;
+  if (status != 0) {
+    delete palette;
+    return status;
+  }
+  AdoptPalette(palette);
+  return 0;
+}
+
+StatusCode AppBase::LoadPaletteFromBitmap(uint16_t bitmapId, HMODULE module) {
+  HINSTANCE saved = AfxGetResourceHandle();
+  AfxSetResourceHandle(module);
+  StatusCode status = 0;
+  auto* bitmap = new (std::nothrow) DibBitmap(&status, bitmapId, 1, nullptr, module);
+  AfxSetResourceHandle(saved);
+  if (bitmap == nullptr) return 3;
+  if (status == 0) status = CreatePalette(bitmap);
+  delete bitmap;
+  return status;
+}
+
+void AppBase::AdoptRenderObject(RootObject* object) {
+  if (object == renderObject_) return;
+  delete renderObject_;
+  renderObject_ = object;
+}
+
+HINSTANCE AppBase::GetResourceHandle() const {
+  return resourceLibrary_ != nullptr ? resourceLibrary_ : AfxGetInstanceHandle();
+}
+
+namespace {
+
+struct TopLevelSearch {
+  CString title;
+  const char* className;
+  const char* imagePath;
+  HWND main;
+  HWND found;
+};
+
+bool SameImage(HWND window, const char* imagePath) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return false;
+  char image[MAX_PATH];
+  DWORD size = sizeof image;
+  const bool ok = QueryFullProcessImageNameA(process, 0, image, &size) != 0;
+  CloseHandle(process);
+  return ok && _stricmp(image, imagePath) == 0;
+}
+
+}  // namespace
+
+HWND AppBase::FindTopLevelWindow(uint16_t titleId, const char* className, const char* imagePath) {
+  CString text;
+  text.LoadString(titleId);
+  if (text.IsEmpty()) return nullptr;
+  HWND main = m_pMainWnd != nullptr ? m_pMainWnd->GetSafeHwnd() : nullptr;
+  for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    if (w == main || ::GetWindow(w, GW_OWNER) != nullptr) continue;
+    char title[256];
+    ::GetWindowTextA(w, title, sizeof title);
+    if (strstr(title, text) == nullptr) continue;
+    if (className != nullptr) {
+      char name[256];
+      ::GetClassNameA(w, name, sizeof name);
+      if (strcmp(name, className) != 0) continue;
+    }
+    if (imagePath != nullptr && !SameImage(w, imagePath)) continue;
+    return w;
+  }
+  return nullptr;
+}
+
+StatusCode AppBase::ActivateOrRun(uint16_t titleId, const char* className, const char* program,
+                                  const char* arguments) {
+  if (HWND w = FindTopLevelWindow(titleId, className, program)) {
+    ::ShowWindow(w, SW_RESTORE);
+    ::BringWindowToTop(w);
+    return 0;
+  }
+  CString line = CString("\"") + program + "\"";
+  if (arguments != nullptr && *arguments != '\0') line += CString(" ") + arguments;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOW;
+  PROCESS_INFORMATION info = {};
+  std::vector<char> buffer(line.GetLength() + 1);
+  memcpy(buffer.data(), static_cast<const char*>(line), buffer.size());
+  if (CreateProcessA(program, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return 0;
+  }
+  CString message;
+  message.LoadString(9049);
+  message += line;
+  AfxShowMessageBox(nullptr, message, nullptr, MB_ICONEXCLAMATION | MB_OK);
+  return 10250;
+}
+
+int AppBase::IsCommandEnabled(UINT id) {
+  HMENU menu = ::CreatePopupMenu();
+  if (menu == nullptr) return 0;
+  ::AppendMenuA(menu, MF_STRING | MF_GRAYED, id, "");
+  int enabled = 0;
+  if (::GetMenuItemCount(menu) == 1 && ::GetMenuItemID(menu, 0) != 0 && m_pMainWnd != nullptr) {
+    CMenu wrapper;
+    wrapper.Attach(menu);
+    CCmdUI state;
+    state.m_nIndex = 0;
+    state.m_nIndexMax = 1;
+    state.m_pMenu = &wrapper;
+    state.m_nID = ::GetMenuItemID(menu, 0);
+    state.DoUpdate(m_pMainWnd, TRUE);
+    wrapper.Detach();
+    enabled = (::GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) != 0 ? 0 : 1;
+  }
+  ::DestroyMenu(menu);
+  return enabled;
+}
+
+void AppBase::CloseAllDocuments() {
+  while (!documents_.empty()) {
+    DocumentObject* last = documents_.back();
+    documents_.pop_back();
+    if (activeDocument_ == last) activeDocument_ = nullptr;
+    GetDocumentLink().CloseAndDelete(last);
+  }
 }
 
 void AppBase::SetColourLookupTable(ColourLookupTable* table) {
@@ -148,8 +327,9 @@ int AppBase::ExitInstance() {
   const int result = CWinApp::ExitInstance();
   documents_.clear();
   activeDocument_ = nullptr;
-  SetPalette(nullptr);
+  AdoptPalette(nullptr);
   SetColourLookupTable(nullptr);
+  AdoptRenderObject(nullptr);
   handlers_.Remove(nullptr);
   if (g_app == this) g_app = nullptr;
   return result;

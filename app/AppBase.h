@@ -23,7 +23,9 @@
 #include "render/DisplayMetrics.h"
 #include "render/RenderHost.h"
 
+class DibBitmap;
 class DocumentObject;
+class RootObject;
 class TipWindow;
 
 class BusyWindow;
@@ -63,9 +65,46 @@ class AppBase : public CWinApp, public ShellHost, public RenderHost, public Work
   void RemoveDocument(DocumentObject* document);
   void SetActiveDocument(DocumentObject* document) { activeDocument_ = document; }
   const std::vector<DocumentObject*>& Documents() const { return documents_; }
+  // Takes the last document out of the list, closes and deletes it, until
+  // none is left (the main frame's close).
+  void CloseAllDocuments();
   // The folder of the program's file, with a trailing backslash; empty when
   // it does not fit MAX_PATH.
   static CString GetProgramFolder();
+
+  // The window kept beside the display metrics (the frame's current toolbar).
+  CWnd* GetMetricsWindow() const { return metricsWindow_; }
+  void SetMetricsWindow(CWnd* window) { metricsWindow_ = window; }
+  void RefreshMetrics() { metrics_.Refresh(); }
+
+  // Palette: replaces and owns it; the colour lookup table follows it.
+  virtual void AdoptPalette(ColourPalette* palette);
+  // A palette from the colour table of source: 3 without memory, else the
+  // palette's status (the old palette is gone either way).
+  virtual StatusCode CreatePalette(DibBitmap* source);
+  // The palette of bitmap bitmapId of module (option 1): its status when it
+  // cannot be loaded.
+  StatusCode LoadPaletteFromBitmap(uint16_t bitmapId, HMODULE module);
+  // The object the resource holder hands over, owned (deleted through its
+  // virtual destructor).
+  virtual void AdoptRenderObject(RootObject* object);
+  RootObject* GetRenderObject() const { return renderObject_; }
+
+  // The resource library's module when it is loaded, else the program's.
+  HINSTANCE GetResourceHandle() const;
+  void SetResourceLibrary(HMODULE library) { resourceLibrary_ = library; }
+
+  // The first top-level window without owner, other than the main window,
+  // whose title holds text titleId, whose class is className (any when null)
+  // and whose process runs imagePath (any when null); null when none.
+  HWND FindTopLevelWindow(uint16_t titleId, const char* className, const char* imagePath);
+  // That window restored and brought to the top (0); else the program
+  // started (CreateProcess, its path quoted, shown normally): 0, or 10250
+  // after text 9049 and the command line in the system's message box.
+  StatusCode ActivateOrRun(uint16_t titleId, const char* className, const char* program, const char* arguments);
+  // 1 unless the command ends up disabled in a one-item menu updated
+  // through the main window's routing (items without handler disabled).
+  int IsCommandEnabled(UINT id);
 
   // ShellHost.
   void SetTipOwner(HWND owner, TipWindow* tip) override;
@@ -76,6 +115,14 @@ class AppBase : public CWinApp, public ShellHost, public RenderHost, public Work
   LRESULT SendCommand(UINT id, LPARAM lParam, UINT code) override;
   DocumentObject* GetActiveDocument() override { return activeDocument_; }
   void ShowHelpTopic(uint32_t topic) override;
+  // A document's window list (DocumentObject's).
+  StatusCode AddDocumentWindow(DocumentObject* document, CWnd* window) override;
+  void RemoveDocumentWindow(DocumentObject* document, CWnd* window) override;
+  StatusCode OpenDocumentWindow(DocumentObject* document, CWnd* window, int kind, const char* title,
+                                CWnd* owner) override;
+  void PostBroadcast(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The document's form windows: its windows that show a form instance.
+  CWnd* GetFormWindow(DocumentObject* document, size_t index) override;
 
   // RenderHost.
   ColourPalette* GetPalette() override { return palette_; }
@@ -111,6 +158,9 @@ class AppBase : public CWinApp, public ShellHost, public RenderHost, public Work
   std::vector<DocumentObject*> documents_;
   DocumentObject* activeDocument_ = nullptr;
   DisplayMetrics metrics_;
+  CWnd* metricsWindow_ = nullptr;
+  RootObject* renderObject_ = nullptr;
+  HMODULE resourceLibrary_ = nullptr;
   ColourPalette* palette_ = nullptr;
   ColourLookupTable* lookup_ = nullptr;
   HWND tipOwner_ = nullptr;

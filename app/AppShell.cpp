@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/DocumentLink.h"
 #include "app/ShellIds.h"
 #include "app/StartupText.h"
 #include "ui/MessageBox.h"
@@ -10,7 +11,12 @@ AppShell::AppShell() = default;
 
 AppShell::~AppShell() { delete fieldStatusTexts_; }
 
-AppShell* AppShell::Instance() { return static_cast<AppShell*>(AppBase::Instance()); }
+AppShell* AppShell::Instance() { return dynamic_cast<AppShell*>(AppBase::Instance()); }
+
+DocumentObject* AppShell::GetCurrentDocument() {
+  DocumentObject* doc = GetActiveDocument();
+  return doc != nullptr && GetDocumentLink().IsReturnDocument(doc) != 0 ? doc : nullptr;
+}
 
 CString AppShell::Text(uint16_t id) {
   CString text;

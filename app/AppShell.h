@@ -20,6 +20,9 @@ class AppShell : public AppBase {
   BOOL InitInstance() override;
   BOOL OnIdle(LONG count) override;
 
+  // The active document when it is a return document, else null.
+  DocumentObject* GetCurrentDocument();
+
   void SuspendIdleWork() { ++idleLock_; }
   void ResumeIdleWork() { if (idleLock_ > 0) --idleLock_; }
   int IsIdleWorkAllowed() const { return idleLock_ == 0 ? 1 : 0; }

@@ -3,13 +3,55 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/AppNavigationModule.h"
 #include "app/MdiFrameBase.h"
+#include "app/OnlyFirstOpens.h"
 #include "app/SettingsRecord.h"
 #include "app/ShellIds.h"
 #include "engine/document/DocumentWorkQueue.h"
+#include "render/DeviceBitmap.h"
 #include "ui/MessageBox.h"
 
 int16_t StartupSwitch = 0;
+
+namespace {
+
+// The form work engine's three call-backs: its questions in the program's
+// message box, its idle notice (paints what waits), and finished form work
+// broadcast to the registered windows.
+uint16_t EngineShowMessage(StatusCode* status, const char* text, const char* caption, uint16_t style,
+                           uint16_t) {
+  *status = 0;
+  MessageBoxDialog box(text != nullptr ? text : "", style);
+  if (caption != nullptr && *caption != '\0') box.SetCaption(caption);
+  return static_cast<uint16_t>(box.Run(AfxGetMainWnd()));
+}
+
+void EngineNotifyIdle() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+int EngineWorkDone(FormInstance* finished, uint32_t pending) {
+  if (AppBase* app = AppBase::Instance()) app->Broadcast(0xBD1, 0, finished);
+  return pending != 0 ? 1 : 0;
+}
+
+// The saved list, made once for the run.
+class SavedList {
+ public:
+  static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
+  static void operator delete(void* p) noexcept { ::operator delete(p); }
+};
+
+SavedList* g_savedList = nullptr;
+
+}  // namespace
+
+void CheckSavedListFile(StatusCode* status) {
+  if (g_savedList == nullptr) g_savedList = new SavedList;
+  *status = g_savedList != nullptr ? 0 : 3;
+}
 
 MainApp::MainApp() = default;
 
@@ -20,7 +62,7 @@ MainApp::~MainApp() {
   }
 }
 
-MainApp* MainApp::Instance() { return static_cast<MainApp*>(AppBase::Instance()); }
+MainApp* MainApp::Instance() { return dynamic_cast<MainApp*>(AppBase::Instance()); }
 
 CString MainApp::MakeProfilePath() {
   char folder[MAX_PATH];
@@ -73,24 +115,29 @@ StatusCode MainApp::RunStartupStep(int firstRun) {
   if (settings == nullptr) return 3;
   environment_.SetSettingsRecord(settings);
   if (status != 0) return status;
+  environment_.SetCallbacks(EngineShowMessage, EngineNotifyIdle, EngineWorkDone);
   status = environment_.Start(nullptr, static_cast<uint16_t>(firstRun), nullptr);
   if (status != 0) return status;
   if (environment_.GetSettingsRecord() == nullptr) return 3;
-  return 0;
+  CheckSavedListFile(&status);
+  return status;
 }
 
-StatusCode MainApp::OpenDocumentAt(const char*) { return 9028; }
+StatusCode MainApp::OpenDocumentAt(const char* path) {
+  AppNavigationModule* manager = AppNavigationModule::Find();
+  if (manager == nullptr) return 9028;
+  StatusCode status = 0;
+  DocumentObject* document = nullptr;
+  manager->OpenFileAt(&status, &document, path);
+  if (status == 0 && document == nullptr) status = 9028;
+  return status;
+}
 
 StatusCode MainApp::OpenStartupDocument(const char* path, size_t moreWords) {
   LoadStdProfileSettings(4);
   if (path != nullptr && *path != '\0') {
     int open = 1;
-    if (moreWords > 0) {
-      CString text;
-      AfxFormatString1(text, IDS_ONLY_FIRST_OPENS, path);
-      MessageBoxDialog box(text, MB_OKCANCEL | MB_ICONINFORMATION);
-      open = box.Run(m_pMainWnd) == IDOK ? 1 : 0;
-    }
+    if (moreWords > 0) open = ConfirmOnlyFirstOpens(path, m_pMainWnd);
     if (open != 0 && OpenDocumentAt(path) == 0) return 0;
   }
   return OpenLastDocument();
@@ -103,9 +150,34 @@ StatusCode MainApp::OpenLastDocument() {
   return 0;
 }
 
+IMPLEMENT_DYNAMIC(AppToolBar, ProgramToolBar)
+
 StatusCode MainApp::CreateToolBar(uint16_t bitmapId, MdiFrameBase* frame, const uint32_t* ids, uint32_t count) {
   if (frame == nullptr) return 25011;
-  return frame->CreateToolBar(bitmapId, ids, count);
+  auto* bar = new AppToolBar;
+  if (bar == nullptr) return 3;
+  // The buttons are sized by the bitmap: one image per non-zero id, with
+  // room for the button's edges.
+  StatusCode status = 0;
+  DeviceBitmap bitmap(&status, bitmapId, AfxGetResourceHandle());
+  uint32_t images = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (ids[i] != 0) ++images;
+  if (status == 0 && images != 0) {
+    const CSize image(bitmap.GetWidth() / int(images), bitmap.GetHeight());
+    bar->SetSizes(CSize(image.cx + 7, image.cy + 6), image);
+  }
+  if (!ToolBarHelper::Create(bar, frame, bitmapId, ids, count, 0x50002800, 0xE800)) {
+    if (bar->GetSafeHwnd() != nullptr) bar->DestroyWindow();
+    delete bar;
+    return 25011;
+  }
+  delete toolBar_;
+  toolBar_ = bar;
+  frame->ControlBars().Add(bar);
+  frame->SetDefaultToolBar(bar);
+  frame->RecalcLayout();
+  return status;
 }
 
 uint32_t SessionWorkSource::PendingCount() const {

@@ -9,10 +9,18 @@
 #include "app/AppShell.h"
 #include "app/SessionEnvironment.h"
 
-class CToolBar;
-class MdiFrameBase;
+#include "app/MdiFrameBase.h"
+
+// The application's toolbar.
+class AppToolBar : public ProgramToolBar {
+  DECLARE_DYNAMIC(AppToolBar)
+};
 
 extern int16_t StartupSwitch;
+
+// Makes the saved-list object once; its status (3 without memory) is the
+// start-up step's last result.
+void CheckSavedListFile(StatusCode* status);
 
 // The session's form work queue as the pending work runner sees it.
 class SessionWorkSource : public PendingWorkSource {

@@ -1,20 +1,34 @@
 #include "app/ProgramApp.h"
 
+#include "app/AppNavigationModule.h"
+#include "app/AppModules.h"
 #include "app/MainFrame.h"
 #include "app/ShellIds.h"
 #include "app/StatusLine.h"
+#include "render/BitmapCache.h"
+#include "ui/FontCheck.h"
 
 IMPLEMENT_DYNAMIC(ProgramApp, CWinApp)
 
-ProgramApp::ProgramApp() = default;
+ProgramApp::ProgramApp() {
+  SetDocumentLink(&documentLink_);
+  // The application's command modules, offered a command in this order;
+  // one that cannot be made is left out.
+  Handlers().Add(new AppNavigationModule(10500, 10501, 10502, 10503, 0, 10504, 1));
+  Handlers().Add(new CalculatorCommand);
+  Handlers().Add(new AppFlagModule(0));
+  Handlers().Add(new AppScreenCommands);
+  Handlers().Add(CreateServiceModule());
+}
 
-ProgramApp::~ProgramApp() = default;
+ProgramApp::~ProgramApp() { SetDocumentLink(nullptr); }
 
 ProgramApp* ProgramApp::Instance() { return static_cast<ProgramApp*>(AppBase::Instance()); }
 
 const char* ProgramApp::FrameClassName() { return "TaxdeskFrame"; }
 
 CWnd* ProgramApp::CreateMainWindow() {
+  FontCheckHandler::Install();
   auto* frame = new MainFrame;
   if (frame == nullptr) return nullptr;
   WNDCLASSA wc = {};
@@ -34,16 +48,24 @@ CWnd* ProgramApp::CreateMainWindow() {
     return nullptr;
   }
   StatusCode status = 0;
-  ToolBarButtonList buttons(&status, IDR_TOOLBAR_BUTTONS, AfxGetInstanceHandle());
+  ToolBarButtonList buttons(&status, IDR_TOOLBAR_BUTTONS, AfxGetResourceHandle());
   if (status == 0) CreateToolBar(IDB_TOOLBAR, frame, buttons.Ids(), buttons.Count());
   statusLine_ = new StatusLine;
+  if (statusLine_ != nullptr && !statusLine_->CreateLine(frame, 3)) {
+    delete statusLine_;
+    statusLine_ = nullptr;
+  }
   if (statusLine_ != nullptr) {
-    if (statusLine_->CreateLine(frame)) {
-      frame->ControlBars().Add(statusLine_);
-    } else {
-      delete statusLine_;
-      statusLine_ = nullptr;
-    }
+    HandlerList& panes = statusLine_->Handlers();
+    panes.Add(new StatusPaneA(statusLine_, 0, IDS_PANE_FIRST, 30, 10503, 0x08000100));
+    panes.Add(new StatusPaneA(statusLine_, 1, IDS_PANE_SECOND, 100, 10501, 0x100));
+    ResourceHolder* holder = GetResourceHolder();
+    HMODULE library = holder != nullptr ? holder->GetResourceDll() : nullptr;
+    RECT cell;
+    if (library != nullptr && BitmapKey(1062, library, 1062, library).GetCellRect(5611, &cell, 1))
+      panes.Add(new StatusPaneC(statusLine_, 2, IDS_PANE_THIRD, int(cell.right - cell.left) - 7, IDS_PANE_THIRD_COMMAND,
+                                0x100));
+    frame->ControlBars().Add(statusLine_);
   }
   frame->SetDocumentMenuId(IDR_DOCUMENT_MENU);
   frame->SetDefaultAccelerators(IDR_ACCELERATORS);

@@ -5,9 +5,11 @@
 // it makes objects of the folders above the shell.
 //
 // Win32 only.
+#include "app/AppDocumentLink.h"
 #include "app/MainApp.h"
 
 class MainFrame;
+class NamedCommandTarget;
 class StatusLine;
 
 class ProgramApp : public MainApp {
@@ -23,6 +25,9 @@ class ProgramApp : public MainApp {
   CWnd* CreateMainWindow() override;
   CWnd* GetStatusLine() override;
   StatusCode CreateWorkspaceFactory() override;
+  // The program's service module (defined with the program's start-up, as
+  // it makes an object of the folders above the shell); null without memory.
+  static NamedCommandTarget* CreateServiceModule();
   int ExitInstance() override;
 
   // The document makers: null with status 10250 until return documents exist.
@@ -32,4 +37,5 @@ class ProgramApp : public MainApp {
 
  private:
   StatusLine* statusLine_ = nullptr;
+  AppDocumentLink documentLink_;
 };

@@ -73,6 +73,26 @@
 #define IDS_PANE_SECOND 10573
 #define IDS_PANE_THIRD 20697
 #define IDS_PANE_THIRD_COMMAND 20698
+#define IDS_STATUS_FONT 21534
+#define IDS_STATUS_BUTTON 21535
+#define IDS_TITLE_WITH_FILE 10512
+#define IDS_RUN_FAILED 9049
+#define IDS_SOUND_TYPE 21536
+
+// Frame pieces and the main frame's own commands.
+#define IDW_CAPTION_STRIP 10240       /* the caption frame's button strip */
+#define ID_CMD_CAPTION_CLOSE 21006    /* the caption strip's button */
+#define ID_CMD_STATUS_BUTTON 21000
+#define ID_CMD_LAYOUT_DOCKED 21010
+#define ID_CMD_LAYOUT_PLAIN 21011
+#define ID_CMD_CALCULATOR 0x5401
+#define ID_CMD_SCREEN_10538 21020
+#define ID_CMD_SCREEN_10525 21021
+#define ID_CMD_SCREEN_10529 21022
+#define ID_CMD_FLAG_TOGGLE 21023
+#define ID_CMD_SERVICE 21024
+#define IDD_CALCULATOR 8001
+#define IDD_TIMED_BITMAP 10021
 
 #ifdef RC_INVOKED
 // The framework's ids (framework/ResourceIds.h holds them as C++ constants).

@@ -2,18 +2,67 @@
 
 #include "app/AppBase.h"
 #include "app/ShellIds.h"
+#include "foundation/RootObject.h"
+#include "render/DisplayMetrics.h"
+
+namespace {
+
+// The rendering layer's object of the application (it holds nothing yet).
+class AppRenderObject : public RootObject {
+ public:
+  static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
+  static void operator delete(void* p) noexcept { ::operator delete(p); }
+};
+
+}  // namespace
 
 ResourceHolder::~ResourceHolder() {
-  if (library_ != nullptr) FreeLibrary(library_);
+  if (library_ != nullptr) {
+    if (AppBase* app = AppBase::Instance()) app->SetResourceLibrary(nullptr);
+    FreeLibrary(library_);
+  }
 }
 
-StatusCode ResourceHolder::Load() {
+StatusCode ResourceHolder::Initialize() {
+  StatusCode status = CreateAppObject();
+  if (status == 0) status = LoadResourceLibrary();
+  if (status == 0) status = LoadPalette();
+  return status;
+}
+
+StatusCode ResourceHolder::LoadResourceLibrary() {
   CString name;
   name.LoadString(IDS_RESOURCE_LIBRARY);
-  const CString path = AppBase::GetProgramFolder() + name;
-  if (name.IsEmpty() || path.GetLength() >= MAX_PATH || path.GetLength() == name.GetLength()) return 25001;
+  const CString folder = AppBase::GetProgramFolder();
+  const CString path = folder + name;
+  if (name.IsEmpty() || folder.IsEmpty() || path.GetLength() >= MAX_PATH) return 10250;
   library_ = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  return library_ != nullptr ? kStatusOk : 1001;
+  if (library_ == nullptr) return 10250;
+  AppBase* app = AppBase::Instance();
+  if (app != nullptr) {
+    app->SetResourceLibrary(library_);
+    char title[256] = "";
+    LoadStringA(library_, 0xE000, title, sizeof title);
+    if (title[0] != '\0') {
+      free(const_cast<char*>(app->m_pszAppName));
+      app->m_pszAppName = _strdup(title);
+    }
+  }
+  return 0;
+}
+
+StatusCode ResourceHolder::LoadPalette() {
+  AppBase* app = AppBase::Instance();
+  if (app == nullptr || library_ == nullptr) return 0;
+  return app->LoadPaletteFromBitmap(DisplayMetrics::HasAtLeast256Colours() ? 51 : 50, library_);
+}
+
+StatusCode ResourceHolder::CreateAppObject() {
+  auto* object = new AppRenderObject;
+  if (object == nullptr) return 3;
+  if (AppBase* app = AppBase::Instance()) app->AdoptRenderObject(object);
+  else delete object;
+  return 0;
 }
 
 uint16_t FieldStatusTextMap::Map(uint32_t, uint32_t, uint32_t, uint32_t, int, int) const {

@@ -6,14 +6,25 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 name="${1:-codec}"
 cd "$root"
-# Win32 benchmarks (the page engine) build in the Win32 tree and run under Wine.
-if [ "$name" = page ]; then
+# Win32 benchmarks (the page engine, the start-up) build in the Win32 tree and run under Wine.
+if [ "$name" = page ] || [ "$name" = startup ]; then
   cmake --preset native >/dev/null
   cmake --build --preset native --target formlib fontcodes -j6
   cmake --preset win32 >/dev/null
   cmake --build --preset win32 --target "${name}_bench" -j6
   . "$root/tools/wine/env.sh"
   td_wine_ensure_prefix
+  if [ "$name" = startup ]; then
+    # The program starts only with its INI file, as an installer leaves it;
+    # one made here goes again afterwards.
+    ini="$WINEPREFIX/drive_c/windows/TAXDESK.INI"
+    made=0
+    [ -f "$ini" ] || { : >"$ini"; made=1; }
+    status=0
+    wine "build/win32/bench/${name}/${name}_bench.exe" || status=$?
+    [ "$made" = 0 ] || rm -f "$ini"
+    exit "$status"
+  fi
   exec wine "build/win32/bench/${name}/${name}_bench.exe"
 fi
 cmake --preset native >/dev/null

@@ -12,6 +12,7 @@
 #include "framework/ControlBar.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
+#include "framework/FileDialog.h"
 #include "framework/Frame.h"
 #include "framework/Gdi.h"
 #include "framework/Geometry.h"

@@ -80,11 +80,12 @@ void AfxTestHook::QueuePopupMenu(UINT command) {
   State().answers.push_back(std::move(a));
 }
 
-void AfxTestHook::QueueCommonDialog(int result, LPCSTR path) {
+void AfxTestHook::QueueCommonDialog(int result, LPCSTR path, std::function<void(CWnd*)> action) {
   Answer a;
   a.kind = kCommonDialog;
   a.result = result;
   a.text = path;
+  a.action = std::move(action);
   State().answers.push_back(std::move(a));
 }
 

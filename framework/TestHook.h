@@ -58,7 +58,11 @@ class AfxTestHook {
   static void QueueDialog(UINT templateId, int result,
                           std::function<void(CWnd* pDialog)> action = {});
   static void QueuePopupMenu(UINT command);
-  static void QueueCommonDialog(int result, LPCSTR path = nullptr);
+  // A common dialog's answer: the result with the path as the choice; with
+  // an action the real dialog runs instead and the action drives it once it
+  // is initialised (the result is then pressed if it is still open).
+  static void QueueCommonDialog(int result, LPCSTR path = nullptr,
+                                std::function<void(CWnd* pDialog)> action = {});
 
   // The next answer for a modal item of this kind; false (after reporting
   // the failure) when there is none that fits.

@@ -6,9 +6,11 @@
 // then (and in tests that install none) the default host answers: no tip
 // owner is kept, no palette, no broadcast list, commands go to the
 // framework's main window, no active document, no help, a document's
-// window list refuses with 25005, and there are no dock bars.
+// window list refuses with 25005, there are no dock bars, no active
+// return and no form windows.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/Status.h"
@@ -16,6 +18,7 @@
 class CWnd;
 class CommandBarSet;   // the menu and toolbar a document installs (the shell's)
 class DocumentObject;  // the program's document base (the shell's)
+class FormDocument;    // a return of the document model
 class TipWindow;       // the dialogs' tooltip window
 
 enum : UINT {
@@ -55,6 +58,7 @@ class ShellHost {
   // WM_COMMAND to the main window: wParam = code << 16 | id.
   virtual void PostCommand(UINT id, LPARAM lParam, UINT code);
   virtual LRESULT SendCommand(UINT id, LPARAM lParam, UINT code);
+  // The application's current document: the one the user works in (null: none).
   virtual DocumentObject* GetActiveDocument();
   virtual void ShowHelpTopic(uint32_t topic);
   // The document's window list: add (0 or a failure status), remove (clears
@@ -68,7 +72,23 @@ class ShellHost {
   // The main frame's dock bar of an alignment (0x2800 the top), which hosts
   // docked panels stacked along its side; null when there is none.
   virtual CWnd* GetDockBar(DWORD alignment);
+
+  // The broadcast list's windows each get the message posted (not sent).
+  virtual void PostBroadcast(UINT message, WPARAM wParam, LPARAM lParam);
+  // The return of the document that the user works on (null: none).
+  virtual FormDocument* GetActiveReturn(DocumentObject* document);
+  // The document's form windows in their order, index 0 first; null past
+  // the last one.
+  virtual CWnd* GetFormWindow(DocumentObject* document, size_t index);
 };
+
+// Work that runs once the main frame has first been shown (the required-font
+// check): the interface kit adds it, the application calls
+// RunFrameShownHooks after its frame shows. Each hook runs once, in the
+// order added; a hook added twice runs once.
+using FrameShownHook = void (*)();
+void AddFrameShownHook(FrameShownHook hook);
+void RunFrameShownHooks();
 
 // The installed host, never null (the default host until one is set).
 ShellHost& GetShellHost();

@@ -1,5 +1,7 @@
 #include "kit/ShellHost.h"
 
+#include <vector>
+
 #include "framework/App.h"
 #include "framework/Wnd.h"
 
@@ -7,6 +9,7 @@ namespace {
 
 ShellHost g_defaultHost;
 ShellHost* g_host = nullptr;
+std::vector<FrameShownHook> g_frameShown;
 
 }  // namespace
 
@@ -37,6 +40,22 @@ StatusCode ShellHost::OpenDocumentWindow(DocumentObject*, CWnd*, int, const char
 }
 
 CWnd* ShellHost::GetDockBar(DWORD) { return nullptr; }
+void ShellHost::PostBroadcast(UINT, WPARAM, LPARAM) {}
+FormDocument* ShellHost::GetActiveReturn(DocumentObject*) { return nullptr; }
+CWnd* ShellHost::GetFormWindow(DocumentObject*, size_t) { return nullptr; }
+
+void AddFrameShownHook(FrameShownHook hook) {
+  if (hook == nullptr) return;
+  for (FrameShownHook h : g_frameShown)
+    if (h == hook) return;
+  g_frameShown.push_back(hook);
+}
+
+void RunFrameShownHooks() {
+  std::vector<FrameShownHook> hooks;
+  hooks.swap(g_frameShown);
+  for (FrameShownHook h : hooks) h();
+}
 
 ShellHost& GetShellHost() { return g_host != nullptr ? *g_host : g_defaultHost; }
 void SetShellHost(ShellHost* host) { g_host = host; }

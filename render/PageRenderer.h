@@ -24,6 +24,9 @@ public:
   virtual int CreateModeless(HWND parent) = 0;
   virtual HWND Handle() const = 0;
   virtual void Destroy() = 0;
+  // What is printing: the document's title, the page being printed (from 1).
+  virtual void ShowDocument(const char*) {}
+  virtual void ShowPage(int) {}
 };
 
 // What the print command's factory makes for a print run.

@@ -297,6 +297,10 @@ StatusCode PrintPageTarget::BeginDocument(const char* name, int32_t value) {
     if (!guard_) return st != kStatusOk ? st : StatusCode(kStatusNoMemory);
     st = guard_->Begin(this);
     if (st != kStatusOk) return st;
+    if (PrintCancelWindow* window = PrintAbortGuard::OpenCancelWindow()) {
+      window->ShowDocument(name);
+      window->ShowPage(1);
+    }
   }
   return EnginePageRenderer::BeginDocument(name, value);
 }
@@ -317,6 +321,7 @@ StatusCode PrintPageTarget::AbortDocument() {
 }
 
 int PrintPageTarget::IsStopped() {
+  if (PrintCancelWindow* window = PrintAbortGuard::OpenCancelWindow()) window->ShowPage(PagesOutput() + 1);
   PrintAbortGuard::AbortProc(Hdc(), 0);
   return PrintAbortGuard::IsStopRequested();
 }

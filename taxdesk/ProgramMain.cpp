@@ -1,34 +1,75 @@
 // taxdesk.exe: the program's one application object, its workspace factory
-// and resource holder, and the entry point.
+// and service module, and the entry point.
 #include <windows.h>
 
+#include "app/AppModules.h"
+#include "app/FramePieces.h"
 #include "app/ProgramApp.h"
+#include "app/ProgramResourceHolder.h"
 #include "app/ShellParts.h"
 #include "render/ProgramFonts.h"
 
 namespace {
 
-// The program's resource holder: the resource library beside the program.
-class ProgramResourceHolder : public ResourceHolder {};
+// A document's navigation module as far as the workspace needs it yet: a
+// named command target that keeps its document and the factory.
+class NavigationModule : public NamedCommandTarget {
+ public:
+  NavigationModule(StatusCode* status, DocumentObject* document, WorkspaceFactoryBase* factory)
+      : NamedCommandTarget("NavigationModule"), document_(document), factory_(factory) {
+    *status = 0;
+  }
+  static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
+  static void operator delete(void* p) noexcept { ::operator delete(p); }
+  DocumentObject* Document() const { return document_; }
+  WorkspaceFactoryBase* Factory() const { return factory_; }
 
-class ProgramWorkspaceFactory : public WorkspaceFactoryBase {
+ private:
+  DocumentObject* document_;
+  WorkspaceFactoryBase* factory_;
+};
+
+class WorkspaceFactory : public WorkspaceFactoryBase {
  public:
   ResourceHolder* CreateResourceHolder() override {
     auto* holder = new ProgramResourceHolder;
-    if (holder != nullptr && holder->Load() != 0) {
+    if (holder != nullptr && holder->Initialize() != 0) {
       delete holder;
       return nullptr;
     }
     return holder;
   }
+  NamedCommandTarget* CreateNavigationModule(DocumentObject* document) override {
+    StatusCode status = 0;
+    auto* module = new NavigationModule(&status, document, this);
+    if (module != nullptr && status != 0) {
+      delete module;
+      return nullptr;
+    }
+    return module;
+  }
+  CWnd* CreateWorkspaceFramePiece(CWnd*) override { return new CentringFrame(0xFFFF); }
+  CWnd* CreateModuleFramePiece(CCmdTarget*) override { return new CaptionFrame(0xFFFF); }
+};
+
+// The program's service module: its operations are the service module's own.
+class ProgramServiceModule : public ServiceModule {
+ public:
+  ProgramServiceModule(uint32_t a, uint32_t b) : ServiceModule(a, b, "ProgramServiceModule") {}
+  StatusCode RunService(const char* argument) override { return ServiceModule::RunService(argument); }
+  StatusCode Prepare() override { return ServiceModule::Prepare(); }
+  void Finish() override { ServiceModule::Finish(); }
+  int IsAvailable() override { return ServiceModule::IsAvailable(); }
 };
 
 ProgramApp theApp;
 
 }  // namespace
 
+NamedCommandTarget* ProgramApp::CreateServiceModule() { return new ProgramServiceModule(20673, 11457); }
+
 StatusCode ProgramApp::CreateWorkspaceFactory() {
-  WorkspaceFactoryBase* factory = new ProgramWorkspaceFactory;
+  WorkspaceFactoryBase* factory = new WorkspaceFactory;
   if (factory == nullptr) return 3;
   SetWorkspaceFactory(factory);
   return 0;

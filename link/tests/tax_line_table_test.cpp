@@ -187,6 +187,13 @@ TEST(TaxLineTable, ShippedCatalogues) {
   ASSERT_EQ(status, 0);
   EXPECT_NE(pf.Find(1001), nullptr);
   EXPECT_NE(pf.Find(2030), nullptr);
+  // The lines whose rows carry dates, and the flags by position.
+  for (int key : {321, 323, 521, 522, 810}) EXPECT_NE(pf.Find(static_cast<uint16_t>(key)), nullptr) << key;
+  ASSERT_NE(pf.Find(2300), nullptr);
+  EXPECT_EQ(pf.Find(2300)->flagY, 1) << "the rental section needs a class";
+  EXPECT_EQ(pf.Find(2302)->basisCode, 3) << "accrual only";
+  EXPECT_EQ(pf.Find(2303)->basisCode, 1) << "cash only";
+  EXPECT_EQ(pf.Find(2301)->basisCode, 0);
 }
 
 }  // namespace

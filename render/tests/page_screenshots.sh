@@ -2,6 +2,8 @@
 # Draws each page layout of the 1120 library into a plain test window under
 # Xvfb, at fit width and at 200 %, and saves one screenshot of each:
 #   page_screenshots.sh PAGE_TEST_EXE OUT_DIR
+# TD_PAGE_FORMS, when set, lists the pages instead, each LIBRARY/FORM (the
+# test program then shows the library's sample values).
 # The pictures are kept as artefacts, not compared. Exits 77 (skipped) when
 # Xvfb or ImageMagick is missing or the display cannot be used.
 set -u
@@ -32,10 +34,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"; wineserver -k >/dev/null 2>&1' EXIT
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 status=0
-for form in F1120 SCHJ F1125A F4562 OTHDED; do
+for page in ${TD_PAGE_FORMS:-F1120 SCHJ F1125A F4562 OTHDED}; do
+  form=${page#*/}
+  library=
+  [ "$page" != "$form" ] && library=${page%%/*}
   for zoom in fit 200; do
     rm -f "$work/ready" "$work/done"
-    TD_PAGE_FORM=$form TD_PAGE_ZOOM=$zoom \
+    TD_PAGE_FORM=$form TD_PAGE_ZOOM=$zoom TD_PAGE_LIBRARY=$library \
     TD_SCREENSHOT_READY=$(winpath "$work/ready") TD_SCREENSHOT_DONE=$(winpath "$work/done") \
       wine "$exe" --gtest_filter='Screenshot.*' --gtest_brief=1 &
     pid=$!
@@ -51,7 +56,7 @@ for form in F1120 SCHJ F1125A F4562 OTHDED; do
       exit 1
     fi
     sleep 1
-    out="$outdir/${form}_${zoom}.png"
+    out="$outdir/${library:+${library}_}${form}_${zoom}.png"
     import -window root "$out" || status=1
     touch "$work/done"
     wait "$pid" || status=1

@@ -178,6 +178,15 @@ TEST_F(DriverTest, StartsToAnIdleFrameAndRecordsTheStartWhenClosed) {
   EXPECT_EQ(program_.Text(IDS_VERSION), Ini(IDS_SECTION_STARTUP, IDS_KEY_VERSION));
   EXPECT_EQ(program_.Text(IDS_OUTCOME_OK), Ini(IDS_SECTION_STARTUP, IDS_KEY_OUTCOME));
   EXPECT_EQ(0u, ReadFile(ini_).find(other));
+
+  // The INI file as the program left it, and what it must hold, for the
+  // reader outside Wine (check_ini.py, Python's configparser).
+  const std::string out = TD_DRIVER_OUT;
+  std::ofstream(out + "\\closed.ini", std::ios::binary | std::ios::trunc) << ReadFile(ini_);
+  std::ofstream expect(out + "\\closed.expect", std::ios::binary | std::ios::trunc);
+  expect << program_.Text(IDS_SECTION_STARTUP) << "\n" << program_.Text(IDS_KEY_VERSION) << "\n"
+         << program_.Text(IDS_VERSION) << "\n" << program_.Text(IDS_KEY_OUTCOME) << "\n"
+         << program_.Text(IDS_OUTCOME_OK) << "\n";
 }
 
 TEST_F(DriverTest, WithoutAnIniFileShowsWhyAndWritesNothing) {

@@ -1,0 +1,75 @@
+#pragma once
+// The application's document manager: AppDocumentManager makes the
+// documents through the application's makers and takes the active document
+// as the current one; AppNavigationModule, the module the application
+// registers first in its handler list, keeps one pending navigation request
+// that it serves when the requested document is ready.
+//
+// The frame finds the module by name (Find) to open dropped files and the
+// start-up document.
+//
+// Win32 only.
+#include <cstdint>
+
+#include "app/DocumentManager.h"
+
+class AppDocumentManager : public DocumentManager {
+ public:
+  // The application's ids and flags: filter 10500, default extension 10501,
+  // save title 10502, open title 10503, no extra dialog flags, untitled name
+  // 10504, single document, save question 10505, binary streams.
+  AppDocumentManager();
+
+  // Through the application's makers: an empty path makes a new document.
+  DocumentObject* CreateDocument(StatusCode* status, const char* path, FileInputStream* stream) override;
+  // The application's active document.
+  DocumentObject* GetCurrentDocument(StatusCode* status) override;
+};
+
+class AppNavigationModule : public AppDocumentManager {
+ public:
+  enum RequestKind : uint32_t {
+    kRequestNone = 0,
+    kRequestDocument = 1,
+    kRequestScreen = 2,
+    kRequestScreenSwitched = 3,
+    kRequestDocumentSwitched = 4,
+    kRequestValue = 5,
+  };
+
+  // The seven values are accepted and not used.
+  AppNavigationModule(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f, uint32_t g);
+
+  static const char* HandlerName();
+  // The module in the application's handler list, or null.
+  static AppNavigationModule* Find();
+
+  // switched: the document's navigation switch is on.
+  void RequestDocument(DocumentObject* document, int switched = 0);
+  void RequestScreen(DocumentObject* document, uint32_t screen, uint32_t a, uint16_t b, uint16_t c,
+                     int switched = 0);
+  void RequestValue(DocumentObject* value);
+  void ClearRequest();
+
+  uint32_t RequestKindNow() const { return requestKind_; }
+  DocumentObject* RequestedDocument() const { return requestDocument_; }
+  uint32_t RequestedScreen() const { return requestScreen_; }
+
+  // Serves the pending request when it is for this document, else the
+  // manager's handling; the request is cleared in every case.
+  void OnDocumentReady(DocumentObject* document, int opened) override;
+
+ protected:
+  // Kinds 2 and 3: the document shows the requested screen. Here the frame
+  // hears of the document and the manager's handling runs; the workspace
+  // takes the screen once documents have one.
+  virtual void ServeScreenRequest(DocumentObject* document, int opened);
+
+ private:
+  uint32_t requestKind_ = kRequestNone;
+  DocumentObject* requestDocument_ = nullptr;
+  uint32_t requestScreen_ = 0;
+  uint32_t requestA_ = 0;
+  uint16_t requestB_ = 0;
+  uint16_t requestC_ = 0;
+};

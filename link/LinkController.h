@@ -1,0 +1,171 @@
+#pragma once
+// Win32 only. LinkController: the command object through which a return
+// document reaches the two outside bookkeeping programs. It detects their
+// installations, says whether each link is possible for the current return,
+// and runs an import from the choice of program to the values in the
+// return: the session over the bridge, the checks of the other program and
+// its data file, the period and basis, the link main dialog, the record in
+// the return's LinkSettings and the fill through a TransactionList.
+//
+// The controller reaches the program's document and windows through a
+// LinkHost, which the document's command modules supply.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/NamedCommandTarget.h"
+#include "foundation/Status.h"
+#include "link/BridgeLibrary.h"
+
+class CCmdUI;
+class CWnd;
+class FormDocument;
+class FormInstance;
+class LinkSession;
+struct ReviewEntry;
+
+// What the controller needs of the program around it.
+class LinkHost {
+public:
+  virtual ~LinkHost() = default;
+  // The owner document's current return; null without one.
+  virtual FormDocument* CurrentReturn() = 0;
+  // The owner document's path (the link report names it).
+  virtual std::string DocumentPath() { return std::string(); }
+  // Works off the form work the stores left behind (threshold 25, busy
+  // text 10546, at least 500 ms).
+  virtual void RunPendingWork() {}
+  // Opens a form copy in its window.
+  virtual void ShowFormInstance(FormInstance* /*instance*/) {}
+  // The active field window shows its values again.
+  virtual void RefreshActiveField() {}
+  // Makes and runs the tax-line mapping sheet; 1 when it accepted changes.
+  // Until the sheet exists the answer is the status 25603.
+  virtual StatusCode RunPropertySheet(LinkSession& /*session*/, const std::string& /*dataFile*/,
+                                      int /*sessionKind*/, int* accepted) {
+    *accepted = 0;
+    return kStatusNoPropertySheet;
+  }
+  // The window the run disables and the dialogs belong to.
+  virtual CWnd* MainWindow();
+  // The field under the caret of the active form window; false without one.
+  virtual bool FieldUnderCaret(FormInstance** /*instance*/, uint16_t* /*field*/, uint16_t* /*sub*/) {
+    return false;
+  }
+  enum : StatusCode { kStatusNoPropertySheet = 25603 };
+};
+
+class LinkController : public NamedCommandTarget {
+public:
+  // The name the document's handler list finds the controller by.
+  static const char kName[];
+  // The value a dismissed notice stores.
+  static const char kDismissalMarker[];
+  // The data-file name a failed import would have stored (kept: a failure
+  // does not forget which file the return is linked to).
+  static const char kResetText[];
+  enum : int32_t { kSessionPersonal = 0, kSessionAccounting = 1, kSessionNone = 99 };
+  enum : StatusCode {
+    kStatusFileGone = 25409,
+    kStatusCancelled = 25411,
+    kStatusBridgeFailed = 25412,
+    kStatusNoRows = 25413,
+    kStatusNoDataFile = 25414,
+    kStatusFileUnknown = 25416,
+    kStatusOtherFileOpen = 25417,
+    kStatusChangedWhileShown = 25418,
+    kStatusWrongTaxForm = 25419,
+    kStatusAlreadyLinked = 25420,
+  };
+  // Answers of the program choice (string 24460).
+  enum : int { kChoosePersonal = 1002, kChooseAccounting = 1003 };
+
+  explicit LinkController(LinkHost* host);
+  ~LinkController() override;
+
+  void BindDocument(FormDocument* document);
+  uint16_t DetectPersonalFinance();
+  uint16_t DetectAccounting();
+  int CanLinkPersonalFinance() const;
+  int CanLinkAccounting() const;
+  int CanLinkBoth() const { return CanLinkPersonalFinance() && CanLinkAccounting() ? 1 : 0; }
+  int CanLinkAny();
+  int IsLinkedToPersonalFinance();
+  int IsLinkedToAccounting();
+  int HasNoImport();
+  void ClearImport();
+  uint16_t PersonalFinanceVersion() const { return personalVersion_; }
+  uint16_t AccountingVersion() const { return accountingVersion_; }
+  uint16_t ProgramVersion() const;
+  int32_t SetSessionKind(uint8_t linkKind);
+  int32_t SessionKind() const { return sessionKind_; }
+  int IsDataFilePresent(UINT stringId) const;
+  static int IsNoticeDismissed();
+  int IsDataFileDifferent(const std::string& name);
+  static int HasFieldFlag(FormInstance* instance, uint16_t field, uint16_t sub);
+  int AccountingEntryMissing() const { return accountingEntryMissing_; }
+  const std::string& FormCode() const { return formCode_; }
+  FormDocument* BoundReturn() const { return bound_; }
+
+  void DisableMainWindow();
+  void EnableMainWindow();
+
+  // The runs.
+  StatusCode RunImport(int32_t requestedKind, int interactive);
+  int32_t ChooseLinkKind(int32_t requestedKind);
+  StatusCode ImportWithSession(LinkSession& session, int askNotice, std::string& name);
+  StatusCode ChooseDataFile(LinkSession& session, std::string& name);
+  StatusCode SetUpPeriod(LinkSession& session, const std::string& name);
+  void UpdateLinkFile();
+  StatusCode RunPropertySheet(LinkSession& session, const std::string& name);
+  StatusCode FinishImport(LinkSession& session, int quiet);
+  void RecordModificationTime();
+  void StoreDataFileName(const std::string& name);
+  StatusCode RefreshImport(const std::vector<uint16_t>& lines);
+  void ReportStatus(StatusCode status);
+  // The rows behind a field in their dialog (command 10009); the field's
+  // tax lines are refreshed from the other program first when it runs.
+  void ShowImportedRows(FormInstance* instance, uint16_t field);
+
+  // Commands.
+  void OnImport();
+  void OnUpdateImport(CCmdUI* pCmdUI);
+  void OnRemoveLink();
+  void OnUpdateRemoveLink(CCmdUI* pCmdUI);
+  // Command 10009, the field's second button: the rows behind the field
+  // under the caret; enabled when that field carries the import mark.
+  void OnImportedRows();
+  void OnUpdateImportedRows(CCmdUI* pCmdUI);
+
+  LinkHost* Host() const { return host_; }
+  BridgeLibrary* Bridge() const { return bridge_.get(); }
+  // The program's text of a string id (the current resource module).
+  static std::string Text(UINT id);
+  // A string's text with its %1 (and %2) inserts filled.
+  static std::string Format(UINT id, const std::string& a, const std::string& b = std::string());
+
+  DECLARE_MESSAGE_MAP()
+
+private:
+  void RebindIfNeeded();
+  CWnd* Parent() const;
+  int Box(const std::string& text, UINT style) const;
+
+  uint16_t personalVersion_ = 0;
+  uint16_t accountingVersion_ = 0;
+  uint16_t accountingAllowed_ = 0;
+  uint16_t personalAllowed_ = 0;
+  FormDocument* bound_ = nullptr;
+  LinkHost* host_;
+  int32_t sessionKind_ = kSessionNone;
+  std::string formCode_;
+  std::unique_ptr<BridgeLibrary> bridge_;
+  uint16_t accountingEntryMissing_ = 0;
+  uint16_t mainWindowDisabled_ = 1;
+  HWND focusWindow_ = nullptr;
+  HWND mainWindow_ = nullptr;
+  uint8_t previousKind_ = 0;
+};
