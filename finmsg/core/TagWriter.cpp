@@ -214,7 +214,12 @@ int32_t TagWriter::WriteDecimal(const DecimalAmount& value) {
   if (text[0] == '-') out[n++] = '-';
   const char* p = text + 1;
   while (*p == '+' || *p == '0') ++p;
-  if (*p == '.' || *p == 0) --p;
+  if (*p == '.' || *p == 0) {
+    if (p > text + 1)
+      --p;  // the zero before the point
+    else
+      out[n++] = '0';  // scale 28: the text has no digit before the point
+  }
   size_t len = std::strlen(p);
   if (value.Scale() == 0 && len > 0 && p[len - 1] == '.') --len;
   std::memcpy(out + n, p, len);

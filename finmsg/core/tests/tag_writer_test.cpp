@@ -155,6 +155,19 @@ TEST_F(TagWriterTest, ShortAmountsAreWrittenAsTheirFixedText) {
   EXPECT_EQ(Emit([](TagWriter& w) { return w.WriteDecimal(DecimalAmount(-5, 0)); }).text, "-5\r\n");
 }
 
+// At scale 28 the fixed text has no digit before the point: the amount was
+// written with the text's sign character in front ("+.000…1", "--.000…1").
+TEST_F(TagWriterTest, AmountsAtTheLargestScaleHaveAZeroBeforeThePoint) {
+  EXPECT_EQ(Emit([](TagWriter& w) { return w.WriteDecimal(DecimalAmount(1, 28)); }).text,
+            "0.0000000000000000000000000001\r\n");
+  EXPECT_EQ(Emit([](TagWriter& w) { return w.WriteDecimal(DecimalAmount(-25, 28)); }).text,
+            "-0.0000000000000000000000000025\r\n");
+  DecimalAmount back("0.0000000000000000000000000001");
+  EXPECT_EQ(back.Scale(), 28);
+  EXPECT_EQ(Emit([&](TagWriter& w) { return w.WriteDecimal(back); }).text, "0.0000000000000000000000000001\r\n");
+  EXPECT_EQ(DiagnosticLog::Instance().Count(), 0u);
+}
+
 TEST_F(TagWriterTest, DatesAndTimes) {
   DateTime d;
   d.Parse("19981231123000.005[-5:EST]");
