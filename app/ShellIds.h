@@ -14,6 +14,8 @@
 #define IDI_FAILURE 10007
 #define IDB_BUSY_FIRST 10001          /* busy pictures 10001-10006 */
 #define IDB_BUSY_LAST 10006
+#define IDB_PAPER 10003              /* the paper texture; busy picture 3 is kept at 10103 */
+#define IDB_BUSY_THIRD 10103
 #define IDD_RETURN_TYPE 10001
 #define IDD_DISK_PROMPT 25703
 #define IDC_RETURN_TYPE_LIST 1000

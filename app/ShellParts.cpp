@@ -89,7 +89,8 @@ void BusyWindow::Show(uint16_t pictureId) {
 }
 
 void BusyWindow::SetPicture(uint16_t pictureId) {
-  if (holder_ != nullptr && pictureId != 0) dialog_->ShowPicture(pictureId);
+  if (holder_ == nullptr || pictureId == 0) return;
+  dialog_->ShowPicture(pictureId == IDB_PAPER ? uint16_t{IDB_BUSY_THIRD} : pictureId);
 }
 
 void BusyWindow::SetRange(int range, COLORREF bar, COLORREF back) {

@@ -53,7 +53,7 @@ def main(path):
         problems.append("not a GUI program")
     res = resources(pe)
     wanted = {
-        RT["RT_MENU"]: [30000, 30001], RT["RT_ACCELERATOR"]: [30001], RT["RT_BITMAP"]: [30001] + list(range(10001, 10007)),
+        RT["RT_MENU"]: [30000, 30001], RT["RT_ACCELERATOR"]: [30001], RT["RT_BITMAP"]: [30001, 10103] + list(range(10001, 10007)),
         RT["RT_GROUP_ICON"]: [8000, 10007], RT["RT_RCDATA"]: [30000, 5650], RT["RT_DIALOG"]: [8000, 10001, 10008, 25703],
         "WAVE": [30002],
     }
