@@ -1,6 +1,5 @@
 #include "finmsg/core/DateTime.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "finmsg/core/DiagnosticLog.h"
@@ -52,17 +51,30 @@ bool JunkAfterReadable(const char* text) {
   return false;
 }
 
-// A zero-filled copy of the readable text, in an area of at least `minimum`
-// bytes.
-char* WorkCopy(const char* text, size_t minimum) {
-  size_t len = ReadableLength(text);
-  size_t size = len + 1 < minimum ? minimum : len + 1;
-  char* work = static_cast<char*>(FmAlloc(size));
-  if (!work) return nullptr;
-  std::memset(work, 0, size);
-  std::memcpy(work, text, len);
-  return work;
-}
+// A zero-filled writable copy of the readable text, of at least `minimum`
+// bytes: in place for a short text, on the heap for a longer one.
+class WorkCopy {
+public:
+  WorkCopy(const char* text, size_t minimum) {
+    size_t len = ReadableLength(text);
+    size_t size = len + 1 < minimum ? minimum : len + 1;
+    work_ = size <= sizeof local_ ? local_ : static_cast<char*>(FmAlloc(size));
+    if (!work_) return;
+    std::memset(work_, 0, size);
+    std::memcpy(work_, text, len);
+  }
+  ~WorkCopy() {
+    if (work_ != local_) FmFree(work_);
+  }
+  WorkCopy(const WorkCopy&) = delete;
+  WorkCopy& operator=(const WorkCopy&) = delete;
+  // The copy; null when there was no memory for it.
+  char* Text() const { return work_; }
+
+private:
+  char local_[64];
+  char* work_ = nullptr;
+};
 
 void Put16(uint8_t* p, uint16_t v) {
   p[0] = uint8_t(v);
@@ -71,12 +83,85 @@ void Put16(uint8_t* p, uint16_t v) {
 int16_t Get16(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
 int8_t Get8(const uint8_t* p) { return int8_t(p[0]); }
 
-bool AppendFormat(TagString& out, const char* format, unsigned long value) {
-  char chunk[24];
-  std::snprintf(chunk, sizeof chunk, format, value);
-  return out.Append(chunk) != 0;
+// value in decimal, zero-padded on the left to width digits (as "%0*lu").
+char* PutDigits(char* p, unsigned long value, int width) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + value % 10);
+    value /= 10;
+  } while (value);
+  while (n < width) digits[n++] = '0';
+  while (n) *p++ = digits[--n];
+  return p;
+}
+
+char* PutSigned(char* p, long value) {
+  if (value < 0) *p++ = '-';
+  return PutDigits(p, value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value), 1);
 }
 }  // namespace
+
+void DateTimeValue::TextPieces::Set(const DateTimeValue& v, bool date) {
+  Fields f{v.year, v.month, v.day, v.hour, v.minute, v.second, v.millisecond, v.gmtOffset,
+           v.zone.Text() ? v.zone.Text() : "", v.zone.Length()};
+  Set(f, date);
+}
+
+void DateTimeValue::TextPieces::Set(const Fields& f, bool date) {
+  char* p = head;
+  zone = "";
+  zoneLength = 0;
+  tail = "";
+  if (date) {
+    p = PutDigits(p, f.year, 4);
+    p = PutDigits(p, f.month, 2);
+    p = PutDigits(p, f.day, 2);
+  }
+  if (!date || f.hour || f.minute || f.second || f.millisecond || f.gmtOffset) {
+    p = PutDigits(p, f.hour, 2);
+    p = PutDigits(p, f.minute, 2);
+    p = PutDigits(p, f.second, 2);
+    if (f.millisecond != 0) {
+      *p++ = '.';
+      p = PutDigits(p, f.millisecond, 3);
+    }
+    if (f.gmtOffset != 0) {
+      *p++ = '[';
+      p = PutSigned(p, f.gmtOffset);
+      *p++ = ':';
+      zone = f.zone;
+      zoneLength = f.zoneLength;
+      tail = "]";
+    } else if (f.zoneLength != 0) {
+      *p++ = ':';
+      zone = f.zone;
+      zoneLength = f.zoneLength;
+    }
+  }
+  *p = 0;
+  headLength = uint32_t(p - head);
+}
+
+uint16_t DateTimeValue::TextPieces::To(TagString& out) const {
+  return out.Set(head) && out.Append(zone) && out.Append(tail) ? 1 : 0;
+}
+
+void DateTimeValue::CopiedTextPieces(TextPieces& pieces, bool date) const {
+  // What copying through the binary form leaves: the fields of version 3
+  // (one byte each for month to second) and five characters of the zone.
+  uint8_t area[kBinarySize] = {};
+  ToBinary(area, nullptr);
+  pieces.kept = UnparsedText();
+  Fields f{uint16_t(Get16(area + 2)), uint16_t(Get8(area + 4)), uint16_t(Get8(area + 5)), uint16_t(Get8(area + 6)),
+           uint16_t(Get8(area + 7)), uint16_t(Get8(area + 8)), uint16_t(Get16(area + 9)), Get16(area + 11), "", 0};
+  std::memcpy(pieces.copiedZone, area + 13, 5);
+  pieces.copiedZone[5] = 0;
+  if (std::strcmp(pieces.copiedZone, kZonePlaceholder) == 0) pieces.copiedZone[0] = 0;
+  f.zone = pieces.copiedZone;
+  f.zoneLength = std::strlen(pieces.copiedZone);
+  pieces.Set(f, date);
+}
 
 DateTimeValue::DateTimeValue(const DateTimeValue& other) { CopyFrom(other); }
 
@@ -252,34 +337,19 @@ uint16_t DateTimeValue::ParseTimeFields(char* work) {
   return cut;
 }
 
-uint16_t DateTimeValue::AppendTimeText(TagString& out) const {
-  if (!AppendFormat(out, "%02lu", hour) || !AppendFormat(out, "%02lu", minute) ||
-      !AppendFormat(out, "%02lu", second))
-    return 0;
-  if (millisecond != 0 && !AppendFormat(out, ".%03lu", millisecond)) return 0;
-  if (gmtOffset != 0) {
-    char chunk[16];
-    std::snprintf(chunk, sizeof chunk, "[%d:", int(gmtOffset));
-    if (!out.Append(chunk) || !out.Append(zone.Text()) || !out.Append("]")) return 0;
-  } else if (zone.Length() != 0) {
-    if (!out.Append(":") || !out.Append(zone.Text())) return 0;
-  }
-  return 1;
-}
-
 void TimeOfDay::Parse(const char* text) {
   Clear();
   if (!text) {
     DiagnosticLog::Instance().Add(kDiagMissingText, kMissingText, "", 371, nullptr);
     return;
   }
-  char* work = WorkCopy(text, 31);
+  WorkCopy copy(text, 31);
+  char* work = copy.Text();
   if (!work) {
     DiagnosticLog::Instance().Add(kDiagMissingText, text, "", 371, nullptr);
     return;
   }
   uint16_t cut = ParseTimeFields(work);
-  FmFree(work);
   if (cut || !IsValidTime() || JunkAfterReadable(text))
     DiagnosticLog::Instance().Add(kDiagBadValue, text, "", 371, nullptr);
   if (!IsValidTime()) KeepUnparsed(text);
@@ -287,8 +357,9 @@ void TimeOfDay::Parse(const char* text) {
 
 uint16_t TimeOfDay::Text(TagString& out) const {
   if (const char* kept = UnparsedText()) return out.Set(kept);
-  if (!out.Set("")) return 0;
-  return AppendTimeText(out);
+  TextPieces pieces;
+  pieces.Set(*this, false);
+  return pieces.To(out);
 }
 
 void DateTime::Parse(const char* text) {
@@ -297,7 +368,8 @@ void DateTime::Parse(const char* text) {
     DiagnosticLog::Instance().Add(kDiagMissingText, kMissingText, "", 371, nullptr);
     return;
   }
-  char* work = WorkCopy(text, 39);
+  WorkCopy copy(text, 39);
+  char* work = copy.Text();
   if (!work) {
     DiagnosticLog::Instance().Add(kDiagMissingText, text, "", 371, nullptr);
     return;
@@ -314,7 +386,6 @@ void DateTime::Parse(const char* text) {
     work[4] = 0;
   }
   if (len > 0) year = Field(work);
-  FmFree(work);
   if (cut || !IsValidDate() || !IsValidTime() || JunkAfterReadable(text))
     DiagnosticLog::Instance().Add(kDiagBadValue, text, "", 371, nullptr);
   if (!IsValidDate() || !IsValidTime()) KeepUnparsed(text);
@@ -322,12 +393,9 @@ void DateTime::Parse(const char* text) {
 
 uint16_t DateTime::Text(TagString& out) const {
   if (const char* kept = UnparsedText()) return out.Set(kept);
-  if (!out.Set("")) return 0;
-  if (!AppendFormat(out, "%04lu", year) || !AppendFormat(out, "%02lu", month) ||
-      !AppendFormat(out, "%02lu", day))
-    return 0;
-  if (hour || minute || second || millisecond || gmtOffset) return AppendTimeText(out);
-  return 1;
+  TextPieces pieces;
+  pieces.Set(*this, true);
+  return pieces.To(out);
 }
 
 uint16_t DateTime::DaysInMonth() const {

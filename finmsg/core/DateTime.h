@@ -65,8 +65,39 @@ protected:
   // The zone name ends at the first character that is not printable (or at
   // "]"): 0, or 1 when something was cut off there (the caller logs it).
   uint16_t ParseTimeFields(char* work);
-  // Appends HHMMSS, the milliseconds when not 0, the offset and zone: 1 or 0.
-  uint16_t AppendTimeText(TagString& out) const;
+
+public:
+  struct Fields {
+    uint16_t year, month, day, hour, minute, second, millisecond;
+    int16_t gmtOffset;
+    const char* zone;
+    uint32_t zoneLength;
+  };
+  // The text form of a value in three pieces, made without allocating: the
+  // head (the date when asked for: YYYYMMDD; then, always for a time of day
+  // and for a date when a time field or the offset is not 0: HHMMSS, the
+  // milliseconds when not 0, and "[offset:" or ":" before a zone), the zone
+  // and the tail ("]" after an offset).
+  struct TextPieces {
+    void Set(const DateTimeValue& value, bool date);
+    void Set(const Fields& fields, bool date);
+    // out = the three pieces: 1, or 0 when out gets no room.
+    uint16_t To(TagString& out) const;
+    char head[64];
+    uint32_t headLength = 0;
+    const char* zone = "";
+    uint32_t zoneLength = 0;
+    const char* tail = "";
+    // For CopiedTextPieces: the kept text of a value out of range (the whole
+    // text then; the pieces are not used), and the copy's zone.
+    const char* kept = nullptr;
+    char copiedZone[6] = {};
+  };
+  // The pieces of the text a copy of this value has (date: as DateTime,
+  // else as TimeOfDay), without making the copy.
+  void CopiedTextPieces(TextPieces& pieces, bool date) const;
+
+protected:
 
 private:
   TagString unparsed_;             // empty when the last parse succeeded

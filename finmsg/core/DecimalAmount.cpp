@@ -164,12 +164,20 @@ DecimalAmount& DecimalAmount::Parse(const char* text) {
   if (!text) return *this;
   size_t len = std::strlen(text);
   bool noted = false, overflow = false;
+  // Up to 19 digits are gathered in 64 bits, where they cannot overflow.
+  size_t digits = 0;
+  for (size_t i = 0; i < len && digits <= 19; ++i) digits += text[i] >= '0' && text[i] <= '9';
+  const bool narrow = digits <= 19;
+  uint64_t small = 0;
   Wide m;
   for (size_t i = 0; i < len; ++i) {
     char c = text[i];
     bool bad = false;
     if (c >= '0' && c <= '9') {
-      if (!overflow && (!m.MulAdd(10, uint32_t(c - '0')) || !m.Fits96())) overflow = bad = true;
+      if (narrow)
+        small = small * 10 + uint32_t(c - '0');
+      else if (!overflow && (!m.MulAdd(10, uint32_t(c - '0')) || !m.Fits96()))
+        overflow = bad = true;
     } else if (c == '-') {
       sign_ = -1;
       bad = i != 0;
@@ -189,6 +197,10 @@ DecimalAmount& DecimalAmount::Parse(const char* text) {
     SetError();
     scale_ = scale;
     return *this;
+  }
+  if (narrow) {
+    m.w[0] = uint32_t(small);
+    m.w[1] = uint32_t(small >> 32);
   }
   m.To(mag_);
   Normalise();
@@ -357,28 +369,38 @@ const char* DecimalAmount::Text() const {
   int top = 2;
   while (top >= 0 && m[top] == 0) --top;
   char digits[28];
-  for (int i = 27; i >= 0; --i) {
-    uint32_t rem = 0;
-    if (top == 0) {
-      rem = m[0] % 10;
-      m[0] /= 10;
-    } else {
-      for (int k = top; k >= 0; --k) {
-        const uint32_t hi = rem << 16 | m[k] >> 16, qh = hi / 10;
-        const uint32_t lo = (hi % 10) << 16 | (m[k] & 0xFFFF), ql = lo / 10;
-        rem = lo % 10;
-        m[k] = qh << 16 | ql;
+  if (top <= 0) {
+    // A magnitude of one word: its digits behind zeros.
+    std::memset(digits, '0', sizeof digits);
+    for (uint32_t v = m[0], i = 27; v; v /= 10, --i) digits[i] = char('0' + v % 10);
+    top = -1;
+  } else {
+    for (int i = 27; i >= 0; --i) {
+      uint32_t rem = 0;
+      if (top == 0) {
+        rem = m[0] % 10;
+        m[0] /= 10;
+      } else {
+        for (int k = top; k >= 0; --k) {
+          const uint32_t hi = rem << 16 | m[k] >> 16, qh = hi / 10;
+          const uint32_t lo = (hi % 10) << 16 | (m[k] & 0xFFFF), ql = lo / 10;
+          rem = lo % 10;
+          m[k] = qh << 16 | ql;
+        }
       }
+      digits[i] = char('0' + rem);
+      while (top >= 0 && m[top] == 0) --top;
     }
-    digits[i] = char('0' + rem);
-    while (top >= 0 && m[top] == 0) --top;
   }
   if (top >= 0) return nullptr;  // 10^28 or more
   if (!text_) text_ = static_cast<char*>(FmAlloc(31));
   if (!text_) return nullptr;
   text_[0] = sign_ == 1 ? '+' : '-';
-  int point = 29 - scale_;
-  for (int pos = 1, d = 0; pos <= 29; ++pos) text_[pos] = pos == point ? '.' : digits[d++];
+  // The digits with the point at 29 - scale (1 to 29).
+  const int point = 29 - scale_;
+  std::memcpy(text_ + 1, digits, size_t(point - 1));
+  text_[point] = '.';
+  std::memcpy(text_ + point + 1, digits + (point - 1), size_t(29 - point));
   text_[30] = 0;
   return text_;
 }

@@ -15,6 +15,7 @@
 #include "finmsg/core/FmMemory.h"
 
 class TagWriter;
+class TagString;
 class Element;
 
 constexpr uint32_t kNoElement = 371;
@@ -34,6 +35,9 @@ public:
   virtual uint16_t Attach(Element* element) = 0;
   // Ends the element being read.
   virtual void CloseCurrent() = 0;
+  // While a leaf is being handed to an element: the decoded value as a
+  // string, whose text is the value OnLeaf gets. Null otherwise (the base).
+  virtual const TagString* LeafValue() const { return nullptr; }
 };
 
 class Element : public FmObject {

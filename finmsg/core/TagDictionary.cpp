@@ -13,7 +13,6 @@ struct NamedEntity {
 };
 
 const NamedEntity kEntities[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}};
-const char kSpecialSet[] = "<>&\"";
 
 }  // namespace
 
@@ -40,9 +39,42 @@ TagDictionary::TagDictionary(const TagPair* pairs, uint16_t count) : pairs_(pair
     ++indexCount_;
   }
   std::qsort(index_, indexCount_, sizeof(IndexEntry), CompareIndex);
+  BuildHash();
 }
 
-TagDictionary::~TagDictionary() { FmFree(index_); }
+TagDictionary::~TagDictionary() {
+  FmFree(hash_);
+  FmFree(index_);
+}
+
+uint32_t TagDictionary::Hash(const char* name, uint32_t length) {
+  uint32_t h = 2166136261u ^ length;
+  for (uint32_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
+  return h ^ (h >> 15);
+}
+
+void TagDictionary::BuildHash() {
+  uint32_t size = 16;
+  while (size < 2u * indexCount_) size *= 2;
+  hash_ = static_cast<uint16_t*>(FmAlloc(sizeof(uint16_t) * size));
+  if (!hash_) return;
+  std::memset(hash_, 0, sizeof(uint16_t) * size);
+  hashMask_ = size - 1;
+  for (uint16_t i = 0; i < indexCount_; ++i) {
+    const IndexEntry& e = index_[i];
+    uint32_t slot = Hash(e.pair->name, e.length) & hashMask_;
+    for (; hash_[slot]; slot = (slot + 1) & hashMask_) {
+      const IndexEntry& other = index_[hash_[slot] - 1];
+      if (other.length == e.length && std::memcmp(other.pair->name, e.pair->name, e.length) == 0) {
+        // A shared name: the halving search decides which pair it finds.
+        FmFree(hash_);
+        hash_ = nullptr;
+        return;
+      }
+    }
+    hash_[slot] = uint16_t(i + 1);
+  }
+}
 
 const char* TagDictionary::NameOf(uint32_t id) const {
   if (!pairs_) return nullptr;
@@ -55,6 +87,13 @@ const char* TagDictionary::NameOf(uint32_t id) const {
 
 const TagPair* TagDictionary::FindName(const char* name, uint32_t length) const {
   if (!name || !index_) return nullptr;
+  if (hash_) {
+    for (uint32_t slot = Hash(name, length) & hashMask_; hash_[slot]; slot = (slot + 1) & hashMask_) {
+      const IndexEntry& e = index_[hash_[slot] - 1];
+      if (e.length == length && std::memcmp(e.pair->name, name, length) == 0) return e.pair;
+    }
+    return nullptr;
+  }
   uint32_t lo = 0, hi = indexCount_;
   while (lo < hi) {
     uint32_t mid = (lo + hi) / 2;
@@ -74,13 +113,26 @@ const TagPair* TagDictionary::IndexAt(uint16_t position) const {
   return position < indexCount_ ? index_[position].pair : nullptr;
 }
 
+namespace {
+// 1 for the characters written as entities (< > & " and bytes of 160 or
+// more), and for the terminator.
+struct SpecialTable {
+  uint8_t stop[256] = {};
+  constexpr SpecialTable() {
+    stop[0] = stop['<'] = stop['>'] = stop['&'] = stop['"'] = 1;
+    for (int c = 160; c < 256; ++c) stop[c] = 1;
+  }
+};
+constexpr SpecialTable kSpecial;
+}  // namespace
+
+const uint8_t* const kEntityStops = kSpecial.stop;
+
 const char* FindSpecialChar(const char* text) {
   if (!text) return nullptr;
-  for (const char* p = text; *p; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c >= 160 || c == kSpecialSet[0] || c == kSpecialSet[1] || c == kSpecialSet[2] || c == kSpecialSet[3]) return p;
-  }
-  return nullptr;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  while (!kSpecial.stop[*p]) ++p;
+  return *p ? reinterpret_cast<const char*>(p) : nullptr;
 }
 
 const char* EntityText(char ch) {

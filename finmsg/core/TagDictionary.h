@@ -39,8 +39,10 @@ public:
 
   // The tag name of id; null for an id without a name or not in the table.
   const char* NameOf(uint32_t id) const;
-  // The pair whose name is exactly the `length` bytes at name, found by a
-  // halving search of the index; null when there is none.
+  // The pair whose name is exactly the `length` bytes at name, found through
+  // a hash table over the index (by a halving search of the index when the
+  // table could not be made or two pairs share a name); null when there is
+  // none.
   const TagPair* FindName(const char* name, uint32_t length) const;
   uint16_t Count() const { return count_; }
   // The index, ordered by name length, then by the name bytes; only pairs
@@ -54,12 +56,21 @@ private:
     uint16_t length;
   };
   static int CompareIndex(const void* a, const void* b);
+  static uint32_t Hash(const char* name, uint32_t length);
+  void BuildHash();
 
   const TagPair* pairs_;
   uint16_t count_;
   IndexEntry* index_ = nullptr;
   uint16_t indexCount_ = 0;
+  // Open addressing over the index: position + 1 per slot, 0 for an empty one.
+  uint16_t* hash_ = nullptr;
+  uint32_t hashMask_ = 0;
 };
+
+// 1 for each character that is written as an entity (as FindSpecialChar
+// finds them) and for the terminator, 0 for the others.
+extern const uint8_t* const kEntityStops;
 
 // The first character of text that must be written as an entity (one of the
 // four named characters, or a byte of 160 or more); null when there is none.

@@ -77,8 +77,8 @@ void TagReader::Pop() {
 }
 
 void TagReader::PushSkip(uint32_t id, const char* name, uint32_t nameLength) {
-  if (depth_ >= kMaxDepth) {
-    Problem("nesting too deep", nullptr, id);
+  if (depth_ > kMaxDepth) {
+    ++overflow_;
     return;
   }
   Frame& f = frames_[depth_++];
@@ -99,20 +99,20 @@ bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
     value_.Set("");
     return false;
   }
+  // A value ends at a zero byte.
+  uint32_t limit = n;
+  if (const void* zero = std::memchr(p, 0, n)) limit = uint32_t(static_cast<const char*>(zero) - p);
   uint32_t w = 0;
   bool bad = false;
-  for (uint32_t i = 0; i < n;) {
-    char c = p[i];
-    if (c == 0) {  // a value ends at a zero byte
-      Problem("zero byte in a value", nullptr, 371);
-      break;
-    }
-    if (c != '&') {
-      out[w++] = c;
-      ++i;
-      continue;
-    }
-    const char* semi = static_cast<const char*>(std::memchr(p + i, ';', n - i < 8 ? n - i : 8));
+  for (uint32_t i = 0; i < limit;) {
+    // The characters up to the next "&" are copied as they stand.
+    const char* amp = static_cast<const char*>(std::memchr(p + i, '&', limit - i));
+    const uint32_t run = amp ? uint32_t(amp - (p + i)) : limit - i;
+    std::memcpy(out + w, p + i, run);
+    w += run;
+    i += run;
+    if (!amp) break;
+    const char* semi = static_cast<const char*>(std::memchr(p + i, ';', limit - i < 8 ? limit - i : 8));
     uint32_t len = semi ? uint32_t(semi - (p + i) - 1) : 0;
     const char* name = p + i + 1;
     int decoded = -1;
@@ -128,13 +128,14 @@ bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
     }
     if (decoded < 0) {
       bad = true;
-      out[w++] = c;
+      out[w++] = '&';
       ++i;
     } else {
       out[w++] = char(decoded);
       i += len + 2;
     }
   }
+  if (limit < n) Problem("zero byte in a value", nullptr, 371);
   while (w > 0 && IsSpace(out[w - 1])) --w;
   uint32_t start = 0;
   while (trimLeading && start < w && IsSpace(out[start])) ++start;
@@ -225,6 +226,7 @@ uint32_t TagReader::ReadHeaderBlock(const char* data, uint32_t size, HeaderSink*
 int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
   problems_ = false;
   dropped_ = false;
+  overflow_ = 0;
   while (depth_ > 0) Pop();
   if (!top || !data) return 0;
   Attach(top);
@@ -270,6 +272,7 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
     Pop();
   }
   if (depth_ == 1) Pop();
+  overflow_ = 0;
   return dropped_ ? kReadValueDropped : problems_ ? 1 : 0;
 }
 
@@ -277,14 +280,21 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
   const TagPair* pair = dictionary_.FindName(name, nameLength);
   uint32_t id = pair ? pair->id : 371;
   uint8_t content = pair ? pair->content : uint8_t(kContentUnknown);
-  TagString tagText;
-  char* t = tagText.GetBuffer(nameLength + 1);
-  if (t) {
+  // The tag text, terminated: on the stack, in a string only when it is long.
+  char shortText[64];
+  TagString longText(nullptr);
+  const char* tagText = "";
+  if (nameLength < sizeof shortText) {
+    std::memcpy(shortText, name, nameLength);
+    shortText[nameLength] = 0;
+    tagText = shortText;
+  } else if (char* t = longText.GetBuffer(nameLength + 1)) {
     std::memcpy(t, name, nameLength);
     t[nameLength] = 0;
-    tagText.ReleaseBuffer();
+    longText.ReleaseBuffer();
+    tagText = longText.Text();
   }
-  Token token{id, tagText.Text() ? tagText.Text() : ""};
+  Token token{id, tagText};
 
   const char* valueEnd;
   const char* next;
@@ -306,15 +316,19 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
     if (skipping) return;
     if (!Decode(v, uint32_t(valueEnd - v), content != kContentText)) {
       // Too long to hold (or no memory for it): the leaf is not handed on.
-      char what[64];
-      std::snprintf(what, sizeof what, "%s: value of %lu bytes dropped", tagText.Text() ? tagText.Text() : "",
+      char what[80];
+      std::snprintf(what, sizeof what, "%.40s: value of %lu bytes dropped", tagText,
                     static_cast<unsigned long>(valueEnd - v));
       Problem(what, nullptr, id);
       dropped_ = true;
       return;
     }
     Element* current = Current();
-    if (current) current->OnLeaf(token, value_.Text() ? value_.Text() : "");
+    if (current) {
+      leafValue_ = &value_;
+      current->OnLeaf(token, value_.Text() ? value_.Text() : "");
+      leafValue_ = nullptr;
+    }
     return;
   }
   while (v < ve && IsSpace(*v)) ++v;
@@ -333,6 +347,10 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
 void TagReader::HandleEnd(const char* name, uint32_t nameLength) {
   const TagPair* pair = dictionary_.FindName(name, nameLength);
   uint32_t id = pair ? pair->id : 371;
+  if (overflow_ > 0) {
+    if (!pair || pair->content != kContentLeaf) --overflow_;
+    return;
+  }
   auto matches = [&](const Frame& f) {
     if (f.element) return id != 371 && f.element->Kind() == id;
     return f.name.Length() == nameLength && std::memcmp(f.name.Text(), name, nameLength) == 0;

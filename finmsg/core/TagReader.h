@@ -20,7 +20,8 @@
 // short, are logged with code 8. A value longer than TagString::kMaxLength
 // (or one there is no memory for) is dropped: logged with code 8, the leaf
 // not handed to the element, and the read answers kReadValueDropped.
-// Nesting is limited to kMaxDepth open elements.
+// Nesting is limited to kMaxDepth open elements; an aggregate refused there
+// is skipped like any other, however deep its content nests.
 #include <cstdint>
 
 #include "finmsg/core/Element.h"
@@ -60,6 +61,7 @@ public:
 
   uint16_t Attach(Element* element) override;
   void CloseCurrent() override;
+  const TagString* LeafValue() const override { return leafValue_; }
 
   uint16_t Depth() const { return depth_; }
 
@@ -82,10 +84,16 @@ private:
   bool Decode(const char* p, uint32_t n, bool trimLeading);
 
   const TagDictionary& dictionary_;
-  Frame frames_[kMaxDepth];
+  // One frame more than the elements may take, so that an aggregate refused
+  // at the limit can always be skipped; aggregates nested deeper inside
+  // skipped content are only counted (overflow_), each closed by the next end
+  // tag that is not a leaf's.
+  Frame frames_[kMaxDepth + 1];
   uint16_t depth_ = 0;
+  uint32_t overflow_ = 0;
   uint32_t attaches_ = 0;
   bool problems_ = false;
   bool dropped_ = false;
   TagString value_;
+  const TagString* leafValue_ = nullptr;  // &value_ while OnLeaf runs
 };

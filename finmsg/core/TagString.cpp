@@ -8,7 +8,10 @@ bool PointsInto(const char* p, const char* block, uint32_t capacity) {
 }
 }  // namespace
 
-TagString::TagString() { Set(""); }
+TagString::TagString() {
+  // Set("") without its copy: the empty text in storage for one character.
+  if (Reserve(1)) text_[0] = 0;
+}
 
 TagString::TagString(const char* text) { Set(text); }
 
@@ -31,7 +34,7 @@ void TagString::Free() {
 uint16_t TagString::Reserve(uint32_t n) {
   if (n > kMaxLength + 1) return 0;
   if (!text_ || capacity_ < n) {
-    char* grown = static_cast<char*>(FmRealloc(text_, size_t(n) + 1));
+    char* grown = static_cast<char*>(text_ ? FmRealloc(text_, size_t(n) + 1) : FmAlloc(size_t(n) + 1));
     if (!grown) return 0;
     if (!text_) grown[0] = 0;
     grown[n] = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "finmsg/core/Converters.h"
 #include "finmsg/core/Element.h"
@@ -34,12 +35,36 @@ int32_t TagWriter::Append(const char* text) {
 }
 
 int32_t TagWriter::Line(const char* text) {
+  // A short line in one append.
+  char line[64];
+  const size_t length = text ? std::strlen(text) : 0;
+  if (text && length <= sizeof line - 2) {
+    std::memcpy(line, text, length);
+    line[length] = kLineEnd[0];
+    line[length + 1] = kLineEnd[1];
+    return AppendBytes(line, uint32_t(length + 2));
+  }
   int32_t r = Append(text);
   return r ? r : Append(kLineEnd);
 }
 
 int32_t TagWriter::WriteTag(TagKind kind, const char* name) {
   if (!buffer_ || !name) return kWriteNoTag;
+  // The whole tag in one append when it is short, as every tag name is.
+  char tag[72];
+  size_t n = 0;
+  tag[n++] = '<';
+  if (kind == TagKind::End) tag[n++] = '/';
+  const char* c = name;
+  while (*c && n < sizeof tag - 3) tag[n++] = *c++;
+  if (!*c) {
+    tag[n++] = '>';
+    if (kind != TagKind::Leaf) {
+      tag[n++] = '\r';
+      tag[n++] = '\n';
+    }
+    return AppendBytes(tag, uint32_t(n));
+  }
   int32_t r = Append(kind == TagKind::End ? "</" : "<");
   if (!r) r = Append(name);
   if (!r) r = Append(">");
@@ -98,22 +123,48 @@ int32_t TagWriter::WriteChar(char ch) {
 
 int32_t TagWriter::WriteYesNo(uint16_t flag) { return Line(flag ? "Y" : "N"); }
 
-int32_t TagWriter::AppendEscaped(const char* text) {
-  const char* rest = text;
-  for (const char* special = FindSpecialChar(rest); special; special = FindSpecialChar(rest)) {
-    int32_t r = AppendBytes(rest, uint32_t(special - rest));
-    if (!r) r = Append(kEntityOpen);
-    if (!r) r = Append(EntityText(*special));
-    if (!r) r = Append(kEntityClose);
-    if (r) return r;
-    rest = special + 1;
+int32_t TagWriter::AppendEscaped(const char* text) { return AppendEscapedPieces(&text, 1, false); }
+
+int32_t TagWriter::AppendEscapedPieces(const char* const* pieces, int count, bool lineEnd) {
+  if (error_) return error_;
+  if (!buffer_) return kWriteNoTag;
+  // Gathered in a stage and appended a stage at a time: a short value and
+  // its line end in one append.
+  char stage[256];
+  uint32_t n = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!pieces[i]) continue;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(pieces[i]);; ++p) {
+      // Room for an entity (at most six bytes) and a line end after it.
+      if (n > sizeof stage - 8) {
+        if (int32_t r = AppendBytes(stage, n)) return r;
+        n = 0;
+      }
+      if (!kEntityStops[*p]) {
+        stage[n++] = char(*p);
+        continue;
+      }
+      if (!*p) break;
+      const char* name = EntityText(char(*p));
+      stage[n++] = *kEntityOpen;
+      while (*name) stage[n++] = *name++;
+      stage[n++] = *kEntityClose;
+    }
   }
-  return Append(rest);
+  if (lineEnd) {
+    stage[n++] = kLineEnd[0];
+    stage[n++] = kLineEnd[1];
+  }
+  return AppendBytes(stage, n);
 }
 
 int32_t TagWriter::WriteText(const TagString& text, uint16_t escape, uint16_t lineEnd) {
+  if (escape == 1) {
+    const char* piece = text.Text();
+    return AppendEscapedPieces(&piece, 1, lineEnd == 1);
+  }
   int32_t r = error_;
-  if (text.Text()) r = escape == 1 ? AppendEscaped(text.Text()) : Append(text.Text());
+  if (text.Text()) r = Append(text.Text());
   if (!r && lineEnd == 1) r = Append(kLineEnd);
   return r;
 }
@@ -122,7 +173,39 @@ int32_t TagWriter::WriteValueText(const TagString& text, uint16_t escape, uint16
   return WriteText(text, escape, lineEnd);
 }
 
+namespace {
+// The written form of a plain amount of one word at a scale below 28, as
+// WriteDecimal makes it from the fixed text: the sign, the integer digits
+// without leading zeros ("0" for none), the point and exactly `scale`
+// decimals. 0 for any other amount.
+size_t ShortDecimal(const DecimalAmount& value, char (&out)[40]) {
+  if (typeid(value) != typeid(DecimalAmount) || value.IsError() || value.IsZero() || value.MidWord() != 0 ||
+      value.HighWord() != 0 || value.Scale() >= 28)
+    return 0;
+  char digits[10];  // least significant first
+  int count = 0;
+  for (uint32_t v = value.LowWord(); v; v /= 10) digits[count++] = char('0' + v % 10);
+  const int scale = value.Scale();
+  size_t n = 0;
+  if (value.Sign() != 1) out[n++] = '-';
+  if (count > scale) {
+    for (int i = count - 1; i >= scale; --i) out[n++] = digits[i];
+  } else {
+    out[n++] = '0';
+  }
+  if (scale > 0) {
+    out[n++] = '.';
+    for (int i = scale - 1; i >= 0; --i) out[n++] = i < count ? digits[i] : '0';
+  }
+  out[n] = 0;
+  return n;
+}
+}  // namespace
+
 int32_t TagWriter::WriteDecimal(const DecimalAmount& value) {
+  // The usual amount without forming its fixed text.
+  char written[40];
+  if (ShortDecimal(value, written)) return Line(written);
   const char* text = value.Text();
   if (!text) return kWriteAppendFailed;
   if (value.IsZero()) return Line(kZeroText);
@@ -131,7 +214,12 @@ int32_t TagWriter::WriteDecimal(const DecimalAmount& value) {
   if (text[0] == '-') out[n++] = '-';
   const char* p = text + 1;
   while (*p == '+' || *p == '0') ++p;
-  if (*p == '.' || *p == 0) --p;
+  if (*p == '.' || *p == 0) {
+    if (p > text + 1)
+      --p;  // the zero before the point
+    else
+      out[n++] = '0';  // scale 28: the text has no digit before the point
+  }
   size_t len = std::strlen(p);
   if (value.Scale() == 0 && len > 0 && p[len - 1] == '.') --len;
   std::memcpy(out + n, p, len);
@@ -139,19 +227,17 @@ int32_t TagWriter::WriteDecimal(const DecimalAmount& value) {
   return Line(out);
 }
 
-int32_t TagWriter::WriteDateTime(const DateTime& value) {
-  DateTime copy(value);
-  TagString text;
-  if (!copy.Text(text)) return kWriteAppendFailed;
-  return WriteText(text, 1, 1);
+int32_t TagWriter::WriteDateTimePieces(const DateTimeValue& value, bool date) {
+  // The text of a copy, written piece by piece without making the copy.
+  DateTimeValue::TextPieces pieces;
+  value.CopiedTextPieces(pieces, date);
+  const char* text[] = {pieces.kept ? pieces.kept : pieces.head, pieces.zone, pieces.tail};
+  return AppendEscapedPieces(text, pieces.kept ? 1 : 3, true);
 }
 
-int32_t TagWriter::WriteTime(const TimeOfDay& value) {
-  TimeOfDay copy(value);
-  TagString text;
-  if (!copy.Text(text)) return kWriteAppendFailed;
-  return WriteText(text, 1, 1);
-}
+int32_t TagWriter::WriteDateTime(const DateTime& value) { return WriteDateTimePieces(value, true); }
+
+int32_t TagWriter::WriteTime(const TimeOfDay& value) { return WriteDateTimePieces(value, false); }
 
 int32_t TagWriter::WriteName(const EnumTable& table, uint32_t index, bool escape) {
   if (error_) return error_;
@@ -161,8 +247,7 @@ int32_t TagWriter::WriteName(const EnumTable& table, uint32_t index, bool escape
     return kWriteNotAccepted;
   }
   if (!escape) return Line(table.names[index]);
-  int32_t r = AppendEscaped(table.names[index]);
-  return r ? r : Append(kLineEnd);
+  return AppendEscapedPieces(&table.names[index], 1, true);
 }
 
 #define FINMSG_PLAIN(Name) \

@@ -131,7 +131,10 @@ protected:
   int32_t AppendBytes(const char* bytes, uint32_t count);
   int32_t Line(const char* text);
   int32_t AppendEscaped(const char* text);
+  // The pieces (null ones skipped) escaped, then a line end when asked.
+  int32_t AppendEscapedPieces(const char* const* pieces, int count, bool lineEnd);
   int32_t WriteName(const EnumTable& table, uint32_t index, bool escape);
+  int32_t WriteDateTimePieces(const DateTimeValue& value, bool date);
 
 private:
   const TagDictionary& dictionary_;

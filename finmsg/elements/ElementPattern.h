@@ -47,6 +47,39 @@ uint16_t HandOutIds(const uint32_t* list, uint16_t listCount, const uint32_t** i
                     uint16_t* count);
 uint16_t KindIn(uint32_t kind, std::initializer_list<uint32_t> kinds);
 
+// The value a leaf arrives with as a string: the reader's own when value is
+// its text (no copy), else value copied into `copy` (made unallocated).
+inline const TagString& LeafText(const Element& element, const char* value, TagString& copy) {
+  const TagString* read = element.Handler() ? element.Handler()->LeafValue() : nullptr;
+  if (read && value && read->Text() == value) return *read;
+  copy.Set(value);
+  return copy;
+}
+
+// The presence tests of a class's WriteContent. While the element hands out
+// the class's own ALL list, the bit of an id is at the id's position in that
+// list, known when the class is generated; otherwise (a derived class with
+// its own list) each test is Element::IsPresent. Either way the answer is
+// IsPresent's.
+class PresentBits {
+public:
+  PresentBits(const Element& element, const uint32_t* own, uint16_t ownCount) : element_(element) {
+    const uint32_t* ids = nullptr;
+    uint16_t count = 0;
+    own_ = element.AllChildIds(&ids, &count) && ids == own && count == ownCount;
+  }
+  // id, and its first position in the class's list (-1 when not in it).
+  uint16_t Has(uint32_t id, int position) const {
+    if (!own_) return element_.IsPresent(id);
+    if (position < 0 || position >= 96) return 0;
+    return uint16_t((element_.Mask(position / 32) >> (position % 32)) & 1);
+  }
+
+private:
+  const Element& element_;
+  bool own_ = false;
+};
+
 // A single child arriving for `slot`: 0 (also when made is null). A child it
 // replaces is deleted and its id cleared unless the new one has the same id.
 int32_t OpenInto(Element& parent, const Token& token, Element*& slot, Element* made);

@@ -70,7 +70,8 @@ uint16_t BankAcctInfo::SetSvcStatusFromText(const TagString& text) {
   return SetSvcStatus(index);
 }
 int32_t BankAcctInfo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 970:  // SUPTXDL
@@ -103,23 +104,24 @@ int32_t BankAcctInfo::OnChildStart(const Token& token) {
 }
 int32_t BankAcctInfo::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (bankAcctFrom_) {
     result = bankAcctFrom_->WriteSelf(writer, 415);
     if (result) return result;
   }
-  if (IsPresent(970)) {
+  if (present.Has(970, 1)) {
     result = writer.WriteLeafYesNo(970, supTxDl_);
     if (result) return result;
   }
-  if (IsPresent(1038)) {
+  if (present.Has(1038, 2)) {
     result = writer.WriteLeafYesNo(1038, xferSrc_);
     if (result) return result;
   }
-  if (IsPresent(1032)) {
+  if (present.Has(1032, 3)) {
     result = writer.WriteLeafYesNo(1032, xferDest_);
     if (result) return result;
   }
-  if (IsPresent(975)) {
+  if (present.Has(975, 4)) {
     result = WriteEnumLeaf(writer, 975, kServiceStatusNames, svcStatus_);
     if (result) return result;
   }
@@ -211,7 +213,8 @@ uint16_t InvAcctInfo::SetOptionLevel(const TagString& value) {
   return MarkPresent(766);
 }
 int32_t InvAcctInfo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1012:  // USPRODUCTTYPE
@@ -247,27 +250,28 @@ int32_t InvAcctInfo::OnChildStart(const Token& token) {
 }
 int32_t InvAcctInfo::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invAcctFrom_) {
     result = invAcctFrom_->WriteSelf(writer, 666);
     if (result) return result;
   }
-  if (IsPresent(1012)) {
+  if (present.Has(1012, 1)) {
     result = WriteEnumLeaf(writer, 1012, kProductTypeNames, usProductType_);
     if (result) return result;
   }
-  if (IsPresent(478)) {
+  if (present.Has(478, 2)) {
     result = writer.WriteLeafYesNo(478, checking_);
     if (result) return result;
   }
-  if (IsPresent(975)) {
+  if (present.Has(975, 3)) {
     result = WriteEnumLeaf(writer, 975, kServiceStatusNames, svcStatus_);
     if (result) return result;
   }
-  if (IsPresent(669)) {
+  if (present.Has(669, 4)) {
     result = WriteEnumLeaf(writer, 669, kInvAcctTypeNames, invAcctType_);
     if (result) return result;
   }
-  if (IsPresent(766)) {
+  if (present.Has(766, 5)) {
     result = writer.WriteLeafText(766, optionLevel_);
     if (result) return result;
   }
@@ -316,7 +320,8 @@ uint16_t AcctInfo::AddAcctInfos(Element* child) {
   return 1;
 }
 int32_t AcctInfo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 533:  // DESC
@@ -347,11 +352,12 @@ int32_t AcctInfo::OnChildStart(const Token& token) {
 }
 int32_t AcctInfo::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(533)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(533, 0)) {
     result = writer.WriteLeafText(533, desc_);
     if (result) return result;
   }
-  if (IsPresent(791)) {
+  if (present.Has(791, 1)) {
     result = writer.WriteLeafText(791, phone_);
     if (result) return result;
   }
@@ -400,7 +406,8 @@ uint16_t AcctInfoRq::SetDtAcctUpFromText(const TagString& text) {
   return SetDtAcctUp(value);
 }
 int32_t AcctInfoRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 543:  // DTACCTUP
@@ -417,7 +424,8 @@ int32_t AcctInfoRq::OnChildStart(const Token& token) {
 }
 int32_t AcctInfoRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(543)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(543, 0)) {
     result = writer.WriteLeafDateTime(543, dtAcctUp_);
     if (result) return result;
   }
@@ -456,7 +464,8 @@ uint16_t AcctInfoRs::AddAcctInfos(Element* child) {
   return 1;
 }
 int32_t AcctInfoRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 543:  // DTACCTUP
@@ -480,7 +489,8 @@ int32_t AcctInfoRs::OnChildStart(const Token& token) {
 }
 int32_t AcctInfoRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(543)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(543, 0)) {
     result = writer.WriteLeafDateTime(543, dtAcctUp_);
     if (result) return result;
   }
@@ -638,7 +648,8 @@ uint16_t AcctRq::SetSvcFromText(const TagString& text) {
   return SetSvc(index);
 }
 int32_t AcctRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 971:  // SVC
@@ -666,11 +677,12 @@ int32_t AcctRq::OnChildStart(const Token& token) {
 }
 int32_t AcctRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (service_) {
     result = service_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(971)) {
+  if (present.Has(971, 3)) {
     result = WriteEnumLeaf(writer, 971, kServiceKindNames, svc_);
     if (result) return result;
   }
@@ -742,7 +754,8 @@ uint16_t AcctRs::SetSvcStatusFromText(const TagString& text) {
   return SetSvcStatus(index);
 }
 int32_t AcctRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 971:  // SVC
@@ -773,15 +786,16 @@ int32_t AcctRs::OnChildStart(const Token& token) {
 }
 int32_t AcctRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (service_) {
     result = service_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(971)) {
+  if (present.Has(971, 3)) {
     result = WriteEnumLeaf(writer, 971, kServiceKindNames, svc_);
     if (result) return result;
   }
-  if (IsPresent(975)) {
+  if (present.Has(975, 4)) {
     result = WriteEnumLeaf(writer, 975, kServiceStatusNames, svcStatus_);
     if (result) return result;
   }

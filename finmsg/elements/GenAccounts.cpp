@@ -48,7 +48,8 @@ uint16_t BankAcctFrom::SetAcctKey(const TagString& value) {
   return MarkPresent(382);
 }
 int32_t BankAcctFrom::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 418:  // BANKID
@@ -77,23 +78,24 @@ int32_t BankAcctFrom::OnChildStart(const Token& token) {
 }
 int32_t BankAcctFrom::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(418)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(418, 0)) {
     result = writer.WriteLeafText(418, bankId_);
     if (result) return result;
   }
-  if (IsPresent(436)) {
+  if (present.Has(436, 1)) {
     result = writer.WriteLeafText(436, branchId_);
     if (result) return result;
   }
-  if (IsPresent(376)) {
+  if (present.Has(376, 2)) {
     result = writer.WriteLeafText(376, acctId_);
     if (result) return result;
   }
-  if (IsPresent(390)) {
+  if (present.Has(390, 3)) {
     result = WriteEnumLeaf(writer, 390, kBankAccountTypeNames, acctType_);
     if (result) return result;
   }
-  if (IsPresent(382)) {
+  if (present.Has(382, 4)) {
     result = writer.WriteLeafText(382, acctKey_);
     if (result) return result;
   }
@@ -127,7 +129,8 @@ uint16_t CcAcctFrom::SetAcctKey(const TagString& value) {
   return MarkPresent(382);
 }
 int32_t CcAcctFrom::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 376:  // ACCTID
@@ -147,11 +150,12 @@ int32_t CcAcctFrom::OnChildStart(const Token& token) {
 }
 int32_t CcAcctFrom::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(376)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(376, 0)) {
     result = writer.WriteLeafText(376, acctId_);
     if (result) return result;
   }
-  if (IsPresent(382)) {
+  if (present.Has(382, 1)) {
     result = writer.WriteLeafText(382, acctKey_);
     if (result) return result;
   }
@@ -185,7 +189,8 @@ uint16_t InvAcctFrom::SetAcctId(const TagString& value) {
   return MarkPresent(376);
 }
 int32_t InvAcctFrom::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 437:  // BROKERID
@@ -205,11 +210,12 @@ int32_t InvAcctFrom::OnChildStart(const Token& token) {
 }
 int32_t InvAcctFrom::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(437)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(437, 0)) {
     result = writer.WriteLeafText(437, brokerId_);
     if (result) return result;
   }
-  if (IsPresent(376)) {
+  if (present.Has(376, 1)) {
     result = writer.WriteLeafText(376, acctId_);
     if (result) return result;
   }

@@ -182,7 +182,8 @@ uint16_t BillPayMsgSetV1::SetDiffLastPmtFromText(const TagString& text) {
   return SetDiffLastPmt(value);
 }
 int32_t BillPayMsgSetV1::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 525:  // DAYSWITH
@@ -258,27 +259,28 @@ int32_t BillPayMsgSetV1::OnChildStart(const Token& token) {
 }
 int32_t BillPayMsgSetV1::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (msgSetCore_) {
     result = msgSetCore_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(525)) {
+  if (present.Has(525, 1)) {
     result = writer.WriteLeafUnsigned16(525, daysWith_);
     if (result) return result;
   }
-  if (IsPresent(534)) {
+  if (present.Has(534, 2)) {
     result = writer.WriteLeafUnsigned16(534, dfltDaysToPay_);
     if (result) return result;
   }
-  if (IsPresent(1031)) {
+  if (present.Has(1031, 3)) {
     result = writer.WriteLeafUnsigned16(1031, xferDaysWith_);
     if (result) return result;
   }
-  if (IsPresent(1033)) {
+  if (present.Has(1033, 4)) {
     result = writer.WriteLeafUnsigned16(1033, xferDfltDaysToPay_);
     if (result) return result;
   }
-  if (IsPresent(834)) {
+  if (present.Has(834, 5)) {
     for (uint16_t i = 0; i < procDaysOff_.Count(); ++i) {
       const auto* item = procDaysOff_.Get(i);
       if (!item) continue;
@@ -286,55 +288,55 @@ int32_t BillPayMsgSetV1::WriteContent(TagWriter& writer) {
       if (result) return result;
     }
   }
-  if (IsPresent(835)) {
+  if (present.Has(835, 6)) {
     result = writer.WriteLeafTime(835, procEndTm_);
     if (result) return result;
   }
-  if (IsPresent(736)) {
+  if (present.Has(736, 7)) {
     result = writer.WriteLeafUnsigned16(736, modelWnd_);
     if (result) return result;
   }
-  if (IsPresent(831)) {
+  if (present.Has(831, 8)) {
     result = writer.WriteLeafUnsigned16(831, postProcWnd_);
     if (result) return result;
   }
-  if (IsPresent(963)) {
+  if (present.Has(963, 9)) {
     result = writer.WriteLeafYesNo(963, stsViaMods_);
     if (result) return result;
   }
-  if (IsPresent(797)) {
+  if (present.Has(797, 10)) {
     result = writer.WriteLeafYesNo(797, pmtByAddr_);
     if (result) return result;
   }
-  if (IsPresent(799)) {
+  if (present.Has(799, 11)) {
     result = writer.WriteLeafYesNo(799, pmtByXfer_);
     if (result) return result;
   }
-  if (IsPresent(798)) {
+  if (present.Has(798, 12)) {
     result = writer.WriteLeafYesNo(798, pmtByPayeeId_);
     if (result) return result;
   }
-  if (IsPresent(447)) {
+  if (present.Has(447, 13)) {
     result = writer.WriteLeafYesNo(447, canAddPayee_);
     if (result) return result;
   }
-  if (IsPresent(622)) {
+  if (present.Has(622, 14)) {
     result = writer.WriteLeafYesNo(622, hasExtdPmt_);
     if (result) return result;
   }
-  if (IsPresent(452)) {
+  if (present.Has(452, 15)) {
     result = writer.WriteLeafYesNo(452, canModPmts_);
     if (result) return result;
   }
-  if (IsPresent(451)) {
+  if (present.Has(451, 16)) {
     result = writer.WriteLeafYesNo(451, canModMdls_);
     if (result) return result;
   }
-  if (IsPresent(535)) {
+  if (present.Has(535, 17)) {
     result = writer.WriteLeafYesNo(535, diffFirstPmt_);
     if (result) return result;
   }
-  if (IsPresent(536)) {
+  if (present.Has(536, 18)) {
     result = writer.WriteLeafYesNo(536, diffLastPmt_);
     if (result) return result;
   }
@@ -392,7 +394,8 @@ uint16_t BpAcctInfo::SetSvcStatusFromText(const TagString& text) {
   return SetSvcStatus(index);
 }
 int32_t BpAcctInfo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 975:  // SVCSTATUS
@@ -416,11 +419,12 @@ int32_t BpAcctInfo::OnChildStart(const Token& token) {
 }
 int32_t BpAcctInfo::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (bankAcctFrom_) {
     result = bankAcctFrom_->WriteSelf(writer, 415);
     if (result) return result;
   }
-  if (IsPresent(975)) {
+  if (present.Has(975, 1)) {
     result = WriteEnumLeaf(writer, 975, kServiceStatusNames, svcStatus_);
     if (result) return result;
   }

@@ -166,7 +166,8 @@ uint16_t InvBuy::SetSubAcctFundFromText(const TagString& text) {
   return SetSubAcctFund(index);
 }
 int32_t InvBuy::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1003:  // UNITS
@@ -231,6 +232,7 @@ int32_t InvBuy::OnChildStart(const Token& token) {
 int32_t InvBuy::WriteContent(TagWriter& writer) {
   if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invTran_) {
     result = invTran_->WriteSelf(writer, 699);
     if (result) return result;
@@ -239,35 +241,35 @@ int32_t InvBuy::WriteContent(TagWriter& writer) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(1003)) {
+  if (present.Has(1003, 2)) {
     result = writer.WriteLeafDecimal(1003, units_);
     if (result) return result;
   }
-  if (IsPresent(1002)) {
+  if (present.Has(1002, 3)) {
     result = writer.WriteLeafDecimal(1002, unitPrice_);
     if (result) return result;
   }
-  if (IsPresent(723)) {
+  if (present.Has(723, 4)) {
     result = writer.WriteLeafDecimal(723, markup_);
     if (result) return result;
   }
-  if (IsPresent(505)) {
+  if (present.Has(505, 5)) {
     result = writer.WriteLeafDecimal(505, commission_);
     if (result) return result;
   }
-  if (IsPresent(979)) {
+  if (present.Has(979, 6)) {
     result = writer.WriteLeafDecimal(979, taxes_);
     if (result) return result;
   }
-  if (IsPresent(599)) {
+  if (present.Has(599, 7)) {
     result = writer.WriteLeafDecimal(599, fees_);
     if (result) return result;
   }
-  if (IsPresent(710)) {
+  if (present.Has(710, 8)) {
     result = writer.WriteLeafDecimal(710, load_);
     if (result) return result;
   }
-  if (IsPresent(988)) {
+  if (present.Has(988, 9)) {
     result = writer.WriteLeafDecimal(988, total_);
     if (result) return result;
   }
@@ -279,11 +281,11 @@ int32_t InvBuy::WriteContent(TagWriter& writer) {
     result = origCurrency_->WriteSelf(writer, 770);
     if (result) return result;
   }
-  if (IsPresent(967)) {
+  if (present.Has(967, 12)) {
     result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
     if (result) return result;
   }
-  if (IsPresent(966)) {
+  if (present.Has(966, 13)) {
     result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
     if (result) return result;
   }
@@ -349,7 +351,8 @@ uint16_t BuyDebt::SetAccrdIntFromText(const TagString& text) {
   return SetAccrdInt(value);
 }
 int32_t BuyDebt::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 375:  // ACCRDINT
@@ -380,11 +383,12 @@ int32_t BuyDebt::OnChildStart(const Token& token) {
 }
 int32_t BuyDebt::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invBuy_) {
     result = invBuy_->WriteSelf(writer, 673);
     if (result) return result;
   }
-  if (IsPresent(375)) {
+  if (present.Has(375, 1)) {
     result = writer.WriteLeafDecimal(375, accrdInt_);
     if (result) return result;
   }
@@ -449,7 +453,8 @@ uint16_t BuyMf::SetRelFitId(const TagString& value) {
   return MarkPresent(884);
 }
 int32_t BuyMf::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 444:  // BUYTYPE
@@ -483,15 +488,16 @@ int32_t BuyMf::OnChildStart(const Token& token) {
 }
 int32_t BuyMf::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invBuy_) {
     result = invBuy_->WriteSelf(writer, 673);
     if (result) return result;
   }
-  if (IsPresent(444)) {
+  if (present.Has(444, 1)) {
     result = WriteEnumLeaf(writer, 444, kBuyTypeNames, buyType_);
     if (result) return result;
   }
-  if (IsPresent(884)) {
+  if (present.Has(884, 2)) {
     result = writer.WriteLeafText(884, relFitId_);
     if (result) return result;
   }
@@ -560,7 +566,8 @@ uint16_t BuyOpt::SetShPerCtrctFromText(const TagString& text) {
   return SetShPerCtrct(value);
 }
 int32_t BuyOpt::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 764:  // OPTBUYTYPE
@@ -594,15 +601,16 @@ int32_t BuyOpt::OnChildStart(const Token& token) {
 }
 int32_t BuyOpt::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invBuy_) {
     result = invBuy_->WriteSelf(writer, 673);
     if (result) return result;
   }
-  if (IsPresent(764)) {
+  if (present.Has(764, 1)) {
     result = WriteEnumLeaf(writer, 764, kOptionBuyTypeNames, optBuyType_);
     if (result) return result;
   }
-  if (IsPresent(916)) {
+  if (present.Has(916, 2)) {
     result = writer.WriteLeafSigned16(916, shPerCtrct_);
     if (result) return result;
   }
@@ -733,7 +741,8 @@ uint16_t BuyStock::SetBuyTypeFromText(const TagString& text) {
   return SetBuyType(index);
 }
 int32_t BuyStock::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 444:  // BUYTYPE
@@ -764,11 +773,12 @@ int32_t BuyStock::OnChildStart(const Token& token) {
 }
 int32_t BuyStock::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invBuy_) {
     result = invBuy_->WriteSelf(writer, 673);
     if (result) return result;
   }
-  if (IsPresent(444)) {
+  if (present.Has(444, 1)) {
     result = WriteEnumLeaf(writer, 444, kBuyTypeNames, buyType_);
     if (result) return result;
   }

@@ -51,7 +51,8 @@ uint16_t StmtEndRq::SetDtEndFromText(const TagString& text) {
   return SetDtEnd(value);
 }
 int32_t StmtEndRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 571:  // DTSTART
@@ -78,15 +79,16 @@ int32_t StmtEndRq::OnChildStart(const Token& token) {
 }
 int32_t StmtEndRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (bankAcctFrom_) {
     result = bankAcctFrom_->WriteSelf(writer, 415);
     if (result) return result;
   }
-  if (IsPresent(571)) {
+  if (present.Has(571, 1)) {
     result = writer.WriteLeafDateTime(571, dtStart_);
     if (result) return result;
   }
-  if (IsPresent(554)) {
+  if (present.Has(554, 2)) {
     result = writer.WriteLeafDateTime(554, dtEnd_);
     if (result) return result;
   }
@@ -152,7 +154,8 @@ uint16_t CcStmtEndRq::SetDtEndFromText(const TagString& text) {
   return SetDtEnd(value);
 }
 int32_t CcStmtEndRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 571:  // DTSTART
@@ -179,15 +182,16 @@ int32_t CcStmtEndRq::OnChildStart(const Token& token) {
 }
 int32_t CcStmtEndRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (ccAcctFrom_) {
     result = ccAcctFrom_->WriteSelf(writer, 461);
     if (result) return result;
   }
-  if (IsPresent(571)) {
+  if (present.Has(571, 1)) {
     result = writer.WriteLeafDateTime(571, dtStart_);
     if (result) return result;
   }
-  if (IsPresent(554)) {
+  if (present.Has(554, 2)) {
     result = writer.WriteLeafDateTime(554, dtEnd_);
     if (result) return result;
   }
@@ -246,7 +250,8 @@ uint16_t StmtEndRs::AddClosings(Element* child) {
   return 1;
 }
 int32_t StmtEndRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 518:  // CURDEF
@@ -273,7 +278,8 @@ int32_t StmtEndRs::OnChildStart(const Token& token) {
 }
 int32_t StmtEndRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(518)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(518, 0)) {
     result = writer.WriteLeafText(518, curDef_);
     if (result) return result;
   }
@@ -344,7 +350,8 @@ uint16_t CcStmtEndRs::AddCcClosings(Element* child) {
   return 1;
 }
 int32_t CcStmtEndRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 518:  // CURDEF
@@ -371,7 +378,8 @@ int32_t CcStmtEndRs::OnChildStart(const Token& token) {
 }
 int32_t CcStmtEndRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(518)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(518, 0)) {
     result = writer.WriteLeafText(518, curDef_);
     if (result) return result;
   }
@@ -549,7 +557,8 @@ uint16_t Closing::SetCurrency(Element* child) {
   return 1;
 }
 int32_t Closing::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 611:  // FITID
@@ -614,59 +623,60 @@ int32_t Closing::OnChildStart(const Token& token) {
 }
 int32_t Closing::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(611)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(611, 0)) {
     result = writer.WriteLeafText(611, fitId_);
     if (result) return result;
   }
-  if (IsPresent(559)) {
+  if (present.Has(559, 1)) {
     result = writer.WriteLeafDateTime(559, dtOpen_);
     if (result) return result;
   }
-  if (IsPresent(550)) {
+  if (present.Has(550, 2)) {
     result = writer.WriteLeafDateTime(550, dtClose_);
     if (result) return result;
   }
-  if (IsPresent(558)) {
+  if (present.Has(558, 3)) {
     result = writer.WriteLeafDateTime(558, dtNext_);
     if (result) return result;
   }
-  if (IsPresent(413)) {
+  if (present.Has(413, 4)) {
     result = writer.WriteLeafDecimal(413, balOpen_);
     if (result) return result;
   }
-  if (IsPresent(409)) {
+  if (present.Has(409, 5)) {
     result = writer.WriteLeafDecimal(409, balClose_);
     if (result) return result;
   }
-  if (IsPresent(412)) {
+  if (present.Has(412, 6)) {
     result = writer.WriteLeafDecimal(412, balMin_);
     if (result) return result;
   }
-  if (IsPresent(531)) {
+  if (present.Has(531, 7)) {
     result = writer.WriteLeafDecimal(531, depAndCredit_);
     if (result) return result;
   }
-  if (IsPresent(488)) {
+  if (present.Has(488, 8)) {
     result = writer.WriteLeafDecimal(488, chkAndDebit_);
     if (result) return result;
   }
-  if (IsPresent(989)) {
+  if (present.Has(989, 9)) {
     result = writer.WriteLeafDecimal(989, totalFees_);
     if (result) return result;
   }
-  if (IsPresent(990)) {
+  if (present.Has(990, 10)) {
     result = writer.WriteLeafDecimal(990, totalInt_);
     if (result) return result;
   }
-  if (IsPresent(565)) {
+  if (present.Has(565, 11)) {
     result = writer.WriteLeafDateTime(565, dtPostStart_);
     if (result) return result;
   }
-  if (IsPresent(564)) {
+  if (present.Has(564, 12)) {
     result = writer.WriteLeafDateTime(564, dtPostEnd_);
     if (result) return result;
   }
-  if (IsPresent(734)) {
+  if (present.Has(734, 13)) {
     result = writer.WriteLeafText(734, mktgInfo_);
     if (result) return result;
   }
@@ -854,7 +864,8 @@ uint16_t CcClosing::SetCurrency(Element* child) {
   return 1;
 }
 int32_t CcClosing::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 611:  // FITID
@@ -925,67 +936,68 @@ int32_t CcClosing::OnChildStart(const Token& token) {
 }
 int32_t CcClosing::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(611)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(611, 0)) {
     result = writer.WriteLeafText(611, fitId_);
     if (result) return result;
   }
-  if (IsPresent(559)) {
+  if (present.Has(559, 1)) {
     result = writer.WriteLeafDateTime(559, dtOpen_);
     if (result) return result;
   }
-  if (IsPresent(550)) {
+  if (present.Has(550, 2)) {
     result = writer.WriteLeafDateTime(550, dtClose_);
     if (result) return result;
   }
-  if (IsPresent(558)) {
+  if (present.Has(558, 3)) {
     result = writer.WriteLeafDateTime(558, dtNext_);
     if (result) return result;
   }
-  if (IsPresent(413)) {
+  if (present.Has(413, 4)) {
     result = writer.WriteLeafDecimal(413, balOpen_);
     if (result) return result;
   }
-  if (IsPresent(409)) {
+  if (present.Has(409, 5)) {
     result = writer.WriteLeafDecimal(409, balClose_);
     if (result) return result;
   }
-  if (IsPresent(561)) {
+  if (present.Has(561, 6)) {
     result = writer.WriteLeafDateTime(561, dtPmtDue_);
     if (result) return result;
   }
-  if (IsPresent(732)) {
+  if (present.Has(732, 7)) {
     result = writer.WriteLeafDecimal(732, minPmtDue_);
     if (result) return result;
   }
-  if (IsPresent(608)) {
+  if (present.Has(608, 8)) {
     result = writer.WriteLeafDecimal(608, finChg_);
     if (result) return result;
   }
-  if (IsPresent(775)) {
+  if (present.Has(775, 9)) {
     result = writer.WriteLeafDecimal(775, payAndCredit_);
     if (result) return result;
   }
-  if (IsPresent(844)) {
+  if (present.Has(844, 10)) {
     result = writer.WriteLeafDecimal(844, purAndAdv_);
     if (result) return result;
   }
-  if (IsPresent(526)) {
+  if (present.Has(526, 11)) {
     result = writer.WriteLeafDecimal(526, debAdj_);
     if (result) return result;
   }
-  if (IsPresent(516)) {
+  if (present.Has(516, 12)) {
     result = writer.WriteLeafDecimal(516, creditLimit_);
     if (result) return result;
   }
-  if (IsPresent(565)) {
+  if (present.Has(565, 13)) {
     result = writer.WriteLeafDateTime(565, dtPostStart_);
     if (result) return result;
   }
-  if (IsPresent(564)) {
+  if (present.Has(564, 14)) {
     result = writer.WriteLeafDateTime(564, dtPostEnd_);
     if (result) return result;
   }
-  if (IsPresent(734)) {
+  if (present.Has(734, 15)) {
     result = writer.WriteLeafText(734, mktgInfo_);
     if (result) return result;
   }

@@ -31,7 +31,8 @@ uint16_t Currency::SetCurSym(const TagString& value) {
   return MarkPresent(521);
 }
 int32_t Currency::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 519:  // CURRATE
@@ -50,11 +51,12 @@ int32_t Currency::OnChildStart(const Token& token) {
 }
 int32_t Currency::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(519)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(519, 0)) {
     result = writer.WriteLeafDecimal(519, curRate_);
     if (result) return result;
   }
-  if (IsPresent(521)) {
+  if (present.Has(521, 1)) {
     result = writer.WriteLeafText(521, curSym_);
     if (result) return result;
   }
@@ -131,7 +133,8 @@ uint16_t Bal::SetCurrency(Element* child) {
   return 1;
 }
 int32_t Bal::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 741:  // NAME
@@ -167,23 +170,24 @@ int32_t Bal::OnChildStart(const Token& token) {
 }
 int32_t Bal::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(741)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(741, 0)) {
     result = writer.WriteLeafText(741, name_);
     if (result) return result;
   }
-  if (IsPresent(533)) {
+  if (present.Has(533, 1)) {
     result = writer.WriteLeafText(533, desc_);
     if (result) return result;
   }
-  if (IsPresent(414)) {
+  if (present.Has(414, 2)) {
     result = WriteEnumLeaf(writer, 414, kBalanceTypeNames, balType_);
     if (result) return result;
   }
-  if (IsPresent(1013)) {
+  if (present.Has(1013, 3)) {
     result = writer.WriteLeafDecimal(1013, value_);
     if (result) return result;
   }
-  if (IsPresent(544)) {
+  if (present.Has(544, 4)) {
     result = writer.WriteLeafDateTime(544, dtAsOf_);
     if (result) return result;
   }
@@ -237,7 +241,8 @@ uint16_t BalanceBase::SetDtAsOfFromText(const TagString& text) {
   return SetDtAsOf(value);
 }
 int32_t BalanceBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 408:  // BALAMT
@@ -257,11 +262,12 @@ int32_t BalanceBase::OnChildStart(const Token& token) {
 }
 int32_t BalanceBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(408)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(408, 0)) {
     result = writer.WriteLeafDecimal(408, balAmt_);
     if (result) return result;
   }
-  if (IsPresent(544)) {
+  if (present.Has(544, 1)) {
     result = writer.WriteLeafDateTime(544, dtAsOf_);
     if (result) return result;
   }
@@ -324,7 +330,8 @@ uint16_t Status::SetMessage(const TagString& value) {
   return MarkPresent(726);
 }
 int32_t Status::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 504:  // CODE
@@ -347,15 +354,16 @@ int32_t Status::OnChildStart(const Token& token) {
 }
 int32_t Status::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(504)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(504, 0)) {
     result = writer.WriteLeafSigned32(504, code_);
     if (result) return result;
   }
-  if (IsPresent(914)) {
+  if (present.Has(914, 1)) {
     result = WriteEnumLeaf(writer, 914, kSeverityNames, severity);
     if (result) return result;
   }
-  if (IsPresent(726)) {
+  if (present.Has(726, 2)) {
     result = writer.WriteLeafText(726, message_);
     if (result) return result;
   }

@@ -70,7 +70,8 @@ uint16_t Mail::SetUseHtmlFromText(const TagString& text) {
   return SetUseHtml(value);
 }
 int32_t Mail::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1009:  // USERID
@@ -108,37 +109,38 @@ int32_t Mail::OnChildStart(const Token& token) {
 }
 int32_t Mail::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(1009)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(1009, 0)) {
     result = writer.WriteLeafText(1009, userId_);
     if (result) return result;
   }
-  if (IsPresent(552)) {
+  if (present.Has(552, 1)) {
     result = writer.WriteLeafDateTime(552, dtCreated_);
     if (result) return result;
   }
-  if (IsPresent(614)) {
+  if (present.Has(614, 2)) {
     result = writer.WriteLeafText(614, from_);
     if (result) return result;
   }
-  if (IsPresent(985)) {
+  if (present.Has(985, 3)) {
     result = writer.WriteLeafText(985, to_);
     if (result) return result;
   }
-  if (IsPresent(969)) {
+  if (present.Has(969, 4)) {
     result = writer.WriteLeafText(969, subject_);
     if (result) return result;
   }
-  if (IsPresent(738)) {
+  if (present.Has(738, 5)) {
     result = writer.WriteLeafText(738, msgBody_);
     if (result) return result;
     result = writer.WriteEndTag(738);
     if (result) return result;
   }
-  if (IsPresent(626)) {
+  if (present.Has(626, 6)) {
     result = writer.WriteLeafYesNo(626, incImages_);
     if (result) return result;
   }
-  if (IsPresent(1008)) {
+  if (present.Has(1008, 7)) {
     result = writer.WriteLeafYesNo(1008, useHtml_);
     if (result) return result;
   }
@@ -493,7 +495,8 @@ uint16_t ChkMailRs::SetFeeFromText(const TagString& text) {
   return SetFee(value);
 }
 int32_t ChkMailRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 479:  // CHECKNUM
@@ -528,6 +531,7 @@ int32_t ChkMailRs::OnChildStart(const Token& token) {
 }
 int32_t ChkMailRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (bankAcctFrom_) {
     result = bankAcctFrom_->WriteSelf(writer, 371);
     if (result) return result;
@@ -536,19 +540,19 @@ int32_t ChkMailRs::WriteContent(TagWriter& writer) {
     result = mail_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(479)) {
+  if (present.Has(479, 2)) {
     result = writer.WriteLeafText(479, checkNum_);
     if (result) return result;
   }
-  if (IsPresent(994)) {
+  if (present.Has(994, 3)) {
     result = writer.WriteLeafDecimal(994, trnAmt_);
     if (result) return result;
   }
-  if (IsPresent(573)) {
+  if (present.Has(573, 4)) {
     result = writer.WriteLeafDateTime(573, dtUser_);
     if (result) return result;
   }
-  if (IsPresent(597)) {
+  if (present.Has(597, 5)) {
     result = writer.WriteLeafDecimal(597, fee_);
     if (result) return result;
   }
@@ -637,7 +641,8 @@ uint16_t DepMailRs::SetFeeFromText(const TagString& text) {
   return SetFee(value);
 }
 int32_t DepMailRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 994:  // TRNAMT
@@ -669,6 +674,7 @@ int32_t DepMailRs::OnChildStart(const Token& token) {
 }
 int32_t DepMailRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (bankAcctFrom_) {
     result = bankAcctFrom_->WriteSelf(writer, 371);
     if (result) return result;
@@ -677,15 +683,15 @@ int32_t DepMailRs::WriteContent(TagWriter& writer) {
     result = mail_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(994)) {
+  if (present.Has(994, 2)) {
     result = writer.WriteLeafDecimal(994, trnAmt_);
     if (result) return result;
   }
-  if (IsPresent(573)) {
+  if (present.Has(573, 3)) {
     result = writer.WriteLeafDateTime(573, dtUser_);
     if (result) return result;
   }
-  if (IsPresent(597)) {
+  if (present.Has(597, 4)) {
     result = writer.WriteLeafDecimal(597, fee_);
     if (result) return result;
   }
@@ -724,7 +730,8 @@ uint16_t GetMimeRq::SetUrl(const TagString& value) {
   return MarkPresent(1007);
 }
 int32_t GetMimeRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1007:  // URL
@@ -741,7 +748,8 @@ int32_t GetMimeRq::OnChildStart(const Token& token) {
 }
 int32_t GetMimeRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(1007)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(1007, 0)) {
     result = writer.WriteLeafText(1007, url_);
     if (result) return result;
   }
@@ -770,7 +778,8 @@ uint16_t GetMimeRs::SetUrl(const TagString& value) {
   return MarkPresent(1007);
 }
 int32_t GetMimeRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1007:  // URL
@@ -787,7 +796,8 @@ int32_t GetMimeRs::OnChildStart(const Token& token) {
 }
 int32_t GetMimeRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(1007)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(1007, 0)) {
     result = writer.WriteLeafText(1007, url_);
     if (result) return result;
   }
@@ -829,7 +839,8 @@ uint16_t EmailMsgSetV1::SetGetMimeSupFromText(const TagString& text) {
   return SetGetMimeSup(value);
 }
 int32_t EmailMsgSetV1::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 715:  // MAILSUP
@@ -856,15 +867,16 @@ int32_t EmailMsgSetV1::OnChildStart(const Token& token) {
 }
 int32_t EmailMsgSetV1::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (msgSetCore_) {
     result = msgSetCore_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(715)) {
+  if (present.Has(715, 1)) {
     result = writer.WriteLeafYesNo(715, mailSup_);
     if (result) return result;
   }
-  if (IsPresent(619)) {
+  if (present.Has(619, 2)) {
     result = writer.WriteLeafYesNo(619, getMimeSup_);
     if (result) return result;
   }

@@ -122,7 +122,8 @@ uint16_t EnrollRq::SetAccount(Element* child) {
   return 1;
 }
 int32_t EnrollRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 610:  // FIRSTNAME
@@ -196,71 +197,72 @@ int32_t EnrollRq::OnChildStart(const Token& token) {
 }
 int32_t EnrollRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(610)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(610, 0)) {
     result = writer.WriteLeafText(610, firstName_);
     if (result) return result;
   }
-  if (IsPresent(730)) {
+  if (present.Has(730, 1)) {
     result = writer.WriteLeafText(730, middleName_);
     if (result) return result;
   }
-  if (IsPresent(704)) {
+  if (present.Has(704, 2)) {
     result = writer.WriteLeafText(704, lastName_);
     if (result) return result;
   }
-  if (IsPresent(391)) {
+  if (present.Has(391, 3)) {
     result = writer.WriteLeafText(391, addr1_);
     if (result) return result;
   }
-  if (IsPresent(392)) {
+  if (present.Has(392, 4)) {
     result = writer.WriteLeafText(392, addr2_);
     if (result) return result;
   }
-  if (IsPresent(393)) {
+  if (present.Has(393, 5)) {
     result = writer.WriteLeafText(393, addr3_);
     if (result) return result;
   }
-  if (IsPresent(496)) {
+  if (present.Has(496, 6)) {
     result = writer.WriteLeafText(496, city_);
     if (result) return result;
   }
-  if (IsPresent(939)) {
+  if (present.Has(939, 7)) {
     result = writer.WriteLeafText(939, state_);
     if (result) return result;
   }
-  if (IsPresent(830)) {
+  if (present.Has(830, 8)) {
     result = writer.WriteLeafText(830, postalCode_);
     if (result) return result;
   }
-  if (IsPresent(509)) {
+  if (present.Has(509, 9)) {
     result = writer.WriteLeafText(509, country_);
     if (result) return result;
   }
-  if (IsPresent(523)) {
+  if (present.Has(523, 10)) {
     result = writer.WriteLeafText(523, dayPhone_);
     if (result) return result;
   }
-  if (IsPresent(588)) {
+  if (present.Has(588, 11)) {
     result = writer.WriteLeafText(588, evePhone_);
     if (result) return result;
   }
-  if (IsPresent(578)) {
+  if (present.Has(578, 12)) {
     result = writer.WriteLeafText(578, email_);
     if (result) return result;
   }
-  if (IsPresent(1009)) {
+  if (present.Has(1009, 13)) {
     result = writer.WriteLeafText(1009, userId_);
     if (result) return result;
   }
-  if (IsPresent(981)) {
+  if (present.Has(981, 14)) {
     result = writer.WriteLeafText(981, taxId_);
     if (result) return result;
   }
-  if (IsPresent(904)) {
+  if (present.Has(904, 15)) {
     result = writer.WriteLeafText(904, securityName_);
     if (result) return result;
   }
-  if (IsPresent(522)) {
+  if (present.Has(522, 16)) {
     result = writer.WriteLeafDateTime(522, dateBirth_);
     if (result) return result;
   }
@@ -316,7 +318,8 @@ uint16_t EnrollRs::SetDtExpireFromText(const TagString& text) {
   return SetDtExpire(value);
 }
 int32_t EnrollRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 982:  // TEMPPASS
@@ -339,15 +342,16 @@ int32_t EnrollRs::OnChildStart(const Token& token) {
 }
 int32_t EnrollRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(982)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(982, 0)) {
     result = writer.WriteLeafText(982, tempPass_);
     if (result) return result;
   }
-  if (IsPresent(1009)) {
+  if (present.Has(1009, 1)) {
     result = writer.WriteLeafText(1009, userId_);
     if (result) return result;
   }
-  if (IsPresent(555)) {
+  if (present.Has(555, 2)) {
     result = writer.WriteLeafDateTime(555, dtExpire_);
     if (result) return result;
   }

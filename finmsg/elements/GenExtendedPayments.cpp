@@ -53,7 +53,8 @@ uint16_t ExtdPmt::SetExtdPmtInv(Element* child) {
   return 1;
 }
 int32_t ExtdPmt::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 594:  // EXTDPMTFOR
@@ -83,15 +84,16 @@ int32_t ExtdPmt::OnChildStart(const Token& token) {
 }
 int32_t ExtdPmt::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(594)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(594, 0)) {
     result = WriteEnumLeaf(writer, 594, kPaymentForNames, extdPmtFor_);
     if (result) return result;
   }
-  if (IsPresent(592)) {
+  if (present.Has(592, 1)) {
     result = writer.WriteLeafText(592, extdPmtChk_);
     if (result) return result;
   }
-  if (IsPresent(593)) {
+  if (present.Has(593, 2)) {
     result = writer.WriteLeafText(593, extdPmtDsc_);
     if (result) return result;
     result = writer.WriteEndTag(593);
@@ -258,7 +260,8 @@ uint16_t Invoice::AddLineItems(Element* child) {
   return 1;
 }
 int32_t Invoice::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 683:  // INVNO
@@ -299,23 +302,24 @@ int32_t Invoice::OnChildStart(const Token& token) {
 }
 int32_t Invoice::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(683)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(683, 0)) {
     result = writer.WriteLeafText(683, invNo_);
     if (result) return result;
   }
-  if (IsPresent(698)) {
+  if (present.Has(698, 1)) {
     result = writer.WriteLeafDecimal(698, invTotalAmt_);
     if (result) return result;
   }
-  if (IsPresent(686)) {
+  if (present.Has(686, 2)) {
     result = writer.WriteLeafDecimal(686, invPaidAmt_);
     if (result) return result;
   }
-  if (IsPresent(674)) {
+  if (present.Has(674, 3)) {
     result = writer.WriteLeafDateTime(674, invDate_);
     if (result) return result;
   }
-  if (IsPresent(675)) {
+  if (present.Has(675, 4)) {
     result = writer.WriteLeafText(675, invDesc_);
     if (result) return result;
   }
@@ -397,7 +401,8 @@ uint16_t Discount::SetDscDesc(const TagString& value) {
   return MarkPresent(541);
 }
 int32_t Discount::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 542:  // DSCRATE
@@ -423,19 +428,20 @@ int32_t Discount::OnChildStart(const Token& token) {
 }
 int32_t Discount::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(542)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(542, 0)) {
     result = writer.WriteLeafDecimal(542, dscRate_);
     if (result) return result;
   }
-  if (IsPresent(539)) {
+  if (present.Has(539, 1)) {
     result = writer.WriteLeafDecimal(539, dscAmt_);
     if (result) return result;
   }
-  if (IsPresent(540)) {
+  if (present.Has(540, 2)) {
     result = writer.WriteLeafDateTime(540, dscDate_);
     if (result) return result;
   }
-  if (IsPresent(541)) {
+  if (present.Has(541, 3)) {
     result = writer.WriteLeafText(541, dscDesc_);
     if (result) return result;
   }
@@ -487,7 +493,8 @@ uint16_t Adjustment::SetAdjDateFromText(const TagString& text) {
   return SetAdjDate(value);
 }
 int32_t Adjustment::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 397:  // ADJNO
@@ -513,19 +520,20 @@ int32_t Adjustment::OnChildStart(const Token& token) {
 }
 int32_t Adjustment::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(397)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(397, 0)) {
     result = writer.WriteLeafText(397, adjNo_);
     if (result) return result;
   }
-  if (IsPresent(396)) {
+  if (present.Has(396, 1)) {
     result = writer.WriteLeafText(396, adjDesc_);
     if (result) return result;
   }
-  if (IsPresent(394)) {
+  if (present.Has(394, 2)) {
     result = writer.WriteLeafDecimal(394, adjAmt_);
     if (result) return result;
   }
-  if (IsPresent(395)) {
+  if (present.Has(395, 3)) {
     result = writer.WriteLeafDateTime(395, adjDate_);
     if (result) return result;
   }
@@ -563,7 +571,8 @@ uint16_t LineItem::SetLitmDesc(const TagString& value) {
   return MarkPresent(709);
 }
 int32_t LineItem::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 708:  // LITMAMT
@@ -583,11 +592,12 @@ int32_t LineItem::OnChildStart(const Token& token) {
 }
 int32_t LineItem::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(708)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(708, 0)) {
     result = writer.WriteLeafDecimal(708, litmAmt_);
     if (result) return result;
   }
-  if (IsPresent(709)) {
+  if (present.Has(709, 1)) {
     result = writer.WriteLeafText(709, litmDesc_);
     if (result) return result;
   }

@@ -63,7 +63,8 @@ uint16_t InvStmtMsgSetV1::SetCanEmailFromText(const TagString& text) {
   return SetCanEmail(value);
 }
 int32_t InvStmtMsgSetV1::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 991:  // TRANDNLD
@@ -99,27 +100,28 @@ int32_t InvStmtMsgSetV1::OnChildStart(const Token& token) {
 }
 int32_t InvStmtMsgSetV1::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (msgSetCore_) {
     result = msgSetCore_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(991)) {
+  if (present.Has(991, 1)) {
     result = writer.WriteLeafYesNo(991, tranDnld_);
     if (result) return result;
   }
-  if (IsPresent(756)) {
+  if (present.Has(756, 2)) {
     result = writer.WriteLeafYesNo(756, ooDnld_);
     if (result) return result;
   }
-  if (IsPresent(825)) {
+  if (present.Has(825, 3)) {
     result = writer.WriteLeafYesNo(825, posDnld_);
     if (result) return result;
   }
-  if (IsPresent(410)) {
+  if (present.Has(410, 4)) {
     result = writer.WriteLeafYesNo(410, balDnld_);
     if (result) return result;
   }
-  if (IsPresent(450)) {
+  if (present.Has(450, 5)) {
     result = writer.WriteLeafYesNo(450, canEmail_);
     if (result) return result;
   }

@@ -107,7 +107,8 @@ uint16_t IncPos::SetIncludeFromText(const TagString& text) {
   return SetInclude(value);
 }
 int32_t IncPos::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 544:  // DTASOF
@@ -127,11 +128,12 @@ int32_t IncPos::OnChildStart(const Token& token) {
 }
 int32_t IncPos::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(544)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(544, 0)) {
     result = writer.WriteLeafDateTime(544, dtAsOf_);
     if (result) return result;
   }
-  if (IsPresent(627)) {
+  if (present.Has(627, 1)) {
     result = writer.WriteLeafYesNo(627, include_);
     if (result) return result;
   }
@@ -206,7 +208,8 @@ uint16_t InvBal::SetBalList(Element* child) {
   return 1;
 }
 int32_t InvBal::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 405:  // AVAILCASH
@@ -239,19 +242,20 @@ int32_t InvBal::OnChildStart(const Token& token) {
 }
 int32_t InvBal::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(405)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(405, 0)) {
     result = writer.WriteLeafDecimal(405, availCash_);
     if (result) return result;
   }
-  if (IsPresent(720)) {
+  if (present.Has(720, 1)) {
     result = writer.WriteLeafDecimal(720, marginBalance_);
     if (result) return result;
   }
-  if (IsPresent(915)) {
+  if (present.Has(915, 2)) {
     result = writer.WriteLeafDecimal(915, shortBalance_);
     if (result) return result;
   }
-  if (IsPresent(442)) {
+  if (present.Has(442, 3)) {
     result = writer.WriteLeafDecimal(442, buyPower_);
     if (result) return result;
   }
@@ -347,7 +351,8 @@ uint16_t InvStmtRq::SetIncBalFromText(const TagString& text) {
   return SetIncBal(value);
 }
 int32_t InvStmtRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 630:  // INCOO
@@ -378,6 +383,7 @@ int32_t InvStmtRq::OnChildStart(const Token& token) {
 }
 int32_t InvStmtRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invAcctFrom_) {
     result = invAcctFrom_->WriteSelf(writer, 666);
     if (result) return result;
@@ -386,7 +392,7 @@ int32_t InvStmtRq::WriteContent(TagWriter& writer) {
     result = incTran_->WriteSelf(writer, 632);
     if (result) return result;
   }
-  if (IsPresent(630)) {
+  if (present.Has(630, 2)) {
     result = writer.WriteLeafYesNo(630, incOo_);
     if (result) return result;
   }
@@ -394,7 +400,7 @@ int32_t InvStmtRq::WriteContent(TagWriter& writer) {
     result = incPos_->WriteSelf(writer, 631);
     if (result) return result;
   }
-  if (IsPresent(625)) {
+  if (present.Has(625, 4)) {
     result = writer.WriteLeafYesNo(625, incBal_);
     if (result) return result;
   }
@@ -515,7 +521,8 @@ uint16_t InvStmtRs::SetMktgInfo(const TagString& value) {
   return MarkPresent(734);
 }
 int32_t InvStmtRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 544:  // DTASOF
@@ -553,11 +560,12 @@ int32_t InvStmtRs::OnChildStart(const Token& token) {
 }
 int32_t InvStmtRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(544)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(544, 0)) {
     result = writer.WriteLeafDateTime(544, dtAsOf_);
     if (result) return result;
   }
-  if (IsPresent(518)) {
+  if (present.Has(518, 1)) {
     result = writer.WriteLeafText(518, curDef_);
     if (result) return result;
   }
@@ -581,7 +589,7 @@ int32_t InvStmtRs::WriteContent(TagWriter& writer) {
     result = invOoList_->WriteSelf(writer, 685);
     if (result) return result;
   }
-  if (IsPresent(734)) {
+  if (present.Has(734, 7)) {
     result = writer.WriteLeafText(734, mktgInfo_);
     if (result) return result;
   }

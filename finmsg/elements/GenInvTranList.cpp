@@ -43,7 +43,8 @@ uint16_t InvBankTran::SetSubAcctFundFromText(const TagString& text) {
   return SetSubAcctFund(index);
 }
 int32_t InvBankTran::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 966:  // SUBACCTFUND
@@ -67,11 +68,12 @@ int32_t InvBankTran::OnChildStart(const Token& token) {
 }
 int32_t InvBankTran::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (stmtTrn_) {
     result = stmtTrn_->WriteSelf(writer, 947);
     if (result) return result;
   }
-  if (IsPresent(966)) {
+  if (present.Has(966, 1)) {
     result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
     if (result) return result;
   }
@@ -398,7 +400,8 @@ uint32_t InvTranList::ListedCount() const {
   return uint32_t(buyDebts_.Count()) + uint32_t(buyMfs_.Count()) + uint32_t(buyOpts_.Count()) + uint32_t(buyOthers_.Count()) + uint32_t(buyStocks_.Count()) + uint32_t(closureOpts_.Count()) + uint32_t(incomes_.Count()) + uint32_t(invExpenses_.Count()) + uint32_t(jrnlFunds_.Count()) + uint32_t(jrnlSecs_.Count()) + uint32_t(marginInterests_.Count()) + uint32_t(reinvests_.Count()) + uint32_t(retOfCaps_.Count()) + uint32_t(sellDebts_.Count()) + uint32_t(sellMfs_.Count()) + uint32_t(sellOpts_.Count()) + uint32_t(sellOthers_.Count()) + uint32_t(sellStocks_.Count()) + uint32_t(splits_.Count()) + uint32_t(transfers_.Count()) + uint32_t(invBankTrans_.Count());
 }
 int32_t InvTranList::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 571:  // DTSTART
@@ -570,11 +573,12 @@ int32_t InvTranList::OnChildStart(const Token& token) {
 }
 int32_t InvTranList::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(571)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(571, 0)) {
     result = writer.WriteLeafDateTime(571, dtStart_);
     if (result) return result;
   }
-  if (IsPresent(554)) {
+  if (present.Has(554, 1)) {
     result = writer.WriteLeafDateTime(554, dtEnd_);
     if (result) return result;
   }

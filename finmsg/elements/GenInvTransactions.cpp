@@ -100,7 +100,8 @@ uint16_t ClosureOpt::SetGainFromText(const TagString& text) {
   return SetGain(value);
 }
 int32_t ClosureOpt::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 763:  // OPTACTION
@@ -148,6 +149,7 @@ int32_t ClosureOpt::OnChildStart(const Token& token) {
 }
 int32_t ClosureOpt::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invTran_) {
     result = invTran_->WriteSelf(writer, 699);
     if (result) return result;
@@ -156,27 +158,27 @@ int32_t ClosureOpt::WriteContent(TagWriter& writer) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(763)) {
+  if (present.Has(763, 2)) {
     result = WriteEnumLeaf(writer, 763, kOptionActionNames, optAction_);
     if (result) return result;
   }
-  if (IsPresent(1003)) {
+  if (present.Has(1003, 3)) {
     result = writer.WriteLeafDecimal(1003, units_);
     if (result) return result;
   }
-  if (IsPresent(916)) {
+  if (present.Has(916, 4)) {
     result = writer.WriteLeafSigned16(916, shPerCtrct_);
     if (result) return result;
   }
-  if (IsPresent(967)) {
+  if (present.Has(967, 5)) {
     result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
     if (result) return result;
   }
-  if (IsPresent(884)) {
+  if (present.Has(884, 6)) {
     result = writer.WriteLeafText(884, relFitId_);
     if (result) return result;
   }
-  if (IsPresent(615)) {
+  if (present.Has(615, 7)) {
     result = writer.WriteLeafDecimal(615, gain_);
     if (result) return result;
   }
@@ -243,7 +245,8 @@ uint16_t InvTran::SetMemo(const TagString& value) {
   return MarkPresent(725);
 }
 int32_t InvTran::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 611:  // FITID
@@ -272,23 +275,24 @@ int32_t InvTran::OnChildStart(const Token& token) {
 }
 int32_t InvTran::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(611)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(611, 0)) {
     result = writer.WriteLeafText(611, fitId_);
     if (result) return result;
   }
-  if (IsPresent(938)) {
+  if (present.Has(938, 1)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
-  if (IsPresent(572)) {
+  if (present.Has(572, 2)) {
     result = writer.WriteLeafDateTime(572, dtTrade_);
     if (result) return result;
   }
-  if (IsPresent(570)) {
+  if (present.Has(570, 3)) {
     result = writer.WriteLeafDateTime(570, dtSettle_);
     if (result) return result;
   }
-  if (IsPresent(725)) {
+  if (present.Has(725, 4)) {
     result = writer.WriteLeafText(725, memo_);
     if (result) return result;
   }
@@ -397,7 +401,8 @@ uint16_t RetOfCap::SetOrigCurrency(Element* child) {
   return 1;
 }
 int32_t RetOfCap::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 988:  // TOTAL
@@ -441,6 +446,7 @@ int32_t RetOfCap::OnChildStart(const Token& token) {
 int32_t RetOfCap::WriteContent(TagWriter& writer) {
   if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invTran_) {
     result = invTran_->WriteSelf(writer, 699);
     if (result) return result;
@@ -449,15 +455,15 @@ int32_t RetOfCap::WriteContent(TagWriter& writer) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(988)) {
+  if (present.Has(988, 2)) {
     result = writer.WriteLeafDecimal(988, total_);
     if (result) return result;
   }
-  if (IsPresent(967)) {
+  if (present.Has(967, 3)) {
     result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
     if (result) return result;
   }
-  if (IsPresent(966)) {
+  if (present.Has(966, 4)) {
     result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
     if (result) return result;
   }
@@ -626,7 +632,8 @@ uint16_t Split::SetSubAcctFundFromText(const TagString& text) {
   return SetSubAcctFund(index);
 }
 int32_t Split::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 967:  // SUBACCTSEC
@@ -682,6 +689,7 @@ int32_t Split::OnChildStart(const Token& token) {
 int32_t Split::WriteContent(TagWriter& writer) {
   if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invTran_) {
     result = invTran_->WriteSelf(writer, 699);
     if (result) return result;
@@ -690,23 +698,23 @@ int32_t Split::WriteContent(TagWriter& writer) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(967)) {
+  if (present.Has(967, 2)) {
     result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
     if (result) return result;
   }
-  if (IsPresent(749)) {
+  if (present.Has(749, 3)) {
     result = writer.WriteLeafDecimal(749, oldUnits_);
     if (result) return result;
   }
-  if (IsPresent(742)) {
+  if (present.Has(742, 4)) {
     result = writer.WriteLeafDecimal(742, newUnits_);
     if (result) return result;
   }
-  if (IsPresent(746)) {
+  if (present.Has(746, 5)) {
     result = writer.WriteLeafSigned16(746, numerator_);
     if (result) return result;
   }
-  if (IsPresent(530)) {
+  if (present.Has(530, 6)) {
     result = writer.WriteLeafSigned16(530, denominator_);
     if (result) return result;
   }
@@ -718,11 +726,11 @@ int32_t Split::WriteContent(TagWriter& writer) {
     result = origCurrency_->WriteSelf(writer, 770);
     if (result) return result;
   }
-  if (IsPresent(612)) {
+  if (present.Has(612, 9)) {
     result = writer.WriteLeafDecimal(612, fracCash_);
     if (result) return result;
   }
-  if (IsPresent(966)) {
+  if (present.Has(966, 10)) {
     result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
     if (result) return result;
   }
@@ -871,7 +879,8 @@ uint16_t Transfer::SetDtPurchaseFromText(const TagString& text) {
   return SetDtPurchase(value);
 }
 int32_t Transfer::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 967:  // SUBACCTSEC
@@ -924,6 +933,7 @@ int32_t Transfer::OnChildStart(const Token& token) {
 }
 int32_t Transfer::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invTran_) {
     result = invTran_->WriteSelf(writer, 699);
     if (result) return result;
@@ -932,19 +942,19 @@ int32_t Transfer::WriteContent(TagWriter& writer) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(967)) {
+  if (present.Has(967, 2)) {
     result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
     if (result) return result;
   }
-  if (IsPresent(1003)) {
+  if (present.Has(1003, 3)) {
     result = writer.WriteLeafDecimal(1003, units_);
     if (result) return result;
   }
-  if (IsPresent(983)) {
+  if (present.Has(983, 4)) {
     result = WriteEnumLeaf(writer, 983, kTransferActionNames, tferAction_);
     if (result) return result;
   }
-  if (IsPresent(832)) {
+  if (present.Has(832, 5)) {
     result = WriteEnumLeaf(writer, 832, kPositionTypeNames, posType_);
     if (result) return result;
   }
@@ -952,15 +962,15 @@ int32_t Transfer::WriteContent(TagWriter& writer) {
     result = invAcctFrom_->WriteSelf(writer, 666);
     if (result) return result;
   }
-  if (IsPresent(406)) {
+  if (present.Has(406, 7)) {
     result = writer.WriteLeafDecimal(406, avgCostBasis_);
     if (result) return result;
   }
-  if (IsPresent(1002)) {
+  if (present.Has(1002, 8)) {
     result = writer.WriteLeafDecimal(1002, unitPrice_);
     if (result) return result;
   }
-  if (IsPresent(568)) {
+  if (present.Has(568, 9)) {
     result = writer.WriteLeafDateTime(568, dtPurchase_);
     if (result) return result;
   }

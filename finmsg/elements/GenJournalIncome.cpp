@@ -131,7 +131,8 @@ uint16_t Income::SetOrigCurrency(Element* child) {
   return 1;
 }
 int32_t Income::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 629:  // INCOMETYPE
@@ -184,6 +185,7 @@ int32_t Income::OnChildStart(const Token& token) {
 int32_t Income::WriteContent(TagWriter& writer) {
   if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invTran_) {
     result = invTran_->WriteSelf(writer, 699);
     if (result) return result;
@@ -192,27 +194,27 @@ int32_t Income::WriteContent(TagWriter& writer) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(629)) {
+  if (present.Has(629, 2)) {
     result = WriteEnumLeaf(writer, 629, kIncomeTypeNames, incomeType_);
     if (result) return result;
   }
-  if (IsPresent(988)) {
+  if (present.Has(988, 3)) {
     result = writer.WriteLeafDecimal(988, total_);
     if (result) return result;
   }
-  if (IsPresent(967)) {
+  if (present.Has(967, 4)) {
     result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
     if (result) return result;
   }
-  if (IsPresent(966)) {
+  if (present.Has(966, 5)) {
     result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
     if (result) return result;
   }
-  if (IsPresent(980)) {
+  if (present.Has(980, 6)) {
     result = writer.WriteLeafYesNo(980, taxExempt_);
     if (result) return result;
   }
-  if (IsPresent(1030)) {
+  if (present.Has(1030, 7)) {
     result = writer.WriteLeafDecimal(1030, withholding_);
     if (result) return result;
   }
@@ -345,7 +347,8 @@ uint16_t InvExpense::SetOrigCurrency(Element* child) {
   return 1;
 }
 int32_t InvExpense::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 988:  // TOTAL
@@ -389,6 +392,7 @@ int32_t InvExpense::OnChildStart(const Token& token) {
 int32_t InvExpense::WriteContent(TagWriter& writer) {
   if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invTran_) {
     result = invTran_->WriteSelf(writer, 699);
     if (result) return result;
@@ -397,15 +401,15 @@ int32_t InvExpense::WriteContent(TagWriter& writer) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(988)) {
+  if (present.Has(988, 2)) {
     result = writer.WriteLeafDecimal(988, total_);
     if (result) return result;
   }
-  if (IsPresent(967)) {
+  if (present.Has(967, 3)) {
     result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
     if (result) return result;
   }
-  if (IsPresent(966)) {
+  if (present.Has(966, 4)) {
     result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
     if (result) return result;
   }
@@ -499,7 +503,8 @@ uint16_t JrnlFund::SetTotalFromText(const TagString& text) {
   return SetTotal(value);
 }
 int32_t JrnlFund::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 968:  // SUBACCTTO
@@ -536,19 +541,20 @@ int32_t JrnlFund::OnChildStart(const Token& token) {
 }
 int32_t JrnlFund::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invTran_) {
     result = invTran_->WriteSelf(writer, 699);
     if (result) return result;
   }
-  if (IsPresent(968)) {
+  if (present.Has(968, 1)) {
     result = WriteEnumLeaf(writer, 968, kSubAcctTypeNames, subAcctTo_);
     if (result) return result;
   }
-  if (IsPresent(965)) {
+  if (present.Has(965, 2)) {
     result = WriteEnumLeaf(writer, 965, kSubAcctTypeNames, subAcctFrom_);
     if (result) return result;
   }
-  if (IsPresent(988)) {
+  if (present.Has(988, 3)) {
     result = writer.WriteLeafDecimal(988, total_);
     if (result) return result;
   }
@@ -640,7 +646,8 @@ uint16_t JrnlSec::SetUnitsFromText(const TagString& text) {
   return SetUnits(value);
 }
 int32_t JrnlSec::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 968:  // SUBACCTTO
@@ -679,6 +686,7 @@ int32_t JrnlSec::OnChildStart(const Token& token) {
 }
 int32_t JrnlSec::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invTran_) {
     result = invTran_->WriteSelf(writer, 699);
     if (result) return result;
@@ -687,15 +695,15 @@ int32_t JrnlSec::WriteContent(TagWriter& writer) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(968)) {
+  if (present.Has(968, 2)) {
     result = WriteEnumLeaf(writer, 968, kSubAcctTypeNames, subAcctTo_);
     if (result) return result;
   }
-  if (IsPresent(965)) {
+  if (present.Has(965, 3)) {
     result = WriteEnumLeaf(writer, 965, kSubAcctTypeNames, subAcctFrom_);
     if (result) return result;
   }
-  if (IsPresent(1003)) {
+  if (present.Has(1003, 4)) {
     result = writer.WriteLeafDecimal(1003, units_);
     if (result) return result;
   }
@@ -791,7 +799,8 @@ uint16_t MarginInterest::SetOrigCurrency(Element* child) {
   return 1;
 }
 int32_t MarginInterest::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 988:  // TOTAL
@@ -830,15 +839,16 @@ int32_t MarginInterest::OnChildStart(const Token& token) {
 int32_t MarginInterest::WriteContent(TagWriter& writer) {
   if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invTran_) {
     result = invTran_->WriteSelf(writer, 699);
     if (result) return result;
   }
-  if (IsPresent(988)) {
+  if (present.Has(988, 1)) {
     result = writer.WriteLeafDecimal(988, total_);
     if (result) return result;
   }
-  if (IsPresent(966)) {
+  if (present.Has(966, 2)) {
     result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
     if (result) return result;
   }
@@ -1033,7 +1043,8 @@ uint16_t Reinvest::SetOrigCurrency(Element* child) {
   return 1;
 }
 int32_t Reinvest::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 629:  // INCOMETYPE
@@ -1098,6 +1109,7 @@ int32_t Reinvest::OnChildStart(const Token& token) {
 int32_t Reinvest::WriteContent(TagWriter& writer) {
   if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invTran_) {
     result = invTran_->WriteSelf(writer, 699);
     if (result) return result;
@@ -1106,44 +1118,44 @@ int32_t Reinvest::WriteContent(TagWriter& writer) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(629)) {
+  if (present.Has(629, 2)) {
     result = WriteEnumLeaf(writer, 629, kIncomeTypeNames, incomeType_);
     if (result) return result;
   }
-  if (IsPresent(988)) {
+  if (present.Has(988, 3)) {
     result = writer.WriteLeafDecimal(988, total_);
     if (result) return result;
   }
-  if (IsPresent(967)) {
+  if (present.Has(967, 4)) {
     result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
     if (result) return result;
   }
-  if (IsPresent(1003)) {
+  if (present.Has(1003, 5)) {
     result = writer.WriteLeafDecimal(1003, units_);
     if (result) return result;
   }
-  if (IsPresent(1002)) {
+  if (present.Has(1002, 6)) {
     result = writer.WriteLeafTag(1002);
     if (!result) result = writer.WriteUnitPrice(unitPrice_);
     if (result) return result;
   }
-  if (IsPresent(505)) {
+  if (present.Has(505, 7)) {
     result = writer.WriteLeafDecimal(505, commission_);
     if (result) return result;
   }
-  if (IsPresent(979)) {
+  if (present.Has(979, 8)) {
     result = writer.WriteLeafDecimal(979, taxes_);
     if (result) return result;
   }
-  if (IsPresent(599)) {
+  if (present.Has(599, 9)) {
     result = writer.WriteLeafDecimal(599, fees_);
     if (result) return result;
   }
-  if (IsPresent(710)) {
+  if (present.Has(710, 10)) {
     result = writer.WriteLeafDecimal(710, load_);
     if (result) return result;
   }
-  if (IsPresent(980)) {
+  if (present.Has(980, 11)) {
     result = writer.WriteLeafYesNo(980, taxExempt_);
     if (result) return result;
   }

@@ -101,7 +101,8 @@ uint16_t XferProf::SetDfltDaysToPayFromText(const TagString& text) {
   return SetDfltDaysToPay(value);
 }
 int32_t XferProf::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 834:  // PROCDAYSOFF
@@ -142,7 +143,8 @@ int32_t XferProf::OnChildStart(const Token& token) {
 }
 int32_t XferProf::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(834)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(834, 0)) {
     for (uint16_t i = 0; i < procDaysOff_.Count(); ++i) {
       const auto* item = procDaysOff_.Get(i);
       if (!item) continue;
@@ -150,35 +152,35 @@ int32_t XferProf::WriteContent(TagWriter& writer) {
       if (result) return result;
     }
   }
-  if (IsPresent(835)) {
+  if (present.Has(835, 1)) {
     result = writer.WriteLeafTime(835, procEndTm_);
     if (result) return result;
   }
-  if (IsPresent(457)) {
+  if (present.Has(457, 2)) {
     result = writer.WriteLeafYesNo(457, canSched_);
     if (result) return result;
   }
-  if (IsPresent(456)) {
+  if (present.Has(456, 3)) {
     result = writer.WriteLeafYesNo(456, canRecur_);
     if (result) return result;
   }
-  if (IsPresent(453)) {
+  if (present.Has(453, 4)) {
     result = writer.WriteLeafYesNo(453, canModXfers_);
     if (result) return result;
   }
-  if (IsPresent(451)) {
+  if (present.Has(451, 5)) {
     result = writer.WriteLeafYesNo(451, canModMdls_);
     if (result) return result;
   }
-  if (IsPresent(736)) {
+  if (present.Has(736, 6)) {
     result = writer.WriteLeafUnsigned16(736, modelWnd_);
     if (result) return result;
   }
-  if (IsPresent(525)) {
+  if (present.Has(525, 7)) {
     result = writer.WriteLeafUnsigned16(525, daysWith_);
     if (result) return result;
   }
-  if (IsPresent(534)) {
+  if (present.Has(534, 8)) {
     result = writer.WriteLeafUnsigned16(534, dfltDaysToPay_);
     if (result) return result;
   }
@@ -249,7 +251,8 @@ uint16_t StpChkProf::SetStpChkFeeFromText(const TagString& text) {
   return SetStpChkFee(value);
 }
 int32_t StpChkProf::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 834:  // PROCDAYSOFF
@@ -278,7 +281,8 @@ int32_t StpChkProf::OnChildStart(const Token& token) {
 }
 int32_t StpChkProf::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(834)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(834, 0)) {
     for (uint16_t i = 0; i < procDaysOff_.Count(); ++i) {
       const auto* item = procDaysOff_.Get(i);
       if (!item) continue;
@@ -286,19 +290,19 @@ int32_t StpChkProf::WriteContent(TagWriter& writer) {
       if (result) return result;
     }
   }
-  if (IsPresent(835)) {
+  if (present.Has(835, 1)) {
     result = writer.WriteLeafTime(835, procEndTm_);
     if (result) return result;
   }
-  if (IsPresent(459)) {
+  if (present.Has(459, 2)) {
     result = writer.WriteLeafYesNo(459, canUseRange_);
     if (result) return result;
   }
-  if (IsPresent(458)) {
+  if (present.Has(458, 3)) {
     result = writer.WriteLeafYesNo(458, canUseDesc_);
     if (result) return result;
   }
-  if (IsPresent(953)) {
+  if (present.Has(953, 4)) {
     result = writer.WriteLeafDecimal(953, stpChkFee_);
     if (result) return result;
   }
@@ -340,7 +344,8 @@ uint16_t EmailProf::SetCanNotifyFromText(const TagString& text) {
   return SetCanNotify(value);
 }
 int32_t EmailProf::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 450:  // CANEMAIL
@@ -360,11 +365,12 @@ int32_t EmailProf::OnChildStart(const Token& token) {
 }
 int32_t EmailProf::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(450)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(450, 0)) {
     result = writer.WriteLeafYesNo(450, canEmail_);
     if (result) return result;
   }
-  if (IsPresent(454)) {
+  if (present.Has(454, 1)) {
     result = writer.WriteLeafYesNo(454, canNotify_);
     if (result) return result;
   }
@@ -449,7 +455,8 @@ uint16_t BankMsgSetV1::SetEmailProf(Element* child) {
   return 1;
 }
 int32_t BankMsgSetV1::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 670:  // INVALIDACCTTYPE
@@ -482,11 +489,12 @@ int32_t BankMsgSetV1::OnChildStart(const Token& token) {
 }
 int32_t BankMsgSetV1::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (msgSetCore_) {
     result = msgSetCore_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(670)) {
+  if (present.Has(670, 1)) {
     for (uint16_t i = 0; i < invalidAcctType_.Count(); ++i) {
       const auto* item = invalidAcctType_.Get(i);
       if (!item) continue;
@@ -494,7 +502,7 @@ int32_t BankMsgSetV1::WriteContent(TagWriter& writer) {
       if (result) return result;
     }
   }
-  if (IsPresent(501)) {
+  if (present.Has(501, 2)) {
     result = writer.WriteLeafYesNo(501, closingAvail_);
     if (result) return result;
   }
@@ -551,7 +559,8 @@ uint16_t CreditCardMsgSetV1::SetClosingAvailFromText(const TagString& text) {
   return SetClosingAvail(value);
 }
 int32_t CreditCardMsgSetV1::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 501:  // CLOSINGAVAIL
@@ -575,11 +584,12 @@ int32_t CreditCardMsgSetV1::OnChildStart(const Token& token) {
 }
 int32_t CreditCardMsgSetV1::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (msgSetCore_) {
     result = msgSetCore_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(501)) {
+  if (present.Has(501, 1)) {
     result = writer.WriteLeafYesNo(501, closingAvail_);
     if (result) return result;
   }
@@ -663,7 +673,8 @@ uint16_t InterXferMsgSetV1::SetIntlXferFeeFromText(const TagString& text) {
   return SetIntlXferFee(value);
 }
 int32_t InterXferMsgSetV1::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 448:  // CANBILLPAY
@@ -698,6 +709,7 @@ int32_t InterXferMsgSetV1::OnChildStart(const Token& token) {
 }
 int32_t InterXferMsgSetV1::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (msgSetCore_) {
     result = msgSetCore_->WriteSelf(writer, 371);
     if (result) return result;
@@ -706,19 +718,19 @@ int32_t InterXferMsgSetV1::WriteContent(TagWriter& writer) {
     result = xferProf_->WriteSelf(writer, 1037);
     if (result) return result;
   }
-  if (IsPresent(448)) {
+  if (present.Has(448, 2)) {
     result = writer.WriteLeafYesNo(448, canBillPay_);
     if (result) return result;
   }
-  if (IsPresent(449)) {
+  if (present.Has(449, 3)) {
     result = writer.WriteLeafUnsigned16(449, cancWnd_);
     if (result) return result;
   }
-  if (IsPresent(538)) {
+  if (present.Has(538, 4)) {
     result = writer.WriteLeafDecimal(538, domXferFee_);
     if (result) return result;
   }
-  if (IsPresent(648)) {
+  if (present.Has(648, 5)) {
     result = writer.WriteLeafDecimal(648, intlXferFee_);
     if (result) return result;
   }
@@ -799,7 +811,8 @@ uint16_t WireXferMsgSetV1::SetIntlXferFeeFromText(const TagString& text) {
   return SetIntlXferFee(value);
 }
 int32_t WireXferMsgSetV1::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 834:  // PROCDAYSOFF
@@ -835,11 +848,12 @@ int32_t WireXferMsgSetV1::OnChildStart(const Token& token) {
 }
 int32_t WireXferMsgSetV1::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (msgSetCore_) {
     result = msgSetCore_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(834)) {
+  if (present.Has(834, 1)) {
     for (uint16_t i = 0; i < procDaysOff_.Count(); ++i) {
       const auto* item = procDaysOff_.Get(i);
       if (!item) continue;
@@ -847,19 +861,19 @@ int32_t WireXferMsgSetV1::WriteContent(TagWriter& writer) {
       if (result) return result;
     }
   }
-  if (IsPresent(835)) {
+  if (present.Has(835, 2)) {
     result = writer.WriteLeafTime(835, procEndTm_);
     if (result) return result;
   }
-  if (IsPresent(457)) {
+  if (present.Has(457, 3)) {
     result = writer.WriteLeafYesNo(457, canSched_);
     if (result) return result;
   }
-  if (IsPresent(538)) {
+  if (present.Has(538, 4)) {
     result = writer.WriteLeafDecimal(538, domXferFee_);
     if (result) return result;
   }
-  if (IsPresent(648)) {
+  if (present.Has(648, 5)) {
     result = writer.WriteLeafDecimal(648, intlXferFee_);
     if (result) return result;
   }

@@ -136,7 +136,8 @@ uint16_t Oo::SetCurrency(Element* child) {
   return 1;
 }
 int32_t Oo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 611:  // FITID
@@ -192,11 +193,12 @@ int32_t Oo::OnChildStart(const Token& token) {
 }
 int32_t Oo::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(611)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(611, 0)) {
     result = writer.WriteLeafText(611, fitId_);
     if (result) return result;
   }
-  if (IsPresent(938)) {
+  if (present.Has(938, 1)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
@@ -204,39 +206,39 @@ int32_t Oo::WriteContent(TagWriter& writer) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(560)) {
+  if (present.Has(560, 3)) {
     result = writer.WriteLeafDateTime(560, dtPlaced_);
     if (result) return result;
   }
-  if (IsPresent(1003)) {
+  if (present.Has(1003, 4)) {
     result = writer.WriteLeafDecimal(1003, units_);
     if (result) return result;
   }
-  if (IsPresent(964)) {
+  if (present.Has(964, 5)) {
     result = WriteEnumLeaf(writer, 964, kSubAcctTypeNames, subAcct_);
     if (result) return result;
   }
-  if (IsPresent(577)) {
+  if (present.Has(577, 6)) {
     result = WriteEnumLeaf(writer, 577, kDurationNames, duration_);
     if (result) return result;
   }
-  if (IsPresent(887)) {
+  if (present.Has(887, 7)) {
     result = WriteEnumLeaf(writer, 887, kRestrictionNames, restriction_);
     if (result) return result;
   }
-  if (IsPresent(733)) {
+  if (present.Has(733, 8)) {
     result = writer.WriteLeafDecimal(733, minUnits_);
     if (result) return result;
   }
-  if (IsPresent(706)) {
+  if (present.Has(706, 9)) {
     result = writer.WriteLeafDecimal(706, limitPrice_);
     if (result) return result;
   }
-  if (IsPresent(952)) {
+  if (present.Has(952, 10)) {
     result = writer.WriteLeafDecimal(952, stopPrice_);
     if (result) return result;
   }
-  if (IsPresent(725)) {
+  if (present.Has(725, 11)) {
     result = writer.WriteLeafText(725, memo_);
     if (result) return result;
   }

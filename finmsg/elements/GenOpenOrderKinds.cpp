@@ -67,7 +67,8 @@ uint16_t Element762::SetSwitchAllFromText(const TagString& text) {
   return SetSwitchAll(value);
 }
 int32_t Element762::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1006:  // UNITTYPE
@@ -103,6 +104,7 @@ int32_t Element762::OnChildStart(const Token& token) {
 }
 int32_t Element762::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (oo_) {
     result = oo_->WriteSelf(writer, 750);
     if (result) return result;
@@ -111,11 +113,11 @@ int32_t Element762::WriteContent(TagWriter& writer) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(1006)) {
+  if (present.Has(1006, 2)) {
     result = WriteEnumLeaf(writer, 1006, kUnitTypeNames, unitType_);
     if (result) return result;
   }
-  if (IsPresent(976)) {
+  if (present.Has(976, 3)) {
     result = writer.WriteLeafYesNo(976, switchAll_);
     if (result) return result;
   }
@@ -184,7 +186,8 @@ uint16_t OoBuyDebt::SetDtAuctionFromText(const TagString& text) {
   return SetDtAuction(value);
 }
 int32_t OoBuyDebt::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 402:  // AUCTION
@@ -218,15 +221,16 @@ int32_t OoBuyDebt::OnChildStart(const Token& token) {
 }
 int32_t OoBuyDebt::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (oo_) {
     result = oo_->WriteSelf(writer, 750);
     if (result) return result;
   }
-  if (IsPresent(402)) {
+  if (present.Has(402, 1)) {
     result = writer.WriteLeafYesNo(402, auction_);
     if (result) return result;
   }
-  if (IsPresent(545)) {
+  if (present.Has(545, 2)) {
     result = writer.WriteLeafDateTime(545, dtAuction_);
     if (result) return result;
   }
@@ -296,7 +300,8 @@ uint16_t OoBuyMf::SetUnitTypeFromText(const TagString& text) {
   return SetUnitType(index);
 }
 int32_t OoBuyMf::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 444:  // BUYTYPE
@@ -330,15 +335,16 @@ int32_t OoBuyMf::OnChildStart(const Token& token) {
 }
 int32_t OoBuyMf::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (oo_) {
     result = oo_->WriteSelf(writer, 750);
     if (result) return result;
   }
-  if (IsPresent(444)) {
+  if (present.Has(444, 1)) {
     result = WriteEnumLeaf(writer, 444, kBuyTypeNames, buyType_);
     if (result) return result;
   }
-  if (IsPresent(1006)) {
+  if (present.Has(1006, 2)) {
     result = WriteEnumLeaf(writer, 1006, kUnitTypeNames, unitType_);
     if (result) return result;
   }
@@ -398,7 +404,8 @@ uint16_t OoBuyOpt::SetOptBuyTypeFromText(const TagString& text) {
   return SetOptBuyType(index);
 }
 int32_t OoBuyOpt::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 764:  // OPTBUYTYPE
@@ -429,11 +436,12 @@ int32_t OoBuyOpt::OnChildStart(const Token& token) {
 }
 int32_t OoBuyOpt::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (oo_) {
     result = oo_->WriteSelf(writer, 750);
     if (result) return result;
   }
-  if (IsPresent(764)) {
+  if (present.Has(764, 1)) {
     result = WriteEnumLeaf(writer, 764, kOptionBuyTypeNames, optBuyType_);
     if (result) return result;
   }
@@ -493,7 +501,8 @@ uint16_t OoBuyOther::SetUnitTypeFromText(const TagString& text) {
   return SetUnitType(index);
 }
 int32_t OoBuyOther::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1006:  // UNITTYPE
@@ -524,11 +533,12 @@ int32_t OoBuyOther::OnChildStart(const Token& token) {
 }
 int32_t OoBuyOther::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (oo_) {
     result = oo_->WriteSelf(writer, 750);
     if (result) return result;
   }
-  if (IsPresent(1006)) {
+  if (present.Has(1006, 1)) {
     result = WriteEnumLeaf(writer, 1006, kUnitTypeNames, unitType_);
     if (result) return result;
   }
@@ -588,7 +598,8 @@ uint16_t OoBuyStock::SetBuyTypeFromText(const TagString& text) {
   return SetBuyType(index);
 }
 int32_t OoBuyStock::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 444:  // BUYTYPE
@@ -619,11 +630,12 @@ int32_t OoBuyStock::OnChildStart(const Token& token) {
 }
 int32_t OoBuyStock::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (oo_) {
     result = oo_->WriteSelf(writer, 750);
     if (result) return result;
   }
-  if (IsPresent(444)) {
+  if (present.Has(444, 1)) {
     result = WriteEnumLeaf(writer, 444, kBuyTypeNames, buyType_);
     if (result) return result;
   }
@@ -773,7 +785,8 @@ uint16_t OoSellMf::SetSellAllFromText(const TagString& text) {
   return SetSellAll(value);
 }
 int32_t OoSellMf::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 912:  // SELLTYPE
@@ -810,19 +823,20 @@ int32_t OoSellMf::OnChildStart(const Token& token) {
 }
 int32_t OoSellMf::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (oo_) {
     result = oo_->WriteSelf(writer, 750);
     if (result) return result;
   }
-  if (IsPresent(912)) {
+  if (present.Has(912, 1)) {
     result = WriteEnumLeaf(writer, 912, kSellTypeNames, sellType_);
     if (result) return result;
   }
-  if (IsPresent(1006)) {
+  if (present.Has(1006, 2)) {
     result = WriteEnumLeaf(writer, 1006, kUnitTypeNames, unitType_);
     if (result) return result;
   }
-  if (IsPresent(905)) {
+  if (present.Has(905, 3)) {
     result = writer.WriteLeafYesNo(905, sellAll_);
     if (result) return result;
   }
@@ -882,7 +896,8 @@ uint16_t OoSellOpt::SetOptSellTypeFromText(const TagString& text) {
   return SetOptSellType(index);
 }
 int32_t OoSellOpt::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 767:  // OPTSELLTYPE
@@ -913,11 +928,12 @@ int32_t OoSellOpt::OnChildStart(const Token& token) {
 }
 int32_t OoSellOpt::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (oo_) {
     result = oo_->WriteSelf(writer, 750);
     if (result) return result;
   }
-  if (IsPresent(767)) {
+  if (present.Has(767, 1)) {
     result = WriteEnumLeaf(writer, 767, kOptionSellTypeNames, optSellType_);
     if (result) return result;
   }
@@ -977,7 +993,8 @@ uint16_t OoSellOther::SetUnitTypeFromText(const TagString& text) {
   return SetUnitType(index);
 }
 int32_t OoSellOther::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1006:  // UNITTYPE
@@ -1008,11 +1025,12 @@ int32_t OoSellOther::OnChildStart(const Token& token) {
 }
 int32_t OoSellOther::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (oo_) {
     result = oo_->WriteSelf(writer, 750);
     if (result) return result;
   }
-  if (IsPresent(1006)) {
+  if (present.Has(1006, 1)) {
     result = WriteEnumLeaf(writer, 1006, kUnitTypeNames, unitType_);
     if (result) return result;
   }
@@ -1072,7 +1090,8 @@ uint16_t OoSellStock::SetSellTypeFromText(const TagString& text) {
   return SetSellType(index);
 }
 int32_t OoSellStock::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 912:  // SELLTYPE
@@ -1103,11 +1122,12 @@ int32_t OoSellStock::OnChildStart(const Token& token) {
 }
 int32_t OoSellStock::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (oo_) {
     result = oo_->WriteSelf(writer, 750);
     if (result) return result;
   }
-  if (IsPresent(912)) {
+  if (present.Has(912, 1)) {
     result = WriteEnumLeaf(writer, 912, kSellTypeNames, sellType_);
     if (result) return result;
   }

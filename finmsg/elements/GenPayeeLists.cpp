@@ -65,7 +65,8 @@ uint16_t PayeeRq::SetPayAcctFromText(const TagString& text) {
   return SetPayAcct(payAcct_.Count(), text);
 }
 int32_t PayeeRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 779:  // PAYEEID
@@ -96,7 +97,8 @@ int32_t PayeeRq::OnChildStart(const Token& token) {
 int32_t PayeeRq::WriteContent(TagWriter& writer) {
   if (!((IsPresent(779) + IsPresent(776) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
-  if (IsPresent(779)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(779, 0)) {
     result = writer.WriteLeafText(779, payeeId_);
     if (result) return result;
   }
@@ -108,7 +110,7 @@ int32_t PayeeRq::WriteContent(TagWriter& writer) {
     result = bankAcctTo_->WriteSelf(writer, 417);
     if (result) return result;
   }
-  if (IsPresent(774)) {
+  if (present.Has(774, 3)) {
     for (uint16_t i = 0; i < payAcct_.Count(); ++i) {
       const auto* item = payAcct_.Get(i);
       if (!item) continue;
@@ -197,7 +199,8 @@ uint16_t PayeeModRq::SetPayAcctFromText(const TagString& text) {
   return SetPayAcct(payAcct_.Count(), text);
 }
 int32_t PayeeModRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 780:  // PAYEELSTID
@@ -228,7 +231,8 @@ int32_t PayeeModRq::OnChildStart(const Token& token) {
 int32_t PayeeModRq::WriteContent(TagWriter& writer) {
   if (!(IsPresent(776) || !IsPresent(417))) return kWriteNotAccepted;
   int32_t result = 0;
-  if (IsPresent(780)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(780, 0)) {
     result = writer.WriteLeafText(780, payeeLstId_);
     if (result) return result;
   }
@@ -240,7 +244,7 @@ int32_t PayeeModRq::WriteContent(TagWriter& writer) {
     result = bankAcctTo_->WriteSelf(writer, 417);
     if (result) return result;
   }
-  if (IsPresent(774)) {
+  if (present.Has(774, 3)) {
     for (uint16_t i = 0; i < payAcct_.Count(); ++i) {
       const auto* item = payAcct_.Get(i);
       if (!item) continue;
@@ -342,7 +346,8 @@ uint16_t PayeeRs::SetPayAcctFromText(const TagString& text) {
   return SetPayAcct(payAcct_.Count(), text);
 }
 int32_t PayeeRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 780:  // PAYEELSTID
@@ -375,7 +380,8 @@ int32_t PayeeRs::OnChildStart(const Token& token) {
 int32_t PayeeRs::WriteContent(TagWriter& writer) {
   if (!(IsPresent(776) || !IsPresent(417))) return kWriteNotAccepted;
   int32_t result = 0;
-  if (IsPresent(780)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(780, 0)) {
     result = writer.WriteLeafText(780, payeeLstId_);
     if (result) return result;
   }
@@ -391,7 +397,7 @@ int32_t PayeeRs::WriteContent(TagWriter& writer) {
     result = extdPayee_->WriteSelf(writer, 590);
     if (result) return result;
   }
-  if (IsPresent(774)) {
+  if (present.Has(774, 4)) {
     for (uint16_t i = 0; i < payAcct_.Count(); ++i) {
       const auto* item = payAcct_.Get(i);
       if (!item) continue;
@@ -494,7 +500,8 @@ uint16_t PayeeModRs::SetExtdPayee(Element* child) {
   return 1;
 }
 int32_t PayeeModRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 780:  // PAYEELSTID
@@ -527,7 +534,8 @@ int32_t PayeeModRs::OnChildStart(const Token& token) {
 int32_t PayeeModRs::WriteContent(TagWriter& writer) {
   if (!(IsPresent(776) || !IsPresent(417))) return kWriteNotAccepted;
   int32_t result = 0;
-  if (IsPresent(780)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(780, 0)) {
     result = writer.WriteLeafText(780, payeeLstId_);
     if (result) return result;
   }
@@ -539,7 +547,7 @@ int32_t PayeeModRs::WriteContent(TagWriter& writer) {
     result = bankAcctTo_->WriteSelf(writer, 417);
     if (result) return result;
   }
-  if (IsPresent(774)) {
+  if (present.Has(774, 3)) {
     for (uint16_t i = 0; i < payAcct_.Count(); ++i) {
       const auto* item = payAcct_.Get(i);
       if (!item) continue;
@@ -590,7 +598,8 @@ uint16_t PayeeDelBase::SetPayeeLstId(const TagString& value) {
   return MarkPresent(780);
 }
 int32_t PayeeDelBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 780:  // PAYEELSTID
@@ -607,7 +616,8 @@ int32_t PayeeDelBase::OnChildStart(const Token& token) {
 }
 int32_t PayeeDelBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(780)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(780, 0)) {
     result = writer.WriteLeafText(780, payeeLstId_);
     if (result) return result;
   }

@@ -47,7 +47,8 @@ uint16_t ExtdPayee::SetDaysToPayFromText(const TagString& text) {
   return SetDaysToPay(value);
 }
 int32_t ExtdPayee::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 779:  // PAYEEID
@@ -74,19 +75,20 @@ int32_t ExtdPayee::OnChildStart(const Token& token) {
 int32_t ExtdPayee::WriteContent(TagWriter& writer) {
   if (!((IsPresent(779) && IsPresent(624) && IsPresent(741)) || (!IsPresent(779) && !IsPresent(624) && !IsPresent(741)))) return kWriteNotAccepted;
   int32_t result = 0;
-  if (IsPresent(779)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(779, 0)) {
     result = writer.WriteLeafText(779, payeeId_);
     if (result) return result;
   }
-  if (IsPresent(624)) {
+  if (present.Has(624, 1)) {
     result = WriteEnumLeaf(writer, 624, kIdScopeNames, idScope_);
     if (result) return result;
   }
-  if (IsPresent(741)) {
+  if (present.Has(741, 2)) {
     result = writer.WriteLeafText(741, name_);
     if (result) return result;
   }
-  if (IsPresent(524)) {
+  if (present.Has(524, 3)) {
     result = writer.WriteLeafUnsigned16(524, daysToPay_);
     if (result) return result;
   }
@@ -159,7 +161,8 @@ uint16_t Payee::SetPhone(const TagString& value) {
   return MarkPresent(791);
 }
 int32_t Payee::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 741:  // NAME
@@ -200,39 +203,40 @@ int32_t Payee::OnChildStart(const Token& token) {
 }
 int32_t Payee::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(741)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(741, 0)) {
     result = writer.WriteLeafText(741, name_);
     if (result) return result;
   }
-  if (IsPresent(391)) {
+  if (present.Has(391, 1)) {
     result = writer.WriteLeafText(391, addr1_);
     if (result) return result;
   }
-  if (IsPresent(392)) {
+  if (present.Has(392, 2)) {
     result = writer.WriteLeafText(392, addr2_);
     if (result) return result;
   }
-  if (IsPresent(393)) {
+  if (present.Has(393, 3)) {
     result = writer.WriteLeafText(393, addr3_);
     if (result) return result;
   }
-  if (IsPresent(496)) {
+  if (present.Has(496, 4)) {
     result = writer.WriteLeafText(496, city_);
     if (result) return result;
   }
-  if (IsPresent(939)) {
+  if (present.Has(939, 5)) {
     result = writer.WriteLeafText(939, state_);
     if (result) return result;
   }
-  if (IsPresent(830)) {
+  if (present.Has(830, 6)) {
     result = writer.WriteLeafText(830, postalCode_);
     if (result) return result;
   }
-  if (IsPresent(509)) {
+  if (present.Has(509, 7)) {
     result = writer.WriteLeafText(509, country_);
     if (result) return result;
   }
-  if (IsPresent(791)) {
+  if (present.Has(791, 8)) {
     result = writer.WriteLeafText(791, phone_);
     if (result) return result;
   }
@@ -346,7 +350,8 @@ uint16_t PmtInfo::SetBillRefInfo(const TagString& value) {
   return MarkPresent(434);
 }
 int32_t PmtInfo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 994:  // TRNAMT
@@ -396,15 +401,16 @@ int32_t PmtInfo::OnChildStart(const Token& token) {
 int32_t PmtInfo::WriteContent(TagWriter& writer) {
   if (!((IsPresent(779) + IsPresent(776) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (bankAcctFrom_) {
     result = bankAcctFrom_->WriteSelf(writer, 415);
     if (result) return result;
   }
-  if (IsPresent(994)) {
+  if (present.Has(994, 1)) {
     result = writer.WriteLeafDecimal(994, trnAmt_);
     if (result) return result;
   }
-  if (IsPresent(779)) {
+  if (present.Has(779, 2)) {
     result = writer.WriteLeafText(779, payeeId_);
     if (result) return result;
   }
@@ -412,7 +418,7 @@ int32_t PmtInfo::WriteContent(TagWriter& writer) {
     result = payee_->WriteSelf(writer, 776);
     if (result) return result;
   }
-  if (IsPresent(780)) {
+  if (present.Has(780, 4)) {
     result = writer.WriteLeafText(780, payeeLstId_);
     if (result) return result;
   }
@@ -426,19 +432,19 @@ int32_t PmtInfo::WriteContent(TagWriter& writer) {
     result = item->WriteSelf(writer, kNoElement);
     if (result) return result;
   }
-  if (IsPresent(774)) {
+  if (present.Has(774, 7)) {
     result = writer.WriteLeafText(774, payAcct_);
     if (result) return result;
   }
-  if (IsPresent(553)) {
+  if (present.Has(553, 8)) {
     result = writer.WriteLeafDateTime(553, dtDue_);
     if (result) return result;
   }
-  if (IsPresent(725)) {
+  if (present.Has(725, 9)) {
     result = writer.WriteLeafText(725, memo_);
     if (result) return result;
   }
-  if (IsPresent(434)) {
+  if (present.Has(434, 10)) {
     result = writer.WriteLeafText(434, billRefInfo_);
     if (result) return result;
   }
@@ -498,7 +504,8 @@ uint16_t PmtPrcSts::SetDtPmtPrcFromText(const TagString& text) {
   return SetDtPmtPrc(value);
 }
 int32_t PmtPrcSts::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 815:  // PMTPRCCODE
@@ -518,11 +525,12 @@ int32_t PmtPrcSts::OnChildStart(const Token& token) {
 }
 int32_t PmtPrcSts::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(815)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(815, 0)) {
     result = WriteEnumLeaf(writer, 815, kProcessingStatusNames, pmtPrcCode_);
     if (result) return result;
   }
-  if (IsPresent(562)) {
+  if (present.Has(562, 1)) {
     result = writer.WriteLeafDateTime(562, dtPmtPrc_);
     if (result) return result;
   }

@@ -50,7 +50,8 @@ uint16_t PmtMailBase::SetPmtInfo(Element* child) {
   return 1;
 }
 int32_t PmtMailBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 938:  // SRVRTID
@@ -77,11 +78,12 @@ int32_t PmtMailBase::OnChildStart(const Token& token) {
 int32_t PmtMailBase::WriteContent(TagWriter& writer) {
   if (!((IsPresent(938) && IsPresent(802)) || (!IsPresent(938) && !IsPresent(802)))) return kWriteNotAccepted;
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (mail_) {
     result = mail_->WriteSelf(writer, 712);
     if (result) return result;
   }
-  if (IsPresent(938)) {
+  if (present.Has(938, 1)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
@@ -219,7 +221,8 @@ uint16_t PmtModRq::SetPmtInfo(Element* child) {
   return 1;
 }
 int32_t PmtModRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 938:  // SRVRTID
@@ -243,7 +246,8 @@ int32_t PmtModRq::OnChildStart(const Token& token) {
 }
 int32_t PmtModRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(938)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(938, 0)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
@@ -284,7 +288,8 @@ uint16_t PmtCancRqBase::SetSrvrTid(const TagString& value) {
   return MarkPresent(938);
 }
 int32_t PmtCancRqBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 938:  // SRVRTID
@@ -301,7 +306,8 @@ int32_t PmtCancRqBase::OnChildStart(const Token& token) {
 }
 int32_t PmtCancRqBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(938)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(938, 0)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
@@ -412,7 +418,8 @@ uint16_t PmtRs::SetRecSrvrTid(const TagString& value) {
   return MarkPresent(876);
 }
 int32_t PmtRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 938:  // SRVRTID
@@ -452,15 +459,16 @@ int32_t PmtRs::OnChildStart(const Token& token) {
 }
 int32_t PmtRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(938)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(938, 0)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
-  if (IsPresent(780)) {
+  if (present.Has(780, 1)) {
     result = writer.WriteLeafText(780, payeeLstId_);
     if (result) return result;
   }
-  if (IsPresent(518)) {
+  if (present.Has(518, 2)) {
     result = writer.WriteLeafText(518, curDef_);
     if (result) return result;
   }
@@ -472,7 +480,7 @@ int32_t PmtRs::WriteContent(TagWriter& writer) {
     result = extdPayee_->WriteSelf(writer, 590);
     if (result) return result;
   }
-  if (IsPresent(479)) {
+  if (present.Has(479, 5)) {
     result = writer.WriteLeafText(479, checkNum_);
     if (result) return result;
   }
@@ -480,7 +488,7 @@ int32_t PmtRs::WriteContent(TagWriter& writer) {
     result = pmtPrcSts_->WriteSelf(writer, 816);
     if (result) return result;
   }
-  if (IsPresent(876)) {
+  if (present.Has(876, 7)) {
     result = writer.WriteLeafText(876, recSrvrTid_);
     if (result) return result;
   }
@@ -548,7 +556,8 @@ uint16_t PmtModRs::SetPmtPrcSts(Element* child) {
   return 1;
 }
 int32_t PmtModRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 938:  // SRVRTID
@@ -574,7 +583,8 @@ int32_t PmtModRs::OnChildStart(const Token& token) {
 }
 int32_t PmtModRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(938)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(938, 0)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
@@ -641,7 +651,8 @@ uint16_t PmtInqRs::SetCheckNum(const TagString& value) {
   return MarkPresent(479);
 }
 int32_t PmtInqRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 938:  // SRVRTID
@@ -668,7 +679,8 @@ int32_t PmtInqRs::OnChildStart(const Token& token) {
 }
 int32_t PmtInqRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(938)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(938, 0)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
@@ -676,7 +688,7 @@ int32_t PmtInqRs::WriteContent(TagWriter& writer) {
     result = pmtPrcSts_->WriteSelf(writer, 816);
     if (result) return result;
   }
-  if (IsPresent(479)) {
+  if (present.Has(479, 2)) {
     result = writer.WriteLeafText(479, checkNum_);
     if (result) return result;
   }

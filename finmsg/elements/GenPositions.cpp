@@ -107,7 +107,8 @@ uint16_t InvPos::SetMemo(const TagString& value) {
   return MarkPresent(725);
 }
 int32_t InvPos::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 623:  // HELDINACCT
@@ -151,32 +152,33 @@ int32_t InvPos::OnChildStart(const Token& token) {
 }
 int32_t InvPos::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (secId_) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(623)) {
+  if (present.Has(623, 1)) {
     result = WriteEnumLeaf(writer, 623, kSubAcctTypeNames, heldInAcct_);
     if (result) return result;
   }
-  if (IsPresent(832)) {
+  if (present.Has(832, 2)) {
     result = WriteEnumLeaf(writer, 832, kPositionTypeNames, posType_);
     if (result) return result;
   }
-  if (IsPresent(1003)) {
+  if (present.Has(1003, 3)) {
     result = writer.WriteLeafDecimal(1003, units_);
     if (result) return result;
   }
-  if (IsPresent(1002)) {
+  if (present.Has(1002, 4)) {
     result = writer.WriteLeafTag(1002);
     if (!result) result = writer.WriteUnitPrice(unitPrice_);
     if (result) return result;
   }
-  if (IsPresent(735)) {
+  if (present.Has(735, 5)) {
     result = writer.WriteLeafDecimal(735, mktVal_);
     if (result) return result;
   }
-  if (IsPresent(566)) {
+  if (present.Has(566, 6)) {
     result = writer.WriteLeafDateTime(566, dtPriceAsOf_);
     if (result) return result;
   }
@@ -184,7 +186,7 @@ int32_t InvPos::WriteContent(TagWriter& writer) {
     result = currency_->WriteSelf(writer, 520);
     if (result) return result;
   }
-  if (IsPresent(725)) {
+  if (present.Has(725, 8)) {
     result = writer.WriteLeafText(725, memo_);
     if (result) return result;
   }
@@ -525,7 +527,8 @@ uint16_t PosMf::SetReinvCgFromText(const TagString& text) {
   return SetReinvCg(value);
 }
 int32_t PosMf::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1004:  // UNITSSTREET
@@ -565,23 +568,24 @@ int32_t PosMf::OnChildStart(const Token& token) {
 }
 int32_t PosMf::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invPos_) {
     result = invPos_->WriteSelf(writer, 687);
     if (result) return result;
   }
-  if (IsPresent(1004)) {
+  if (present.Has(1004, 1)) {
     result = writer.WriteLeafDecimal(1004, unitsStreet_);
     if (result) return result;
   }
-  if (IsPresent(1005)) {
+  if (present.Has(1005, 2)) {
     result = writer.WriteLeafDecimal(1005, unitsUser_);
     if (result) return result;
   }
-  if (IsPresent(881)) {
+  if (present.Has(881, 3)) {
     result = writer.WriteLeafYesNo(881, reinvDiv_);
     if (result) return result;
   }
-  if (IsPresent(880)) {
+  if (present.Has(880, 4)) {
     result = writer.WriteLeafYesNo(880, reinvCg_);
     if (result) return result;
   }
@@ -641,7 +645,8 @@ uint16_t PosOpt::SetSecuredFromText(const TagString& text) {
   return SetSecured(index);
 }
 int32_t PosOpt::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 903:  // SECURED
@@ -672,11 +677,12 @@ int32_t PosOpt::OnChildStart(const Token& token) {
 }
 int32_t PosOpt::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invPos_) {
     result = invPos_->WriteSelf(writer, 687);
     if (result) return result;
   }
-  if (IsPresent(903)) {
+  if (present.Has(903, 1)) {
     result = WriteEnumLeaf(writer, 903, kSecuredNames, secured_);
     if (result) return result;
   }
@@ -824,7 +830,8 @@ uint16_t PosStock::SetReinvDivFromText(const TagString& text) {
   return SetReinvDiv(value);
 }
 int32_t PosStock::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1004:  // UNITSSTREET
@@ -861,19 +868,20 @@ int32_t PosStock::OnChildStart(const Token& token) {
 }
 int32_t PosStock::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invPos_) {
     result = invPos_->WriteSelf(writer, 687);
     if (result) return result;
   }
-  if (IsPresent(1004)) {
+  if (present.Has(1004, 1)) {
     result = writer.WriteLeafDecimal(1004, unitsStreet_);
     if (result) return result;
   }
-  if (IsPresent(1005)) {
+  if (present.Has(1005, 2)) {
     result = writer.WriteLeafDecimal(1005, unitsUser_);
     if (result) return result;
   }
-  if (IsPresent(881)) {
+  if (present.Has(881, 3)) {
     result = writer.WriteLeafYesNo(881, reinvDiv_);
     if (result) return result;
   }

@@ -37,7 +37,8 @@ uint16_t ProfRq::SetDtProfUpFromText(const TagString& text) {
   return SetDtProfUp(value);
 }
 int32_t ProfRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 499:  // CLIENTROUTING
@@ -57,11 +58,12 @@ int32_t ProfRq::OnChildStart(const Token& token) {
 }
 int32_t ProfRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(499)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(499, 0)) {
     result = WriteEnumLeaf(writer, 499, kClientRoutingNames, clientRouting_);
     if (result) return result;
   }
-  if (IsPresent(567)) {
+  if (present.Has(567, 1)) {
     result = writer.WriteLeafDateTime(567, dtProfUp_);
     if (result) return result;
   }
@@ -198,7 +200,8 @@ uint16_t MsgSetCore::SetIntxUrlAltFromText(const TagString& text) {
   return SetIntxUrlAlt(intxUrlAlt_.Count(), text);
 }
 int32_t MsgSetCore::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1014:  // VER
@@ -248,27 +251,28 @@ int32_t MsgSetCore::OnChildStart(const Token& token) {
 }
 int32_t MsgSetCore::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(1014)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(1014, 0)) {
     result = writer.WriteLeafSigned32(1014, ver_);
     if (result) return result;
   }
-  if (IsPresent(1007)) {
+  if (present.Has(1007, 1)) {
     result = writer.WriteLeafText(1007, url_);
     if (result) return result;
   }
-  if (IsPresent(748)) {
+  if (present.Has(748, 2)) {
     result = WriteEnumLeaf(writer, 748, kSecurityLevelNames, ofxSec_);
     if (result) return result;
   }
-  if (IsPresent(993)) {
+  if (present.Has(993, 3)) {
     result = writer.WriteLeafYesNo(993, transpSec_);
     if (result) return result;
   }
-  if (IsPresent(924)) {
+  if (present.Has(924, 4)) {
     result = writer.WriteLeafText(924, signonRealm_);
     if (result) return result;
   }
-  if (IsPresent(703)) {
+  if (present.Has(703, 5)) {
     for (uint16_t i = 0; i < language_.Count(); ++i) {
       const auto* item = language_.Get(i);
       if (!item) continue;
@@ -276,23 +280,23 @@ int32_t MsgSetCore::WriteContent(TagWriter& writer) {
       if (result) return result;
     }
   }
-  if (IsPresent(977)) {
+  if (present.Has(977, 6)) {
     result = WriteEnumLeaf(writer, 977, kSyncModeNames, syncMode_);
     if (result) return result;
   }
-  if (IsPresent(886)) {
+  if (present.Has(886, 7)) {
     result = writer.WriteLeafYesNo(886, respFileEr_);
     if (result) return result;
   }
-  if (IsPresent(937)) {
+  if (present.Has(937, 8)) {
     result = writer.WriteLeafText(937, spName_);
     if (result) return result;
   }
-  if (IsPresent(664)) {
+  if (present.Has(664, 9)) {
     result = writer.WriteLeafUnsigned16(664, intxTimeout_);
     if (result) return result;
   }
-  if (IsPresent(660)) {
+  if (present.Has(660, 10)) {
     for (uint16_t i = 0; i < intxHost_.Count(); ++i) {
       const auto* item = intxHost_.Get(i);
       if (!item) continue;
@@ -300,7 +304,7 @@ int32_t MsgSetCore::WriteContent(TagWriter& writer) {
       if (result) return result;
     }
   }
-  if (IsPresent(665)) {
+  if (present.Has(665, 11)) {
     for (uint16_t i = 0; i < intxUrlAlt_.Count(); ++i) {
       const auto* item = intxUrlAlt_.Get(i);
       if (!item) continue;
@@ -631,7 +635,8 @@ uint16_t SignonInfo::SetChgPinFirstFromText(const TagString& text) {
   return SetChgPinFirst(value);
 }
 int32_t SignonInfo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 924:  // SIGNONREALM
@@ -672,39 +677,40 @@ int32_t SignonInfo::OnChildStart(const Token& token) {
 }
 int32_t SignonInfo::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(924)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(924, 0)) {
     result = writer.WriteLeafText(924, signonRealm_);
     if (result) return result;
   }
-  if (IsPresent(731)) {
+  if (present.Has(731, 1)) {
     result = writer.WriteLeafUnsigned16(731, min_);
     if (result) return result;
   }
-  if (IsPresent(724)) {
+  if (present.Has(724, 2)) {
     result = writer.WriteLeafUnsigned16(724, max_);
     if (result) return result;
   }
-  if (IsPresent(477)) {
+  if (present.Has(477, 3)) {
     result = WriteEnumLeaf(writer, 477, kCharTypeNames, charType_);
     if (result) return result;
   }
-  if (IsPresent(460)) {
+  if (present.Has(460, 4)) {
     result = writer.WriteLeafYesNo(460, caseSen_);
     if (result) return result;
   }
-  if (IsPresent(935)) {
+  if (present.Has(935, 5)) {
     result = writer.WriteLeafYesNo(935, special_);
     if (result) return result;
   }
-  if (IsPresent(934)) {
+  if (present.Has(934, 6)) {
     result = writer.WriteLeafYesNo(934, spaces_);
     if (result) return result;
   }
-  if (IsPresent(792)) {
+  if (present.Has(792, 7)) {
     result = writer.WriteLeafYesNo(792, pinch_);
     if (result) return result;
   }
-  if (IsPresent(480)) {
+  if (present.Has(480, 8)) {
     result = writer.WriteLeafYesNo(480, chgPinFirst_);
     if (result) return result;
   }
@@ -923,7 +929,8 @@ uint16_t ProfRs::SetIntxNewUsersFromText(const TagString& text) {
   return SetIntxNewUsers(value);
 }
 int32_t ProfRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 567:  // DTPROFUP
@@ -1000,6 +1007,7 @@ int32_t ProfRs::OnChildStart(const Token& token) {
 }
 int32_t ProfRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (msgSetList_) {
     result = msgSetList_->WriteSelf(writer, 371);
     if (result) return result;
@@ -1008,63 +1016,63 @@ int32_t ProfRs::WriteContent(TagWriter& writer) {
     result = signonInfoList_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(567)) {
+  if (present.Has(567, 2)) {
     result = writer.WriteLeafDateTime(567, dtProfUp_);
     if (result) return result;
   }
-  if (IsPresent(607)) {
+  if (present.Has(607, 3)) {
     result = writer.WriteLeafText(607, fiName_);
     if (result) return result;
   }
-  if (IsPresent(391)) {
+  if (present.Has(391, 4)) {
     result = writer.WriteLeafText(391, addr1_);
     if (result) return result;
   }
-  if (IsPresent(392)) {
+  if (present.Has(392, 5)) {
     result = writer.WriteLeafText(392, addr2_);
     if (result) return result;
   }
-  if (IsPresent(393)) {
+  if (present.Has(393, 6)) {
     result = writer.WriteLeafText(393, addr3_);
     if (result) return result;
   }
-  if (IsPresent(496)) {
+  if (present.Has(496, 7)) {
     result = writer.WriteLeafText(496, city_);
     if (result) return result;
   }
-  if (IsPresent(939)) {
+  if (present.Has(939, 8)) {
     result = writer.WriteLeafText(939, state_);
     if (result) return result;
   }
-  if (IsPresent(830)) {
+  if (present.Has(830, 9)) {
     result = writer.WriteLeafText(830, postalCode_);
     if (result) return result;
   }
-  if (IsPresent(509)) {
+  if (present.Has(509, 10)) {
     result = writer.WriteLeafText(509, country_);
     if (result) return result;
   }
-  if (IsPresent(517)) {
+  if (present.Has(517, 11)) {
     result = writer.WriteLeafText(517, csPhone_);
     if (result) return result;
   }
-  if (IsPresent(998)) {
+  if (present.Has(998, 12)) {
     result = writer.WriteLeafText(998, tsPhone_);
     if (result) return result;
   }
-  if (IsPresent(596)) {
+  if (present.Has(596, 13)) {
     result = writer.WriteLeafText(596, faxPhone_);
     if (result) return result;
   }
-  if (IsPresent(1007)) {
+  if (present.Has(1007, 14)) {
     result = writer.WriteLeafText(1007, url_);
     if (result) return result;
   }
-  if (IsPresent(578)) {
+  if (present.Has(578, 15)) {
     result = writer.WriteLeafText(578, email_);
     if (result) return result;
   }
-  if (IsPresent(663)) {
+  if (present.Has(663, 16)) {
     for (uint16_t i = 0; i < intxNotice_.Count(); ++i) {
       const auto* item = intxNotice_.Get(i);
       if (!item) continue;
@@ -1072,15 +1080,15 @@ int32_t ProfRs::WriteContent(TagWriter& writer) {
       if (result) return result;
     }
   }
-  if (IsPresent(659)) {
+  if (present.Has(659, 17)) {
     result = writer.WriteLeafText(659, intxContact_);
     if (result) return result;
   }
-  if (IsPresent(661)) {
+  if (present.Has(661, 18)) {
     result = writer.WriteLeafYesNo(661, intxMultiAcct_);
     if (result) return result;
   }
-  if (IsPresent(662)) {
+  if (present.Has(662, 19)) {
     result = writer.WriteLeafYesNo(662, intxNewUsers_);
     if (result) return result;
   }

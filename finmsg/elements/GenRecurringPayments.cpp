@@ -63,7 +63,8 @@ uint16_t RecPmtBase::SetFinalAmtFromText(const TagString& text) {
   return SetFinalAmt(value);
 }
 int32_t RecPmtBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 633:  // INITIALAMT
@@ -92,6 +93,7 @@ int32_t RecPmtBase::OnChildStart(const Token& token) {
 }
 int32_t RecPmtBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (recurrInst_) {
     result = recurrInst_->WriteSelf(writer, 371);
     if (result) return result;
@@ -100,11 +102,11 @@ int32_t RecPmtBase::WriteContent(TagWriter& writer) {
     result = pmtInfo_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(633)) {
+  if (present.Has(633, 2)) {
     result = writer.WriteLeafDecimal(633, initialAmt_);
     if (result) return result;
   }
-  if (IsPresent(606)) {
+  if (present.Has(606, 3)) {
     result = writer.WriteLeafDecimal(606, finalAmt_);
     if (result) return result;
   }
@@ -204,7 +206,8 @@ uint16_t RecPmtModBase::SetModPendingFromText(const TagString& text) {
   return SetModPending(value);
 }
 int32_t RecPmtModBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 876:  // RECSRVRTID
@@ -239,7 +242,8 @@ int32_t RecPmtModBase::OnChildStart(const Token& token) {
 }
 int32_t RecPmtModBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(876)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(876, 0)) {
     result = writer.WriteLeafText(876, recSrvrTid_);
     if (result) return result;
   }
@@ -251,15 +255,15 @@ int32_t RecPmtModBase::WriteContent(TagWriter& writer) {
     result = pmtInfo_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(633)) {
+  if (present.Has(633, 3)) {
     result = writer.WriteLeafDecimal(633, initialAmt_);
     if (result) return result;
   }
-  if (IsPresent(606)) {
+  if (present.Has(606, 4)) {
     result = writer.WriteLeafDecimal(606, finalAmt_);
     if (result) return result;
   }
-  if (IsPresent(737)) {
+  if (present.Has(737, 5)) {
     result = writer.WriteLeafYesNo(737, modPending_);
     if (result) return result;
   }
@@ -381,7 +385,8 @@ uint16_t RecPmtRs::SetExtdPayee(Element* child) {
   return 1;
 }
 int32_t RecPmtRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 876:  // RECSRVRTID
@@ -421,15 +426,16 @@ int32_t RecPmtRs::OnChildStart(const Token& token) {
 }
 int32_t RecPmtRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(876)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(876, 0)) {
     result = writer.WriteLeafText(876, recSrvrTid_);
     if (result) return result;
   }
-  if (IsPresent(780)) {
+  if (present.Has(780, 1)) {
     result = writer.WriteLeafText(780, payeeLstId_);
     if (result) return result;
   }
-  if (IsPresent(518)) {
+  if (present.Has(518, 2)) {
     result = writer.WriteLeafText(518, curDef_);
     if (result) return result;
   }
@@ -441,11 +447,11 @@ int32_t RecPmtRs::WriteContent(TagWriter& writer) {
     result = pmtInfo_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(633)) {
+  if (present.Has(633, 5)) {
     result = writer.WriteLeafDecimal(633, initialAmt_);
     if (result) return result;
   }
-  if (IsPresent(606)) {
+  if (present.Has(606, 6)) {
     result = writer.WriteLeafDecimal(606, finalAmt_);
     if (result) return result;
   }
@@ -497,7 +503,8 @@ uint16_t RecPmtCancBase::SetCanPendingFromText(const TagString& text) {
   return SetCanPending(value);
 }
 int32_t RecPmtCancBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 876:  // RECSRVRTID
@@ -517,11 +524,12 @@ int32_t RecPmtCancBase::OnChildStart(const Token& token) {
 }
 int32_t RecPmtCancBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(876)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(876, 0)) {
     result = writer.WriteLeafText(876, recSrvrTid_);
     if (result) return result;
   }
-  if (IsPresent(455)) {
+  if (present.Has(455, 1)) {
     result = writer.WriteLeafYesNo(455, canPending_);
     if (result) return result;
   }

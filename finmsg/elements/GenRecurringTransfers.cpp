@@ -37,7 +37,8 @@ uint16_t RecurrInst::SetFreqFromText(const TagString& text) {
   return SetFreq(index);
 }
 int32_t RecurrInst::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 744:  // NINSTS
@@ -57,11 +58,12 @@ int32_t RecurrInst::OnChildStart(const Token& token) {
 }
 int32_t RecurrInst::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(744)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(744, 0)) {
     result = writer.WriteLeafUnsigned16(744, nInsts_);
     if (result) return result;
   }
-  if (IsPresent(613)) {
+  if (present.Has(613, 1)) {
     result = WriteEnumLeaf(writer, 613, kFrequencyNames, freq_);
     if (result) return result;
   }
@@ -218,7 +220,8 @@ uint16_t RecXferRsBase::SetResponse(Element* child) {
   return 1;
 }
 int32_t RecXferRsBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 876:  // RECSRVRTID
@@ -246,7 +249,8 @@ int32_t RecXferRsBase::OnChildStart(const Token& token) {
 }
 int32_t RecXferRsBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(876)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(876, 0)) {
     result = writer.WriteLeafText(876, recSrvrTid_);
     if (result) return result;
   }
@@ -347,7 +351,8 @@ uint16_t RecXferModRqBase::SetModPendingFromText(const TagString& text) {
   return SetModPending(value);
 }
 int32_t RecXferModRqBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 876:  // RECSRVRTID
@@ -378,7 +383,8 @@ int32_t RecXferModRqBase::OnChildStart(const Token& token) {
 }
 int32_t RecXferModRqBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(876)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(876, 0)) {
     result = writer.WriteLeafText(876, recSrvrTid_);
     if (result) return result;
   }
@@ -390,7 +396,7 @@ int32_t RecXferModRqBase::WriteContent(TagWriter& writer) {
     result = request_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(737)) {
+  if (present.Has(737, 4)) {
     result = writer.WriteLeafYesNo(737, modPending_);
     if (result) return result;
   }
@@ -483,7 +489,8 @@ uint16_t RecXferModRsBase::SetModPendingFromText(const TagString& text) {
   return SetModPending(value);
 }
 int32_t RecXferModRsBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 876:  // RECSRVRTID
@@ -514,7 +521,8 @@ int32_t RecXferModRsBase::OnChildStart(const Token& token) {
 }
 int32_t RecXferModRsBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(876)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(876, 0)) {
     result = writer.WriteLeafText(876, recSrvrTid_);
     if (result) return result;
   }
@@ -526,7 +534,7 @@ int32_t RecXferModRsBase::WriteContent(TagWriter& writer) {
     result = response_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(737)) {
+  if (present.Has(737, 4)) {
     result = writer.WriteLeafYesNo(737, modPending_);
     if (result) return result;
   }
@@ -591,7 +599,8 @@ uint16_t RecXferCanBase::SetCanPendingFromText(const TagString& text) {
   return SetCanPending(value);
 }
 int32_t RecXferCanBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 876:  // RECSRVRTID
@@ -611,11 +620,12 @@ int32_t RecXferCanBase::OnChildStart(const Token& token) {
 }
 int32_t RecXferCanBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(876)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(876, 0)) {
     result = writer.WriteLeafText(876, recSrvrTid_);
     if (result) return result;
   }
-  if (IsPresent(455)) {
+  if (present.Has(455, 1)) {
     result = writer.WriteLeafYesNo(455, canPending_);
     if (result) return result;
   }

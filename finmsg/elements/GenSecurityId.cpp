@@ -28,7 +28,8 @@ uint16_t SecId::SetUniqueIdType(const TagString& value) {
   return MarkPresent(1001);
 }
 int32_t SecId::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1000:  // UNIQUEID
@@ -48,11 +49,12 @@ int32_t SecId::OnChildStart(const Token& token) {
 }
 int32_t SecId::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(1000)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(1000, 0)) {
     result = writer.WriteLeafText(1000, uniqueId_);
     if (result) return result;
   }
-  if (IsPresent(1001)) {
+  if (present.Has(1001, 1)) {
     result = writer.WriteLeafText(1001, uniqueIdType_);
     if (result) return result;
   }

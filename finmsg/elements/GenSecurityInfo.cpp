@@ -89,7 +89,8 @@ uint16_t SecInfo::SetMemo(const TagString& value) {
   return MarkPresent(725);
 }
 int32_t SecInfo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 901:  // SECNAME
@@ -133,32 +134,33 @@ int32_t SecInfo::OnChildStart(const Token& token) {
 }
 int32_t SecInfo::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (secId_) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(901)) {
+  if (present.Has(901, 1)) {
     result = writer.WriteLeafText(901, secName_);
     if (result) return result;
   }
-  if (IsPresent(984)) {
+  if (present.Has(984, 2)) {
     result = writer.WriteLeafText(984, ticker_);
     if (result) return result;
   }
-  if (IsPresent(604)) {
+  if (present.Has(604, 3)) {
     result = writer.WriteLeafText(604, fiId_);
     if (result) return result;
   }
-  if (IsPresent(845)) {
+  if (present.Has(845, 4)) {
     result = writer.WriteLeafText(845, rating_);
     if (result) return result;
   }
-  if (IsPresent(1002)) {
+  if (present.Has(1002, 5)) {
     result = writer.WriteLeafTag(1002);
     if (!result) result = writer.WriteUnitPrice(unitPrice_);
     if (result) return result;
   }
-  if (IsPresent(544)) {
+  if (present.Has(544, 6)) {
     result = writer.WriteLeafDateTime(544, dtAsOf_);
     if (result) return result;
   }
@@ -166,7 +168,7 @@ int32_t SecInfo::WriteContent(TagWriter& writer) {
     result = currency_->WriteSelf(writer, 520);
     if (result) return result;
   }
-  if (IsPresent(725)) {
+  if (present.Has(725, 8)) {
     result = writer.WriteLeafText(725, memo_);
     if (result) return result;
   }
@@ -344,7 +346,8 @@ uint16_t DebtInfo::SetFiAssetClass(const TagString& value) {
   return MarkPresent(601);
 }
 int32_t DebtInfo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 773:  // PARVALUE
@@ -414,63 +417,64 @@ int32_t DebtInfo::OnChildStart(const Token& token) {
 }
 int32_t DebtInfo::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (secInfo_) {
     result = secInfo_->WriteSelf(writer, 890);
     if (result) return result;
   }
-  if (IsPresent(773)) {
+  if (present.Has(773, 1)) {
     result = writer.WriteLeafDecimal(773, parValue_);
     if (result) return result;
   }
-  if (IsPresent(529)) {
+  if (present.Has(529, 2)) {
     result = WriteEnumLeaf(writer, 529, kDebtTypeNames, debtType_);
     if (result) return result;
   }
-  if (IsPresent(527)) {
+  if (present.Has(527, 3)) {
     result = WriteEnumLeaf(writer, 527, kDebtClassNames, debtClass_);
     if (result) return result;
   }
-  if (IsPresent(511)) {
+  if (present.Has(511, 4)) {
     result = writer.WriteLeafDecimal(511, couponRt_);
     if (result) return result;
   }
-  if (IsPresent(551)) {
+  if (present.Has(551, 5)) {
     result = writer.WriteLeafDateTime(551, dtCoupon_);
     if (result) return result;
   }
-  if (IsPresent(510)) {
+  if (present.Has(510, 6)) {
     result = WriteEnumLeaf(writer, 510, kCouponFrequencyNames, couponFreq_);
     if (result) return result;
   }
-  if (IsPresent(445)) {
+  if (present.Has(445, 7)) {
     result = writer.WriteLeafDecimal(445, callPrice_);
     if (result) return result;
   }
-  if (IsPresent(1040)) {
+  if (present.Has(1040, 8)) {
     result = writer.WriteLeafDecimal(1040, yieldToCall_);
     if (result) return result;
   }
-  if (IsPresent(547)) {
+  if (present.Has(547, 9)) {
     result = writer.WriteLeafDateTime(547, dtCall_);
     if (result) return result;
   }
-  if (IsPresent(446)) {
+  if (present.Has(446, 10)) {
     result = WriteEnumLeaf(writer, 446, kCallTypeNames, callType_);
     if (result) return result;
   }
-  if (IsPresent(1041)) {
+  if (present.Has(1041, 11)) {
     result = writer.WriteLeafDecimal(1041, yieldToMat_);
     if (result) return result;
   }
-  if (IsPresent(557)) {
+  if (present.Has(557, 12)) {
     result = writer.WriteLeafDateTime(557, dtMat_);
     if (result) return result;
   }
-  if (IsPresent(401)) {
+  if (present.Has(401, 13)) {
     result = WriteEnumLeaf(writer, 401, kAssetClassNames, assetClass_);
     if (result) return result;
   }
-  if (IsPresent(601)) {
+  if (present.Has(601, 14)) {
     result = writer.WriteLeafText(601, fiAssetClass_);
     if (result) return result;
   }
@@ -574,7 +578,8 @@ uint16_t MfInfo::SetFiMfAssetClass(Element* child) {
   return 1;
 }
 int32_t MfInfo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 729:  // MFTYPE
@@ -615,19 +620,20 @@ int32_t MfInfo::OnChildStart(const Token& token) {
 }
 int32_t MfInfo::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (secInfo_) {
     result = secInfo_->WriteSelf(writer, 890);
     if (result) return result;
   }
-  if (IsPresent(729)) {
+  if (present.Has(729, 1)) {
     result = WriteEnumLeaf(writer, 729, kFundTypeNames, mfType_);
     if (result) return result;
   }
-  if (IsPresent(1039)) {
+  if (present.Has(1039, 2)) {
     result = writer.WriteLeafDecimal(1039, yield_);
     if (result) return result;
   }
-  if (IsPresent(576)) {
+  if (present.Has(576, 3)) {
     result = writer.WriteLeafDateTime(576, dtYieldAsOf_);
     if (result) return result;
   }
@@ -752,7 +758,8 @@ uint16_t OptInfo::SetFiAssetClass(const TagString& value) {
   return MarkPresent(601);
 }
 int32_t OptInfo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 768:  // OPTTYPE
@@ -800,23 +807,24 @@ int32_t OptInfo::OnChildStart(const Token& token) {
 }
 int32_t OptInfo::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (secInfo_) {
     result = secInfo_->WriteSelf(writer, 890);
     if (result) return result;
   }
-  if (IsPresent(768)) {
+  if (present.Has(768, 1)) {
     result = WriteEnumLeaf(writer, 768, kOptionTypeNames, optType_);
     if (result) return result;
   }
-  if (IsPresent(962)) {
+  if (present.Has(962, 2)) {
     result = writer.WriteLeafDecimal(962, strikePrice_);
     if (result) return result;
   }
-  if (IsPresent(555)) {
+  if (present.Has(555, 3)) {
     result = writer.WriteLeafDateTime(555, dtExpire_);
     if (result) return result;
   }
-  if (IsPresent(916)) {
+  if (present.Has(916, 4)) {
     result = writer.WriteLeafSigned16(916, shPerCtrct_);
     if (result) return result;
   }
@@ -824,11 +832,11 @@ int32_t OptInfo::WriteContent(TagWriter& writer) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(401)) {
+  if (present.Has(401, 6)) {
     result = WriteEnumLeaf(writer, 401, kAssetClassNames, assetClass_);
     if (result) return result;
   }
-  if (IsPresent(601)) {
+  if (present.Has(601, 7)) {
     result = writer.WriteLeafText(601, fiAssetClass_);
     if (result) return result;
   }
@@ -899,7 +907,8 @@ uint16_t OtherInfo::SetFiAssetClass(const TagString& value) {
   return MarkPresent(601);
 }
 int32_t OtherInfo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 999:  // TYPEDESC
@@ -936,19 +945,20 @@ int32_t OtherInfo::OnChildStart(const Token& token) {
 }
 int32_t OtherInfo::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (secInfo_) {
     result = secInfo_->WriteSelf(writer, 890);
     if (result) return result;
   }
-  if (IsPresent(999)) {
+  if (present.Has(999, 1)) {
     result = writer.WriteLeafText(999, typeDesc_);
     if (result) return result;
   }
-  if (IsPresent(401)) {
+  if (present.Has(401, 2)) {
     result = WriteEnumLeaf(writer, 401, kAssetClassNames, assetClass_);
     if (result) return result;
   }
-  if (IsPresent(601)) {
+  if (present.Has(601, 3)) {
     result = writer.WriteLeafText(601, fiAssetClass_);
     if (result) return result;
   }
@@ -1041,7 +1051,8 @@ uint16_t StockInfo::SetFiAssetClass(const TagString& value) {
   return MarkPresent(601);
 }
 int32_t StockInfo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 951:  // STOCKTYPE
@@ -1084,27 +1095,28 @@ int32_t StockInfo::OnChildStart(const Token& token) {
 }
 int32_t StockInfo::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (secInfo_) {
     result = secInfo_->WriteSelf(writer, 890);
     if (result) return result;
   }
-  if (IsPresent(951)) {
+  if (present.Has(951, 1)) {
     result = WriteEnumLeaf(writer, 951, kStockTypeNames, stockType_);
     if (result) return result;
   }
-  if (IsPresent(1039)) {
+  if (present.Has(1039, 2)) {
     result = writer.WriteLeafDecimal(1039, yield_);
     if (result) return result;
   }
-  if (IsPresent(576)) {
+  if (present.Has(576, 3)) {
     result = writer.WriteLeafDateTime(576, dtYieldAsOf_);
     if (result) return result;
   }
-  if (IsPresent(401)) {
+  if (present.Has(401, 4)) {
     result = WriteEnumLeaf(writer, 401, kAssetClassNames, assetClass_);
     if (result) return result;
   }
-  if (IsPresent(601)) {
+  if (present.Has(601, 5)) {
     result = writer.WriteLeafText(601, fiAssetClass_);
     if (result) return result;
   }
@@ -1298,7 +1310,8 @@ uint16_t Portion::SetPercentFromText(const TagString& text) {
   return SetPercent(value);
 }
 int32_t Portion::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 401:  // ASSETCLASS
@@ -1318,11 +1331,12 @@ int32_t Portion::OnChildStart(const Token& token) {
 }
 int32_t Portion::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(401)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(401, 0)) {
     result = WriteEnumLeaf(writer, 401, kAssetClassNames, assetClass_);
     if (result) return result;
   }
-  if (IsPresent(790)) {
+  if (present.Has(790, 1)) {
     result = writer.WriteLeafDecimal(790, percent_);
     if (result) return result;
   }
@@ -1360,7 +1374,8 @@ uint16_t FiPortion::SetPercentFromText(const TagString& text) {
   return SetPercent(value);
 }
 int32_t FiPortion::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 601:  // FIASSETCLASS
@@ -1380,11 +1395,12 @@ int32_t FiPortion::OnChildStart(const Token& token) {
 }
 int32_t FiPortion::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(601)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(601, 0)) {
     result = writer.WriteLeafText(601, fiAssetClass_);
     if (result) return result;
   }
-  if (IsPresent(790)) {
+  if (present.Has(790, 1)) {
     result = writer.WriteLeafDecimal(790, percent_);
     if (result) return result;
   }

@@ -210,7 +210,8 @@ uint16_t SecListMsgSetV1::SetSecListRqDnldFromText(const TagString& text) {
   return SetSecListRqDnld(value);
 }
 int32_t SecListMsgSetV1::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 897:  // SECLISTRQDNLD
@@ -234,11 +235,12 @@ int32_t SecListMsgSetV1::OnChildStart(const Token& token) {
 }
 int32_t SecListMsgSetV1::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (msgSetCore_) {
     result = msgSetCore_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(897)) {
+  if (present.Has(897, 1)) {
     result = writer.WriteLeafYesNo(897, secListRqDnld_);
     if (result) return result;
   }
@@ -374,7 +376,8 @@ uint16_t SecRq::SetFiId(const TagString& value) {
   return MarkPresent(604);
 }
 int32_t SecRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 984:  // TICKER
@@ -401,15 +404,16 @@ int32_t SecRq::OnChildStart(const Token& token) {
 }
 int32_t SecRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (secId_) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(984)) {
+  if (present.Has(984, 1)) {
     result = writer.WriteLeafText(984, ticker_);
     if (result) return result;
   }
-  if (IsPresent(604)) {
+  if (present.Has(604, 2)) {
     result = writer.WriteLeafText(604, fiId_);
     if (result) return result;
   }

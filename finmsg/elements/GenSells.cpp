@@ -193,7 +193,8 @@ uint16_t InvSell::SetSubAcctFundFromText(const TagString& text) {
   return SetSubAcctFund(index);
 }
 int32_t InvSell::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1003:  // UNITS
@@ -267,6 +268,7 @@ int32_t InvSell::OnChildStart(const Token& token) {
 int32_t InvSell::WriteContent(TagWriter& writer) {
   if (!((IsPresent(520) + IsPresent(770) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invTran_) {
     result = invTran_->WriteSelf(writer, 699);
     if (result) return result;
@@ -275,48 +277,48 @@ int32_t InvSell::WriteContent(TagWriter& writer) {
     result = secId_->WriteSelf(writer, 889);
     if (result) return result;
   }
-  if (IsPresent(1003)) {
+  if (present.Has(1003, 2)) {
     result = writer.WriteLeafDecimal(1003, units_);
     if (result) return result;
   }
-  if (IsPresent(1002)) {
+  if (present.Has(1002, 3)) {
     result = writer.WriteLeafTag(1002);
     if (!result) result = writer.WriteUnitPrice(unitPrice_);
     if (result) return result;
   }
-  if (IsPresent(722)) {
+  if (present.Has(722, 4)) {
     result = writer.WriteLeafDecimal(722, markdown_);
     if (result) return result;
   }
-  if (IsPresent(505)) {
+  if (present.Has(505, 5)) {
     result = writer.WriteLeafDecimal(505, commission_);
     if (result) return result;
   }
-  if (IsPresent(979)) {
+  if (present.Has(979, 6)) {
     result = writer.WriteLeafDecimal(979, taxes_);
     if (result) return result;
   }
-  if (IsPresent(599)) {
+  if (present.Has(599, 7)) {
     result = writer.WriteLeafDecimal(599, fees_);
     if (result) return result;
   }
-  if (IsPresent(710)) {
+  if (present.Has(710, 8)) {
     result = writer.WriteLeafDecimal(710, load_);
     if (result) return result;
   }
-  if (IsPresent(1030)) {
+  if (present.Has(1030, 9)) {
     result = writer.WriteLeafDecimal(1030, withholding_);
     if (result) return result;
   }
-  if (IsPresent(980)) {
+  if (present.Has(980, 10)) {
     result = writer.WriteLeafYesNo(980, taxExempt_);
     if (result) return result;
   }
-  if (IsPresent(988)) {
+  if (present.Has(988, 11)) {
     result = writer.WriteLeafDecimal(988, total_);
     if (result) return result;
   }
-  if (IsPresent(615)) {
+  if (present.Has(615, 12)) {
     result = writer.WriteLeafDecimal(615, gain_);
     if (result) return result;
   }
@@ -328,11 +330,11 @@ int32_t InvSell::WriteContent(TagWriter& writer) {
     result = origCurrency_->WriteSelf(writer, 770);
     if (result) return result;
   }
-  if (IsPresent(967)) {
+  if (present.Has(967, 15)) {
     result = WriteEnumLeaf(writer, 967, kSubAcctTypeNames, subAcctSec_);
     if (result) return result;
   }
-  if (IsPresent(966)) {
+  if (present.Has(966, 16)) {
     result = WriteEnumLeaf(writer, 966, kSubAcctTypeNames, subAcctFund_);
     if (result) return result;
   }
@@ -408,7 +410,8 @@ uint16_t SellDebt::SetAccrdIntFromText(const TagString& text) {
   return SetAccrdInt(value);
 }
 int32_t SellDebt::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 910:  // SELLREASON
@@ -442,15 +445,16 @@ int32_t SellDebt::OnChildStart(const Token& token) {
 }
 int32_t SellDebt::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invSell_) {
     result = invSell_->WriteSelf(writer, 689);
     if (result) return result;
   }
-  if (IsPresent(910)) {
+  if (present.Has(910, 1)) {
     result = WriteEnumLeaf(writer, 910, kSellReasonNames, sellReason_);
     if (result) return result;
   }
-  if (IsPresent(375)) {
+  if (present.Has(375, 2)) {
     result = writer.WriteLeafDecimal(375, accrdInt_);
     if (result) return result;
   }
@@ -524,7 +528,8 @@ uint16_t SellMf::SetRelFitId(const TagString& value) {
   return MarkPresent(884);
 }
 int32_t SellMf::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 912:  // SELLTYPE
@@ -561,19 +566,20 @@ int32_t SellMf::OnChildStart(const Token& token) {
 }
 int32_t SellMf::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invSell_) {
     result = invSell_->WriteSelf(writer, 689);
     if (result) return result;
   }
-  if (IsPresent(912)) {
+  if (present.Has(912, 1)) {
     result = WriteEnumLeaf(writer, 912, kSellTypeNames, sellType_);
     if (result) return result;
   }
-  if (IsPresent(406)) {
+  if (present.Has(406, 2)) {
     result = writer.WriteLeafDecimal(406, avgCostBasis_);
     if (result) return result;
   }
-  if (IsPresent(884)) {
+  if (present.Has(884, 3)) {
     result = writer.WriteLeafText(884, relFitId_);
     if (result) return result;
   }
@@ -667,7 +673,8 @@ uint16_t SellOpt::SetSecuredFromText(const TagString& text) {
   return SetSecured(index);
 }
 int32_t SellOpt::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 767:  // OPTSELLTYPE
@@ -710,27 +717,28 @@ int32_t SellOpt::OnChildStart(const Token& token) {
 }
 int32_t SellOpt::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invSell_) {
     result = invSell_->WriteSelf(writer, 689);
     if (result) return result;
   }
-  if (IsPresent(767)) {
+  if (present.Has(767, 1)) {
     result = WriteEnumLeaf(writer, 767, kOptionSellTypeNames, optSellType_);
     if (result) return result;
   }
-  if (IsPresent(916)) {
+  if (present.Has(916, 2)) {
     result = writer.WriteLeafSigned16(916, shPerCtrct_);
     if (result) return result;
   }
-  if (IsPresent(884)) {
+  if (present.Has(884, 3)) {
     result = writer.WriteLeafText(884, relFitId_);
     if (result) return result;
   }
-  if (IsPresent(885)) {
+  if (present.Has(885, 4)) {
     result = WriteEnumLeaf(writer, 885, kRelationTypeNames, relType_);
     if (result) return result;
   }
-  if (IsPresent(903)) {
+  if (present.Has(903, 5)) {
     result = WriteEnumLeaf(writer, 903, kSecuredNames, secured_);
     if (result) return result;
   }
@@ -861,7 +869,8 @@ uint16_t SellStock::SetSellTypeFromText(const TagString& text) {
   return SetSellType(index);
 }
 int32_t SellStock::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 912:  // SELLTYPE
@@ -892,11 +901,12 @@ int32_t SellStock::OnChildStart(const Token& token) {
 }
 int32_t SellStock::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (invSell_) {
     result = invSell_->WriteSelf(writer, 689);
     if (result) return result;
   }
-  if (IsPresent(912)) {
+  if (present.Has(912, 1)) {
     result = WriteEnumLeaf(writer, 912, kSellTypeNames, sellType_);
     if (result) return result;
   }

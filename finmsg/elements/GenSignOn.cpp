@@ -89,7 +89,8 @@ uint16_t SonRq::SetAppVerFromText(const TagString& text) {
   return SetAppVer(value);
 }
 int32_t SonRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 549:  // DTCLIENT
@@ -137,27 +138,28 @@ int32_t SonRq::OnChildStart(const Token& token) {
 }
 int32_t SonRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(549)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(549, 0)) {
     result = writer.WriteLeafDateTime(549, dtClient_);
     if (result) return result;
   }
-  if (IsPresent(1009)) {
+  if (present.Has(1009, 1)) {
     result = writer.WriteLeafText(1009, userId_);
     if (result) return result;
   }
-  if (IsPresent(1011)) {
+  if (present.Has(1011, 2)) {
     result = writer.WriteLeafText(1011, userPass_);
     if (result) return result;
   }
-  if (IsPresent(1010)) {
+  if (present.Has(1010, 3)) {
     result = writer.WriteLeafText(1010, userKey_);
     if (result) return result;
   }
-  if (IsPresent(616)) {
+  if (present.Has(616, 4)) {
     result = writer.WriteLeafYesNo(616, genUserKey_);
     if (result) return result;
   }
-  if (IsPresent(703)) {
+  if (present.Has(703, 5)) {
     result = WriteLeafTextItem(writer, 703, language_);
     if (result) return result;
   }
@@ -165,15 +167,15 @@ int32_t SonRq::WriteContent(TagWriter& writer) {
     result = fi_->WriteSelf(writer, 600);
     if (result) return result;
   }
-  if (IsPresent(913)) {
+  if (present.Has(913, 7)) {
     result = writer.WriteLeafText(913, sessCookie_);
     if (result) return result;
   }
-  if (IsPresent(399)) {
+  if (present.Has(399, 8)) {
     result = writer.WriteLeafText(399, appId_);
     if (result) return result;
   }
-  if (IsPresent(400)) {
+  if (present.Has(400, 9)) {
     result = WritePaddedLeaf(writer, 400, appVer_, 4);
     if (result) return result;
   }
@@ -220,7 +222,8 @@ uint16_t Fi::SetFid(const TagString& value) {
   return MarkPresent(602);
 }
 int32_t Fi::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 769:  // ORG
@@ -240,11 +243,12 @@ int32_t Fi::OnChildStart(const Token& token) {
 }
 int32_t Fi::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(769)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(769, 0)) {
     result = writer.WriteLeafText(769, org_);
     if (result) return result;
   }
-  if (IsPresent(602)) {
+  if (present.Has(602, 1)) {
     result = writer.WriteLeafText(602, fid_);
     if (result) return result;
   }
@@ -347,7 +351,8 @@ uint16_t SonRs::SetSessCookie(const TagString& value) {
   return MarkPresent(913);
 }
 int32_t SonRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 569:  // DTSERVER
@@ -391,31 +396,32 @@ int32_t SonRs::OnChildStart(const Token& token) {
 }
 int32_t SonRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (status_) {
     result = status_->WriteSelf(writer, 940);
     if (result) return result;
   }
-  if (IsPresent(569)) {
+  if (present.Has(569, 1)) {
     result = writer.WriteLeafDateTime(569, dtServer_);
     if (result) return result;
   }
-  if (IsPresent(1010)) {
+  if (present.Has(1010, 2)) {
     result = writer.WriteLeafText(1010, userKey_);
     if (result) return result;
   }
-  if (IsPresent(997)) {
+  if (present.Has(997, 3)) {
     result = writer.WriteLeafDateTime(997, tsKeyExpire_);
     if (result) return result;
   }
-  if (IsPresent(703)) {
+  if (present.Has(703, 4)) {
     result = WriteLeafTextItem(writer, 703, language_);
     if (result) return result;
   }
-  if (IsPresent(567)) {
+  if (present.Has(567, 5)) {
     result = writer.WriteLeafDateTime(567, dtProfUp_);
     if (result) return result;
   }
-  if (IsPresent(543)) {
+  if (present.Has(543, 6)) {
     result = writer.WriteLeafDateTime(543, dtAcctUp_);
     if (result) return result;
   }
@@ -423,7 +429,7 @@ int32_t SonRs::WriteContent(TagWriter& writer) {
     result = fi_->WriteSelf(writer, 600);
     if (result) return result;
   }
-  if (IsPresent(913)) {
+  if (present.Has(913, 8)) {
     result = writer.WriteLeafText(913, sessCookie_);
     if (result) return result;
   }
@@ -467,7 +473,8 @@ uint16_t ChallengeRq::SetFiCertId(const TagString& value) {
   return MarkPresent(603);
 }
 int32_t ChallengeRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1009:  // USERID
@@ -487,11 +494,12 @@ int32_t ChallengeRq::OnChildStart(const Token& token) {
 }
 int32_t ChallengeRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(1009)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(1009, 0)) {
     result = writer.WriteLeafText(1009, userId_);
     if (result) return result;
   }
-  if (IsPresent(603)) {
+  if (present.Has(603, 1)) {
     result = writer.WriteLeafText(603, fiCertId_);
     if (result) return result;
   }
@@ -530,7 +538,8 @@ uint16_t ChallengeRs::SetFiCertId(const TagString& value) {
   return MarkPresent(603);
 }
 int32_t ChallengeRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1009:  // USERID
@@ -553,15 +562,16 @@ int32_t ChallengeRs::OnChildStart(const Token& token) {
 }
 int32_t ChallengeRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(1009)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(1009, 0)) {
     result = writer.WriteLeafText(1009, userId_);
     if (result) return result;
   }
-  if (IsPresent(745)) {
+  if (present.Has(745, 1)) {
     result = writer.WriteLeafText(745, nonce_);
     if (result) return result;
   }
-  if (IsPresent(603)) {
+  if (present.Has(603, 2)) {
     result = writer.WriteLeafText(603, fiCertId_);
     if (result) return result;
   }
@@ -595,7 +605,8 @@ uint16_t PinChRq::SetNewUserPass(const TagString& value) {
   return MarkPresent(743);
 }
 int32_t PinChRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1009:  // USERID
@@ -615,11 +626,12 @@ int32_t PinChRq::OnChildStart(const Token& token) {
 }
 int32_t PinChRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(1009)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(1009, 0)) {
     result = writer.WriteLeafText(1009, userId_);
     if (result) return result;
   }
-  if (IsPresent(743)) {
+  if (present.Has(743, 1)) {
     result = writer.WriteLeafText(743, newUserPass_);
     if (result) return result;
   }
@@ -657,7 +669,8 @@ uint16_t PinChRs::SetDtChangedFromText(const TagString& text) {
   return SetDtChanged(value);
 }
 int32_t PinChRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1009:  // USERID
@@ -677,11 +690,12 @@ int32_t PinChRs::OnChildStart(const Token& token) {
 }
 int32_t PinChRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(1009)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(1009, 0)) {
     result = writer.WriteLeafText(1009, userId_);
     if (result) return result;
   }
-  if (IsPresent(548)) {
+  if (present.Has(548, 1)) {
     result = writer.WriteLeafDateTime(548, dtChanged_);
     if (result) return result;
   }

@@ -85,7 +85,8 @@ uint16_t SignupMsgSetV1Base::SetClientActReqFromText(const TagString& text) {
   return SetClientActReq(value);
 }
 int32_t SignupMsgSetV1Base::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 481:  // CHGUSERINFO
@@ -122,6 +123,7 @@ int32_t SignupMsgSetV1Base::OnChildStart(const Token& token) {
 int32_t SignupMsgSetV1Base::WriteContent(TagWriter& writer) {
   if (!((IsPresent(498) + IsPresent(1015) + IsPresent(771) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (msgSetCore_) {
     result = msgSetCore_->WriteSelf(writer, 371);
     if (result) return result;
@@ -138,15 +140,15 @@ int32_t SignupMsgSetV1Base::WriteContent(TagWriter& writer) {
     result = otherEnroll_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(481)) {
+  if (present.Has(481, 4)) {
     result = writer.WriteLeafYesNo(481, chgUserInfo_);
     if (result) return result;
   }
-  if (IsPresent(403)) {
+  if (present.Has(403, 5)) {
     result = writer.WriteLeafYesNo(403, availAccts_);
     if (result) return result;
   }
-  if (IsPresent(497)) {
+  if (present.Has(497, 6)) {
     result = writer.WriteLeafYesNo(497, clientActReq_);
     if (result) return result;
   }
@@ -209,7 +211,8 @@ uint16_t ClientEnroll::SetAcctRequiredFromText(const TagString& text) {
   return SetAcctRequired(value);
 }
 int32_t ClientEnroll::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 383:  // ACCTREQUIRED
@@ -226,7 +229,8 @@ int32_t ClientEnroll::OnChildStart(const Token& token) {
 }
 int32_t ClientEnroll::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(383)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(383, 0)) {
     result = writer.WriteLeafYesNo(383, acctRequired_);
     if (result) return result;
   }
@@ -255,7 +259,8 @@ uint16_t WebEnroll::SetUrl(const TagString& value) {
   return MarkPresent(1007);
 }
 int32_t WebEnroll::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1007:  // URL
@@ -272,7 +277,8 @@ int32_t WebEnroll::OnChildStart(const Token& token) {
 }
 int32_t WebEnroll::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(1007)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(1007, 0)) {
     result = writer.WriteLeafText(1007, url_);
     if (result) return result;
   }
@@ -301,7 +307,8 @@ uint16_t OtherEnroll::SetMessage(const TagString& value) {
   return MarkPresent(726);
 }
 int32_t OtherEnroll::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 726:  // MESSAGE
@@ -318,7 +325,8 @@ int32_t OtherEnroll::OnChildStart(const Token& token) {
 }
 int32_t OtherEnroll::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(726)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(726, 0)) {
     result = writer.WriteLeafText(726, message_);
     if (result) return result;
   }

@@ -160,7 +160,8 @@ uint16_t StmtTrn::SetCurrency(Element* child) {
   return 1;
 }
 int32_t StmtTrn::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 995:  // TRNTYPE
@@ -234,59 +235,60 @@ int32_t StmtTrn::OnChildStart(const Token& token) {
 int32_t StmtTrn::WriteContent(TagWriter& writer) {
   if (!((IsPresent(741) + IsPresent(776) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
-  if (IsPresent(995)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(995, 0)) {
     result = WriteEnumLeaf(writer, 995, kTrnTypeNames, trnType_);
     if (result) return result;
   }
-  if (IsPresent(563)) {
+  if (present.Has(563, 1)) {
     result = writer.WriteLeafDateTime(563, dtPosted_);
     if (result) return result;
   }
-  if (IsPresent(573)) {
+  if (present.Has(573, 2)) {
     result = writer.WriteLeafDateTime(573, dtUser_);
     if (result) return result;
   }
-  if (IsPresent(546)) {
+  if (present.Has(546, 3)) {
     result = writer.WriteLeafDateTime(546, dtAvail_);
     if (result) return result;
   }
-  if (IsPresent(994)) {
+  if (present.Has(994, 4)) {
     result = writer.WriteLeafDecimal(994, trnAmt_);
     if (result) return result;
   }
-  if (IsPresent(611)) {
+  if (present.Has(611, 5)) {
     result = writer.WriteLeafText(611, fitId_);
     if (result) return result;
   }
-  if (IsPresent(508)) {
+  if (present.Has(508, 6)) {
     result = writer.WriteLeafText(508, correctFitId_);
     if (result) return result;
   }
-  if (IsPresent(507)) {
+  if (present.Has(507, 7)) {
     result = WriteEnumLeaf(writer, 507, kCorrectActionNames, correctAction_);
     if (result) return result;
   }
-  if (IsPresent(938)) {
+  if (present.Has(938, 8)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
-  if (IsPresent(479)) {
+  if (present.Has(479, 9)) {
     result = writer.WriteLeafText(479, checkNum_);
     if (result) return result;
   }
-  if (IsPresent(878)) {
+  if (present.Has(878, 10)) {
     result = writer.WriteLeafText(878, refNum_);
     if (result) return result;
   }
-  if (IsPresent(917)) {
+  if (present.Has(917, 11)) {
     result = writer.WriteLeafText(917, sic_);
     if (result) return result;
   }
-  if (IsPresent(779)) {
+  if (present.Has(779, 12)) {
     result = writer.WriteLeafText(779, payeeId_);
     if (result) return result;
   }
-  if (IsPresent(741)) {
+  if (present.Has(741, 13)) {
     result = writer.WriteLeafText(741, name_);
     if (result) return result;
   }
@@ -298,7 +300,7 @@ int32_t StmtTrn::WriteContent(TagWriter& writer) {
     result = acctTo_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(725)) {
+  if (present.Has(725, 17)) {
     result = writer.WriteLeafText(725, memo_);
     if (result) return result;
   }

@@ -42,7 +42,8 @@ uint16_t BankTranList::AddStmtTrns(Element* child) {
   return 1;
 }
 int32_t BankTranList::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 571:  // DTSTART
@@ -70,11 +71,12 @@ int32_t BankTranList::OnChildStart(const Token& token) {
 }
 int32_t BankTranList::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(571)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(571, 0)) {
     result = writer.WriteLeafDateTime(571, dtStart_);
     if (result) return result;
   }
-  if (IsPresent(554)) {
+  if (present.Has(554, 1)) {
     result = writer.WriteLeafDateTime(554, dtEnd_);
     if (result) return result;
   }
@@ -141,7 +143,8 @@ uint16_t IncTran::SetIncludeFromText(const TagString& text) {
   return SetInclude(value);
 }
 int32_t IncTran::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 571:  // DTSTART
@@ -164,15 +167,16 @@ int32_t IncTran::OnChildStart(const Token& token) {
 }
 int32_t IncTran::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(571)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(571, 0)) {
     result = writer.WriteLeafDateTime(571, dtStart_);
     if (result) return result;
   }
-  if (IsPresent(554)) {
+  if (present.Has(554, 1)) {
     result = writer.WriteLeafDateTime(554, dtEnd_);
     if (result) return result;
   }
-  if (IsPresent(627)) {
+  if (present.Has(627, 2)) {
     result = writer.WriteLeafYesNo(627, include_);
     if (result) return result;
   }
@@ -424,7 +428,8 @@ uint16_t StmtRs::SetMktgInfo(const TagString& value) {
   return MarkPresent(734);
 }
 int32_t StmtRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 518:  // CURDEF
@@ -457,7 +462,8 @@ int32_t StmtRs::OnChildStart(const Token& token) {
 }
 int32_t StmtRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(518)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(518, 0)) {
     result = writer.WriteLeafText(518, curDef_);
     if (result) return result;
   }
@@ -477,7 +483,7 @@ int32_t StmtRs::WriteContent(TagWriter& writer) {
     result = availBal_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(734)) {
+  if (present.Has(734, 5)) {
     result = writer.WriteLeafText(734, mktgInfo_);
     if (result) return result;
   }
@@ -577,7 +583,8 @@ uint16_t CcStmtRs::SetMktgInfo(const TagString& value) {
   return MarkPresent(734);
 }
 int32_t CcStmtRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 518:  // CURDEF
@@ -610,7 +617,8 @@ int32_t CcStmtRs::OnChildStart(const Token& token) {
 }
 int32_t CcStmtRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(518)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(518, 0)) {
     result = writer.WriteLeafText(518, curDef_);
     if (result) return result;
   }
@@ -630,7 +638,7 @@ int32_t CcStmtRs::WriteContent(TagWriter& writer) {
     result = availBal_->WriteSelf(writer, 404);
     if (result) return result;
   }
-  if (IsPresent(734)) {
+  if (present.Has(734, 5)) {
     result = writer.WriteLeafText(734, mktgInfo_);
     if (result) return result;
   }

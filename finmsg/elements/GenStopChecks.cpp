@@ -28,7 +28,8 @@ uint16_t ChkRange::SetChkNumEnd(const TagString& value) {
   return MarkPresent(492);
 }
 int32_t ChkRange::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 493:  // CHKNUMSTART
@@ -48,11 +49,12 @@ int32_t ChkRange::OnChildStart(const Token& token) {
 }
 int32_t ChkRange::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(493)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(493, 0)) {
     result = writer.WriteLeafText(493, chkNumStart_);
     if (result) return result;
   }
-  if (IsPresent(492)) {
+  if (present.Has(492, 1)) {
     result = writer.WriteLeafText(492, chkNumEnd_);
     if (result) return result;
   }
@@ -104,7 +106,8 @@ uint16_t ChkDesc::SetTrnAmtFromText(const TagString& text) {
   return SetTrnAmt(value);
 }
 int32_t ChkDesc::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 741:  // NAME
@@ -130,19 +133,20 @@ int32_t ChkDesc::OnChildStart(const Token& token) {
 }
 int32_t ChkDesc::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(741)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(741, 0)) {
     result = writer.WriteLeafText(741, name_);
     if (result) return result;
   }
-  if (IsPresent(479)) {
+  if (present.Has(479, 1)) {
     result = writer.WriteLeafText(479, checkNum_);
     if (result) return result;
   }
-  if (IsPresent(573)) {
+  if (present.Has(573, 2)) {
     result = writer.WriteLeafDateTime(573, dtUser_);
     if (result) return result;
   }
-  if (IsPresent(994)) {
+  if (present.Has(994, 3)) {
     result = writer.WriteLeafDecimal(994, trnAmt_);
     if (result) return result;
   }
@@ -223,7 +227,8 @@ uint16_t StpChkNum::SetCurrency(Element* child) {
   return 1;
 }
 int32_t StpChkNum::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 479:  // CHECKNUM
@@ -264,27 +269,28 @@ int32_t StpChkNum::OnChildStart(const Token& token) {
 }
 int32_t StpChkNum::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(479)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(479, 0)) {
     result = writer.WriteLeafText(479, checkNum_);
     if (result) return result;
   }
-  if (IsPresent(741)) {
+  if (present.Has(741, 1)) {
     result = writer.WriteLeafText(741, name_);
     if (result) return result;
   }
-  if (IsPresent(573)) {
+  if (present.Has(573, 2)) {
     result = writer.WriteLeafDateTime(573, dtUser_);
     if (result) return result;
   }
-  if (IsPresent(994)) {
+  if (present.Has(994, 3)) {
     result = writer.WriteLeafDecimal(994, trnAmt_);
     if (result) return result;
   }
-  if (IsPresent(495)) {
+  if (present.Has(495, 4)) {
     result = writer.WriteLeafUnsigned16(495, chkStatus_);
     if (result) return result;
   }
-  if (IsPresent(490)) {
+  if (present.Has(490, 5)) {
     result = writer.WriteLeafText(490, chkError_);
     if (result) return result;
   }
@@ -468,7 +474,8 @@ uint16_t StpChkRs::SetFeeMsg(const TagString& value) {
   return MarkPresent(598);
 }
 int32_t StpChkRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 518:  // CURDEF
@@ -501,7 +508,8 @@ int32_t StpChkRs::OnChildStart(const Token& token) {
 }
 int32_t StpChkRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(518)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(518, 0)) {
     result = writer.WriteLeafText(518, curDef_);
     if (result) return result;
   }
@@ -515,11 +523,11 @@ int32_t StpChkRs::WriteContent(TagWriter& writer) {
     result = item->WriteSelf(writer, kNoElement);
     if (result) return result;
   }
-  if (IsPresent(597)) {
+  if (present.Has(597, 3)) {
     result = writer.WriteLeafDecimal(597, fee_);
     if (result) return result;
   }
-  if (IsPresent(598)) {
+  if (present.Has(598, 4)) {
     result = writer.WriteLeafText(598, feeMsg_);
     if (result) return result;
   }

@@ -68,7 +68,8 @@ uint16_t ExtBankDesc::SetPhone(const TagString& value) {
   return MarkPresent(791);
 }
 int32_t ExtBankDesc::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 741:  // NAME
@@ -112,43 +113,44 @@ int32_t ExtBankDesc::OnChildStart(const Token& token) {
 }
 int32_t ExtBankDesc::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(741)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(741, 0)) {
     result = writer.WriteLeafText(741, name_);
     if (result) return result;
   }
-  if (IsPresent(418)) {
+  if (present.Has(418, 1)) {
     result = writer.WriteLeafText(418, bankId_);
     if (result) return result;
   }
-  if (IsPresent(391)) {
+  if (present.Has(391, 2)) {
     result = writer.WriteLeafText(391, addr1_);
     if (result) return result;
   }
-  if (IsPresent(392)) {
+  if (present.Has(392, 3)) {
     result = writer.WriteLeafText(392, addr2_);
     if (result) return result;
   }
-  if (IsPresent(393)) {
+  if (present.Has(393, 4)) {
     result = writer.WriteLeafText(393, addr3_);
     if (result) return result;
   }
-  if (IsPresent(496)) {
+  if (present.Has(496, 5)) {
     result = writer.WriteLeafText(496, city_);
     if (result) return result;
   }
-  if (IsPresent(939)) {
+  if (present.Has(939, 6)) {
     result = writer.WriteLeafText(939, state_);
     if (result) return result;
   }
-  if (IsPresent(830)) {
+  if (present.Has(830, 7)) {
     result = writer.WriteLeafText(830, postalCode_);
     if (result) return result;
   }
-  if (IsPresent(509)) {
+  if (present.Has(509, 8)) {
     result = writer.WriteLeafText(509, country_);
     if (result) return result;
   }
-  if (IsPresent(791)) {
+  if (present.Has(791, 9)) {
     result = writer.WriteLeafText(791, phone_);
     if (result) return result;
   }
@@ -197,7 +199,8 @@ uint16_t WireBeneficiary::SetMemo(const TagString& value) {
   return MarkPresent(725);
 }
 int32_t WireBeneficiary::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 741:  // NAME
@@ -224,7 +227,8 @@ int32_t WireBeneficiary::OnChildStart(const Token& token) {
 }
 int32_t WireBeneficiary::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(741)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(741, 0)) {
     result = writer.WriteLeafText(741, name_);
     if (result) return result;
   }
@@ -232,7 +236,7 @@ int32_t WireBeneficiary::WriteContent(TagWriter& writer) {
     result = bankAcctTo_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(725)) {
+  if (present.Has(725, 2)) {
     result = writer.WriteLeafText(725, memo_);
     if (result) return result;
   }
@@ -373,7 +377,8 @@ uint16_t XferInfo::SetDtDueFromText(const TagString& text) {
   return SetDtDue(value);
 }
 int32_t XferInfo::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 994:  // TRNAMT
@@ -406,6 +411,7 @@ int32_t XferInfo::OnChildStart(const Token& token) {
 }
 int32_t XferInfo::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (acctFrom_) {
     result = acctFrom_->WriteSelf(writer, 371);
     if (result) return result;
@@ -414,11 +420,11 @@ int32_t XferInfo::WriteContent(TagWriter& writer) {
     result = acctTo_->WriteSelf(writer, 371);
     if (result) return result;
   }
-  if (IsPresent(994)) {
+  if (present.Has(994, 4)) {
     result = writer.WriteLeafDecimal(994, trnAmt_);
     if (result) return result;
   }
-  if (IsPresent(553)) {
+  if (present.Has(553, 5)) {
     result = writer.WriteLeafDateTime(553, dtDue_);
     if (result) return result;
   }
@@ -475,7 +481,8 @@ uint16_t XferPrcSts::SetDtXferPrcFromText(const TagString& text) {
   return SetDtXferPrc(value);
 }
 int32_t XferPrcSts::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 1035:  // XFERPRCCODE
@@ -495,11 +502,12 @@ int32_t XferPrcSts::OnChildStart(const Token& token) {
 }
 int32_t XferPrcSts::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(1035)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(1035, 0)) {
     result = WriteEnumLeaf(writer, 1035, kProcessingStatusNames, xferPrcCode_);
     if (result) return result;
   }
-  if (IsPresent(574)) {
+  if (present.Has(574, 1)) {
     result = writer.WriteLeafDateTime(574, dtXferPrc_);
     if (result) return result;
   }

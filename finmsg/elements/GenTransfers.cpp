@@ -22,7 +22,8 @@ uint16_t SrvrTidBase::SetSrvrTid(const TagString& value) {
   return MarkPresent(938);
 }
 int32_t SrvrTidBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 938:  // SRVRTID
@@ -39,7 +40,8 @@ int32_t SrvrTidBase::OnChildStart(const Token& token) {
 }
 int32_t SrvrTidBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(938)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(938, 0)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
@@ -185,7 +187,8 @@ uint16_t XferModRqBase::SetXferInfo(Element* child) {
   return 1;
 }
 int32_t XferModRqBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 938:  // SRVRTID
@@ -209,7 +212,8 @@ int32_t XferModRqBase::OnChildStart(const Token& token) {
 }
 int32_t XferModRqBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(938)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(938, 0)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
@@ -292,7 +296,8 @@ uint16_t XferModRsBase::SetXferPrcSts(Element* child) {
   return 1;
 }
 int32_t XferModRsBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 938:  // SRVRTID
@@ -318,7 +323,8 @@ int32_t XferModRsBase::OnChildStart(const Token& token) {
 }
 int32_t XferModRsBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(938)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(938, 0)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
@@ -416,7 +422,8 @@ uint16_t XferRsBase::SetDtPostedFromText(const TagString& text) {
   return SetDtPosted(value);
 }
 int32_t XferRsBase::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 518:  // CURDEF
@@ -449,11 +456,12 @@ int32_t XferRsBase::OnChildStart(const Token& token) {
 }
 int32_t XferRsBase::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(518)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(518, 0)) {
     result = writer.WriteLeafText(518, curDef_);
     if (result) return result;
   }
-  if (IsPresent(938)) {
+  if (present.Has(938, 1)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
@@ -461,11 +469,11 @@ int32_t XferRsBase::WriteContent(TagWriter& writer) {
     result = xferInfo_->WriteSelf(writer, 1034);
     if (result) return result;
   }
-  if (IsPresent(575)) {
+  if (present.Has(575, 3)) {
     result = writer.WriteLeafDateTime(575, dtXferPrj_);
     if (result) return result;
   }
-  if (IsPresent(563)) {
+  if (present.Has(563, 4)) {
     result = writer.WriteLeafDateTime(563, dtPosted_);
     if (result) return result;
   }
@@ -518,7 +526,8 @@ uint16_t IntraRs::SetXferPrcSts(Element* child) {
   return 1;
 }
 int32_t IntraRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 518:  // CURDEF
@@ -557,11 +566,12 @@ int32_t IntraRs::OnChildStart(const Token& token) {
 int32_t IntraRs::WriteContent(TagWriter& writer) {
   if (!((IsPresent(575) + IsPresent(563) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
-  if (IsPresent(518)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(518, 0)) {
     result = writer.WriteLeafText(518, curDef_);
     if (result) return result;
   }
-  if (IsPresent(938)) {
+  if (present.Has(938, 1)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
@@ -569,15 +579,15 @@ int32_t IntraRs::WriteContent(TagWriter& writer) {
     result = xferInfo_->WriteSelf(writer, 1034);
     if (result) return result;
   }
-  if (IsPresent(575)) {
+  if (present.Has(575, 3)) {
     result = writer.WriteLeafDateTime(575, dtXferPrj_);
     if (result) return result;
   }
-  if (IsPresent(563)) {
+  if (present.Has(563, 4)) {
     result = writer.WriteLeafDateTime(563, dtPosted_);
     if (result) return result;
   }
-  if (IsPresent(876)) {
+  if (present.Has(876, 5)) {
     result = writer.WriteLeafText(876, recSrvrTid_);
     if (result) return result;
   }
@@ -644,7 +654,8 @@ uint16_t InterRs::SetXferPrcSts(Element* child) {
   return 1;
 }
 int32_t InterRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 518:  // CURDEF
@@ -686,11 +697,12 @@ int32_t InterRs::OnChildStart(const Token& token) {
 int32_t InterRs::WriteContent(TagWriter& writer) {
   if (!((IsPresent(575) + IsPresent(563) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
-  if (IsPresent(518)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(518, 0)) {
     result = writer.WriteLeafText(518, curDef_);
     if (result) return result;
   }
-  if (IsPresent(938)) {
+  if (present.Has(938, 1)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
@@ -698,19 +710,19 @@ int32_t InterRs::WriteContent(TagWriter& writer) {
     result = xferInfo_->WriteSelf(writer, 1034);
     if (result) return result;
   }
-  if (IsPresent(575)) {
+  if (present.Has(575, 3)) {
     result = writer.WriteLeafDateTime(575, dtXferPrj_);
     if (result) return result;
   }
-  if (IsPresent(563)) {
+  if (present.Has(563, 4)) {
     result = writer.WriteLeafDateTime(563, dtPosted_);
     if (result) return result;
   }
-  if (IsPresent(878)) {
+  if (present.Has(878, 5)) {
     result = writer.WriteLeafText(878, refNum_);
     if (result) return result;
   }
-  if (IsPresent(876)) {
+  if (present.Has(876, 6)) {
     result = writer.WriteLeafText(876, recSrvrTid_);
     if (result) return result;
   }

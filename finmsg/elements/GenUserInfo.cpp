@@ -83,7 +83,8 @@ uint16_t ChgUserInfoRq::SetEmail(const TagString& value) {
   return MarkPresent(578);
 }
 int32_t ChgUserInfoRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 610:  // FIRSTNAME
@@ -138,55 +139,56 @@ int32_t ChgUserInfoRq::OnChildStart(const Token& token) {
 }
 int32_t ChgUserInfoRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(610)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(610, 0)) {
     result = writer.WriteLeafText(610, firstName_);
     if (result) return result;
   }
-  if (IsPresent(730)) {
+  if (present.Has(730, 1)) {
     result = writer.WriteLeafText(730, middleName_);
     if (result) return result;
   }
-  if (IsPresent(704)) {
+  if (present.Has(704, 2)) {
     result = writer.WriteLeafText(704, lastName_);
     if (result) return result;
   }
-  if (IsPresent(391)) {
+  if (present.Has(391, 3)) {
     result = writer.WriteLeafText(391, addr1_);
     if (result) return result;
   }
-  if (IsPresent(392)) {
+  if (present.Has(392, 4)) {
     result = writer.WriteLeafText(392, addr2_);
     if (result) return result;
   }
-  if (IsPresent(393)) {
+  if (present.Has(393, 5)) {
     result = writer.WriteLeafText(393, addr3_);
     if (result) return result;
   }
-  if (IsPresent(496)) {
+  if (present.Has(496, 6)) {
     result = writer.WriteLeafText(496, city_);
     if (result) return result;
   }
-  if (IsPresent(939)) {
+  if (present.Has(939, 7)) {
     result = writer.WriteLeafText(939, state_);
     if (result) return result;
   }
-  if (IsPresent(830)) {
+  if (present.Has(830, 8)) {
     result = writer.WriteLeafText(830, postalCode_);
     if (result) return result;
   }
-  if (IsPresent(509)) {
+  if (present.Has(509, 9)) {
     result = writer.WriteLeafText(509, country_);
     if (result) return result;
   }
-  if (IsPresent(523)) {
+  if (present.Has(523, 10)) {
     result = writer.WriteLeafText(523, dayPhone_);
     if (result) return result;
   }
-  if (IsPresent(588)) {
+  if (present.Has(588, 11)) {
     result = writer.WriteLeafText(588, evePhone_);
     if (result) return result;
   }
-  if (IsPresent(578)) {
+  if (present.Has(578, 12)) {
     result = writer.WriteLeafText(578, email_);
     if (result) return result;
   }
@@ -284,7 +286,8 @@ uint16_t ChgUserInfoRs::SetDtInfoChgFromText(const TagString& text) {
   return SetDtInfoChg(value);
 }
 int32_t ChgUserInfoRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 610:  // FIRSTNAME
@@ -342,59 +345,60 @@ int32_t ChgUserInfoRs::OnChildStart(const Token& token) {
 }
 int32_t ChgUserInfoRs::WriteContent(TagWriter& writer) {
   int32_t result = 0;
-  if (IsPresent(610)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(610, 0)) {
     result = writer.WriteLeafText(610, firstName_);
     if (result) return result;
   }
-  if (IsPresent(730)) {
+  if (present.Has(730, 1)) {
     result = writer.WriteLeafText(730, middleName_);
     if (result) return result;
   }
-  if (IsPresent(704)) {
+  if (present.Has(704, 2)) {
     result = writer.WriteLeafText(704, lastName_);
     if (result) return result;
   }
-  if (IsPresent(391)) {
+  if (present.Has(391, 3)) {
     result = writer.WriteLeafText(391, addr1_);
     if (result) return result;
   }
-  if (IsPresent(392)) {
+  if (present.Has(392, 4)) {
     result = writer.WriteLeafText(392, addr2_);
     if (result) return result;
   }
-  if (IsPresent(393)) {
+  if (present.Has(393, 5)) {
     result = writer.WriteLeafText(393, addr3_);
     if (result) return result;
   }
-  if (IsPresent(496)) {
+  if (present.Has(496, 6)) {
     result = writer.WriteLeafText(496, city_);
     if (result) return result;
   }
-  if (IsPresent(939)) {
+  if (present.Has(939, 7)) {
     result = writer.WriteLeafText(939, state_);
     if (result) return result;
   }
-  if (IsPresent(830)) {
+  if (present.Has(830, 8)) {
     result = writer.WriteLeafText(830, postalCode_);
     if (result) return result;
   }
-  if (IsPresent(509)) {
+  if (present.Has(509, 9)) {
     result = writer.WriteLeafText(509, country_);
     if (result) return result;
   }
-  if (IsPresent(523)) {
+  if (present.Has(523, 10)) {
     result = writer.WriteLeafText(523, dayPhone_);
     if (result) return result;
   }
-  if (IsPresent(588)) {
+  if (present.Has(588, 11)) {
     result = writer.WriteLeafText(588, evePhone_);
     if (result) return result;
   }
-  if (IsPresent(578)) {
+  if (present.Has(578, 12)) {
     result = writer.WriteLeafText(578, email_);
     if (result) return result;
   }
-  if (IsPresent(556)) {
+  if (present.Has(556, 13)) {
     result = writer.WriteLeafDateTime(556, dtInfoChg_);
     if (result) return result;
   }

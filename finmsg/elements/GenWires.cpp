@@ -96,7 +96,8 @@ uint16_t WireRq::SetPayInstruct(const TagString& value) {
   return MarkPresent(789);
 }
 int32_t WireRq::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 994:  // TRNAMT
@@ -130,6 +131,7 @@ int32_t WireRq::OnChildStart(const Token& token) {
 }
 int32_t WireRq::WriteContent(TagWriter& writer) {
   int32_t result = 0;
+  const PresentBits present(*this, kAllIds, kAllCount);
   if (bankAcctFrom_) {
     result = bankAcctFrom_->WriteSelf(writer, 415);
     if (result) return result;
@@ -142,15 +144,15 @@ int32_t WireRq::WriteContent(TagWriter& writer) {
     result = wireDestBank_->WriteSelf(writer, 1019);
     if (result) return result;
   }
-  if (IsPresent(994)) {
+  if (present.Has(994, 3)) {
     result = writer.WriteLeafDecimal(994, trnAmt_);
     if (result) return result;
   }
-  if (IsPresent(553)) {
+  if (present.Has(553, 4)) {
     result = writer.WriteLeafDateTime(553, dtDue_);
     if (result) return result;
   }
-  if (IsPresent(789)) {
+  if (present.Has(789, 5)) {
     result = writer.WriteLeafText(789, payInstruct_);
     if (result) return result;
   }
@@ -291,7 +293,8 @@ uint16_t WireRs::SetConfMsg(const TagString& value) {
   return MarkPresent(506);
 }
 int32_t WireRs::OnLeaf(const Token& token, const char* value) {
-  const TagString text(value);
+  TagString copy(nullptr);
+  const TagString& text = LeafText(*this, value, copy);
   uint16_t stored = 1;
   switch (token.id) {
     case 518:  // CURDEF
@@ -344,11 +347,12 @@ int32_t WireRs::OnChildStart(const Token& token) {
 int32_t WireRs::WriteContent(TagWriter& writer) {
   if (!((IsPresent(575) + IsPresent(563) <= 1))) return kWriteNotAccepted;
   int32_t result = 0;
-  if (IsPresent(518)) {
+  const PresentBits present(*this, kAllIds, kAllCount);
+  if (present.Has(518, 0)) {
     result = writer.WriteLeafText(518, curDef_);
     if (result) return result;
   }
-  if (IsPresent(938)) {
+  if (present.Has(938, 1)) {
     result = writer.WriteLeafText(938, srvrTid_);
     if (result) return result;
   }
@@ -364,31 +368,31 @@ int32_t WireRs::WriteContent(TagWriter& writer) {
     result = wireDestBank_->WriteSelf(writer, 1019);
     if (result) return result;
   }
-  if (IsPresent(994)) {
+  if (present.Has(994, 5)) {
     result = writer.WriteLeafDecimal(994, trnAmt_);
     if (result) return result;
   }
-  if (IsPresent(553)) {
+  if (present.Has(553, 6)) {
     result = writer.WriteLeafDateTime(553, dtDue_);
     if (result) return result;
   }
-  if (IsPresent(789)) {
+  if (present.Has(789, 7)) {
     result = writer.WriteLeafText(789, payInstruct_);
     if (result) return result;
   }
-  if (IsPresent(575)) {
+  if (present.Has(575, 8)) {
     result = writer.WriteLeafDateTime(575, dtXferPrj_);
     if (result) return result;
   }
-  if (IsPresent(563)) {
+  if (present.Has(563, 9)) {
     result = writer.WriteLeafDateTime(563, dtPosted_);
     if (result) return result;
   }
-  if (IsPresent(597)) {
+  if (present.Has(597, 10)) {
     result = writer.WriteLeafDecimal(597, fee_);
     if (result) return result;
   }
-  if (IsPresent(506)) {
+  if (present.Has(506, 11)) {
     result = writer.WriteLeafText(506, confMsg_);
     if (result) return result;
   }

@@ -487,11 +487,13 @@ def leaf_defs(c, r):
     return out
 
 
-def write_leaf(r):
-    """Statements writing one leaf row (inside WriteContent)."""
+def write_leaf(r, ids):
+    """Statements writing one leaf row (inside WriteContent); ids is the
+    class's ALL list, which gives the row's presence bit."""
     out = []
+    present = 'present.Has(%d, %d)' % (r.id, ids.index(r.id) if r.id in ids else -1)
     if r.repeat:
-        out.append('  if (IsPresent(%d)) {' % r.id)
+        out.append('  if (%s) {' % present)
         out.append('    for (uint16_t i = 0; i < %s.Count(); ++i) {' % r.member)
         out.append('      const auto* item = %s.Get(i);' % r.member)
         out.append('      if (!item) continue;')
@@ -505,7 +507,7 @@ def write_leaf(r):
         out.append('    }')
         out.append('  }')
         return out
-    out.append('  if (IsPresent(%d)) {' % r.id)
+    out.append('  if (%s) {' % present)
     if r.type == 'enum':
         out.append('    result = WriteEnumLeaf(writer, %d, k%sNames, %s);' % (r.id, r.enum, r.member))
     elif r.type == 'textitem':
@@ -631,7 +633,8 @@ def class_defs(c):
     out.append('int32_t %s::OnLeaf(const Token& token, const char* value) {' % cn)
     leaf_rows = [r for r in rows if r.kind == 'leaf']
     if leaf_rows:
-        out.append('  const TagString text(value);')
+        out.append('  TagString copy(nullptr);')
+        out.append('  const TagString& text = LeafText(*this, value, copy);')
         out.append('  uint16_t stored = 1;')
         out.append('  switch (token.id) {')
         for r in leaf_rows:
@@ -698,8 +701,10 @@ def class_defs(c):
     if 'guard' in c.opts:
         out.append('  if (!(%s)) return kWriteNotAccepted;' % expr(c, c.opts['guard']))
     out.append('  int32_t result = 0;')
+    if any(r.kind == 'leaf' for r in rows):
+        out.append('  const PresentBits present(*this, kAllIds, kAllCount);')
     for r in rows:
-        out += write_leaf(r) if r.kind == 'leaf' else write_agg(r)
+        out += write_leaf(r, all_list) if r.kind == 'leaf' else write_agg(r)
     out.append('  return result;')
     out.append('}')
     if agg_rows:

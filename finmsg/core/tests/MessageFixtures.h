@@ -27,9 +27,18 @@ public:
   int32_t WriteContent(TagWriter& w) override {
     for (auto& i : items) {
       int32_t r = i.child ? i.child->WriteSelf(w) : w.WriteLeafText(i.id, TagString(i.value.c_str()));
+      // A text that runs to its end tag (MSGBODY) is closed, as the element
+      // classes close it.
+      if (!r && !i.child && RunsToEndTag(i.id)) r = w.WriteEndTag(i.id);
       if (r) return r;
     }
     return 0;
+  }
+  static bool RunsToEndTag(uint32_t id) {
+    const TagDictionary& d = TagDictionary::Instance();
+    const char* name = d.NameOf(id);
+    const TagPair* pair = name ? d.FindName(name, uint32_t(std::char_traits<char>::length(name))) : nullptr;
+    return pair && pair->content == kContentText;
   }
   Body* Leaf(uint32_t id, const char* value) {
     items.push_back({id, nullptr, value});

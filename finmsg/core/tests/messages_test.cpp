@@ -95,6 +95,24 @@ TEST_F(Messages, RequestIsWrittenInFixedOrderAndReadsBack) {
   EXPECT_STREQ(back.Header(0), "100");
 }
 
+// The stand-in body wrote a text that runs to its end tag (MSGBODY) without
+// that end tag, so reading the written message swallowed the rest of it.
+TEST_F(Messages, StandInBodyClosesTextsThatRunToTheirEndTag) {
+  const std::string text =
+      "<OFX>\r\n<SIGNONMSGSRSV1>\r\n<SONRS>\r\n<MSGBODY>line &lt;one&gt;\r\n</MSGBODY>\r\n<DTSERVER>19981231\r\n"
+      "</SONRS>\r\n</SIGNONMSGSRSV1>\r\n</OFX>\r\n";
+  ResponseDocument doc;
+  EXPECT_EQ(ReadMessage(text.data(), uint32_t(text.size()), doc), 0);
+  std::string written = Write(doc);
+  EXPECT_NE(written.find("<MSGBODY>line &lt;one&gt;\r\n</MSGBODY>\r\n<DTSERVER>19981231\r\n</SONRS>"),
+            std::string::npos)
+      << written;
+  ResponseDocument back;
+  EXPECT_EQ(ReadMessage(written.data(), uint32_t(written.size()), back), 0);
+  EXPECT_EQ(Write(back), written);
+  EXPECT_EQ(DiagnosticLog::Instance().Count(), 0u);
+}
+
 TEST_F(Messages, ResponseWithStatusAndErrorValidity) {
   const std::string text =
       "<OFX>\r\n<SIGNONMSGSRSV1>\r\n<SONRS>\r\n<DTSERVER>19981231\r\n</SONRS>\r\n</SIGNONMSGSRSV1>\r\n"

@@ -188,6 +188,51 @@ TEST_F(TagReaderTest, NestingIsLimited) {
   EXPECT_GE(depth, TagReader::kMaxDepth - 2);
 }
 
+// At the nesting limit the refused aggregate had no frame to skip in: its
+// end tag closed the innermost open element and its content reached that
+// element's parent.
+TEST_F(TagReaderTest, AggregateRefusedAtTheLimitIsSkippedWhole) {
+  // The top element and 63 SONRQ fill the frames.
+  const int open = TagReader::kMaxDepth - 1;
+  std::string text;
+  for (int i = 0; i < open; ++i) text += "<SONRQ>";
+  text += "<SONRQ><SONRQ><SONRQ></SONRQ><USERID>lost</SONRQ><USERID>lost too</SONRQ><USERID>kept";
+  for (int i = 0; i < open; ++i) text += "</SONRQ><USERID>outer";
+
+  Tree top(kAggregates, kLeaves);
+  TagReader reader;
+  EXPECT_EQ(reader.ReadBody(text.data(), uint32_t(text.size()), &top), 1);
+  EXPECT_EQ(reader.Depth(), 0);
+  std::vector<Tree*> chain;
+  for (Tree* t = &top; t; t = t->items_.empty() ? nullptr : t->items_[0].child) chain.push_back(t);
+  // The refused SONRQ stays as its element left it (empty); the deepest
+  // attached one holds only "kept", each one above it "outer" and no more.
+  ASSERT_EQ(chain.size(), size_t(open) + 2);
+  EXPECT_TRUE(chain.back()->items_.empty());
+  Tree* deepest = chain[chain.size() - 2];
+  ASSERT_EQ(deepest->items_.size(), 2u);
+  EXPECT_EQ(deepest->items_[1].value, "kept");
+  for (size_t i = 0; i + 2 < chain.size(); ++i) {
+    ASSERT_EQ(chain[i]->items_.size(), 2u) << "level " << i;
+    EXPECT_EQ(chain[i]->items_[1].value, "outer");
+  }
+
+  MessageBuffer b;
+  TagWriter w;
+  ASSERT_EQ(w.Write(&b, &top), 0);
+  const std::string written(b.Data(), b.Length());
+  EXPECT_EQ(RoundTrip(written), written);
+}
+
+// Deep content inside a skipped aggregate ends at the end tags it holds.
+TEST_F(TagReaderTest, SkippedContentNestsWithoutBound) {
+  std::string text = "<SONRQ><FOO>";
+  for (int i = 0; i < 300; ++i) text += "<BAR><USERID>x";
+  for (int i = 0; i < 300; ++i) text += "</BAR></USERID>";
+  text += "</FOO><USERID>kept</SONRQ>";
+  EXPECT_EQ(RoundTrip(text), "<SONRQ>\r\n<USERID>kept\r\n</SONRQ>\r\n");
+}
+
 class Headers : public HeaderSink {
 public:
   void OnHeader(const TagString& name, const TagString& value) override {

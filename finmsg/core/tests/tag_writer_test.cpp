@@ -133,6 +133,41 @@ TEST_F(TagWriterTest, Decimals) {
   EXPECT_EQ(o.text, "");
 }
 
+// A plain amount of one word is written without its fixed text; a derived
+// amount still goes through Text(). Both give the same written form.
+TEST_F(TagWriterTest, ShortAmountsAreWrittenAsTheirFixedText) {
+  struct Derived : DecimalAmount {
+    Derived(int32_t value, uint16_t scale) : DecimalAmount(value, scale) {}
+  };
+  const int32_t values[] = {1, -1, 7, 10, 99, -100, 12345, -2147483647, 2147483647, 1000000000};
+  for (int32_t v : values) {
+    for (uint16_t scale : {0, 1, 2, 5, 9, 10, 11, 27, 28}) {
+      SCOPED_TRACE(std::to_string(v) + " at " + std::to_string(scale));
+      DecimalAmount plain(v, scale);
+      Derived derived(v, scale);
+      Output a = Emit([&](TagWriter& w) { return w.WriteDecimal(plain); });
+      Output b = Emit([&](TagWriter& w) { return w.WriteDecimal(derived); });
+      EXPECT_EQ(a.result, 0);
+      EXPECT_EQ(a.text, b.text);
+    }
+  }
+  EXPECT_EQ(Emit([](TagWriter& w) { return w.WriteDecimal(DecimalAmount(-5, 3)); }).text, "-0.005\r\n");
+  EXPECT_EQ(Emit([](TagWriter& w) { return w.WriteDecimal(DecimalAmount(-5, 0)); }).text, "-5\r\n");
+}
+
+// At scale 28 the fixed text has no digit before the point: the amount was
+// written with the text's sign character in front ("+.000…1", "--.000…1").
+TEST_F(TagWriterTest, AmountsAtTheLargestScaleHaveAZeroBeforeThePoint) {
+  EXPECT_EQ(Emit([](TagWriter& w) { return w.WriteDecimal(DecimalAmount(1, 28)); }).text,
+            "0.0000000000000000000000000001\r\n");
+  EXPECT_EQ(Emit([](TagWriter& w) { return w.WriteDecimal(DecimalAmount(-25, 28)); }).text,
+            "-0.0000000000000000000000000025\r\n");
+  DecimalAmount back("0.0000000000000000000000000001");
+  EXPECT_EQ(back.Scale(), 28);
+  EXPECT_EQ(Emit([&](TagWriter& w) { return w.WriteDecimal(back); }).text, "0.0000000000000000000000000001\r\n");
+  EXPECT_EQ(DiagnosticLog::Instance().Count(), 0u);
+}
+
 TEST_F(TagWriterTest, DatesAndTimes) {
   DateTime d;
   d.Parse("19981231123000.005[-5:EST]");
