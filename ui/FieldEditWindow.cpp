@@ -110,10 +110,7 @@ void FieldEditWindow::FullRedraw() {
 
 // ---- Zoom and margins ---------------------------------------------------
 
-StatusCode FieldEditWindow::FitWidth(uint16_t percent, int redraw) {
-  if (percent == fitWidth_ && fitHeight_ == 0) return kStatusOk;
-  fitWidth_ = percent;
-  fitHeight_ = 0;
+StatusCode FieldEditWindow::RefitChanged(int redraw) {
   if (m_hWnd == nullptr) return kStatusOk;
   int changed = 0;
   StatusCode st = FitZoom(&changed);
@@ -125,19 +122,18 @@ StatusCode FieldEditWindow::FitWidth(uint16_t percent, int redraw) {
   return kStatusOk;
 }
 
+StatusCode FieldEditWindow::FitWidth(uint16_t percent, int redraw) {
+  if (percent == fitWidth_ && fitHeight_ == 0) return kStatusOk;
+  fitWidth_ = percent;
+  fitHeight_ = 0;
+  return RefitChanged(redraw);
+}
+
 StatusCode FieldEditWindow::FitPage(int redraw) {
   if (fitHeight_ == 100) return kStatusOk;
   fitWidth_ = 100;
   fitHeight_ = 100;
-  if (m_hWnd == nullptr) return kStatusOk;
-  int changed = 0;
-  StatusCode st = FitZoom(&changed);
-  if (st != kStatusOk) return st;
-  if (changed) {
-    UpdateScrollBars();
-    if (redraw) FullRedraw();
-  }
-  return kStatusOk;
+  return RefitChanged(redraw);
 }
 
 void FieldEditWindow::SetAutoFit(int32_t flag, int redraw) {
@@ -146,12 +142,9 @@ void FieldEditWindow::SetAutoFit(int32_t flag, int redraw) {
   if (redraw && m_hWnd != nullptr) FullRedraw();
 }
 
-StatusCode FieldEditWindow::ShowMargins(int32_t on, int redraw) {
-  if (on == marginsShown_) return kStatusOk;
-  StatusCode st = ApplyMargins(on ? 0 : 1);
-  if (st != kStatusOk) return st;
+StatusCode FieldEditWindow::RefitAfterMargins(int redraw) {
   if (autoFit_) {
-    st = FitZoom();
+    const StatusCode st = FitZoom();
     if (st != kStatusOk) return st;
   }
   UpdateScrollBars();
@@ -159,18 +152,19 @@ StatusCode FieldEditWindow::ShowMargins(int32_t on, int redraw) {
   return kStatusOk;
 }
 
+StatusCode FieldEditWindow::ShowMargins(int32_t on, int redraw) {
+  if (on == marginsShown_) return kStatusOk;
+  StatusCode st = ApplyMargins(on ? 0 : 1);
+  if (st != kStatusOk) return st;
+  return RefitAfterMargins(redraw);
+}
+
 StatusCode FieldEditWindow::SetMargins(const RECT& margins, int redraw) {
   if (::EqualRect(&margins, &margins_)) return kStatusOk;
   if (!marginsShown_) return kStatusOk;
   StatusCode st = ApplyMargins(2, &margins);
   if (st != kStatusOk) return st;
-  if (autoFit_) {
-    st = FitZoom();
-    if (st != kStatusOk) return st;
-  }
-  UpdateScrollBars();
-  if (redraw && m_hWnd != nullptr) FullRedraw();
-  return kStatusOk;
+  return RefitAfterMargins(redraw);
 }
 
 void FieldEditWindow::SetPageColour(COLORREF colour) {

@@ -159,6 +159,11 @@ class FieldEditWindow : public FormBoundWindow {
   void FullRedraw();
 
  private:
+  // After a fit change: refit, and when the zoom changed, bars and redraw.
+  StatusCode RefitChanged(int redraw);
+  // After a margin change: refit when auto-fitting, bars and redraw.
+  StatusCode RefitAfterMargins(int redraw);
+
   PageRenderer* renderer_ = nullptr;
   FormCatalog* library_ = nullptr;
   int32_t hBar_, vBar_;
