@@ -7,35 +7,18 @@
 # engine's test, FORM or LIBRARY:FORM. TD_PAGE_ZOOMS replaces "fit 200",
 # TD_PAGE_SCREEN the screen size (900x700), and TD_PAGE_VALUES_DIR names a
 # folder of LIBRARY/FORM.txt values for the page engine's test.
-# The pictures are kept as artefacts, not compared. Exits 77 (skipped) when
-# Xvfb or ImageMagick is missing or the display cannot be used.
+# Exits 77 (skipped) when Xvfb or ImageMagick is missing or the display
+# cannot be used.
 set -u
 exe=${1:?page test program}
 outdir=${2:?output folder}
 exe="$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")"
 mkdir -p "$outdir"
 outdir="$(cd "$outdir" && pwd)"
-root=$(cd "$(dirname "$0")/../.." && pwd)
-skip() { echo "SKIPPED: $*" >&2; exit 77; }
+. "$(cd "$(dirname "$0")/../.." && pwd)/tools/wine/screenshot.sh"
 
-if [ "${3:-}" != "--inside" ]; then
-  command -v xvfb-run >/dev/null || skip "xvfb-run is missing (Debian package xvfb)"
-  command -v import >/dev/null || skip "import is missing (Debian package imagemagick)"
-  exec xvfb-run -a -s "-screen 0 ${TD_PAGE_SCREEN:-900x700}x24" "$0" "$exe" "$outdir" --inside
-fi
-
-export TD_WINEPREFIX="${TD_SCREENSHOT_PREFIX:-$(dirname "$exe")/../wineprefix-display}"
-export TD_WINE_DISPLAY=1
-. "$root/tools/wine/env.sh"
-td_wine_ensure_prefix || skip "cannot make the Wine prefix $WINEPREFIX"
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1 \
-  || skip "cannot select the display driver"
-wineserver -k >/dev/null 2>&1
-wineserver -w >/dev/null 2>&1
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"; wineserver -k >/dev/null 2>&1' EXIT
-winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+td_shot_xvfb "${TD_PAGE_SCREEN:-900x700}" "$0" "$exe" "$outdir" ${3:+"$3"}
+td_shot_prefix "$(dirname "$exe")/../wineprefix-display"
 status=0
 pages=${TD_PAGE_FORMS:-F1120 SCHC SCHJ SCHK SCHL SCHM1 SCHM2 SCHG F1125A F1125E F4562 OTHDED
   F1120S:F1120S F1120S:SCHB F1120S:SCHK F1120S:SCHL F1120S:SCHM1 F1120S:SCHM2 F1120S:SCHK1 F1120S:SCHB1
@@ -50,31 +33,11 @@ for page in $pages; do
   case $form in *:*) lib=${form%%:*} name=${form#*:} ;; esac
   values=""
   if [ -n "${TD_PAGE_VALUES_DIR:-}" ] && [ -f "$TD_PAGE_VALUES_DIR/$lib/$name.txt" ]; then
-    values=$(winpath "$(cd "$TD_PAGE_VALUES_DIR/$lib" && pwd)/$name.txt")
+    values=$(td_shot_winpath "$(cd "$TD_PAGE_VALUES_DIR/$lib" && pwd)/$name.txt")
   fi
   for zoom in ${TD_PAGE_ZOOMS:-fit 200}; do
-    rm -f "$work/ready" "$work/done"
-    TD_PAGE_VALUES=$values TD_PAGE_FORM=$form TD_PAGE_ZOOM=$zoom TD_PAGE_LIBRARY=$library \
-    TD_SCREENSHOT_READY=$(winpath "$work/ready") TD_SCREENSHOT_DONE=$(winpath "$work/done") \
-      wine "$exe" --gtest_filter='Screenshot.*' --gtest_brief=1 &
-    pid=$!
-    for _ in $(seq 1 600); do
-      [ -f "$work/ready" ] && break
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.2
-    done
-    if [ ! -f "$work/ready" ]; then
-      kill "$pid" 2>/dev/null
-      wait "$pid"
-      echo "the page window of $form did not come up" >&2
-      exit 1
-    fi
-    sleep 1
-    out="$outdir/${library:+${library}_}${form/:/_}_${zoom}.png"
-    import -window root "$out" || status=1
-    touch "$work/done"
-    wait "$pid" || status=1
-    echo "screenshot: $out"
+    td_shot_take "$exe" "$outdir/${library:+${library}_}${form/:/_}_${zoom}.png" "the page window of $form" \
+      TD_PAGE_VALUES="$values" TD_PAGE_FORM="$form" TD_PAGE_ZOOM="$zoom" TD_PAGE_LIBRARY="$library" || status=1
   done
 done
 exit $status
