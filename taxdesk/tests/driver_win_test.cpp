@@ -59,6 +59,12 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::string WindowText(HWND w) {
+  char text[512] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
 struct Search {
   DWORD pid;
   const char* className;
@@ -170,8 +176,15 @@ TEST_F(DriverTest, StartsToAnIdleFrameAndRecordsTheStartWhenClosed) {
   ASSERT_NE(nullptr, status);
   EXPECT_TRUE(IsWindowVisible(status));
   EXPECT_NE(nullptr, GetDlgItem(status, IDC_STATUS_BUTTON));
-  // No document, no message: the frame is the only window of the program.
+  // Without a last document the start falls back to New, which asks for
+  // the kind of return among the main libraries; Cancel leaves the frame
+  // idle, with no document and no message.
+  HWND chooser = WaitForWindow(pi_, "#32770");
+  ASSERT_NE(nullptr, chooser) << "no return-type question";
+  PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
+  for (int i = 0; i < 100 && FindWindowOf(pi_.dwProcessId, "#32770") != nullptr; ++i) Sleep(100);
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770"));
+  EXPECT_EQ(program_.Text(IDS_FRAME_TITLE), WindowText(frame));
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(0u, WaitForExit());
@@ -213,3 +226,69 @@ TEST_F(DriverTest, TheSetupRunPreparesTheLibrariesWithoutAFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+#ifndef TD_SAMPLE_RETURN
+#define TD_SAMPLE_RETURN ""
+#endif
+
+// Polls the frame's title until it names the file; the last title seen.
+std::string WaitForTitleWith(HWND frame, const std::string& name) {
+  std::string title;
+  for (int i = 0; i < 300; ++i) {
+    title = WindowText(frame);
+    if (title.find(name) != std::string::npos) break;
+    Sleep(100);
+  }
+  return title;
+}
+
+}  // namespace
+
+// The sample 1120 return opened from the command line, also from a folder
+// and under a name with blanks: the title is text 10512 with the file's
+// name, no message comes up, and the next start reopens it as the last
+// document.
+TEST_F(DriverTest, OpensTheSampleReturnNamedOnTheCommandLine) {
+  if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+  const std::string folder = std::string(TD_DRIVER_OUT) + "\\a folder with blanks";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  struct Case {
+    std::string path;
+    std::string name;
+  };
+  const Case cases[] = {
+      {std::string(TD_DRIVER_OUT) + "\\F1120.DAT", "F1120.DAT"},
+      {folder + "\\Client Return 2025.DAT", "Client Return 2025.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, c.path.c_str(), FALSE)) << GetLastError();
+    WriteIni("");
+    ASSERT_TRUE(Start("\"" + c.path + "\""));
+    HWND frame = WaitForWindow(pi_, kFrameClass);
+    ASSERT_NE(nullptr, frame) << "no main frame";
+    EXPECT_EQ(0u, WaitForInputIdle(pi_.hProcess, 60000));
+    std::string expected;
+    {
+      std::string format = program_.Text(IDS_TITLE_WITH_FILE);
+      const std::string base = program_.Text(IDS_FRAME_TITLE);
+      for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == '1' || format[i + 1] == '2')) {
+          expected += format[i + 1] == '1' ? c.name : base;
+          ++i;
+        } else {
+          expected += format[i];
+        }
+      }
+    }
+    EXPECT_EQ(expected, WaitForTitleWith(frame, c.name));
+    EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, WaitForExit());
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    pi_ = {};
+  }
+}

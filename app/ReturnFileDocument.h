@@ -1,0 +1,78 @@
+#pragma once
+// A document over one client's return file: a DocumentFile handle on the
+// application's document set, whose input is the file itself. Opening reads
+// every return the file lists; a file not read whole (a damaged section)
+// opens read-only with a message naming it, and no save writes it. Writing
+// goes through the handle's whole-image writer, so the file holds every
+// instance of its returns; the modified state is the handle's change query
+// or the document's own word.
+//
+// Win32 only.
+#include <cstdint>
+#include <vector>
+
+#include "app/DocumentObject.h"
+#include "document/NavigationState.h"
+
+class DocumentFile;
+class DocumentSet;
+class FileInputStream;
+class FormCatalog;
+class FormDocument;
+
+enum : StatusCode {
+  kStatusNotOwnReturn = 25157,  // the return is not one of the document's
+};
+
+class ReturnFileDocument : public DocumentObject, public NavigationContext {
+ public:
+  // The class name every return-file document carries.
+  static const char* ClassName();
+
+  // A new, untitled document with no return yet: 10250 without a set.
+  ReturnFileDocument(StatusCode* status, DocumentSet* set);
+  // The document of the file at path: 10250 without a set, the stream's
+  // status when the file cannot be opened, the handle's for a file that is
+  // not a return file. A damaged file opens (read-only, status 0) after a
+  // message naming it; the message is left out when quiet is set.
+  ReturnFileDocument(StatusCode* status, DocumentSet* set, const char* path, bool quiet = false);
+  ~ReturnFileDocument() override;
+
+  DocumentFile* GetDocumentFile() const { return file_; }
+  FormDocument* GetActiveReturn() const { return activeReturn_; }
+  bool IsReadOnly() const;
+  // The document file holds (or its input lists) a return of the name.
+  int HasReturn(StatusCode* status, const char* name) const;
+  int HasReturnOf(StatusCode* status, const FormCatalog* library) const;
+
+  // Makes the return the active one (flag 1) or lets it go (flag 0):
+  // 25157 for a return of another document.
+  virtual StatusCode SetActiveReturn(FormDocument* document, int flag);
+  // Makes the return active in place of the present one and tells the
+  // document manager the document is ready.
+  void SwitchActiveReturn(FormDocument* document);
+  // A new return of the library made active; null with the status set.
+  FormDocument* NewReturnOf(StatusCode* status, FormCatalog* library);
+
+  // DocumentObject.
+  CommandBarSet* Activate(int flag) override;
+  uint16_t IsModified() const override;
+  void SetModified(uint16_t value) override;
+  StatusCode Write(StreamBase& stream) override;
+  void AfterSave(int value, int recentFlag) override;
+
+  // NavigationContext.
+  DocumentFile* GetFile() override { return file_; }
+  bool LibraryHasFlag10000() override;
+  StatusCode ResolveLibraryName(TextString& out) override;
+  StatusCode ActiveLibraryName(TextString& out) override;
+
+ private:
+  StatusCode MakeFile(DocumentSet* set);
+  void ReportDamaged(const char* path);
+
+  DocumentSet* set_ = nullptr;
+  DocumentFile* file_ = nullptr;
+  FileInputStream* stream_ = nullptr;  // the document's file while it is the handle's input
+  FormDocument* activeReturn_ = nullptr;
+};
