@@ -2,6 +2,7 @@
 
 #include "app/AppBase.h"
 #include "app/ProgramApp.h"
+#include "app/ReturnFileDocument.h"
 #include "app/ShellIds.h"
 #include "framework/App.h"
 #include "framework/ResourceIds.h"
@@ -56,7 +57,15 @@ END_MESSAGE_MAP()
 
 void ProgramDocumentManager::OnDocumentReady(DocumentObject* document, int opened) {
   AppDocumentManager::OnDocumentReady(document, opened);
-  if (document != nullptr) document->NotifyFrame(1);
+  if (document == nullptr) return;
+  document->NotifyFrame(1);
+  // Returns open in the form view: the main form of the active return.
+  auto* returns = dynamic_cast<ReturnFileDocument*>(document);
+  if (returns == nullptr || !returns->GetWindowList().empty()) return;
+  StatusCode status = 0;
+  FormInstance* main = returns->MainFormInstance(&status);
+  if (main != nullptr) status = returns->ShowFormInstance(main, 0, 0);
+  ReportFileError(&status, kIdsOpenCaption);
 }
 
 void ProgramDocumentManager::OnFileNew() {

@@ -9,9 +9,11 @@
 #include "document/DocumentSet.h"
 #include "document/DocumentStatus.h"
 #include "document/FormDocument.h"
+#include "document/FormInstance.h"
 #include "document/FormShape.h"
 #include "foundation/StreamBase.h"
 #include "framework/App.h"
+#include "ui/FieldEditWindow.h"
 #include "ui/MessageBox.h"
 
 namespace {
@@ -141,6 +143,56 @@ FormDocument* ReturnFileDocument::NewReturnOf(StatusCode* status, FormCatalog* l
   file_->MarkChanged();
   if (activeReturn_ == nullptr) activeReturn_ = made;
   return made;
+}
+
+CWnd* ReturnFileDocument::CreateFormWindow(FormInstance* instance) {
+  if (instance == nullptr) return nullptr;
+  StatusCode status = 0;
+  auto* window = new (std::nothrow) FieldEditWindow(&status, this, instance);
+  if (window != nullptr && status != 0) {
+    delete window;
+    return nullptr;
+  }
+  return window;
+}
+
+CWnd* ReturnFileDocument::ActivateFormWindow(FormInstance* instance) {
+  for (CWnd* w : GetWindowList()) {
+    auto* bound = DYNAMIC_DOWNCAST(FormBoundWindow, w);
+    if (bound == nullptr || bound->GetFormInstance() != instance) continue;
+    CWnd* frame = bound->GetParentFrame();
+    HWND target = frame != nullptr ? frame->GetSafeHwnd() : bound->GetSafeHwnd();
+    if (target != nullptr) {
+      if (::IsIconic(target)) {
+        ::ShowWindow(target, SW_RESTORE);
+      } else {
+        ::BringWindowToTop(target);
+      }
+    }
+    return bound;
+  }
+  return nullptr;
+}
+
+StatusCode ReturnFileDocument::ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t sub) {
+  if (instance == nullptr) return 6;
+  if (ActivateFormWindow(instance) != nullptr) return 0;
+  instance->SetPosition(field, sub);
+  CWnd* window = CreateFormWindow(instance);
+  if (window == nullptr) return 3;
+  const StatusCode opened = OpenWindow(window, 0, "", AfxGetMainWnd());
+  if (opened != 0 && window->GetSafeHwnd() == nullptr) delete window;
+  return opened;
+}
+
+FormInstance* ReturnFileDocument::MainFormInstance(StatusCode* status) {
+  if (*status != 0 || activeReturn_ == nullptr) return nullptr;
+  FormCatalog* library = activeReturn_->GetFormLibrary();
+  NameKey name;
+  if (library == nullptr || library->MainFormName(name) != 0 || library->FindForm(name) == nullptr) return nullptr;
+  if (FormInstance* found = activeReturn_->FindFirstOfForm(name)) return found;
+  FormInstance* made = activeReturn_->CreateInstance(status, name, 0, nullptr);
+  return *status == 0 ? made : nullptr;
 }
 
 CommandBarSet* ReturnFileDocument::Activate(int flag) {

@@ -19,6 +19,7 @@ class DocumentSet;
 class FileInputStream;
 class FormCatalog;
 class FormDocument;
+class FormInstance;
 
 enum : StatusCode {
   kStatusNotOwnReturn = 25157,  // the return is not one of the document's
@@ -51,6 +52,17 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
   // Makes the return active in place of the present one and tells the
   // document manager the document is ready.
   void SwitchActiveReturn(FormDocument* document);
+  // A new form window for the instance (a FieldEditWindow), or null.
+  virtual CWnd* CreateFormWindow(FormInstance* instance);
+  // The form window that shows the instance, its frame restored or brought
+  // to the front; null when none does.
+  CWnd* ActivateFormWindow(FormInstance* instance);
+  // Activates the instance's window, or opens one in a form frame of the
+  // main window; 3 when none can be made, 25005 when the frame refuses it.
+  virtual StatusCode ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t sub);
+  // The active return's main form instance (made when the return has none),
+  // or null.
+  FormInstance* MainFormInstance(StatusCode* status);
   // A new return of the library made active; null with the status set.
   FormDocument* NewReturnOf(StatusCode* status, FormCatalog* library);
 
