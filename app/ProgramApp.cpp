@@ -8,7 +8,6 @@
 #include "app/ShellIds.h"
 #include "app/StatusLine.h"
 #include "document/DocumentSet.h"
-#include "document/FormShape.h"
 #include "render/BitmapCache.h"
 #include "ui/FontCheck.h"
 
@@ -105,24 +104,6 @@ ProgramDocument* Keep(StatusCode* status, ProgramDocument* document) {
   return document;
 }
 
-// The return kind of a new document: the only main library at once, else
-// the type dialog's choice (null when cancelled).
-FormCatalog* ChooseReturnKind(ResourceCatalog* catalog) {
-  FormCatalog* only = nullptr;
-  int count = 0;
-  for (uint16_t i = 0; catalog != nullptr && i < catalog->LibraryCount(); ++i) {
-    FormCatalog* library = catalog->LibraryAt(i);
-    if (library == nullptr || (library->LibraryFlags() & kLibraryMain) == 0 ||
-        (library->LibraryFlags() & kLibraryHidden) != 0)
-      continue;
-    only = library;
-    ++count;
-  }
-  if (count <= 1) return only;
-  ReturnTypeChoice choice;
-  return RunReturnTypeDialog(&choice, nullptr, 0, catalog);
-}
-
 }  // namespace
 
 void* ProgramApp::CreateDocumentForFile(StatusCode* status, const char* path) {
@@ -131,7 +112,10 @@ void* ProgramApp::CreateDocumentForFile(StatusCode* status, const char* path) {
 
 void* ProgramApp::CreateNewDocument(StatusCode* status) {
   DocumentSet* set = ApplicationSet();
-  FormCatalog* library = ChooseReturnKind(set != nullptr ? set->GetResourceRoot() : nullptr);
+  // The only main library is taken at once; with several the user chooses.
+  ReturnTypeChoice choice;
+  FormCatalog* library =
+      set != nullptr ? RunReturnTypeDialog(&choice, nullptr, 0, set->GetResourceRoot()) : nullptr;
   if (library == nullptr) {
     *status = set == nullptr ? 10250 : kStatusCancelled;
     return nullptr;

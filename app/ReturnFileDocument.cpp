@@ -224,8 +224,18 @@ StatusCode ReturnFileDocument::Write(StreamBase& stream) {
   return 0;
 }
 
+StatusCode ReturnFileDocument::Initialize(int folderFlag, int recentFlag) {
+  const StatusCode status = DocumentObject::Initialize(folderFlag, recentFlag);
+  if (status == 0 && recentFlag != 0) RecordLastDocument();
+  return status;
+}
+
 void ReturnFileDocument::AfterSave(int value, int recentFlag) {
   DocumentObject::AfterSave(value, recentFlag);
+  RecordLastDocument();
+}
+
+void ReturnFileDocument::RecordLastDocument() {
   CString path;
   GetPathName(path);
   if (path.IsEmpty()) return;

@@ -71,6 +71,9 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
   uint16_t IsModified() const override;
   void SetModified(uint16_t value) override;
   StatusCode Write(StreamBase& stream) override;
+  // An opened or saved file becomes the last document, which the next
+  // start reopens.
+  StatusCode Initialize(int folderFlag, int recentFlag) override;
   void AfterSave(int value, int recentFlag) override;
 
   // NavigationContext.
@@ -82,6 +85,7 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
  private:
   StatusCode MakeFile(DocumentSet* set);
   void ReportDamaged(const char* path);
+  void RecordLastDocument();
 
   DocumentSet* set_ = nullptr;
   DocumentFile* file_ = nullptr;

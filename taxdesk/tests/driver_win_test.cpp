@@ -65,6 +65,10 @@ std::string WindowText(HWND w) {
   return text;
 }
 
+// Presses Cancel in a dialog until it is gone (a press that comes before the
+// dialog runs is lost), at most ten seconds.
+void CancelUntilGone(const PROCESS_INFORMATION& pi, HWND dialog);
+
 struct Search {
   DWORD pid;
   const char* className;
@@ -98,6 +102,13 @@ HWND WaitForWindow(const PROCESS_INFORMATION& pi, const char* className) {
     if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
   }
   return nullptr;
+}
+
+void CancelUntilGone(const PROCESS_INFORMATION& pi, HWND dialog) {
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) {
+    if (i % 10 == 0) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return;
+  }
 }
 
 class DriverTest : public ::testing::Test {
@@ -181,8 +192,7 @@ TEST_F(DriverTest, StartsToAnIdleFrameAndRecordsTheStartWhenClosed) {
   // idle, with no document and no message.
   HWND chooser = WaitForWindow(pi_, "#32770");
   ASSERT_NE(nullptr, chooser) << "no return-type question";
-  PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
-  for (int i = 0; i < 100 && FindWindowOf(pi_.dwProcessId, "#32770") != nullptr; ++i) Sleep(100);
+  CancelUntilGone(pi_, chooser);
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770"));
   EXPECT_EQ(program_.Text(IDS_FRAME_TITLE), WindowText(frame));
 
@@ -248,8 +258,8 @@ std::string WaitForTitleWith(HWND frame, const std::string& name) {
 
 // The sample 1120 return opened from the command line, also from a folder
 // and under a name with blanks: the title is text 10512 with the file's
-// name, no message comes up, and the next start reopens it as the last
-// document.
+// name, no message comes up, the file becomes the last document and the
+// next start reopens it.
 TEST_F(DriverTest, OpensTheSampleReturnNamedOnTheCommandLine) {
   if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
   const std::string folder = std::string(TD_DRIVER_OUT) + "\\a folder with blanks";
@@ -290,5 +300,37 @@ TEST_F(DriverTest, OpensTheSampleReturnNamedOnTheCommandLine) {
     CloseHandle(pi_.hProcess);
     CloseHandle(pi_.hThread);
     pi_ = {};
+    EXPECT_EQ(c.path, Ini(IDS_SECTION_DOCUMENTS, IDS_KEY_LAST_DOCUMENT));
+
+    // The next start without a file reopens the last document.
+    ASSERT_TRUE(Start(""));
+    frame = WaitForWindow(pi_, kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(expected, WaitForTitleWith(frame, c.name));
+    EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770"));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, WaitForExit());
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    pi_ = {};
   }
+}
+
+// A last document that is gone falls back to New, which asks for the kind
+// of return (no error message first).
+TEST_F(DriverTest, AMissingLastDocumentFallsBackToNew) {
+  WriteIni("[" + program_.Text(IDS_SECTION_DOCUMENTS) + "]\r\n" + program_.Text(IDS_KEY_LAST_DOCUMENT) +
+           "=" + std::string(TD_DRIVER_OUT) + "\\GONE.DAT\r\n");
+  ASSERT_TRUE(Start(""));
+  HWND frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ(0u, WaitForInputIdle(pi_.hProcess, 60000));
+  HWND chooser = WaitForWindow(pi_, "#32770");
+  ASSERT_NE(nullptr, chooser);
+  EXPECT_NE(nullptr, GetDlgItem(chooser, 1000)) << "the return-type list, not a message";
+  CancelUntilGone(pi_, chooser);
+  HWND left = FindWindowOf(pi_.dwProcessId, "#32770");
+  EXPECT_EQ(nullptr, left) << WindowText(left) << (left == chooser ? " (the same)" : " (another)");
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0u, WaitForExit());
 }
