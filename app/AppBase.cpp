@@ -4,6 +4,7 @@
 
 #include "app/DocumentObject.h"
 #include "app/DocumentLink.h"
+#include "app/ReturnFileDocument.h"
 #include "app/ShellParts.h"
 #include "foundation/RootObject.h"
 #include "framework/Menu.h"
@@ -93,6 +94,11 @@ void AppBase::AddDocument(DocumentObject* document) {
 void AppBase::RemoveDocument(DocumentObject* document) {
   documents_.erase(std::remove(documents_.begin(), documents_.end(), document), documents_.end());
   if (activeDocument_ == document) activeDocument_ = nullptr;
+}
+
+FormDocument* AppBase::GetActiveReturn(DocumentObject* document) {
+  auto* returns = dynamic_cast<ReturnFileDocument*>(document);
+  return returns != nullptr ? returns->GetActiveReturn() : nullptr;
 }
 
 StatusCode AppBase::AddDocumentWindow(DocumentObject* document, CWnd* window) {

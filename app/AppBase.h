@@ -123,6 +123,8 @@ class AppBase : public CWinApp, public ShellHost, public RenderHost, public Work
   void PostBroadcast(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The document's form windows: its windows that show a form instance.
   CWnd* GetFormWindow(DocumentObject* document, size_t index) override;
+  // The active return of a return-file document.
+  FormDocument* GetActiveReturn(DocumentObject* document) override;
 
   // RenderHost.
   ColourPalette* GetPalette() override { return palette_; }

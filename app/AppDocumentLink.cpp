@@ -3,6 +3,7 @@
 #include "app/AppNavigationModule.h"
 #include "app/DocumentManager.h"
 #include "app/DocumentObject.h"
+#include "app/ReturnFileDocument.h"
 
 CommandBarSet* AppDocumentLink::ActivateDocument(DocumentObject* document, int active) {
   return document != nullptr ? document->Activate(active) : nullptr;
@@ -13,6 +14,10 @@ CWnd* AppDocumentLink::GetActiveWindow(DocumentObject* document) {
 }
 
 CCmdTarget* AppDocumentLink::CommandTarget(DocumentObject* document) { return document; }
+
+int AppDocumentLink::IsReturnDocument(DocumentObject* document) {
+  return dynamic_cast<ReturnFileDocument*>(document) != nullptr ? 1 : 0;
+}
 
 CString AppDocumentLink::GetFileName(DocumentObject* document) {
   CString name;

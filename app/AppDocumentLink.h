@@ -9,6 +9,8 @@ class AppDocumentLink : public DocumentLink {
   CommandBarSet* ActivateDocument(DocumentObject* document, int active) override;
   CWnd* GetActiveWindow(DocumentObject* document) override;
   CCmdTarget* CommandTarget(DocumentObject* document) override;
+  // A return-file document.
+  int IsReturnDocument(DocumentObject* document) override;
   CString GetFileName(DocumentObject* document) override;
   void SendToWindows(DocumentObject* document, UINT message, WPARAM wParam, LPARAM lParam) override;
   void CloseAndDelete(DocumentObject* document) override;

@@ -2,6 +2,11 @@
 
 #include "app/AppBase.h"
 #include "app/ProgramApp.h"
+#include "app/ReturnFileDocument.h"
+#include "app/ShellIds.h"
+#include "framework/App.h"
+#include "framework/ResourceIds.h"
+#include "framework/Wnd.h"
 #include "foundation/StreamBase.h"
 
 namespace {
@@ -36,6 +41,88 @@ DocumentObject* AppDocumentManager::CreateDocument(StatusCode* status, const cha
 DocumentObject* AppDocumentManager::GetCurrentDocument(StatusCode*) {
   AppBase* app = AppBase::Instance();
   return app != nullptr ? app->GetActiveDocument() : nullptr;
+}
+
+BEGIN_MESSAGE_MAP(ProgramDocumentManager, CCmdTarget)
+  ON_COMMAND(ID_CMD_FILE_NEW, OnFileNew)
+  ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+  ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
+  ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+  ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+  ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
+  ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE, OnUpdateNeedsDocument)
+  ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateNeedsDocument)
+  ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateNeedsDocument)
+END_MESSAGE_MAP()
+
+void ProgramDocumentManager::OnDocumentReady(DocumentObject* document, int opened) {
+  AppDocumentManager::OnDocumentReady(document, opened);
+  if (document == nullptr) return;
+  document->NotifyFrame(1);
+  // Returns open in the form view: the main form of the active return.
+  auto* returns = dynamic_cast<ReturnFileDocument*>(document);
+  if (returns == nullptr || !returns->GetWindowList().empty()) return;
+  StatusCode status = 0;
+  FormInstance* main = returns->MainFormInstance(&status);
+  if (main != nullptr) status = returns->ShowFormInstance(main, 0, 0);
+  ReportFileError(&status, kIdsOpenCaption);
+}
+
+void ProgramDocumentManager::OnFileNew() {
+  StatusCode status = 0;
+  DocumentObject* document = nullptr;
+  Open(&status, &document, nullptr);
+  if (status == kStatusCancelled) return;
+  ReportFileError(&status, kIdsOpenCaption);
+}
+
+void ProgramDocumentManager::OnFileOpen() {
+  StatusCode status = 0;
+  DocumentObject* document = nullptr;
+  OpenFile(&status, &document, nullptr);
+  ReportFileError(&status, kIdsOpenCaption);
+}
+
+void ProgramDocumentManager::OnFileClose() {
+  StatusCode status = 0;
+  DocumentObject* document = GetCurrentDocument(&status);
+  if (document == nullptr) return;
+  SaveAndClose(&status, document, 0);
+  ReportFileError(&status, kIdsCloseCaption);
+}
+
+void ProgramDocumentManager::OnFileSave() {
+  StatusCode status = 0;
+  DocumentObject* document = GetCurrentDocument(&status);
+  if (document == nullptr) return;
+  Save(&status, document);
+  ReportFileError(&status, kIdsSaveCaption);
+}
+
+void ProgramDocumentManager::OnFileSaveAs() {
+  StatusCode status = 0;
+  DocumentObject* document = GetCurrentDocument(&status);
+  if (document == nullptr) return;
+  SaveAs(&status, document);
+  ReportFileError(&status, kIdsSaveCaption);
+}
+
+BOOL ProgramDocumentManager::OnOpenRecentFile(UINT id) {
+  CWinApp* app = AfxGetApp();
+  CRecentFileList* list = app != nullptr ? app->m_pRecentFileList : nullptr;
+  const int index = int(id) - ID_FILE_MRU_FILE1;
+  if (list == nullptr || index < 0 || index >= list->GetSize() || (*list)[index].IsEmpty()) return TRUE;
+  const CString path = (*list)[index];
+  StatusCode status = 0;
+  DocumentObject* document = nullptr;
+  OpenFile(&status, &document, path);
+  ReportFileError(&status, kIdsOpenCaption);
+  return TRUE;
+}
+
+void ProgramDocumentManager::OnUpdateNeedsDocument(CCmdUI* cmdUI) {
+  StatusCode status = 0;
+  cmdUI->Enable(GetCurrentDocument(&status) != nullptr);
 }
 
 AppNavigationModule::AppNavigationModule(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
@@ -82,7 +169,7 @@ void AppNavigationModule::OnDocumentReady(DocumentObject* document, int opened) 
   if (requestKind_ != kRequestNone && document != nullptr && document == requestDocument_) {
     switch (requestKind_) {
       case kRequestDocument:
-        AppDocumentManager::OnDocumentReady(document, opened);
+        ProgramDocumentManager::OnDocumentReady(document, opened);
         break;
       case kRequestScreen:
       case kRequestScreenSwitched:
@@ -95,7 +182,7 @@ void AppNavigationModule::OnDocumentReady(DocumentObject* document, int opened) 
         break;
     }
   } else {
-    AppDocumentManager::OnDocumentReady(document, opened);
+    ProgramDocumentManager::OnDocumentReady(document, opened);
   }
   ClearRequest();
 }

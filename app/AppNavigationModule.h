@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "app/DocumentManager.h"
+#include "framework/Wnd.h"
 
 class AppDocumentManager : public DocumentManager {
  public:
@@ -26,7 +27,29 @@ class AppDocumentManager : public DocumentManager {
   DocumentObject* GetCurrentDocument(StatusCode* status) override;
 };
 
-class AppNavigationModule : public AppDocumentManager {
+// The File commands over the application's manager: New, Open, Close,
+// Save, Save As and the recent files, each enabled only where it can act
+// (Close and Save need a current document), with their failures reported
+// once; a made or opened document becomes the active one.
+class ProgramDocumentManager : public AppDocumentManager {
+ public:
+  ProgramDocumentManager() = default;
+
+  // The document is activated in the main window (its title, menu and
+  // toolbar follow).
+  void OnDocumentReady(DocumentObject* document, int opened) override;
+
+  afx_msg void OnFileNew();
+  afx_msg void OnFileOpen();
+  afx_msg void OnFileClose();
+  afx_msg void OnFileSave();
+  afx_msg void OnFileSaveAs();
+  afx_msg BOOL OnOpenRecentFile(UINT id);
+  afx_msg void OnUpdateNeedsDocument(CCmdUI* cmdUI);
+  DECLARE_MESSAGE_MAP()
+};
+
+class AppNavigationModule : public ProgramDocumentManager {
  public:
   enum RequestKind : uint32_t {
     kRequestNone = 0,

@@ -105,6 +105,7 @@ void DocumentManager::ReportFileError(StatusCode* status, uint16_t captionId) {
     case 129: textId = 9024; break;
     case 131: textId = 9025; break;
     case 542: textId = 9026; break;
+    case 505: textId = 9032; break;  // a return not read whole is never saved
     default: break;
   }
   CString text;

@@ -3,8 +3,11 @@
 #include "app/AppNavigationModule.h"
 #include "app/AppModules.h"
 #include "app/MainFrame.h"
+#include "app/ProgramDocument.h"
+#include "app/ReturnTypeDialog.h"
 #include "app/ShellIds.h"
 #include "app/StatusLine.h"
+#include "document/DocumentSet.h"
 #include "render/BitmapCache.h"
 #include "ui/FontCheck.h"
 
@@ -83,17 +86,46 @@ int ProgramApp::ExitInstance() {
   return result;
 }
 
-void* ProgramApp::CreateDocumentForFile(StatusCode* status, const char*) {
-  *status = 10250;
-  return nullptr;
+namespace {
+
+DocumentSet* ApplicationSet() { return ProgramApp::Instance()->Environment().GetDocumentSet(); }
+
+// A made document the manager keeps, or null with the status set.
+ProgramDocument* Keep(StatusCode* status, ProgramDocument* document) {
+  if (document == nullptr) {
+    *status = 3;
+    return nullptr;
+  }
+  if (*status != 0) {
+    delete document;
+    return nullptr;
+  }
+  document->SetDocumentManager(AppNavigationModule::Find());
+  return document;
+}
+
+}  // namespace
+
+void* ProgramApp::CreateDocumentForFile(StatusCode* status, const char* path) {
+  return Keep(status, new ProgramDocument(status, ApplicationSet(), path));
 }
 
 void* ProgramApp::CreateNewDocument(StatusCode* status) {
-  *status = 10250;
-  return nullptr;
+  DocumentSet* set = ApplicationSet();
+  // The only main library is taken at once; with several the user chooses.
+  ReturnTypeChoice choice;
+  FormCatalog* library =
+      set != nullptr ? RunReturnTypeDialog(&choice, nullptr, 0, set->GetResourceRoot()) : nullptr;
+  if (library == nullptr) {
+    *status = set == nullptr ? 10250 : kStatusCancelled;
+    return nullptr;
+  }
+  ProgramDocument* document = Keep(status, new ProgramDocument(status, set));
+  if (document != nullptr && document->NewReturnOf(status, library) == nullptr) {
+    delete document;
+    return nullptr;
+  }
+  return document;
 }
 
-void* ProgramApp::CreateDocumentFromChoice(StatusCode* status, int, int) {
-  *status = 10250;
-  return nullptr;
-}
+void* ProgramApp::CreateDocumentFromChoice(StatusCode* status, int, int) { return CreateNewDocument(status); }

@@ -30,7 +30,9 @@ class ProgramApp : public MainApp {
   static NamedCommandTarget* CreateServiceModule();
   int ExitInstance() override;
 
-  // The document makers: null with status 10250 until return documents exist.
+  // The document makers: a ProgramDocument of the file; a new one with a
+  // return of the only main library, or of the type dialog's choice (null
+  // with 25001 when it is cancelled). Null with the status on failure.
   virtual void* CreateDocumentForFile(StatusCode* status, const char* path);
   virtual void* CreateNewDocument(StatusCode* status);
   virtual void* CreateDocumentFromChoice(StatusCode* status, int a, int choice);

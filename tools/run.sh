@@ -6,7 +6,7 @@
 # program folder build/win32/taxdesk/program, and writes an empty program
 # INI file into the Wine prefix's Windows folder when there is none (as an
 # installer would). With a display the program runs there until closed;
-# without one it runs under Xvfb and a screenshot of its idle window is
+# without one it runs under Xvfb and a screenshot of its window is
 # saved to build/win32/taxdesk/screenshots/taxdesk.png.
 set -u
 cd "$(dirname "$0")/.."

@@ -6,6 +6,7 @@
 #include <direct.h>
 
 #include "app/AppNavigationModule.h"
+#include "framework/ResourceIds.h"
 #include "app/tests/DocumentTest.h"
 #include "framework/ControlBar.h"
 
@@ -668,6 +669,29 @@ TEST_F(DocumentObjectTest, TheNavigationModuleIsFoundByNameInTheApplication) {
   EXPECT_EQ(10250, status);
   gApp.Handlers().Remove(AppNavigationModule::HandlerName());
   EXPECT_EQ(nullptr, AppNavigationModule::Find());
+}
+
+// The File commands act on the current document: Close, Save and Save As
+// are greyed without one; New and Open stay available.
+TEST_F(DocumentObjectTest, CloseAndSaveAreGreyedWithoutACurrentDocument) {
+  auto* navigation = new AppNavigationModule(10500, 10501, 10502, 10503, 0, 10504, 1);
+  ASSERT_EQ(0, gApp.Handlers().Add(navigation));
+  gApp.SetActiveDocument(nullptr);
+  for (UINT id : {UINT(ID_FILE_CLOSE), UINT(ID_FILE_SAVE), UINT(ID_FILE_SAVE_AS)}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(0, gApp.IsCommandEnabled(id));
+  }
+  EXPECT_EQ(1, gApp.IsCommandEnabled(ID_FILE_OPEN));
+  EXPECT_EQ(1, gApp.IsCommandEnabled(10000));  // New
+  StatusCode status = 0;
+  TestDocument document(&status, "C:\\A.DAT", nullptr);
+  gApp.SetActiveDocument(&document);
+  for (UINT id : {UINT(ID_FILE_CLOSE), UINT(ID_FILE_SAVE), UINT(ID_FILE_SAVE_AS)}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(1, gApp.IsCommandEnabled(id));
+  }
+  gApp.SetActiveDocument(nullptr);
+  gApp.Handlers().Remove(AppNavigationModule::HandlerName());
 }
 
 }  // namespace

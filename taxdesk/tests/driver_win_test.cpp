@@ -59,6 +59,16 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::string WindowText(HWND w) {
+  char text[512] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+// Presses Cancel in a dialog until it is gone (a press that comes before the
+// dialog runs is lost), at most ten seconds.
+void CancelUntilGone(const PROCESS_INFORMATION& pi, HWND dialog);
+
 struct Search {
   DWORD pid;
   const char* className;
@@ -92,6 +102,13 @@ HWND WaitForWindow(const PROCESS_INFORMATION& pi, const char* className) {
     if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
   }
   return nullptr;
+}
+
+void CancelUntilGone(const PROCESS_INFORMATION& pi, HWND dialog) {
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) {
+    if (i % 10 == 0) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return;
+  }
 }
 
 class DriverTest : public ::testing::Test {
@@ -170,8 +187,14 @@ TEST_F(DriverTest, StartsToAnIdleFrameAndRecordsTheStartWhenClosed) {
   ASSERT_NE(nullptr, status);
   EXPECT_TRUE(IsWindowVisible(status));
   EXPECT_NE(nullptr, GetDlgItem(status, IDC_STATUS_BUTTON));
-  // No document, no message: the frame is the only window of the program.
+  // Without a last document the start falls back to New, which asks for
+  // the kind of return among the main libraries; Cancel leaves the frame
+  // idle, with no document and no message.
+  HWND chooser = WaitForWindow(pi_, "#32770");
+  ASSERT_NE(nullptr, chooser) << "no return-type question";
+  CancelUntilGone(pi_, chooser);
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770"));
+  EXPECT_EQ(program_.Text(IDS_FRAME_TITLE), WindowText(frame));
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(0u, WaitForExit());
@@ -213,3 +236,101 @@ TEST_F(DriverTest, TheSetupRunPreparesTheLibrariesWithoutAFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+#ifndef TD_SAMPLE_RETURN
+#define TD_SAMPLE_RETURN ""
+#endif
+
+// Polls the frame's title until it names the file; the last title seen.
+std::string WaitForTitleWith(HWND frame, const std::string& name) {
+  std::string title;
+  for (int i = 0; i < 300; ++i) {
+    title = WindowText(frame);
+    if (title.find(name) != std::string::npos) break;
+    Sleep(100);
+  }
+  return title;
+}
+
+}  // namespace
+
+// The sample 1120 return opened from the command line, also from a folder
+// and under a name with blanks: the title is text 10512 with the file's
+// name, no message comes up, the file becomes the last document and the
+// next start reopens it.
+TEST_F(DriverTest, OpensTheSampleReturnNamedOnTheCommandLine) {
+  if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+  const std::string folder = std::string(TD_DRIVER_OUT) + "\\a folder with blanks";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  struct Case {
+    std::string path;
+    std::string name;
+  };
+  const Case cases[] = {
+      {std::string(TD_DRIVER_OUT) + "\\F1120.DAT", "F1120.DAT"},
+      {folder + "\\Client Return 2025.DAT", "Client Return 2025.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, c.path.c_str(), FALSE)) << GetLastError();
+    WriteIni("");
+    ASSERT_TRUE(Start("\"" + c.path + "\""));
+    HWND frame = WaitForWindow(pi_, kFrameClass);
+    ASSERT_NE(nullptr, frame) << "no main frame";
+    EXPECT_EQ(0u, WaitForInputIdle(pi_.hProcess, 60000));
+    std::string expected;
+    {
+      std::string format = program_.Text(IDS_TITLE_WITH_FILE);
+      const std::string base = program_.Text(IDS_FRAME_TITLE);
+      for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == '1' || format[i + 1] == '2')) {
+          expected += format[i + 1] == '1' ? c.name : base;
+          ++i;
+        } else {
+          expected += format[i];
+        }
+      }
+    }
+    EXPECT_EQ(expected, WaitForTitleWith(frame, c.name));
+    EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, WaitForExit());
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    pi_ = {};
+    EXPECT_EQ(c.path, Ini(IDS_SECTION_DOCUMENTS, IDS_KEY_LAST_DOCUMENT));
+
+    // The next start without a file reopens the last document.
+    ASSERT_TRUE(Start(""));
+    frame = WaitForWindow(pi_, kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(expected, WaitForTitleWith(frame, c.name));
+    EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770"));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, WaitForExit());
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    pi_ = {};
+  }
+}
+
+// A last document that is gone falls back to New, which asks for the kind
+// of return (no error message first).
+TEST_F(DriverTest, AMissingLastDocumentFallsBackToNew) {
+  WriteIni("[" + program_.Text(IDS_SECTION_DOCUMENTS) + "]\r\n" + program_.Text(IDS_KEY_LAST_DOCUMENT) +
+           "=" + std::string(TD_DRIVER_OUT) + "\\GONE.DAT\r\n");
+  ASSERT_TRUE(Start(""));
+  HWND frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ(0u, WaitForInputIdle(pi_.hProcess, 60000));
+  HWND chooser = WaitForWindow(pi_, "#32770");
+  ASSERT_NE(nullptr, chooser);
+  EXPECT_NE(nullptr, GetDlgItem(chooser, 1000)) << "the return-type list, not a message";
+  CancelUntilGone(pi_, chooser);
+  HWND left = FindWindowOf(pi_.dwProcessId, "#32770");
+  EXPECT_EQ(nullptr, left) << WindowText(left) << (left == chooser ? " (the same)" : " (another)");
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0u, WaitForExit());
+}

@@ -1,0 +1,94 @@
+#pragma once
+// A document over one client's return file: a DocumentFile handle on the
+// application's document set, whose input is the file itself. Opening reads
+// every return the file lists; a file not read whole (a damaged section)
+// opens read-only with a message naming it, and no save writes it. Writing
+// goes through the handle's whole-image writer, so the file holds every
+// instance of its returns; the modified state is the handle's change query
+// or the document's own word.
+//
+// Win32 only.
+#include <cstdint>
+#include <vector>
+
+#include "app/DocumentObject.h"
+#include "document/NavigationState.h"
+
+class DocumentFile;
+class DocumentSet;
+class FileInputStream;
+class FormCatalog;
+class FormDocument;
+class FormInstance;
+
+enum : StatusCode {
+  kStatusNotOwnReturn = 25157,  // the return is not one of the document's
+};
+
+class ReturnFileDocument : public DocumentObject, public NavigationContext {
+ public:
+  // The class name every return-file document carries.
+  static const char* ClassName();
+
+  // A new, untitled document with no return yet: 10250 without a set.
+  ReturnFileDocument(StatusCode* status, DocumentSet* set);
+  // The document of the file at path: 10250 without a set, the stream's
+  // status when the file cannot be opened, the handle's for a file that is
+  // not a return file. A damaged file opens (read-only, status 0) after a
+  // message naming it; the message is left out when quiet is set.
+  ReturnFileDocument(StatusCode* status, DocumentSet* set, const char* path, bool quiet = false);
+  ~ReturnFileDocument() override;
+
+  DocumentFile* GetDocumentFile() const { return file_; }
+  FormDocument* GetActiveReturn() const { return activeReturn_; }
+  bool IsReadOnly() const;
+  // The document file holds (or its input lists) a return of the name.
+  int HasReturn(StatusCode* status, const char* name) const;
+  int HasReturnOf(StatusCode* status, const FormCatalog* library) const;
+
+  // Makes the return the active one (flag 1) or lets it go (flag 0):
+  // 25157 for a return of another document.
+  virtual StatusCode SetActiveReturn(FormDocument* document, int flag);
+  // Makes the return active in place of the present one and tells the
+  // document manager the document is ready.
+  void SwitchActiveReturn(FormDocument* document);
+  // A new form window for the instance (a FieldEditWindow), or null.
+  virtual CWnd* CreateFormWindow(FormInstance* instance);
+  // The form window that shows the instance, its frame restored or brought
+  // to the front; null when none does.
+  CWnd* ActivateFormWindow(FormInstance* instance);
+  // Activates the instance's window, or opens one in a form frame of the
+  // main window; 3 when none can be made, 25005 when the frame refuses it.
+  virtual StatusCode ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t sub);
+  // The active return's main form instance (made when the return has none),
+  // or null.
+  FormInstance* MainFormInstance(StatusCode* status);
+  // A new return of the library made active; null with the status set.
+  FormDocument* NewReturnOf(StatusCode* status, FormCatalog* library);
+
+  // DocumentObject.
+  CommandBarSet* Activate(int flag) override;
+  uint16_t IsModified() const override;
+  void SetModified(uint16_t value) override;
+  StatusCode Write(StreamBase& stream) override;
+  // An opened or saved file becomes the last document, which the next
+  // start reopens.
+  StatusCode Initialize(int folderFlag, int recentFlag) override;
+  void AfterSave(int value, int recentFlag) override;
+
+  // NavigationContext.
+  DocumentFile* GetFile() override { return file_; }
+  bool LibraryHasFlag10000() override;
+  StatusCode ResolveLibraryName(TextString& out) override;
+  StatusCode ActiveLibraryName(TextString& out) override;
+
+ private:
+  StatusCode MakeFile(DocumentSet* set);
+  void ReportDamaged(const char* path);
+  void RecordLastDocument();
+
+  DocumentSet* set_ = nullptr;
+  DocumentFile* file_ = nullptr;
+  FileInputStream* stream_ = nullptr;  // the document's file while it is the handle's input
+  FormDocument* activeReturn_ = nullptr;
+};
