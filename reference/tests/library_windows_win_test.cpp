@@ -14,9 +14,12 @@
 #include "framework/Afx.h"
 #include "reference/LibraryTextVariants.h"
 #include "reference/LibraryTextWindow.h"
+#include "reference/LibraryWindow.h"
 #include "reference/RetrievalSession.h"
 #include "reference/RetrievalView.h"
 #include "standins/retrieval/core/tests/Fixture.h"
+
+CWinApp theApp("taxdesk");
 
 namespace {
 
@@ -104,6 +107,7 @@ class FakePane : public Base {
 // The window a link goes to: records 2032 and answers `answer`.
 struct Notify {
   static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_COMMAND) lastCommand = LOWORD(wp);
     if (m == kMsgFollowLink) {
       ++received;
       last = reinterpret_cast<ResultEntry*>(lp);
@@ -112,10 +116,12 @@ struct Notify {
     return DefWindowProcA(w, m, wp, lp);
   }
   static int received;
+  static UINT lastCommand;
   static LRESULT answer;
   static ResultEntry* last;
 };
 int Notify::received = 0;
+UINT Notify::lastCommand = 0;
 LRESULT Notify::answer = 0;
 ResultEntry* Notify::last = nullptr;
 
@@ -425,6 +431,244 @@ TEST_F(TextWindowTest, PanesShowTheShippedCollection) {
   UpdateWindow(parent_.m_hWnd);
   EXPECT_EQ(main.SetSession(nullptr, 0), kStatusOk);
   EXPECT_EQ(main.GetView(), nullptr);
+}
+
+// --- the view window over the shipped collection ---
+
+class RecordingSink : public LibraryHistorySink {
+ public:
+  RecordingSink() { SetLibraryHistorySink(this); }
+  ~RecordingSink() override { SetLibraryHistorySink(nullptr); }
+  struct Entry {
+    uint32_t position;
+    int32_t offset;
+    int updateOnly;
+  };
+  std::vector<Entry> entries;
+  StatusCode Record(ReferenceItem* reference, int updateOnly) override {
+    entries.push_back({reference->position, reference->offset, updateOnly});
+    delete reference;
+    return kStatusOk;
+  }
+};
+
+class RecordingLinks : public LibraryLinkHost {
+ public:
+  RecordingLinks() { SetLibraryLinkHost(this); }
+  ~RecordingLinks() override { SetLibraryLinkHost(nullptr); }
+  std::vector<std::string> calls;
+  int ShowPicture(CWnd*, const char* name, const RECT&) override {
+    calls.push_back(std::string("picture ") + name);
+    return 1;
+  }
+  int ShowPopup(LibraryViewWindow*, const ReferenceItem& reference, const RECT&) override {
+    calls.push_back("popup " + std::to_string(reference.position));
+    return 1;
+  }
+  int AddItem(const char* name, const char* type) override {
+    calls.push_back(std::string("add ") + name + " " + type);
+    return 1;
+  }
+};
+
+class ViewWindowTest : public TextWindowTest {
+ protected:
+  void SetUp() override {
+    TextWindowTest::SetUp();
+    static std::string path = ShippedCollection();
+    StatusCode status = 0;
+    source_ = new LibrarySource(&status, &factory_, path.c_str(), 4);
+    ASSERT_EQ(status, kStatusOk);
+    AfxGetApp()->m_pMainWnd = &parent_;
+  }
+  void TearDown() override {
+    AfxGetApp()->m_pMainWnd = nullptr;
+    delete window_;
+    LibrarySource::Destroy(source_);
+    TextWindowTest::TearDown();
+  }
+  LibraryViewWindow* Open(uint16_t kind) {
+    StatusCode status = 0;
+    LibraryWindow* made = factory_.CreateLibraryWindow(&status, &slot_, &parent_, source_, kind);
+    EXPECT_EQ(status, kStatusOk);
+    window_ = dynamic_cast<LibraryViewWindow*>(made);
+    RECT r = {0, 0, 400, 300};
+    EXPECT_TRUE(window_ && window_->CreateLibrary(r, 1));
+    return window_;
+  }
+  uint32_t PaneAPosition() {
+    ReferenceItem r;
+    window_->GetPane(kPaneA)->GetView()->GetCurrentReference(r);
+    return r.position;
+  }
+  CCmdUI State(UINT id) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(window_, FALSE);
+    return ui;
+  }
+  void Command(UINT id) { SendMessageA(window_->m_hWnd, WM_COMMAND, id, 0); }
+
+  LibraryFactory factory_;
+  LibrarySource* source_ = nullptr;
+  LibraryWindow* slot_ = nullptr;
+  LibraryViewWindow* window_ = nullptr;
+  RecordingSink sink_;
+};
+
+TEST_F(ViewWindowTest, PanesComeFromTheTemplateAndTheWindowKeepsItsSlots) {
+  LibraryViewWindow* w = Open(25900);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(slot_, w);
+  EXPECT_EQ(source_->GetWindow(), w);
+  EXPECT_NE(dynamic_cast<LibraryMarkedTextWindow*>(w->GetPane(kPaneA)), nullptr);
+  EXPECT_NE(dynamic_cast<LibraryShadowTextWindow*>(w->GetPane(kPaneB)), nullptr);
+  EXPECT_EQ(w->GetPane(kPaneC), nullptr);
+  EXPECT_EQ(w->GetZoom(), 100);
+  EXPECT_EQ(w->GetSecondZoom(), 0);
+  EXPECT_EQ(w->SetPaneValue(kPaneC, 0), kStatusGeneralFailure);
+  EXPECT_EQ(w->GetLayoutSuspension(), 0);
+  EXPECT_TRUE(sink_.entries.empty());
+  delete w;
+  window_ = nullptr;
+  EXPECT_EQ(slot_, nullptr);
+  EXPECT_EQ(source_->GetWindow(), nullptr);
+  EXPECT_TRUE(sink_.entries.empty());  // never showed a place: nothing recorded
+
+  // An unknown pane id leaves that child out only.
+  LibraryViewWindow* other = Open(25901);
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other->GetPane(kPaneA), nullptr);
+  EXPECT_EQ(other->GetPane(kPaneB), nullptr);
+}
+
+TEST_F(ViewWindowTest, PlacesShownReachTheHistoryAndThePlaceLeftIsUpdateOnly) {
+  Open(25900);
+  ASSERT_EQ(window_->GoToStart(1), kStatusOk);
+  ASSERT_EQ(sink_.entries.size(), 1u);
+  EXPECT_EQ(sink_.entries[0].updateOnly, 0);
+  uint32_t start = PaneAPosition();
+  EXPECT_EQ(sink_.entries[0].position, start);
+  EXPECT_EQ(window_->GoToStart(1), kStatusOk);  // already there: nothing
+  EXPECT_EQ(sink_.entries.size(), 1u);
+
+  Command(kCmdNextItem);
+  ASSERT_EQ(sink_.entries.size(), 3u);
+  EXPECT_EQ(sink_.entries[1].updateOnly, 1);
+  EXPECT_EQ(sink_.entries[1].position, start);
+  EXPECT_EQ(sink_.entries[2].updateOnly, 0);
+  EXPECT_NE(PaneAPosition(), start);
+  EXPECT_TRUE(State(kCmdPreviousItem).m_bEnabled);
+  Command(kCmdPreviousItem);
+  EXPECT_EQ(PaneAPosition(), start);
+
+  delete window_;
+  window_ = nullptr;
+  ASSERT_EQ(sink_.entries.size(), 6u);
+  EXPECT_EQ(sink_.entries.back().updateOnly, 1);
+}
+
+TEST_F(ViewWindowTest, CommandsAndTheirStates) {
+  Open(25900);
+  window_->GoToStart(1);
+  EXPECT_TRUE(State(kCmdNextItem).m_bEnabled);
+  EXPECT_FALSE(State(kCmdCopy).m_bEnabled);     // nothing selected
+  EXPECT_FALSE(State(kCmdNextHit).m_bEnabled);  // no search yet
+  EXPECT_EQ(State(kCmdMarks).m_nCheck, 1);
+  Command(kCmdMarks);
+  EXPECT_EQ(dynamic_cast<LibraryMarkedTextWindow*>(window_->GetPane(kPaneA))->GetMarkFlag(), 0);
+  EXPECT_EQ(State(kCmdMarks).m_nCheck, 0);
+
+  EXPECT_EQ(State(kCmdNormalText).m_nCheck, 1);
+  Command(kCmdLargeText);
+  EXPECT_EQ(window_->GetZoom(), 128);
+  EXPECT_EQ(State(kCmdNormalText).m_nCheck, 0);
+  EXPECT_EQ(State(kCmdLargeText).m_nCheck, 1);
+  Command(kCmdSmallText);
+  EXPECT_EQ(window_->GetZoom(), 72);
+
+  Command(kCmdNextItem);
+  uint32_t elsewhere = PaneAPosition();
+  Command(kCmdStartPlace);
+  EXPECT_NE(PaneAPosition(), elsewhere);
+  uint32_t start = PaneAPosition();
+  Command(kCmdContents);
+  EXPECT_NE(PaneAPosition(), start);
+
+  // A search's hits step and the hit commands follow them.
+  TextString message;
+  ASSERT_EQ(source_->Search(message, "corporation", 0, 0, nullptr), kStatusOk);
+  window_->GetPane(kPaneA)->GetView()->LoadHits();
+  if (window_->GetPane(kPaneA)->GetView()->GetHitCount() > 1) EXPECT_TRUE(State(kCmdNextHit).m_bEnabled);
+}
+
+TEST_F(ViewWindowTest, LinkTextsAreDispatchedByKind) {
+  Open(25900);
+  window_->GoToStart(1);
+  RecordingLinks links;
+  struct Case {
+    const char* text;
+    LRESULT answer;
+    const char* call;  // what the link host saw, or "" for nothing
+    UINT command;      // sent to the main window
+  } cases[] = {
+      {"f1120p1.bmp", 0, "picture f1120p1.bmp", 0},
+      {"$f1120p1.bmp#top", 0, "picture f1120p1.bmp", 0},
+      {"PICS\\F1120P1.BMP", 0, "picture PICS\\F1120P1.BMP", 0},
+      {"C:\\pics\\x.bmp", 0, "", 0},
+      {"\\x.bmp", 0, "", 0},
+      {"..\\x.bmp", 0, "", 0},
+      {"a.bmp", 0, "", 0},  // shorter than six characters
+      {"COGS@Worksheets.wks", 0, "add COGS Worksheets", 0},
+      {"$COGS@Worksheets.wks#x", 0, "add COGS Worksheets", 0},
+      {"..\\COGS@Worksheets.wks", 0, "", 0},
+      {"RETURN", 0, "", kCmdMainReturn},
+      {"RETURNS", 0, "", 0},
+      {"*home]", 1, "popup", 0},
+      {"*home", 0, "", 0},
+      {"plain words", 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    links.calls.clear();
+    Notify::lastCommand = 0;
+    ResultEntry* entry = new ResultEntry();
+    entry->kind = ResultEntry::kText;
+    entry->text.AssignText(c.text);
+    LRESULT answer = SendMessageA(window_->m_hWnd, kMsgFollowLink, 0, reinterpret_cast<LPARAM>(entry));
+    EXPECT_EQ(answer, c.answer) << c.text;
+    if (answer == 0) delete entry;
+    std::string seen = links.calls.empty() ? "" : links.calls[0];
+    if (std::string(c.call) == "popup")
+      EXPECT_EQ(seen.rfind("popup ", 0), 0u) << c.text;
+    else
+      EXPECT_EQ(seen, c.call) << c.text;
+    EXPECT_EQ(Notify::lastCommand, c.command) << c.text;
+  }
+
+  // A reference link shows its place; a popup reference goes to the popup.
+  ReferenceItem next;
+  ASSERT_EQ(window_->GetPane(kPaneA)->GetView()->StepItem(next, 0), kStatusOk);
+  for (int kind : {ResultEntry::kPopupReference, ResultEntry::kReference}) {
+    links.calls.clear();
+    ResultEntry* entry = new ResultEntry();
+    entry->kind = kind;
+    entry->reference = new ReferenceItem();
+    entry->reference->CopyFrom(next);
+    entry->reference->collection = next.collection;
+    EXPECT_EQ(SendMessageA(window_->m_hWnd, kMsgFollowLink, 0, reinterpret_cast<LPARAM>(entry)), 1);
+    EXPECT_EQ(links.calls.size(), kind == ResultEntry::kPopupReference ? 1u : 0u);
+  }
+  EXPECT_EQ(PaneAPosition(), next.position);
+}
+
+TEST_F(ViewWindowTest, TheFixedHeaderWindowsHomeCommand) {
+  Open(kKindFixedHeader);
+  ASSERT_NE(dynamic_cast<LibraryFixedHeaderWindow*>(window_), nullptr);
+  window_->GoToStart(1);
+  Command(kCmdNextItem);
+  EXPECT_TRUE(State(kCmdHomePlace).m_bEnabled);
+  Command(kCmdHomePlace);
+  EXPECT_FALSE(State(kCmdHomePlace).m_bEnabled);
 }
 
 }  // namespace
