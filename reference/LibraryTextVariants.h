@@ -79,5 +79,5 @@ protected:
 
 private:
   int mark_ = 1;
-  HBRUSH red_;
+  HBRUSH red_;  // light, so that red link text stays readable on a hit
 };

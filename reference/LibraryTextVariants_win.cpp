@@ -176,7 +176,7 @@ END_MESSAGE_MAP()
 
 LibraryMarkedTextWindow::LibraryMarkedTextWindow(uint32_t contextMenuId, CWnd* menuOwner, uint16_t cursorId,
                                                  int selection)
-    : LibraryTextWindow(contextMenuId, menuOwner, cursorId, selection), red_(CreateSolidBrush(RGB(255, 0, 0))) {}
+    : LibraryTextWindow(contextMenuId, menuOwner, cursorId, selection), red_(CreateSolidBrush(RGB(255, 176, 176))) {}
 
 LibraryMarkedTextWindow::~LibraryMarkedTextWindow() {
   if (m_hWnd) DestroyWindow();

@@ -13,6 +13,7 @@
 
 #include "framework/Afx.h"
 #include "reference/LibraryTextVariants.h"
+#include "reference/LibraryProgressDialog.h"
 #include "reference/LibraryTextWindow.h"
 #include "reference/LibraryWindow.h"
 #include "reference/RetrievalSession.h"
@@ -669,6 +670,93 @@ TEST_F(ViewWindowTest, TheFixedHeaderWindowsHomeCommand) {
   EXPECT_TRUE(State(kCmdHomePlace).m_bEnabled);
   Command(kCmdHomePlace);
   EXPECT_FALSE(State(kCmdHomePlace).m_bEnabled);
+}
+
+// Under Xvfb (framework/tests/screenshot.sh): a library window on the
+// shipped collection with the hits of a search marked.
+// The search under its progress window: the frames are disabled during the
+// engine's calls, Cancel in the window stops the search and leaves nothing.
+struct ProgressWatch {
+  static void Hook() {
+    ++calls;
+    if (IsWindowEnabled(frame)) frameEnabled = true;
+    HWND progress = FindWindowA(nullptr, "Search");
+    if (progress) sawProgress = true;
+    if (progress && cancelAt && calls == cancelAt) SendMessageA(progress, WM_COMMAND, IDCANCEL, 0);
+  }
+  static HWND frame;
+  static int calls, cancelAt;
+  static bool frameEnabled, sawProgress;
+};
+HWND ProgressWatch::frame = nullptr;
+int ProgressWatch::calls = 0;
+int ProgressWatch::cancelAt = 0;
+bool ProgressWatch::frameEnabled = false;
+bool ProgressWatch::sawProgress = false;
+
+TEST_F(ViewWindowTest, SearchRunsUnderTheProgressWindowAndCancelLeavesNothing) {
+  ProgressWatch::frame = parent_.m_hWnd;
+  SetCancelCallbackHook(&ProgressWatch::Hook);
+  ReferenceList results;
+  TextString message;
+  for (int cancelAt : {0, 1}) {
+    ProgressWatch::calls = 0;
+    ProgressWatch::cancelAt = cancelAt;
+    ProgressWatch::frameEnabled = ProgressWatch::sawProgress = false;
+    StatusCode status = RunLibrarySearch(source_, "corporation", 0, results, message, &parent_);
+    EXPECT_GT(ProgressWatch::calls, 0);
+    EXPECT_TRUE(ProgressWatch::sawProgress);
+    EXPECT_FALSE(ProgressWatch::frameEnabled);
+    EXPECT_TRUE(IsWindowEnabled(parent_.m_hWnd));
+    EXPECT_EQ(FindWindowA(nullptr, "Search"), nullptr);  // the progress window is gone
+    if (cancelAt == 0) {
+      EXPECT_TRUE(status == kStatusOk || status == kStatusTooManyHits) << status;
+      EXPECT_GT(results.GetCount(), 0);
+      StatusCode st = 0;
+      ReferenceItem* first = results.GetAt(st, 0);
+      ASSERT_NE(first, nullptr);
+      EXPECT_GT(first->title.Length(), 0);
+    } else {
+      EXPECT_EQ(results.GetCount(), 0);
+      EXPECT_TRUE(IsLibraryCancelled());
+    }
+  }
+  SetCancelCallbackHook(nullptr);
+  SetLibraryCancel(0);
+}
+
+class Screenshot : public ViewWindowTest {};
+
+TEST_F(Screenshot, HoldsALibraryWindowWithMarkedHits) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  SetWindowPos(parent_.m_hWnd, nullptr, 40, 30, 660, 480, SWP_NOZORDER);
+  SetWindowTextA(parent_.m_hWnd, "Library");
+  ShowWindow(parent_.m_hWnd, SW_SHOW);
+  TextString message;
+  ASSERT_EQ(source_->Search(message, "income", 0, 0, nullptr), kStatusOk);
+  StatusCode status = 0;
+  window_ = dynamic_cast<LibraryViewWindow*>(factory_.CreateLibraryWindow(&status, &slot_, &parent_, source_, 25900));
+  ASSERT_NE(window_, nullptr);
+  RECT client;
+  GetClientRect(parent_.m_hWnd, &client);
+  ASSERT_TRUE(window_->CreateLibrary(client, 1));
+  ASSERT_EQ(window_->GoToStart(1), kStatusOk);
+  EXPECT_GT(window_->GetPane(kPaneA)->GetView()->GetHitCount(), 0);
+  UpdateWindow(parent_.m_hWnd);
+  HANDLE h = CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  MSG msg;
+  for (;;) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (GetFileAttributesA(done) != INVALID_FILE_ATTRIBUTES) break;
+    Sleep(50);
+  }
 }
 
 }  // namespace
