@@ -10,11 +10,23 @@
 class LibraryFactory;
 class LibraryViewWindow;
 
+class CWnd;
+class LibrarySource;
+class LibraryTextWindow;
+class LibraryWindow;
+
 class LibraryFactory {
 public:
   virtual ~LibraryFactory() = default;
+  // Kind 25806: the fixed-header window; any other kind the view window. Not
+  // yet created; null with 3 without memory.
+  virtual LibraryWindow* CreateLibraryWindow(StatusCode* status, LibraryWindow** ownerSlot, CWnd* parent,
+                                             LibrarySource* source, uint16_t kind);
   // A session on the collection; null unless its status is 0 (3 without memory).
   virtual RetrievalSession* CreateSession(StatusCode* status, const char* collectionName);
+  // The pane of a library window's child id (A 1003 the marked text, B 1002
+  // the header text, C and D plain text); 10250 for another id.
+  virtual LibraryTextWindow* CreatePane(StatusCode* status, uint16_t paneId);
 };
 
 class LibrarySource : public RootObject {

@@ -1,0 +1,196 @@
+#pragma once
+// Win32 only. The windows that show one library: LibraryWindow, a panel
+// laid out from the template PANEL<window kind> whose LibPane items are the
+// library's text panes (A 1003, B 1002, C 1000, D 1001; A and B the main
+// pair), and LibraryViewWindow, the reading window with a header pane (B)
+// over the main pane (A), commands, links and the places it shows.
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/TemplatePanel.h"
+#include "reference/LibrarySource.h"
+#include "reference/LibraryTextVariants.h"
+#include "reference/ReferenceList.h"
+
+enum : uint16_t {
+  kPaneC = 1000,
+  kPaneD = 1001,
+  kPaneB = 1002,
+  kPaneA = 1003,
+  kKindFixedHeader = 25806,
+  kStringReturnLink = 25933,    // the link text that sends kCmdMainReturn
+  kStringContentsKey = 25935,
+  kStringHomeKey = 25941,
+  kCmdMainReturn = 25814,       // sent to the main window
+  kCmdLibraryPrint = 25823,
+  kCmdNextItem = 25830,
+  kCmdPreviousItem = 25831,
+  kCmdNextHit = 25832,
+  kCmdPreviousHit = 25833,
+  kCmdStartPlace = 25834,
+  kCmdContents = 25835,
+  kCmdCopy = 25836,
+  kCmdMarks = 25837,
+  kCmdSmallText = 25838,
+  kCmdNormalText = 25839,
+  kCmdLargeText = 25840,
+  kCmdHomePlace = 25841,
+};
+
+// The fixed key of the start place, the "$" markers and the link endings.
+extern const char kStartPlaceKey[];
+extern const char kPictureEnding[];    // ".bmp"
+extern const char kWorksheetEnding[];  // ".wks"
+
+class LibraryViewWindow;
+
+// Where the places a library window shows go: the reference list module of
+// the active document registers one. The sink takes the reference.
+class LibraryHistorySink {
+public:
+  virtual ~LibraryHistorySink() = default;
+  virtual StatusCode Record(ReferenceItem* reference, int updateOnly) = 0;
+};
+void SetLibraryHistorySink(LibraryHistorySink* sink);
+LibraryHistorySink* GetLibraryHistorySink();
+
+// What links lead to outside the library window: the picture dialog, the
+// definition popup and the reference tool window's items. The program
+// registers one; without it those links are not followed (answer 0).
+class LibraryLinkHost {
+public:
+  virtual ~LibraryLinkHost() = default;
+  // name: a plain name inside the data folder; rect: the link on the screen.
+  virtual int ShowPicture(CWnd* frame, const char* name, const RECT& rect) = 0;
+  virtual int ShowPopup(LibraryViewWindow* window, const ReferenceItem& reference, const RECT& rect) = 0;
+  virtual int AddItem(const char* name, const char* typeText) = 0;
+};
+void SetLibraryLinkHost(LibraryLinkHost* host);
+LibraryLinkHost* GetLibraryLinkHost();
+
+class LibraryWindow : public TemplatePanel {
+public:
+  LibraryWindow(LibraryWindow** ownerSlot, CWnd* parent, LibrarySource* source, LibraryFactory* factory,
+                uint16_t kind, int value1, int value2);
+  ~LibraryWindow() override;
+
+  // Creates the window as a child of the parent and runs its initial update.
+  BOOL CreateLibrary(const RECT& rect, UINT id);
+  virtual void InitialUpdate();
+
+  int CreateItem(const TemplateItem& item) override;
+
+  LONG GetZoom();
+  LONG GetSecondZoom();
+  StatusCode SetZoom(LONG percent, int redraw);
+  StatusCode SetSecondZoom(LONG percent, int redraw);
+  static LONG ZoomForTextSize(int size) { return size == 0 ? 72 : size == 2 ? 128 : 100; }
+  static LONG ZoomSmall() { return 72; }
+  static LONG ZoomNormal() { return 100; }
+  static LONG ZoomLarge() { return 128; }
+  StatusCode SetPaneValue(uint16_t paneId, LONG value);
+  StatusCode GoToStart(int mainPair);
+  RECT GetPaneRect(uint16_t paneId);
+
+  LibraryTextWindow* GetPane(uint16_t paneId) const;
+  LibrarySource* GetSource() const { return source_; }
+  LibraryFactory* GetFactory() const { return factory_; }
+  ReferenceHistory& GetHistory() { return history_; }
+  ReferenceList& GetList() { return list_; }
+
+  BOOL EraseBackground(CDC* dc) override;
+
+protected:
+  virtual void Prepare() {}
+  virtual void Refresh() {}
+  virtual void LayOut() {}
+  // Shows the reference in the main pair, recording it.
+  virtual StatusCode GoTo(const ReferenceItem& reference) = 0;
+  void SetTextSize(LONG percent);
+  void UpdateTextSize(CCmdUI* ui, LONG percent);
+
+  afx_msg void OnSmallText();
+  afx_msg void OnNormalText();
+  afx_msg void OnLargeText();
+  afx_msg void OnUpdateSmallText(CCmdUI* ui);
+  afx_msg void OnUpdateNormalText(CCmdUI* ui);
+  afx_msg void OnUpdateLargeText(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+  LibraryWindow** ownerSlot_;
+  LibrarySource* source_;
+  LibraryFactory* factory_;
+  int value1_, value2_;
+  ReferenceHistory history_{40};
+  ReferenceList list_;
+  LibraryTextWindow* paneA_ = nullptr;
+  LibraryTextWindow* paneB_ = nullptr;
+  LibraryTextWindow* paneC_ = nullptr;
+  LibraryTextWindow* paneD_ = nullptr;
+};
+
+class LibraryViewWindow : public LibraryWindow {
+public:
+  LibraryViewWindow(LibraryWindow** ownerSlot, CWnd* parent, LibrarySource* source, LibraryFactory* factory,
+                    uint16_t kind, int value1, int value2);
+  ~LibraryViewWindow() override;
+
+  virtual StatusCode ShowReference(const ReferenceItem& reference, int redraw, int bothPanes);
+  StatusCode RecordInHistory(int updateOnly);
+  // A followed link (message 2032): 1 when the entry was taken (and deleted).
+  LRESULT FollowLink(ResultEntry* entry);
+  // The text of a text link that names something: cut at a "$" marker.
+  static void CutMarkedText(const char* text, TextString& out);
+
+  void InitialUpdate() override;
+  int GetShown() const { return shown_; }
+  int GetLayoutSuspension() const { return suspended_; }
+  void SuspendLayout(int on);
+  COLORREF GetHeaderColour() const { return colours_[0]; }
+  // The caption the frame shows: pane A's location name, else the title.
+  void GetCaption(TextString& caption);
+
+protected:
+  void LayOut() override;
+  StatusCode GoTo(const ReferenceItem& reference) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+
+  afx_msg LRESULT OnFollowLink(WPARAM, LPARAM);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnNextItem();
+  afx_msg void OnPreviousItem();
+  afx_msg void OnNextHit();
+  afx_msg void OnPreviousHit();
+  afx_msg void OnStartPlace();
+  afx_msg void OnContents();
+  afx_msg void OnCopy();
+  afx_msg void OnMarks();
+  afx_msg void OnUpdateNextItem(CCmdUI* ui);
+  afx_msg void OnUpdatePreviousItem(CCmdUI* ui);
+  afx_msg void OnUpdateNextHit(CCmdUI* ui);
+  afx_msg void OnUpdatePreviousHit(CCmdUI* ui);
+  afx_msg void OnUpdateCopy(CCmdUI* ui);
+  afx_msg void OnUpdateMarks(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+  void StepItem(int backward);
+  StatusCode ShowKey(const char* key);
+
+  int shown_ = 0;
+  int suspended_ = 0;
+  COLORREF colours_[3];
+};
+
+// The window of kind 25806: its header pane stays where it is.
+class LibraryFixedHeaderWindow : public LibraryViewWindow {
+public:
+  using LibraryViewWindow::LibraryViewWindow;
+  StatusCode ShowReference(const ReferenceItem& reference, int redraw, int bothPanes) override;
+
+protected:
+  afx_msg void OnHomePlace();
+  afx_msg void OnUpdateHomePlace(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,762 @@
+// The library text windows under Wine: message sequences for keys, capture,
+// cursors and followed links against a recording view; the header window's
+// shadow rendering on a memory DC; the windows over the shipped collection.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/Afx.h"
+#include "reference/LibraryTextVariants.h"
+#include "reference/LibraryProgressDialog.h"
+#include "reference/LibraryTextWindow.h"
+#include "reference/LibraryWindow.h"
+#include "reference/RetrievalSession.h"
+#include "reference/RetrievalView.h"
+#include "standins/retrieval/core/tests/Fixture.h"
+
+CWinApp theApp("taxdesk");
+
+namespace {
+
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override { AfxWinInit(::GetModuleHandleA(nullptr), nullptr, ::GetCommandLineA(), SW_SHOW); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+struct TrackedReference : ReferenceItem {
+  explicit TrackedReference(bool* deleted) : deleted_(deleted) {}
+  ~TrackedReference() override { *deleted_ = true; }
+  bool* deleted_;
+};
+
+// Records the calls the window makes. Links lie left of x = 10, text left
+// of x = 50; keys in `taken` are the view's own.
+class RecordingView : public RetrievalView {
+ public:
+  RecordingView() : RetrievalView(nullptr, nullptr, nullptr) {}
+  std::vector<std::string> calls;
+  std::vector<UINT> taken;
+  SIZE extent = {40, 20};
+  SIZE range = {0, 5};
+  bool* entryDeleted = nullptr;
+
+  int IsOverLink(POINT p) override { return p.x < 10; }
+  int IsOverText(POINT p) override { return p.x < 50; }
+  int OnKey(UINT key, int flag) override {
+    calls.push_back("OnKey " + std::to_string(key) + " " + std::to_string(flag));
+    for (UINT k : taken)
+      if (k == key) return 1;
+    return 0;
+  }
+  StatusCode SetViewFlag(int flag) override {
+    calls.push_back("SetViewFlag " + std::to_string(flag));
+    return kStatusOk;
+  }
+  StatusCode ScrollInRange(LONG* position, LONG* delta, LONG* top, LONG* bottom, int code, LONG) override {
+    calls.push_back("ScrollInRange " + std::to_string(code));
+    *position = 1;
+    *delta = 0;
+    *top = *bottom = 0;
+    return kStatusOk;
+  }
+  StatusCode Scroll(LONG* position, LONG* delta, int code, LONG) override {
+    calls.push_back("Scroll " + std::to_string(code));
+    *position = *delta = 0;
+    return kStatusOk;
+  }
+  void ButtonDown(POINT) override { calls.push_back("ButtonDown"); }
+  void MouseDrag(POINT) override { calls.push_back("MouseDrag"); }
+  void DoubleClick(POINT) override { calls.push_back("DoubleClick"); }
+  int FollowLinkAt(POINT, ResultEntry& receiver) override {
+    calls.push_back("FollowLinkAt");
+    receiver.kind = ResultEntry::kReference;
+    receiver.reference = new TrackedReference(entryDeleted);
+    return 1;
+  }
+  SIZE GetScrollRange() override { return range; }
+  POINT GetScrollPosition() override { return POINT{0, 0}; }
+  StatusCode SetRect(const RECT&) override { return kStatusOk; }
+  SIZE GetExtent(const RECT*) override { return extent; }
+  // Black text shapes: one block at (10, 5)-(20, 12).
+  StatusCode Paint(HDC dc, const RECT&) override {
+    RECT r = {10, 5, 20, 12};
+    FillRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    return kStatusOk;
+  }
+};
+
+template <class Base>
+class FakePane : public Base {
+ public:
+  explicit FakePane(int selection) : Base(kNoContextMenu, nullptr, kLinkCursorId, selection) {}
+  RecordingView* fake = nullptr;
+  RetrievalView* MakeView(StatusCode* status, RetrievalSession*) override {
+    *status = kStatusOk;
+    fake = new RecordingView();
+    return fake;
+  }
+  void Attach() { this->SetSession(reinterpret_cast<RetrievalSession*>(this), 0); }
+};
+
+// The window a link goes to: records 2032 and answers `answer`.
+struct Notify {
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_COMMAND) lastCommand = LOWORD(wp);
+    if (m == kMsgFollowLink) {
+      ++received;
+      last = reinterpret_cast<ResultEntry*>(lp);
+      return answer;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+  }
+  static int received;
+  static UINT lastCommand;
+  static LRESULT answer;
+  static ResultEntry* last;
+};
+int Notify::received = 0;
+UINT Notify::lastCommand = 0;
+LRESULT Notify::answer = 0;
+ResultEntry* Notify::last = nullptr;
+
+class TextWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = Notify::Proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "LibraryTestNotify";
+    RegisterClassA(&wc);
+    Notify::received = 0;
+    Notify::last = nullptr;
+    ASSERT_TRUE(parent_.CreateEx(0, "LibraryTestNotify", "parent", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                                 nullptr));
+  }
+  void TearDown() override { parent_.DestroyWindow(); }
+
+  template <class Pane>
+  void Make(Pane& pane, int width = 100, int height = 40) {
+    RECT r = {0, 0, width, height};
+    ASSERT_TRUE(pane.CreatePane(WS_VISIBLE, r, &parent_, 1003));
+    pane.Attach();
+    ASSERT_NE(pane.fake, nullptr);
+    pane.SetNotifyWindow(parent_.m_hWnd);
+  }
+  static void Send(CWnd& w, UINT m, WPARAM wp = 0, LPARAM lp = 0) { SendMessageA(w.m_hWnd, m, wp, lp); }
+  static LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+  CWnd parent_;
+};
+
+TEST_F(TextWindowTest, KeysScrollGoToTheViewOrAreSwallowed) {
+  FakePane<LibraryTextWindow> pane(1);
+  Make(pane);
+  pane.SetScrolling(1, 1);
+  pane.fake->taken = {'X'};
+  struct Case {
+    UINT key;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {VK_NEXT, {"ScrollInRange 3"}},
+      {VK_PRIOR, {"ScrollInRange 2"}},
+      {VK_HOME, {"ScrollInRange 6"}},
+      {VK_END, {"ScrollInRange 7"}},
+      {VK_DOWN, {"ScrollInRange 1"}},
+      {VK_UP, {"ScrollInRange 0"}},
+      {VK_RIGHT, {"Scroll 1"}},
+      {VK_LEFT, {"Scroll 0"}},
+      {'X', {"OnKey 88 0"}},
+      {VK_TAB, {"OnKey 9 0", "SetViewFlag 0"}},
+      {VK_RETURN, {"OnKey 13 0"}},
+      {'A', {"OnKey 65 0"}},
+  };
+  for (const Case& c : cases) {
+    pane.fake->calls.clear();
+    Send(pane, WM_KEYDOWN, c.key);
+    EXPECT_EQ(pane.fake->calls, c.calls) << "key " << c.key;
+  }
+}
+
+TEST_F(TextWindowTest, ScrollBarsFollowTheViewOnlyWithTheirFlags) {
+  FakePane<LibraryTextWindow> pane(1);
+  Make(pane);
+  pane.fake->taken = {'X'};
+  Send(pane, WM_KEYDOWN, 'X');
+  pane.Layout();
+  EXPECT_FALSE(GetWindowLongA(pane.m_hWnd, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
+  pane.fake->calls.clear();
+  Send(pane, WM_KEYDOWN, VK_NEXT);
+  EXPECT_TRUE(pane.fake->calls.empty());  // no vertical flag: no scrolling
+
+  pane.SetScrolling(0, 1);
+  pane.Layout();
+  EXPECT_TRUE(GetWindowLongA(pane.m_hWnd, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(GetWindowLongA(pane.m_hWnd, GWL_STYLE) & WS_HSCROLL);
+  pane.fake->range = SIZE{0, 0};
+  Send(pane, WM_KEYDOWN, 'X');  // the view took the key: the bars are refreshed
+  EXPECT_FALSE(GetWindowLongA(pane.m_hWnd, GWL_STYLE) & WS_VSCROLL);
+}
+
+TEST_F(TextWindowTest, CursorsFollowWhatLiesUnderThePointer) {
+  FakePane<LibraryTextWindow> with(1), without(0);
+  Make(with);
+  Make(without);
+  struct Case {
+    int x;
+    HCURSOR withSelection, withoutSelection;
+  } cases[] = {
+      {5, with.GetLinkCursor(), without.GetLinkCursor()},
+      {20, with.GetBeamCursor(), without.GetArrowCursor()},
+      {70, with.GetArrowCursor(), without.GetArrowCursor()},
+  };
+  ASSERT_NE(with.GetLinkCursor(), nullptr);
+  for (const Case& c : cases) {
+    Send(with, WM_MOUSEMOVE, 0, At(c.x, 5));
+    Send(without, WM_MOUSEMOVE, 0, At(c.x, 5));
+    EXPECT_EQ(with.GetChosenCursor(), c.withSelection) << c.x;
+    EXPECT_EQ(without.GetChosenCursor(), c.withoutSelection) << c.x;
+  }
+}
+
+TEST_F(TextWindowTest, SelectingCapturesTheMouseAndDragsUntilRelease) {
+  FakePane<LibraryTextWindow> pane(1);
+  Make(pane);
+  pane.SetScrolling(1, 1);
+  Send(pane, WM_MOUSEMOVE, 0, At(20, 5));
+  Send(pane, WM_LBUTTONDOWN, MK_LBUTTON, At(20, 5));
+  EXPECT_EQ(GetCapture(), pane.m_hWnd);
+  Send(pane, WM_MOUSEMOVE, MK_LBUTTON, At(30, 10));
+  Send(pane, WM_MOUSEMOVE, MK_LBUTTON, At(30, -4));   // above: a line up
+  Send(pane, WM_MOUSEMOVE, MK_LBUTTON, At(30, 60));   // below: a line down
+  Send(pane, WM_MOUSEMOVE, MK_LBUTTON, At(150, 10));  // right: a line sideways
+  Send(pane, WM_LBUTTONUP, 0, At(30, 10));
+  EXPECT_EQ(GetCapture(), nullptr);
+  std::vector<std::string> expected = {"ButtonDown",      "MouseDrag", "ScrollInRange 0", "MouseDrag",
+                                       "ScrollInRange 1", "MouseDrag", "Scroll 1",        "MouseDrag",
+                                       "MouseDrag"};
+  EXPECT_EQ(pane.fake->calls, expected);
+  EXPECT_EQ(Notify::received, 0);  // a selection's release follows no link
+
+  // Over a link a press neither selects nor captures; without selection neither.
+  FakePane<LibraryTextWindow> plain(0);
+  Make(plain);
+  Send(pane, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+  Send(plain, WM_LBUTTONDOWN, MK_LBUTTON, At(20, 5));
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(plain.fake->calls, std::vector<std::string>{});
+}
+
+TEST_F(TextWindowTest, LinkClickSends2032AndAnAnswerOfZeroDeletesTheEntry) {
+  FakePane<LibraryTextWindow> pane(1);
+  Make(pane);
+  bool deleted = false;
+  pane.fake->entryDeleted = &deleted;
+  Send(pane, WM_MOUSEMOVE, 0, At(5, 5));
+
+  Notify::answer = 0;
+  Send(pane, WM_LBUTTONUP, 0, At(5, 5));
+  EXPECT_EQ(Notify::received, 1);
+  EXPECT_TRUE(deleted);
+
+  deleted = false;
+  Notify::answer = 1;
+  Send(pane, WM_LBUTTONUP, 0, At(5, 5));
+  EXPECT_EQ(Notify::received, 2);
+  EXPECT_FALSE(deleted);
+  ASSERT_NE(Notify::last, nullptr);
+  EXPECT_EQ(Notify::last->kind, ResultEntry::kReference);
+  delete Notify::last;
+  EXPECT_TRUE(deleted);
+
+  // Over text (I-beam) a release is no link click.
+  Send(pane, WM_MOUSEMOVE, 0, At(20, 5));
+  Send(pane, WM_LBUTTONUP, 0, At(20, 5));
+  EXPECT_EQ(Notify::received, 2);
+}
+
+TEST_F(TextWindowTest, AWindowWithoutViewIgnoresInput) {
+  LibraryTextWindow pane(kNoContextMenu, nullptr, kLinkCursorId, 1);
+  RECT r = {0, 0, 100, 40};
+  ASSERT_TRUE(pane.CreatePane(WS_VISIBLE, r, &parent_, 1003));
+  pane.SetNotifyWindow(parent_.m_hWnd);
+  for (UINT m : {UINT(WM_KEYDOWN), UINT(WM_MOUSEMOVE), UINT(WM_LBUTTONDOWN), UINT(WM_LBUTTONUP), UINT(WM_PAINT)})
+    Send(pane, m, VK_NEXT, At(5, 5));
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(Notify::received, 0);
+  EXPECT_EQ(pane.SetZoom(100, 1), kStatusGeneralFailure);
+  // A session without a window is refused.
+  LibraryTextWindow unmade(kNoContextMenu, nullptr, kLinkCursorId, 1);
+  EXPECT_EQ(unmade.SetSession(reinterpret_cast<RetrievalSession*>(&unmade), 0), kStatusGeneralFailure);
+}
+
+// --- the header window's shadow ---
+
+class Canvas {
+ public:
+  Canvas(int w, int h) : w_(w) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~Canvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+  COLORREF At(int x, int y) const {
+    GdiFlush();
+    uint32_t p = bits_[y * w_ + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+
+ private:
+  int w_;
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+  uint32_t* bits_ = nullptr;
+};
+
+TEST_F(TextWindowTest, ShadowTextIsWhiteOverItsShadowOnTheBand) {
+  FakePane<LibraryShadowTextWindow> pane(0);
+  Make(pane, 60, 30);
+  pane.SetColours(0x800000, RGB(0, 0, 0));
+  ASSERT_EQ(pane.Render(), kStatusOk);
+  EXPECT_EQ(pane.GetRenderedSize().cx, 40);
+  EXPECT_EQ(pane.GetRenderedSize().cy, 20);
+
+  Canvas canvas(60, 30);
+  RECT client = {0, 0, 60, 30};
+  pane.DrawTo(canvas.dc(), client, client);
+  const COLORREF band = 0x800000, white = RGB(255, 255, 255), shadow = RGB(0, 0, 0);
+  struct Case {
+    int x, y;
+    COLORREF colour;
+  } cases[] = {
+      {10, 5, white},  {19, 11, white},  {15, 8, white},  // the text block
+      {21, 13, shadow}, {12, 13, shadow}, {21, 7, shadow},  // its shadow, two down and right
+      {9, 5, band},    {15, 4, band},    {22, 8, band},  {5, 25, band},  // around, inside the image
+      {45, 10, band},  {59, 29, band},                   // beyond the image
+  };
+  for (const Case& c : cases) EXPECT_EQ(canvas.At(c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
+TEST_F(TextWindowTest, ShadowRendersAgainOnlyWhenTheExtentChanges) {
+  FakePane<LibraryShadowTextWindow> pane(0);
+  Make(pane, 60, 30);
+  ASSERT_EQ(pane.Render(), kStatusOk);
+  int renders = pane.GetRenderCount();
+  HBITMAP first = pane.GetRendered();
+  SetWindowPos(pane.m_hWnd, nullptr, 0, 0, 80, 30, SWP_NOZORDER | SWP_NOMOVE);
+  EXPECT_EQ(pane.GetRenderCount(), renders);
+  EXPECT_EQ(pane.GetRendered(), first);
+  pane.fake->extent = SIZE{70, 20};
+  SetWindowPos(pane.m_hWnd, nullptr, 0, 0, 90, 30, SWP_NOZORDER | SWP_NOMOVE);
+  EXPECT_EQ(pane.GetRenderCount(), renders + 1);
+  EXPECT_EQ(pane.GetRenderedSize().cx, 70);
+
+  ReferenceItem nowhere;
+  pane.GoToReference(nowhere, 0);  // going elsewhere drops the image
+  EXPECT_EQ(pane.GetRendered(), nullptr);
+
+  LibraryShadowTextWindow empty(kNoContextMenu, nullptr, kLinkCursorId, 0);
+  EXPECT_EQ(empty.Render(), kStatusGeneralFailure);
+}
+
+TEST(LibraryColours, TriplesBecomePaletteRelative) {
+  EXPECT_EQ(ColourFromTriple("0 0 128", 1), 0x02800000u);
+  EXPECT_EQ(ColourFromTriple("255 16 1", 1), 0x020110FFu);
+  for (const char* bad : {"", "1 2", "1 2 256", "-1 2 3", "1 2 3 x", "a b c"})
+    EXPECT_EQ(ColourFromTriple(bad, 7), 7u) << bad;
+  EXPECT_EQ(ColourFromTriple(nullptr, 7), 7u);
+}
+
+// --- over the shipped collection ---
+
+std::string ShippedCollection() {
+  std::map<std::string, std::string> files;
+  for (const char* n : {"collection.txt", "glossary.rtx", "i1120.rtx", "i1120s.rtx", "i1120sch.rtx", "iforms.rtx",
+                        "toc.rtx"}) {
+    std::ifstream f(std::string(TD_REFERENCE_SOURCE) + "\\" + n, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    files[n] = s.str();
+  }
+  std::string error;
+  std::vector<uint8_t> bytes = rettest::CompileSources(files, &error);
+  EXPECT_EQ(error, "");
+  std::string path = std::string(TD_TEST_OUT) + "\\windows1120.rcl";
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+TEST_F(TextWindowTest, PanesShowTheShippedCollection) {
+  StatusCode status = 0;
+  RetrievalSession session(&status, ShippedCollection().c_str());
+  ASSERT_EQ(status, kStatusOk);
+  LibraryMarkedTextWindow main(kNoContextMenu, nullptr, kLinkCursorId, 1);
+  LibraryShadowTextWindow header(kNoContextMenu, nullptr, kLinkCursorId, 0);
+  RECT r = {0, 0, 280, 160};
+  ASSERT_TRUE(main.CreatePane(WS_VISIBLE, r, &parent_, 1003));
+  RECT h = {0, 0, 280, 30};
+  ASSERT_TRUE(header.CreatePane(WS_VISIBLE, h, &parent_, 1002));
+  ASSERT_EQ(main.SetSession(&session, 1), kStatusOk);
+  ASSERT_EQ(header.SetSession(&session, 1), kStatusOk);
+  ReferenceItem start;
+  ASSERT_EQ(session.GetStartReference(start), kStatusOk);
+  EXPECT_EQ(main.GoToReference(start, 1), kStatusOk);
+  EXPECT_EQ(main.GoToReference(start, 1), kStatusOk);  // already there counts as done
+  EXPECT_EQ(header.GoToReference(start, 1), kStatusOk);
+  EXPECT_EQ(header.Render(), kStatusOk);
+  EXPECT_GT(header.GetRenderedSize().cx, 0);
+  EXPECT_EQ(main.SetZoom(49, 0), kStatusGeneralFailure);
+  EXPECT_EQ(main.SetZoom(128, 1), kStatusOk);
+  EXPECT_EQ(main.SetZoom(128, 1), kStatusOk);
+  main.SetMarkFlag(0, 1);
+  EXPECT_EQ(main.GetMarkFlag(), 0);
+  UpdateWindow(parent_.m_hWnd);
+  EXPECT_EQ(main.SetSession(nullptr, 0), kStatusOk);
+  EXPECT_EQ(main.GetView(), nullptr);
+}
+
+// --- the view window over the shipped collection ---
+
+class RecordingSink : public LibraryHistorySink {
+ public:
+  RecordingSink() { SetLibraryHistorySink(this); }
+  ~RecordingSink() override { SetLibraryHistorySink(nullptr); }
+  struct Entry {
+    uint32_t position;
+    int32_t offset;
+    int updateOnly;
+  };
+  std::vector<Entry> entries;
+  StatusCode Record(ReferenceItem* reference, int updateOnly) override {
+    entries.push_back({reference->position, reference->offset, updateOnly});
+    delete reference;
+    return kStatusOk;
+  }
+};
+
+class RecordingLinks : public LibraryLinkHost {
+ public:
+  RecordingLinks() { SetLibraryLinkHost(this); }
+  ~RecordingLinks() override { SetLibraryLinkHost(nullptr); }
+  std::vector<std::string> calls;
+  int ShowPicture(CWnd*, const char* name, const RECT&) override {
+    calls.push_back(std::string("picture ") + name);
+    return 1;
+  }
+  int ShowPopup(LibraryViewWindow*, const ReferenceItem& reference, const RECT&) override {
+    calls.push_back("popup " + std::to_string(reference.position));
+    return 1;
+  }
+  int AddItem(const char* name, const char* type) override {
+    calls.push_back(std::string("add ") + name + " " + type);
+    return 1;
+  }
+};
+
+class ViewWindowTest : public TextWindowTest {
+ protected:
+  void SetUp() override {
+    TextWindowTest::SetUp();
+    static std::string path = ShippedCollection();
+    StatusCode status = 0;
+    source_ = new LibrarySource(&status, &factory_, path.c_str(), 4);
+    ASSERT_EQ(status, kStatusOk);
+    AfxGetApp()->m_pMainWnd = &parent_;
+  }
+  void TearDown() override {
+    AfxGetApp()->m_pMainWnd = nullptr;
+    delete window_;
+    LibrarySource::Destroy(source_);
+    TextWindowTest::TearDown();
+  }
+  LibraryViewWindow* Open(uint16_t kind) {
+    StatusCode status = 0;
+    LibraryWindow* made = factory_.CreateLibraryWindow(&status, &slot_, &parent_, source_, kind);
+    EXPECT_EQ(status, kStatusOk);
+    window_ = dynamic_cast<LibraryViewWindow*>(made);
+    RECT r = {0, 0, 400, 300};
+    EXPECT_TRUE(window_ && window_->CreateLibrary(r, 1));
+    return window_;
+  }
+  uint32_t PaneAPosition() {
+    ReferenceItem r;
+    window_->GetPane(kPaneA)->GetView()->GetCurrentReference(r);
+    return r.position;
+  }
+  CCmdUI State(UINT id) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(window_, FALSE);
+    return ui;
+  }
+  void Command(UINT id) { SendMessageA(window_->m_hWnd, WM_COMMAND, id, 0); }
+
+  LibraryFactory factory_;
+  LibrarySource* source_ = nullptr;
+  LibraryWindow* slot_ = nullptr;
+  LibraryViewWindow* window_ = nullptr;
+  RecordingSink sink_;
+};
+
+TEST_F(ViewWindowTest, PanesComeFromTheTemplateAndTheWindowKeepsItsSlots) {
+  LibraryViewWindow* w = Open(25900);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(slot_, w);
+  EXPECT_EQ(source_->GetWindow(), w);
+  EXPECT_NE(dynamic_cast<LibraryMarkedTextWindow*>(w->GetPane(kPaneA)), nullptr);
+  EXPECT_NE(dynamic_cast<LibraryShadowTextWindow*>(w->GetPane(kPaneB)), nullptr);
+  EXPECT_EQ(w->GetPane(kPaneC), nullptr);
+  EXPECT_EQ(w->GetZoom(), 100);
+  EXPECT_EQ(w->GetSecondZoom(), 0);
+  EXPECT_EQ(w->SetPaneValue(kPaneC, 0), kStatusGeneralFailure);
+  EXPECT_EQ(w->GetLayoutSuspension(), 0);
+  EXPECT_TRUE(sink_.entries.empty());
+  delete w;
+  window_ = nullptr;
+  EXPECT_EQ(slot_, nullptr);
+  EXPECT_EQ(source_->GetWindow(), nullptr);
+  EXPECT_TRUE(sink_.entries.empty());  // never showed a place: nothing recorded
+
+  // An unknown pane id leaves that child out only.
+  LibraryViewWindow* other = Open(25901);
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other->GetPane(kPaneA), nullptr);
+  EXPECT_EQ(other->GetPane(kPaneB), nullptr);
+}
+
+TEST_F(ViewWindowTest, PlacesShownReachTheHistoryAndThePlaceLeftIsUpdateOnly) {
+  Open(25900);
+  ASSERT_EQ(window_->GoToStart(1), kStatusOk);
+  ASSERT_EQ(sink_.entries.size(), 1u);
+  EXPECT_EQ(sink_.entries[0].updateOnly, 0);
+  uint32_t start = PaneAPosition();
+  EXPECT_EQ(sink_.entries[0].position, start);
+  EXPECT_EQ(window_->GoToStart(1), kStatusOk);  // already there: nothing
+  EXPECT_EQ(sink_.entries.size(), 1u);
+
+  Command(kCmdNextItem);
+  ASSERT_EQ(sink_.entries.size(), 3u);
+  EXPECT_EQ(sink_.entries[1].updateOnly, 1);
+  EXPECT_EQ(sink_.entries[1].position, start);
+  EXPECT_EQ(sink_.entries[2].updateOnly, 0);
+  EXPECT_NE(PaneAPosition(), start);
+  EXPECT_TRUE(State(kCmdPreviousItem).m_bEnabled);
+  Command(kCmdPreviousItem);
+  EXPECT_EQ(PaneAPosition(), start);
+
+  delete window_;
+  window_ = nullptr;
+  ASSERT_EQ(sink_.entries.size(), 6u);
+  EXPECT_EQ(sink_.entries.back().updateOnly, 1);
+}
+
+TEST_F(ViewWindowTest, CommandsAndTheirStates) {
+  Open(25900);
+  window_->GoToStart(1);
+  EXPECT_TRUE(State(kCmdNextItem).m_bEnabled);
+  EXPECT_FALSE(State(kCmdCopy).m_bEnabled);     // nothing selected
+  EXPECT_FALSE(State(kCmdNextHit).m_bEnabled);  // no search yet
+  EXPECT_EQ(State(kCmdMarks).m_nCheck, 1);
+  Command(kCmdMarks);
+  EXPECT_EQ(dynamic_cast<LibraryMarkedTextWindow*>(window_->GetPane(kPaneA))->GetMarkFlag(), 0);
+  EXPECT_EQ(State(kCmdMarks).m_nCheck, 0);
+
+  EXPECT_EQ(State(kCmdNormalText).m_nCheck, 1);
+  Command(kCmdLargeText);
+  EXPECT_EQ(window_->GetZoom(), 128);
+  EXPECT_EQ(State(kCmdNormalText).m_nCheck, 0);
+  EXPECT_EQ(State(kCmdLargeText).m_nCheck, 1);
+  Command(kCmdSmallText);
+  EXPECT_EQ(window_->GetZoom(), 72);
+
+  Command(kCmdNextItem);
+  uint32_t elsewhere = PaneAPosition();
+  Command(kCmdStartPlace);
+  EXPECT_NE(PaneAPosition(), elsewhere);
+  uint32_t start = PaneAPosition();
+  Command(kCmdContents);
+  EXPECT_NE(PaneAPosition(), start);
+
+  // A search's hits step and the hit commands follow them.
+  TextString message;
+  ASSERT_EQ(source_->Search(message, "corporation", 0, 0, nullptr), kStatusOk);
+  window_->GetPane(kPaneA)->GetView()->LoadHits();
+  if (window_->GetPane(kPaneA)->GetView()->GetHitCount() > 1) EXPECT_TRUE(State(kCmdNextHit).m_bEnabled);
+}
+
+TEST_F(ViewWindowTest, LinkTextsAreDispatchedByKind) {
+  Open(25900);
+  window_->GoToStart(1);
+  RecordingLinks links;
+  struct Case {
+    const char* text;
+    LRESULT answer;
+    const char* call;  // what the link host saw, or "" for nothing
+    UINT command;      // sent to the main window
+  } cases[] = {
+      {"f1120p1.bmp", 0, "picture f1120p1.bmp", 0},
+      {"$f1120p1.bmp#top", 0, "picture f1120p1.bmp", 0},
+      {"PICS\\F1120P1.BMP", 0, "picture PICS\\F1120P1.BMP", 0},
+      {"C:\\pics\\x.bmp", 0, "", 0},
+      {"\\x.bmp", 0, "", 0},
+      {"..\\x.bmp", 0, "", 0},
+      {"a.bmp", 0, "", 0},  // shorter than six characters
+      {"COGS@Worksheets.wks", 0, "add COGS Worksheets", 0},
+      {"$COGS@Worksheets.wks#x", 0, "add COGS Worksheets", 0},
+      {"..\\COGS@Worksheets.wks", 0, "", 0},
+      {"RETURN", 0, "", kCmdMainReturn},
+      {"RETURNS", 0, "", 0},
+      {"*home]", 1, "popup", 0},
+      {"*home", 0, "", 0},
+      {"plain words", 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    links.calls.clear();
+    Notify::lastCommand = 0;
+    ResultEntry* entry = new ResultEntry();
+    entry->kind = ResultEntry::kText;
+    entry->text.AssignText(c.text);
+    LRESULT answer = SendMessageA(window_->m_hWnd, kMsgFollowLink, 0, reinterpret_cast<LPARAM>(entry));
+    EXPECT_EQ(answer, c.answer) << c.text;
+    if (answer == 0) delete entry;
+    std::string seen = links.calls.empty() ? "" : links.calls[0];
+    if (std::string(c.call) == "popup")
+      EXPECT_EQ(seen.rfind("popup ", 0), 0u) << c.text;
+    else
+      EXPECT_EQ(seen, c.call) << c.text;
+    EXPECT_EQ(Notify::lastCommand, c.command) << c.text;
+  }
+
+  // A reference link shows its place; a popup reference goes to the popup.
+  ReferenceItem next;
+  ASSERT_EQ(window_->GetPane(kPaneA)->GetView()->StepItem(next, 0), kStatusOk);
+  for (int kind : {ResultEntry::kPopupReference, ResultEntry::kReference}) {
+    links.calls.clear();
+    ResultEntry* entry = new ResultEntry();
+    entry->kind = kind;
+    entry->reference = new ReferenceItem();
+    entry->reference->CopyFrom(next);
+    entry->reference->collection = next.collection;
+    EXPECT_EQ(SendMessageA(window_->m_hWnd, kMsgFollowLink, 0, reinterpret_cast<LPARAM>(entry)), 1);
+    EXPECT_EQ(links.calls.size(), kind == ResultEntry::kPopupReference ? 1u : 0u);
+  }
+  EXPECT_EQ(PaneAPosition(), next.position);
+}
+
+TEST_F(ViewWindowTest, TheFixedHeaderWindowsHomeCommand) {
+  Open(kKindFixedHeader);
+  ASSERT_NE(dynamic_cast<LibraryFixedHeaderWindow*>(window_), nullptr);
+  window_->GoToStart(1);
+  Command(kCmdNextItem);
+  EXPECT_TRUE(State(kCmdHomePlace).m_bEnabled);
+  Command(kCmdHomePlace);
+  EXPECT_FALSE(State(kCmdHomePlace).m_bEnabled);
+}
+
+// Under Xvfb (framework/tests/screenshot.sh): a library window on the
+// shipped collection with the hits of a search marked.
+// The search under its progress window: the frames are disabled during the
+// engine's calls, Cancel in the window stops the search and leaves nothing.
+struct ProgressWatch {
+  static void Hook() {
+    ++calls;
+    if (IsWindowEnabled(frame)) frameEnabled = true;
+    HWND progress = FindWindowA(nullptr, "Search");
+    if (progress) sawProgress = true;
+    if (progress && cancelAt && calls == cancelAt) SendMessageA(progress, WM_COMMAND, IDCANCEL, 0);
+  }
+  static HWND frame;
+  static int calls, cancelAt;
+  static bool frameEnabled, sawProgress;
+};
+HWND ProgressWatch::frame = nullptr;
+int ProgressWatch::calls = 0;
+int ProgressWatch::cancelAt = 0;
+bool ProgressWatch::frameEnabled = false;
+bool ProgressWatch::sawProgress = false;
+
+TEST_F(ViewWindowTest, SearchRunsUnderTheProgressWindowAndCancelLeavesNothing) {
+  ProgressWatch::frame = parent_.m_hWnd;
+  SetCancelCallbackHook(&ProgressWatch::Hook);
+  ReferenceList results;
+  TextString message;
+  for (int cancelAt : {0, 1}) {
+    ProgressWatch::calls = 0;
+    ProgressWatch::cancelAt = cancelAt;
+    ProgressWatch::frameEnabled = ProgressWatch::sawProgress = false;
+    StatusCode status = RunLibrarySearch(source_, "corporation", 0, results, message, &parent_);
+    EXPECT_GT(ProgressWatch::calls, 0);
+    EXPECT_TRUE(ProgressWatch::sawProgress);
+    EXPECT_FALSE(ProgressWatch::frameEnabled);
+    EXPECT_TRUE(IsWindowEnabled(parent_.m_hWnd));
+    EXPECT_EQ(FindWindowA(nullptr, "Search"), nullptr);  // the progress window is gone
+    if (cancelAt == 0) {
+      EXPECT_TRUE(status == kStatusOk || status == kStatusTooManyHits) << status;
+      EXPECT_GT(results.GetCount(), 0);
+      StatusCode st = 0;
+      ReferenceItem* first = results.GetAt(st, 0);
+      ASSERT_NE(first, nullptr);
+      EXPECT_GT(first->title.Length(), 0);
+    } else {
+      EXPECT_EQ(results.GetCount(), 0);
+      EXPECT_TRUE(IsLibraryCancelled());
+    }
+  }
+  SetCancelCallbackHook(nullptr);
+  SetLibraryCancel(0);
+}
+
+class Screenshot : public ViewWindowTest {};
+
+TEST_F(Screenshot, HoldsALibraryWindowWithMarkedHits) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  SetWindowPos(parent_.m_hWnd, nullptr, 40, 30, 660, 480, SWP_NOZORDER);
+  SetWindowTextA(parent_.m_hWnd, "Library");
+  ShowWindow(parent_.m_hWnd, SW_SHOW);
+  TextString message;
+  ASSERT_EQ(source_->Search(message, "income", 0, 0, nullptr), kStatusOk);
+  StatusCode status = 0;
+  window_ = dynamic_cast<LibraryViewWindow*>(factory_.CreateLibraryWindow(&status, &slot_, &parent_, source_, 25900));
+  ASSERT_NE(window_, nullptr);
+  RECT client;
+  GetClientRect(parent_.m_hWnd, &client);
+  ASSERT_TRUE(window_->CreateLibrary(client, 1));
+  ASSERT_EQ(window_->GoToStart(1), kStatusOk);
+  EXPECT_GT(window_->GetPane(kPaneA)->GetView()->GetHitCount(), 0);
+  UpdateWindow(parent_.m_hWnd);
+  HANDLE h = CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  MSG msg;
+  for (;;) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (GetFileAttributesA(done) != INVALID_FILE_ATTRIBUTES) break;
+    Sleep(50);
+  }
+}
+
+}  // namespace
