@@ -290,11 +290,13 @@ uint16_t DateTimeValue::IsValidTime() const {
 
 namespace {
 // Cuts a zone name at its first character that is not printable: 1 when
-// anything followed there.
+// anything followed there. Trailing blanks are dropped too: a date's text
+// is read without them, so a name ending in one would not read back.
 uint16_t CutZone(char* name) {
   char* p = name;
   while (*p >= 0x20 && *p <= 0x7E) ++p;
   uint16_t cut = *p ? 1 : 0;
+  while (p > name && p[-1] == ' ') --p;
   *p = 0;
   return cut;
 }

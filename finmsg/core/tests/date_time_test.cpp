@@ -56,6 +56,21 @@ TEST_F(DateTimeTest, DatesAndTheirValidity) {
   EXPECT_EQ(TextOf(d), "19981231");
 }
 
+// A zone name ending in a blank was written with it, and the text read back
+// without it.
+TEST_F(DateTimeTest, ZoneNameDropsTrailingBlanks) {
+  for (const char* text : {"19981231230000.005[X.E009-x5:ES2T ]", "19981231230000:EST  "}) {
+    SCOPED_TRACE(text);
+    DateTime d;
+    d.Parse(text);
+    const std::string written = TextOf(d);
+    DateTime back;
+    back.Parse(written.c_str());
+    EXPECT_EQ(TextOf(back), written);
+    EXPECT_EQ(written.back(), 'T');
+  }
+}
+
 TEST_F(DateTimeTest, FullDateTimesRoundTrip) {
   struct Case { const char* text; const char* written; };
   const Case cases[] = {

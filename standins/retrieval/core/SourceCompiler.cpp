@@ -179,7 +179,8 @@ struct SourceCompiler::Impl {
       else if (key == "italic") s.italic = 1;
       else if (key == "underline") s.underline = 1;
       else if (key == "face" && !val.empty() && val.size() < 32) s.face = val;
-      else if (key == "size" && num > 0 && num <= 72) s.size10 = uint16_t(std::atof(val.c_str()) * 10 + 0.5);
+      else if (key == "size" && num > 0 && num <= 72 && std::atof(val.c_str()) <= 72)
+        s.size10 = uint16_t(std::atof(val.c_str()) * 10 + 0.5);
       else if (key == "after" && num >= 0 && num < 100) s.after = uint16_t(num);
       else if (key == "before" && num >= 0 && num < 100) s.before = uint16_t(num);
       else if (key == "indent" && num >= 0 && num < 300) s.indent = int16_t(num);

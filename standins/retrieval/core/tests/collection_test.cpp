@@ -226,3 +226,21 @@ TEST(SourceCompiler, WritesTheFieldMapAndKeepsCp1252) {
 }
 
 }  // namespace
+
+// "size=1e6" read 1 as a whole number but 1e6 as the size, whose tenths
+// overflowed the 16-bit field.
+TEST(SourceCompiler, RefusesASizeWhoseValuePassesTheLimit) {
+  auto src = rettest::SmallSources();
+  src["a.rtx"] = "@style Huge size=1e6\n@style Fine size=11.5\n" + src["a.rtx"];
+  std::string err;
+  auto bytes = rettest::CompileSources(src, &err);
+  ASSERT_FALSE(bytes.empty()) << err;
+  ret::Collection c;
+  ASSERT_EQ(c.Load(bytes.data(), bytes.size()), ret::kErrNone);
+  int seen = 0;
+  for (const auto& s : c.data().styles) {
+    if (s.name == "Huge") { EXPECT_EQ(s.size10, 0); ++seen; }
+    if (s.name == "Fine") { EXPECT_EQ(s.size10, 115); ++seen; }
+  }
+  EXPECT_EQ(seen, 2);
+}
