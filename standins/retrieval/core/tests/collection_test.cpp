@@ -231,16 +231,23 @@ TEST(SourceCompiler, WritesTheFieldMapAndKeepsCp1252) {
 // overflowed the 16-bit field.
 TEST(SourceCompiler, RefusesASizeWhoseValuePassesTheLimit) {
   auto src = rettest::SmallSources();
-  src["a.rtx"] = "@style Huge size=1e6\n@style Fine size=11.5\n" + src["a.rtx"];
+  const std::string body = src["a.rtx"];
+  src["a.rtx"] = "@style Huge size=1e6\n" + body;
   std::string err;
+  EXPECT_TRUE(rettest::CompileSources(src, &err).empty());
+  EXPECT_NE(err.find("bad style attribute \"size=1e6\""), std::string::npos) << err;
+
+  src["a.rtx"] = "@style Fine size=11.5\n" + body;
   auto bytes = rettest::CompileSources(src, &err);
   ASSERT_FALSE(bytes.empty()) << err;
   ret::Collection c;
   ASSERT_EQ(c.Load(bytes.data(), bytes.size()), ret::kErrNone);
   int seen = 0;
   for (const auto& s : c.data().styles) {
-    if (s.name == "Huge") { EXPECT_EQ(s.size10, 0); ++seen; }
-    if (s.name == "Fine") { EXPECT_EQ(s.size10, 115); ++seen; }
+    if (s.name == "Fine") {
+      EXPECT_EQ(s.size10, 115);
+      ++seen;
+    }
   }
-  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(seen, 1);
 }
