@@ -1,9 +1,19 @@
 #include "app/AppNavigationModule.h"
 
+#include <cstring>
+
 #include "app/AppBase.h"
+#include "app/AppShell.h"
 #include "app/ProgramApp.h"
+#include "app/ProgramDocument.h"
 #include "app/ReturnFileDocument.h"
+#include "app/SessionEnvironment.h"
 #include "app/ShellIds.h"
+#include "document/DocumentFile.h"
+#include "document/DocumentSet.h"
+#include "document/FormDocument.h"
+#include "document/FormShape.h"
+#include "document/NavigationState.h"
 #include "framework/App.h"
 #include "framework/ResourceIds.h"
 #include "framework/Wnd.h"
@@ -18,6 +28,18 @@ enum : uint32_t {
   kIdsOpenReturnTitle = 10503,
   kIdsUntitledReturn = 10504,
   kIdsSaveChanges = 10505,
+};
+
+// The start screens of an opened document, by the returns its file holds.
+enum : uint16_t {
+  kScreenOwn = 10539,     // only returns of the resolved library
+  kScreenOthers = 10541,  // only returns of other libraries
+  kScreenBoth = 10540,
+};
+enum : UINT {
+  kMsgWorkspaceMode = 4026,  // to the main window: the document starts in its workspace
+  kMsgFormViewMode = 4027,   // to the main window: the document starts in the form view
+  kCmdShowWorkspace = 21004,
 };
 
 }  // namespace
@@ -55,12 +77,124 @@ BEGIN_MESSAGE_MAP(ProgramDocumentManager, CCmdTarget)
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateNeedsDocument)
 END_MESSAGE_MAP()
 
+int ProgramDocumentManager::FindSingleMainLibrary(ResourceCatalog* catalog, FormCatalog** library) {
+  *library = nullptr;
+  if (catalog == nullptr) return 0;
+  int count = 0;
+  for (uint16_t i = 0; i < catalog->LibraryCount() && count < 2; ++i) {
+    FormCatalog* l = catalog->LibraryAt(i);
+    if (l == nullptr || (l->LibraryFlags() & 0x10000) == 0 || (l->LibraryFlags() & 0x800) != 0) continue;
+    if (count++ == 0) *library = l;
+  }
+  if (count != 1) *library = nullptr;
+  return count == 1 ? 1 : 0;
+}
+
+int ProgramDocumentManager::OpenOrNew(StatusCode* status, DocumentObject** out, const char* path) {
+  *out = nullptr;
+  if (*status != 0) return 0;
+  if (path == nullptr || *path == '\0') {
+    auto* app = dynamic_cast<ProgramApp*>(AppBase::Instance());
+    DocumentSet* set = app != nullptr ? app->Environment().GetDocumentSet() : nullptr;
+    FormCatalog* library = nullptr;
+    if (set != nullptr && FindSingleMainLibrary(set->GetResourceRoot(), &library) != 0)
+      return NewForLibrary(status, out, library);
+  }
+  return Open(status, out, path);
+}
+
+int ProgramDocumentManager::NewForLibrary(StatusCode* status, DocumentObject** out, FormCatalog* library) {
+  *out = nullptr;
+  if (*status != 0) return 0;
+  auto* app = dynamic_cast<ProgramApp*>(AppBase::Instance());
+  if (app == nullptr || library == nullptr) {
+    *status = 10250;
+    return 0;
+  }
+  DocumentObject* current = GetCurrentDocument(status);
+  if (current != nullptr && SaveIfModified(status, current) == 0) return 0;
+  auto* document = static_cast<DocumentObject*>(app->CreateDocumentForLibrary(status, library));
+  if (document == nullptr || *status != 0) {
+    delete document;
+    return 0;
+  }
+  *out = document;
+  const int result = current != nullptr ? CloseDocument(status, current, document) : 1;
+  OnDocumentReady(document, 0);
+  return result;
+}
+
+int ProgramDocumentManager::StartInWorkspace(ReturnFileDocument* document) {
+  CWnd* main = AfxGetMainWnd();
+  HWND frame = main != nullptr ? main->GetSafeHwnd() : nullptr;
+  if (ProgramDocument::GetWorkspaceModuleMaker() == nullptr) {
+    if (frame != nullptr) ::SendMessageA(frame, kMsgFormViewMode, 0, 0);
+    return 0;
+  }
+  FormDocument* active = document->GetActiveReturn();
+  DocumentSet* set = active != nullptr ? active->GetDocumentSet() : nullptr;
+  ResourceCatalog* catalog = set != nullptr ? set->GetResourceRoot() : nullptr;
+  if (catalog == nullptr) {
+    if (frame != nullptr) ::SendMessageA(frame, kMsgFormViewMode, 0, 0);
+    return 0;
+  }
+  // The start screen follows which libraries the file holds returns of:
+  // the resolved one, others, or both.
+  TextString resolved;
+  document->ResolveLibraryName(resolved);
+  bool own = false;
+  bool others = false;
+  StatusCode status = 0;
+  for (uint16_t i = 0; i < catalog->LibraryCount(); ++i) {
+    FormCatalog* library = catalog->LibraryAt(i);
+    if (library == nullptr || document->HasReturnOf(&status, library) == 0) continue;
+    if (resolved.Text() != nullptr && std::strcmp(library->LibraryName().Text(), resolved.Text()) == 0) {
+      own = true;
+    } else {
+      others = true;
+    }
+  }
+  if (own || others) {
+    const uint16_t code = own && others ? kScreenBoth : others ? kScreenOthers : kScreenOwn;
+    if (NavigationState* state = NavigationState::GetOrCreate(status, document)) {
+      state->SetFirstSwitch(1);
+      state->SetScreen(*document, code, resolved.Text());
+    }
+  }
+  // Workspace mode: the first switch for a main library, the second for one
+  // with flag 0x20000, else off.
+  auto* state = static_cast<NavigationState*>(document->GetDocumentFile()->FindComponent(NavigationState::kKey));
+  FormCatalog* library = active->GetFormLibrary();
+  const uint32_t flags = library != nullptr ? library->LibraryFlags() : 0;
+  int16_t mode = 0;
+  if (state != nullptr) {
+    if ((flags & 0x10000) != 0) {
+      mode = state->GetFirstSwitch();
+    } else if ((flags & 0x20000) != 0) {
+      mode = state->GetSecondSwitch();
+    }
+  }
+  if (mode == 0) {
+    if (frame != nullptr) ::SendMessageA(frame, kMsgFormViewMode, 0, 0);
+    return 0;
+  }
+  document->NotifyFrame(1);
+  AppDocumentManager::OnDocumentReady(document, 1);
+  if (frame != nullptr) ::SendMessageA(frame, kMsgWorkspaceMode, 0, 0);
+  if (AppBase* app = AppBase::Instance()) app->SendCommand(kCmdShowWorkspace, 0, 0);
+  return 1;
+}
+
 void ProgramDocumentManager::OnDocumentReady(DocumentObject* document, int opened) {
   AppDocumentManager::OnDocumentReady(document, opened);
   if (document == nullptr) return;
+  auto* returns = dynamic_cast<ReturnFileDocument*>(document);
+  // The return's calculations, queued when it became active, are worked off
+  // before it is shown, so its calculated lines are filled.
+  if (returns != nullptr) returns->RunPendingCalculations();
+  if (returns != nullptr && StartInWorkspace(returns) != 0) return;
   document->NotifyFrame(1);
   // Returns open in the form view: the main form of the active return.
-  auto* returns = dynamic_cast<ReturnFileDocument*>(document);
   if (returns == nullptr || !returns->GetWindowList().empty()) return;
   StatusCode status = 0;
   FormInstance* main = returns->MainFormInstance(&status);
@@ -71,7 +205,7 @@ void ProgramDocumentManager::OnDocumentReady(DocumentObject* document, int opene
 void ProgramDocumentManager::OnFileNew() {
   StatusCode status = 0;
   DocumentObject* document = nullptr;
-  Open(&status, &document, nullptr);
+  OpenOrNew(&status, &document, nullptr);
   if (status == kStatusCancelled) return;
   ReportFileError(&status, kIdsOpenCaption);
 }

@@ -35,3 +35,8 @@ class NavigationModule : public WorkspaceModule {
 public:
   NavigationModule(StatusCode* status, NavigationContext* document, WorkspaceFactory* factory);
 };
+
+class DocumentObject;
+// The document's workspace module, found under its name; null when the
+// document carries none.
+WorkspaceModule* FindWorkspaceModule(DocumentObject* document);

@@ -8,6 +8,7 @@
 #include "app/ProgramResourceHolder.h"
 #include "app/ShellParts.h"
 #include "render/ProgramFonts.h"
+#include "taxdesk/DocumentParts.h"
 
 namespace {
 
@@ -81,5 +82,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   SetDllDirectoryA("");
   LoadProgramFonts();
+  RegisterDocumentParts();
   return AfxWinMain(instance, previous, commandLine, show);
 }
