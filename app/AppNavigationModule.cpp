@@ -7,7 +7,6 @@
 #include "app/ProgramApp.h"
 #include "app/ProgramDocument.h"
 #include "app/ReturnFileDocument.h"
-#include "app/SessionEnvironment.h"
 #include "app/ShellIds.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentSet.h"
@@ -301,6 +300,8 @@ void AppNavigationModule::ServeScreenRequest(DocumentObject* document, int opene
 
 void AppNavigationModule::OnDocumentReady(DocumentObject* document, int opened) {
   if (requestKind_ != kRequestNone && document != nullptr && document == requestDocument_) {
+    // A document served by a request shows its calculated lines too.
+    if (auto* returns = dynamic_cast<ReturnFileDocument*>(document)) returns->RunPendingCalculations();
     switch (requestKind_) {
       case kRequestDocument:
         ProgramDocumentManager::OnDocumentReady(document, opened);
