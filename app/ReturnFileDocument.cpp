@@ -145,8 +145,15 @@ FormDocument* ReturnFileDocument::NewReturnOf(StatusCode* status, FormCatalog* l
   return made;
 }
 
+namespace {
+ReturnFileDocument::FormWindowMaker g_formWindowMaker = nullptr;
+}  // namespace
+
+void ReturnFileDocument::SetFormWindowMaker(FormWindowMaker maker) { g_formWindowMaker = maker; }
+
 CWnd* ReturnFileDocument::CreateFormWindow(FormInstance* instance) {
   if (instance == nullptr) return nullptr;
+  if (g_formWindowMaker != nullptr) return g_formWindowMaker(this, instance);
   StatusCode status = 0;
   auto* window = new (std::nothrow) FieldEditWindow(&status, this, instance);
   if (window != nullptr && status != 0) {

@@ -52,8 +52,12 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
   // Makes the return active in place of the present one and tells the
   // document manager the document is ready.
   void SwitchActiveReturn(FormDocument* document);
-  // A new form window for the instance (a FieldEditWindow), or null.
+  // A new form window for the instance (the program's form view when one
+  // is installed, else a FieldEditWindow), or null.
   virtual CWnd* CreateFormWindow(FormInstance* instance);
+  // The program's maker of form views; null restores the FieldEditWindow.
+  using FormWindowMaker = CWnd* (*)(ReturnFileDocument* document, FormInstance* instance);
+  static void SetFormWindowMaker(FormWindowMaker maker);
   // The form window that shows the instance, its frame restored or brought
   // to the front; null when none does.
   CWnd* ActivateFormWindow(FormInstance* instance);

@@ -2,11 +2,20 @@
 // and service module, and the entry point.
 #include <windows.h>
 
+#include <new>
+
 #include "app/AppModules.h"
 #include "app/FramePieces.h"
 #include "app/ProgramApp.h"
 #include "app/ProgramResourceHolder.h"
+#include "app/ReturnFileDocument.h"
+#include "app/SessionEnvironment.h"
 #include "app/ShellParts.h"
+#include "commands/ReturnFieldStatusTextMap.h"
+#include "engine/FormEngine.h"
+#include "fields/FieldEdit.h"
+#include "fields/FieldGridWindow.h"
+#include "fields/value/FieldValue.h"
 #include "render/ProgramFonts.h"
 
 namespace {
@@ -64,7 +73,30 @@ class ProgramServiceModule : public ServiceModule {
 
 ProgramApp theApp;
 
+// A return's form window is the form view, in which the preparer types.
+CWnd* MakeFormView(ReturnFileDocument* document, FormInstance* instance) {
+  StatusCode status = 0;
+  auto* view = new (std::nothrow) FieldGridWindow(&status, document, instance);
+  if (view != nullptr && status != 0) {
+    delete view;
+    return nullptr;
+  }
+  return view;
+}
+
+uint16_t StatusTextOfShell(uint32_t type, uint32_t kind, uint32_t flags, uint32_t flags2, int editable, int override) {
+  return theApp.GetFieldStatusText(type, kind, flags, flags2, editable, override);
+}
+
+uint16_t TaxYearOfEngine(const FormInstance*) {
+  SessionEnvironment* session = SessionEnvironment::Instance();
+  FormEngine* engine = session != nullptr ? session->GetEngine() : nullptr;
+  return engine != nullptr ? engine->TaxYear() : 0;
+}
+
 }  // namespace
+
+FieldStatusTextMap* ProgramApp::CreateFieldStatusTextMap() { return new ReturnFieldStatusTextMap; }
 
 NamedCommandTarget* ProgramApp::CreateServiceModule() { return new ProgramServiceModule(20673, 11457); }
 
@@ -81,5 +113,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   SetDllDirectoryA("");
   LoadProgramFonts();
+  ReturnFileDocument::SetFormWindowMaker(MakeFormView);
+  SetFieldStatusTextSource(StatusTextOfShell);
+  SetTaxYearSource(TaxYearOfEngine);
   return AfxWinMain(instance, previous, commandLine, show);
 }
