@@ -112,17 +112,18 @@ StatusCode FieldType3Cell::Bind(uint16_t field, uint16_t sub) {
   TextString text;
   StatusCode st = value_.Load(text, view_->GetFormInstance(), field, sub);
   if (st != 0) return st;
+  // Amounts and dates stand at the right, as on the page; an edit takes its
+  // alignment only when it is made.
+  const bool right = value_.Type().formatClass >= 4 || value_.GetTypeCode() == 4;
+  if (edit_.GetSafeHwnd() != nullptr && ((edit_.GetStyle() & ES_RIGHT) != 0) != right) edit_.DestroyWindow();
   if (edit_.GetSafeHwnd() == nullptr) {
-    const DWORD style = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | (type_ == kCellReadOnly ? ES_READONLY : 0);
+    const DWORD style = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | (right ? ES_RIGHT : 0) |
+                        (type_ == kCellReadOnly ? ES_READONLY : 0);
     if (!edit_.Create(style, CRect(0, 0, 10, 10), view_, kEditorId)) return 3;
   }
   edit_.Bind(&value_);
   edit_.SetKeyTarget(view_);
-  if (value_.HasMaxLength()) edit_.LimitText(value_.MaxLength());
-  const uint8_t align = value_.Type().formatClass >= 4 || value_.GetTypeCode() == 4 ? 1 : 0;
-  LONG style = ::GetWindowLongA(edit_.m_hWnd, GWL_STYLE) & ~(ES_RIGHT | ES_CENTER);
-  if (align) style |= ES_RIGHT;
-  ::SetWindowLongA(edit_.m_hWnd, GWL_STYLE, style);
+  edit_.LimitText(value_.HasMaxLength() ? value_.MaxLength() : 0);
   edit_.SetText(text.Text());
   shownText_ = text.Text();
   PlaceEditor(&edit_);
@@ -314,6 +315,17 @@ StatusCode FieldType4Cell::Bind(uint16_t field, uint16_t sub) {
   list_.SetCurSel(loaded_);
   changed_ = false;
   Relayout();
+  // The dropped list is wide enough for the longest name.
+  CClientDC dc(&list_);
+  HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), reinterpret_cast<HFONT>(list_.SendMessage(WM_GETFONT, 0, 0)));
+  int widest = 0;
+  for (const std::string& name : names_) {
+    SIZE size = {0, 0};
+    ::GetTextExtentPoint32A(dc.GetSafeHdc(), name.c_str(), static_cast<int>(name.size()), &size);
+    widest = std::max<int>(widest, size.cx);
+  }
+  ::SelectObject(dc.GetSafeHdc(), old);
+  list_.SendMessage(CB_SETDROPPEDWIDTH, widest + ::GetSystemMetrics(SM_CXVSCROLL) + 8, 0);
   return 0;
 }
 

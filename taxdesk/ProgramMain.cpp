@@ -12,6 +12,7 @@
 #include "app/SessionEnvironment.h"
 #include "app/ShellParts.h"
 #include "commands/ReturnFieldStatusTextMap.h"
+#include "document/FormInstance.h"
 #include "engine/FormEngine.h"
 #include "fields/FieldEdit.h"
 #include "fields/FieldGridWindow.h"
@@ -94,6 +95,14 @@ uint16_t TaxYearOfEngine(const FormInstance*) {
   return engine != nullptr ? engine->TaxYear() : 0;
 }
 
+// The return a preparer types into is the form engine's active return, so
+// the entry's dependent lines are recalculated at idle.
+void ActivateReturnOf(FormInstance* instance) {
+  SessionEnvironment* session = SessionEnvironment::Instance();
+  FormDocument* document = instance != nullptr ? instance->GetDocument() : nullptr;
+  if (session != nullptr && document != nullptr) session->GetSessionEngine().ActivateReturn(document);
+}
+
 }  // namespace
 
 FieldStatusTextMap* ProgramApp::CreateFieldStatusTextMap() { return new ReturnFieldStatusTextMap; }
@@ -116,5 +125,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   ReturnFileDocument::SetFormWindowMaker(MakeFormView);
   SetFieldStatusTextSource(StatusTextOfShell);
   SetTaxYearSource(TaxYearOfEngine);
+  SetUserStoreHook(ActivateReturnOf);
   return AfxWinMain(instance, previous, commandLine, show);
 }

@@ -10,12 +10,15 @@
 namespace {
 
 TaxYearSource g_taxYear = nullptr;
+UserStoreHook g_beforeStore = nullptr;
 
 enum : StatusCode { kStatusNoInstance = 6, kStatusRefused = 4 };
 
 }  // namespace
 
 void SetTaxYearSource(TaxYearSource source) { g_taxYear = source; }
+
+void SetUserStoreHook(UserStoreHook hook) { g_beforeStore = hook; }
 
 StatusCode BoundValue::BindField(FormInstance* instance, uint16_t field, uint16_t sub) {
   instance_ = instance;
@@ -61,7 +64,11 @@ StatusCode FieldValue::Parse(TextString& text, uint16_t& warning) {
   ValueRecord* value = nullptr;
   StatusCode st = ParseValue(text, context, &value, warning);
   if (st != 0) return st;
-  if (warning != kWarnNone && warning != kWarnAdjusted) return 0;
+  if (warning != kWarnNone && warning != kWarnAdjusted) {
+    delete value;
+    return 0;
+  }
+  if (g_beforeStore != nullptr) g_beforeStore(instance_);
   st = instance_->SetFieldValue(field_, sub_, value, StoreOrigin::User);
   if (st == 0) {
     SetDirty(0);
@@ -132,6 +139,7 @@ uint16_t FieldValue::IsSwitchOn() const { return (State() & kStateOverrideOn) !=
 
 StatusCode FieldValue::SetSwitch(uint16_t on) {
   if (instance_ == nullptr) return kStatusNoInstance;
+  if (g_beforeStore != nullptr) g_beforeStore(instance_);
   if (on != 0) {
     if (SwitchAvailable() == 0) return kStatusRefused;
     return instance_->Values().SetOverrideSwitch(field_, sub_, true);
@@ -186,6 +194,7 @@ StatusCode CheckFieldValue::SetChecked(uint16_t checked) {
   StatusCode st = 0;
   ValueRecord* value = ValueRecord::Make(&st, e->code, e->subKind, static_cast<int64_t>(checked ? 1 : 0));
   if (value == nullptr) return 3;
+  if (g_beforeStore != nullptr) g_beforeStore(instance_);
   st = instance_->SetFieldValue(field_, sub_, value, StoreOrigin::User);
   delete value;
   return st;

@@ -35,6 +35,12 @@ class BoundValue {
 using TaxYearSource = uint16_t (*)(const FormInstance* instance);
 void SetTaxYearSource(TaxYearSource source);
 
+// Called before every store of the user's entry, with the instance stored
+// into; the shell installs one that makes the instance's return the form
+// engine's, so the entry queues its form work.
+using UserStoreHook = void (*)(FormInstance* instance);
+void SetUserStoreHook(UserStoreHook hook);
+
 class FieldValue : public ValueFormat, public BoundValue {
  public:
   explicit FieldValue(StatusCode* status);

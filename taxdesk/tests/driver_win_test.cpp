@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ShellIds.h"
+#include "framework/ResourceIds.h"
 
 #ifndef TD_PROGRAM_EXE
 #define TD_PROGRAM_EXE ""
@@ -360,11 +361,18 @@ HWND WaitForEditor(const PROCESS_INFORMATION& pi) {
   return nullptr;
 }
 
+// A control's text in the other process (GetWindowText reads only captions there).
+std::string ControlText(HWND w) {
+  char text[512] = "";
+  SendMessageA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
 // Opens the field in the view (message 3031) and answers its editor's text.
 std::string FieldText(const PROCESS_INFORMATION& pi, HWND view, WPARAM field) {
   SendMessageA(view, 3031, field, 0);
   HWND editor = FocusOf(pi);
-  return editor != nullptr ? WindowText(editor) : std::string("(no editor)");
+  return editor != nullptr ? ControlText(editor) : std::string("(no editor)");
 }
 
 // Form 1120 page 1's field numbers, by their order in its form source.
@@ -392,7 +400,7 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
   ASSERT_NE(nullptr, editor);
   SendMessageA(editor, EM_SETSEL, 0, -1);
   for (char c : std::string("1234.50")) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(c), 1);
-  EXPECT_EQ("1234.50", WindowText(editor));
+  EXPECT_EQ("1234.50", ControlText(editor));
   SendMessageA(editor, WM_KEYDOWN, VK_TAB, 1);
   EXPECT_EQ("1,235", FieldText(pi_, view, kFieldL1A));
 
