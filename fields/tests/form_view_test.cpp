@@ -71,7 +71,12 @@ class FormViewTest : public ::testing::Test {
   uint16_t F(const char* name) const { return instance_->GetDefinition()->FindField(NameKey(name)); }
   FieldGrid* Grid() const { return view_->GetFieldGrid(); }
   FieldCell* Cell() const { return Grid()->GetActiveCell(); }
-  HWND Focus() const { return ::GetFocus(); }
+  // The open cell's editor: the window keys go to. Tests running beside
+  // each other share a desktop, so the system focus may be elsewhere.
+  HWND Focus() const {
+    CWnd* w = Cell() != nullptr ? Cell()->GetFocusWindow() : nullptr;
+    return w != nullptr && w->GetSafeHwnd() != nullptr ? w->m_hWnd : view_->m_hWnd;
+  }
   // Goes to the field by the view's own move.
   void Go(const char* name, uint16_t sub = 0) {
     ASSERT_EQ(0, view_->GoToField(F(name), sub, 1, 0)) << name;
@@ -87,8 +92,7 @@ class FormViewTest : public ::testing::Test {
     keys[VK_CONTROL] = ctrl ? 0x80 : 0;
     keys[VK_MENU] = 0;
     ::SetKeyboardState(keys);
-    HWND target = Focus() != nullptr ? Focus() : view_->m_hWnd;
-    ::SendMessageA(target, WM_KEYDOWN, vk, 1);
+    ::SendMessageA(Focus(), WM_KEYDOWN, vk, 1);
     if (vk == VK_TAB || vk == VK_RETURN) ::SendMessageA(Focus(), WM_CHAR, vk == VK_TAB ? '\t' : '\r', 1);
     ::SendMessageA(Focus(), WM_KEYUP, vk, 0xC0000001);
     keys[VK_SHIFT] = keys[VK_CONTROL] = 0;

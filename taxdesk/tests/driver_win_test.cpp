@@ -338,24 +338,37 @@ TEST_F(DriverTest, AMissingLastDocumentFallsBackToNew) {
 
 namespace {
 
-// The window with the keyboard focus in the program's thread.
-HWND FocusOf(const PROCESS_INFORMATION& pi) {
-  GUITHREADINFO info = {};
-  info.cbSize = sizeof info;
-  return GetGUIThreadInfo(pi.dwThreadId, &info) ? info.hwndFocus : nullptr;
-}
-
 std::string ClassOf(HWND w) {
   char name[64] = "";
   GetClassNameA(w, name, sizeof name);
   return name;
 }
 
-// Waits until the focus is on a field editor of the form view; null after a minute.
-HWND WaitForEditor(const PROCESS_INFORMATION& pi) {
+struct EditorSearch {
+  HWND found;
+};
+
+BOOL CALLBACK FindVisibleEdit(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<EditorSearch*>(lParam);
+  if (IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), "Edit") == 0) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The form view's open editor under the window (the program may not have
+// the system focus while other tests run); null when none is shown.
+HWND VisibleEditor(HWND under) {
+  EditorSearch s = {nullptr};
+  EnumChildWindows(under, FindVisibleEdit, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// Waits until the frame shows a field editor of the form view; null after a minute.
+HWND WaitForEditor(const PROCESS_INFORMATION& pi, HWND frame) {
   for (int i = 0; i < 600; ++i) {
-    HWND focus = FocusOf(pi);
-    if (focus != nullptr && lstrcmpiA(ClassOf(focus).c_str(), "Edit") == 0) return focus;
+    if (HWND editor = VisibleEditor(frame)) return editor;
     if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
   }
   return nullptr;
@@ -369,9 +382,9 @@ std::string ControlText(HWND w) {
 }
 
 // Opens the field in the view (message 3031) and answers its editor's text.
-std::string FieldText(const PROCESS_INFORMATION& pi, HWND view, WPARAM field) {
+std::string FieldText(HWND view, WPARAM field) {
   SendMessageA(view, 3031, field, 0);
-  HWND editor = FocusOf(pi);
+  HWND editor = VisibleEditor(view);
   return editor != nullptr ? ControlText(editor) : std::string("(no editor)");
 }
 
@@ -391,24 +404,24 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
   HWND frame = WaitForWindow(pi_, kFrameClass);
   ASSERT_NE(nullptr, frame);
   EXPECT_EQ(0u, WaitForInputIdle(pi_.hProcess, 60000));
-  HWND editor = WaitForEditor(pi_);
-  ASSERT_NE(nullptr, editor) << "no field editor has the focus";
+  HWND editor = WaitForEditor(pi_, frame);
+  ASSERT_NE(nullptr, editor) << "no field editor is shown";
   HWND view = GetParent(editor);
 
   SendMessageA(view, 3031, kFieldL1A, 0);
-  editor = FocusOf(pi_);
+  editor = VisibleEditor(view);
   ASSERT_NE(nullptr, editor);
   SendMessageA(editor, EM_SETSEL, 0, -1);
   for (char c : std::string("1234.50")) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(c), 1);
   EXPECT_EQ("1234.50", ControlText(editor));
   SendMessageA(editor, WM_KEYDOWN, VK_TAB, 1);
-  EXPECT_EQ("1,235", FieldText(pi_, view, kFieldL1A));
+  EXPECT_EQ("1,235", FieldText(view, kFieldL1A));
 
   // Line 1c = 1a less 1b (35,000 in the sample) once the idle work ran.
   std::string total;
   for (int i = 0; i < 100 && total != "(33,765)"; ++i) {
     WaitForInputIdle(pi_.hProcess, 1000);
-    total = FieldText(pi_, view, kFieldL1C);
+    total = FieldText(view, kFieldL1C);
     if (total != "(33,765)") Sleep(100);
   }
   EXPECT_EQ("(33,765)", total);
@@ -425,11 +438,11 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
   ASSERT_TRUE(Start("\"" + path + "\""));
   frame = WaitForWindow(pi_, kFrameClass);
   ASSERT_NE(nullptr, frame);
-  editor = WaitForEditor(pi_);
+  editor = WaitForEditor(pi_, frame);
   ASSERT_NE(nullptr, editor);
   view = GetParent(editor);
-  EXPECT_EQ("1,235", FieldText(pi_, view, kFieldL1A));
-  EXPECT_EQ("(33,765)", FieldText(pi_, view, kFieldL1C));
+  EXPECT_EQ("1,235", FieldText(view, kFieldL1A));
+  EXPECT_EQ("(33,765)", FieldText(view, kFieldL1C));
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(0u, WaitForExit());
 }
