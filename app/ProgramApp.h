@@ -26,6 +26,8 @@ class ProgramApp : public MainApp {
   CWnd* CreateMainWindow() override;
   CWnd* GetStatusLine() override;
   StatusCode CreateWorkspaceFactory() override;
+  // The field-status texts of business returns (defined with the program's start-up).
+  FieldStatusTextMap* CreateFieldStatusTextMap() override;
   // The program's service module (defined with the program's start-up, as
   // it makes an object of the folders above the shell); null without memory.
   static NamedCommandTarget* CreateServiceModule();

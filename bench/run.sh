@@ -6,8 +6,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 name="${1:-codec}"
 cd "$root"
-# Win32 benchmarks (the page engine, the start-up) build in the Win32 tree and run under Wine.
-if [ "$name" = page ] || [ "$name" = startup ]; then
+# Win32 benchmarks (the page engine, the start-up, typing into a form) build in the Win32 tree and run under Wine.
+if [ "$name" = page ] || [ "$name" = startup ] || [ "$name" = field_typing ]; then
   cmake --preset native >/dev/null
   cmake --build --preset native --target formlib fontcodes -j6
   cmake --preset win32 >/dev/null

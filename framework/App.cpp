@@ -447,3 +447,11 @@ BOOL CWinApp::OnOpenRecentFile(UINT nID) {
   if (OpenDocumentFile(path) == nullptr) m_pRecentFileList->Remove(index);
   return TRUE;
 }
+
+namespace {
+AfxTickSource g_tickSource = nullptr;
+}  // namespace
+
+void AfxSetTickSource(AfxTickSource source) { g_tickSource = source; }
+
+DWORD AfxGetTickCount() { return g_tickSource != nullptr ? g_tickSource() : ::GetTickCount(); }

@@ -162,3 +162,9 @@ void AfxFormatString1(CString& rString, UINT nIDS, LPCSTR lpsz1);
 void AfxFormatString2(CString& rString, UINT nIDS, LPCSTR lpsz1, LPCSTR lpsz2);
 // The same over a format text instead of a string id; %1..%9 index lpsz.
 void AfxFormatStrings(CString& rString, LPCSTR lpszFormat, LPCSTR const* rglpsz, int nString);
+
+// The millisecond clock of type-ahead and double-click waits: GetTickCount,
+// or the source a test installs (null restores GetTickCount).
+using AfxTickSource = DWORD (*)();
+void AfxSetTickSource(AfxTickSource source);
+DWORD AfxGetTickCount();

@@ -27,6 +27,8 @@ const char* KindName(AfxTestHook::Kind kind) {
     case AfxTestHook::kPopupMenu: return "popup menu";
     case AfxTestHook::kCommonDialog: return "common dialog";
     case AfxTestHook::kHelp: return "help";
+    case AfxTestHook::kBeep: return "beep";
+    case AfxTestHook::kTip: return "tip";
   }
   return "?";
 }
@@ -117,6 +119,20 @@ void AfxTestHook::Fail(const char* problem) {
 }
 
 const std::vector<AfxTestHook::Shown>& AfxTestHook::Transcript() { return State().transcript; }
+
+BOOL AfxMessageBeep(UINT type) {
+  if (AfxTestHook::IsActive()) {
+    AfxTestHook::Shown shown{AfxTestHook::kBeep, CString(), CString(), type, 0, 0};
+    AfxTestHook::Record(shown);
+  }
+  return ::MessageBeep(type);
+}
+
+void AfxRecordTip(UINT stringId, LPCSTR text) {
+  if (!AfxTestHook::IsActive()) return;
+  AfxTestHook::Shown shown{AfxTestHook::kTip, CString(text != nullptr ? text : ""), CString(), 0, stringId, 0};
+  AfxTestHook::Record(shown);
+}
 
 int AfxTestHook::PendingAnswers() { return int(State().answers.size()); }
 

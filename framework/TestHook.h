@@ -28,7 +28,7 @@ class CWnd;
 
 class AfxTestHook {
  public:
-  enum Kind { kMessageBox, kDialog, kPopupMenu, kCommonDialog, kHelp };
+  enum Kind { kMessageBox, kDialog, kPopupMenu, kCommonDialog, kHelp, kBeep, kTip };
 
   struct Answer {
     Kind kind = kMessageBox;
@@ -40,10 +40,10 @@ class AfxTestHook {
 
   struct Shown {
     Kind kind;
-    CString text;     // message-box text, dialog template name, help topic
+    CString text;     // message-box text, dialog template name, help topic, tip text
     CString caption;
     UINT type;        // MB_ flags, or the help command
-    UINT id;          // dialog template id, help topic
+    UINT id;          // dialog template id, help topic, tip string id
     int result;       // the answer given
   };
 
@@ -83,6 +83,12 @@ class AfxTestHookScope {
   AfxTestHookScope(const AfxTestHookScope&) = delete;
   AfxTestHookScope& operator=(const AfxTestHookScope&) = delete;
 };
+
+// MessageBeep, recorded (kBeep, type the beep's) while the hook is active.
+BOOL AfxMessageBeep(UINT type);
+// Records a shown tip (kTip: its string id and the text shown, when it is not
+// the string's own) while the hook is active.
+void AfxRecordTip(UINT stringId, LPCSTR text);
 
 // A message box through the hook (or ::MessageBox when it is off).
 int AfxShowMessageBox(HWND hWndOwner, LPCSTR lpszText, LPCSTR lpszCaption, UINT nType);

@@ -14,7 +14,7 @@
 #include "engine/document/PendingWorkRunner.h"
 #include "framework/App.h"
 #include "link/LinkController.h"
-#include "ui/FieldEditWindow.h"
+#include "fields/FieldGridWindow.h"
 
 namespace {
 
@@ -59,17 +59,17 @@ class DocumentLinkController : private DocumentLinkHost, public LinkController {
       : DocumentLinkHost(document), LinkController(static_cast<DocumentLinkHost*>(this)) {}
 };
 
-// The form window of a program document: the field-entry window with its
-// own handler list, offered each command before the window itself.
-class ProgramFormWindow : public FieldEditWindow {
+// The form window of a program document: the form view the preparer types
+// in, with its own handler list, offered each command before the view.
+class ProgramFormWindow : public FieldGridWindow {
  public:
   ProgramFormWindow(StatusCode* status, ProgramDocument* document, FormInstance* instance)
-      : FieldEditWindow(status, document, instance) {}
+      : FieldGridWindow(status, document, instance) {}
   ~ProgramFormWindow() override { handlers_.Remove(nullptr); }
   HandlerList& Handlers() { return handlers_; }
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
     if (handlers_.RouteCommand(id, code, extra, info) != 0) return TRUE;
-    return FieldEditWindow::OnCmdMsg(id, code, extra, info);
+    return FieldGridWindow::OnCmdMsg(id, code, extra, info);
   }
 
  private:

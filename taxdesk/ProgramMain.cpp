@@ -2,11 +2,19 @@
 // and service module, and the entry point.
 #include <windows.h>
 
+#include <new>
+
 #include "app/AppModules.h"
 #include "app/FramePieces.h"
 #include "app/ProgramApp.h"
 #include "app/ProgramResourceHolder.h"
+#include "app/SessionEnvironment.h"
 #include "app/ShellParts.h"
+#include "commands/ReturnFieldStatusTextMap.h"
+#include "document/FormInstance.h"
+#include "engine/FormEngine.h"
+#include "fields/FieldEdit.h"
+#include "fields/value/FieldValue.h"
 #include "render/ProgramFonts.h"
 #include "taxdesk/DocumentParts.h"
 
@@ -65,7 +73,27 @@ class ProgramServiceModule : public ServiceModule {
 
 ProgramApp theApp;
 
+uint16_t StatusTextOfShell(uint32_t type, uint32_t kind, uint32_t flags, uint32_t flags2, int editable, int override) {
+  return theApp.GetFieldStatusText(type, kind, flags, flags2, editable, override);
+}
+
+uint16_t TaxYearOfEngine(const FormInstance*) {
+  SessionEnvironment* session = SessionEnvironment::Instance();
+  FormEngine* engine = session != nullptr ? session->GetEngine() : nullptr;
+  return engine != nullptr ? engine->TaxYear() : 0;
+}
+
+// The return a preparer types into is the form engine's active return, so
+// the entry's dependent lines are recalculated at idle.
+void ActivateReturnOf(FormInstance* instance) {
+  SessionEnvironment* session = SessionEnvironment::Instance();
+  FormDocument* document = instance != nullptr ? instance->GetDocument() : nullptr;
+  if (session != nullptr && document != nullptr) session->GetSessionEngine().ActivateReturn(document);
+}
+
 }  // namespace
+
+FieldStatusTextMap* ProgramApp::CreateFieldStatusTextMap() { return new ReturnFieldStatusTextMap; }
 
 NamedCommandTarget* ProgramApp::CreateServiceModule() { return new ProgramServiceModule(20673, 11457); }
 
@@ -83,5 +111,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   SetDllDirectoryA("");
   LoadProgramFonts();
   RegisterDocumentParts();
+  SetFieldStatusTextSource(StatusTextOfShell);
+  SetTaxYearSource(TaxYearOfEngine);
+  SetUserStoreHook(ActivateReturnOf);
   return AfxWinMain(instance, previous, commandLine, show);
 }

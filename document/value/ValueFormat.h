@@ -9,6 +9,7 @@
 #include "foundation/TextString.h"
 
 class FormDefinition;
+struct FieldRule;
 
 // The answer to a keystroke or paste: a beep request, an optional replacement
 // of the range [from, to) of the window text, and an optional caret position.
@@ -35,6 +36,8 @@ public:
   // set, with its own limits); 3 without memory. The sub-position does not
   // change the rule.
   StatusCode InitForField(int16_t& formatClass, FormDefinition* form, uint16_t field, uint16_t sub);
+  // The same from a field's code and kind and its rule (null: none).
+  StatusCode InitForType(int16_t& formatClass, uint8_t code, uint8_t kind, const FieldRule* rule);
   ValueFormat(const ValueFormat&) = delete;
   ValueFormat& operator=(const ValueFormat&) = delete;
 

@@ -18,16 +18,20 @@ StatusCode ValueFormat::InitForField(int16_t& formatClass, FormDefinition* form,
   FieldRule rule;
   StatusCode ruled = ReadFieldRule(*form, field, rule);
   if (ruled == kStatusNoMemory) return ruled;
-  bool hasRule = ruled == kStatusOk;
+  st = InitForType(formatClass, code, kind, ruled == kStatusOk ? &rule : nullptr);
+  if (st != kStatusOk) return st;
+  return ruled == kStatusResCorrupt ? ruled : StatusCode{kStatusOk};
+}
+
+StatusCode ValueFormat::InitForType(int16_t& formatClass, uint8_t code, uint8_t kind, const FieldRule* rule) {
+  const bool hasRule = rule != nullptr;
   code_ = code;
   kind_ = kind;
   type_ = FindValueType(code, kind);
   formatClass = type_->formatClass;
-  ruleFlags_ = hasRule ? rule.flags : 0;
-  choiceList_ = hasRule ? rule.choiceList : 0;
-  maxLength_ = hasRule ? rule.maxLength : 0;
+  ruleFlags_ = hasRule ? rule->flags : 0;
+  choiceList_ = hasRule ? rule->choiceList : 0;
+  maxLength_ = hasRule ? rule->maxLength : 0;
   dirty_ = 0;
-  st = hasRule ? SetLimits(rule.lower.Text(), rule.upper.Text()) : SetLimits("", "");
-  if (st != kStatusOk) return st;
-  return ruled == kStatusResCorrupt ? ruled : StatusCode{kStatusOk};
+  return hasRule ? SetLimits(rule->lower.Text(), rule->upper.Text()) : SetLimits("", "");
 }

@@ -363,3 +363,114 @@ TEST_F(DriverTest, AMissingLastDocumentFallsBackToNew) {
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(0u, WaitForExit());
 }
+
+namespace {
+
+std::string ClassOf(HWND w) {
+  char name[64] = "";
+  GetClassNameA(w, name, sizeof name);
+  return name;
+}
+
+struct EditorSearch {
+  HWND found;
+};
+
+BOOL CALLBACK FindVisibleEdit(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<EditorSearch*>(lParam);
+  if (IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), "Edit") == 0) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The form view's open editor under the window (the program may not have
+// the system focus while other tests run); null when none is shown.
+HWND VisibleEditor(HWND under) {
+  EditorSearch s = {nullptr};
+  EnumChildWindows(under, FindVisibleEdit, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// Waits until the frame shows a field editor of the form view; null after a minute.
+HWND WaitForEditor(const PROCESS_INFORMATION& pi, HWND frame) {
+  for (int i = 0; i < 600; ++i) {
+    if (HWND editor = VisibleEditor(frame)) return editor;
+    if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
+  }
+  return nullptr;
+}
+
+// A control's text in the other process (GetWindowText reads only captions there).
+std::string ControlText(HWND w) {
+  char text[512] = "";
+  SendMessageA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// Opens the field in the view (message 3031) and answers its editor's text.
+std::string FieldText(HWND view, WPARAM field) {
+  SendMessageA(view, 3031, field, 0);
+  HWND editor = VisibleEditor(view);
+  return editor != nullptr ? ControlText(editor) : std::string("(no editor)");
+}
+
+// Form 1120 page 1's field numbers, by their order in its form source.
+constexpr WPARAM kFieldL1A = 10, kFieldL1C = 12;
+
+}  // namespace
+
+// The sample 1120 opens in the form view: 1234.50 typed on line 1a and Tab
+// store 1,235; at idle line 1c is recalculated; saved and reopened, 1a keeps it.
+TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
+  if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\TYPED.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  WriteIni("");
+  ASSERT_TRUE(Start("\"" + path + "\""));
+  HWND frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ(0u, WaitForInputIdle(pi_.hProcess, 60000));
+  HWND editor = WaitForEditor(pi_, frame);
+  ASSERT_NE(nullptr, editor) << "no field editor is shown";
+  HWND view = GetParent(editor);
+
+  SendMessageA(view, 3031, kFieldL1A, 0);
+  editor = VisibleEditor(view);
+  ASSERT_NE(nullptr, editor);
+  SendMessageA(editor, EM_SETSEL, 0, -1);
+  for (char c : std::string("1234.50")) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(c), 1);
+  EXPECT_EQ("1234.50", ControlText(editor));
+  SendMessageA(editor, WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_EQ("1,235", FieldText(view, kFieldL1A));
+
+  // Line 1c = 1a less 1b (35,000 in the sample) once the idle work ran.
+  std::string total;
+  for (int i = 0; i < 100 && total != "(33,765)"; ++i) {
+    WaitForInputIdle(pi_.hProcess, 1000);
+    total = FieldText(view, kFieldL1C);
+    if (total != "(33,765)") Sleep(100);
+  }
+  EXPECT_EQ("(33,765)", total);
+
+  PostMessageA(frame, WM_COMMAND, ID_FILE_SAVE, 0);
+  WaitForInputIdle(pi_.hProcess, 60000);
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0u, WaitForExit());
+  CloseHandle(pi_.hProcess);
+  CloseHandle(pi_.hThread);
+  pi_ = {};
+
+  ASSERT_TRUE(Start("\"" + path + "\""));
+  frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  editor = WaitForEditor(pi_, frame);
+  ASSERT_NE(nullptr, editor);
+  view = GetParent(editor);
+  EXPECT_EQ("1,235", FieldText(view, kFieldL1A));
+  EXPECT_EQ("(33,765)", FieldText(view, kFieldL1C));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0u, WaitForExit());
+}

@@ -7,11 +7,13 @@
 #include "app/MainFrame.h"
 #include "app/ProgramApp.h"
 #include "app/ShellIds.h"
+#include "app/ShellParts.h"
 #include "app/StatusLine.h"
 
-// The program's factory lives with its entry point; the frame needs none.
+// The program's factories live with its entry point; the frame needs none.
 StatusCode ProgramApp::CreateWorkspaceFactory() { return 0; }
 NamedCommandTarget* ProgramApp::CreateServiceModule() { return nullptr; }
+FieldStatusTextMap* ProgramApp::CreateFieldStatusTextMap() { return new FieldStatusTextMap; }
 
 namespace {
 

@@ -1,0 +1,548 @@
+#include "fields/FieldCell.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "document/FormInstance.h"
+#include "fields/FieldGrid.h"
+#include "fields/FieldGridWindow.h"
+#include "framework/App.h"
+#include "framework/TestHook.h"
+#include "render/PageRenderer.h"
+#include "render/ResourceString.h"
+#include "ui/TipWindow.h"
+
+IMPLEMENT_DYNAMIC(FieldChoiceBox, CComboBox)
+IMPLEMENT_DYNAMIC(FieldCheckWindow, CWnd)
+
+namespace {
+
+enum : UINT { kEditorId = 0x7F01, kListId = 0x7F02, kCheckId = 0x7F03 };
+enum : uint16_t { kTextChoiceCleared = 10585 };
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- FieldCell
+
+FieldCell::FieldCell(FieldGrid* grid, FieldGridWindow* view, int type) : grid_(grid), view_(view), type_(type) {}
+
+FieldCell::~FieldCell() {
+  if (font_ != nullptr) ::DeleteObject(font_);
+}
+
+StatusCode FieldCell::Bind(uint16_t field, uint16_t sub) {
+  field_ = field;
+  sub_ = sub;
+  return 0;
+}
+
+void FieldCell::Show(int show) { shown_ = show ? 1 : 0; }
+
+void FieldCell::Select(int) {
+  if (CWnd* w = GetFocusWindow()) {
+    if (w->GetSafeHwnd() != nullptr && shown_) w->SetFocus();
+  }
+}
+
+int FieldCell::Commit(StatusCode*) { return 1; }
+
+void FieldCell::SetActive(int) {}
+
+StatusCode FieldCell::Refresh(int* rebuild) {
+  *rebuild = 1;
+  return 0;
+}
+
+bool FieldCell::FieldClientRect(RECT& out) const {
+  PageRenderer* renderer = view_ != nullptr ? view_->GetRenderer() : nullptr;
+  if (renderer == nullptr || view_->GetSafeHwnd() == nullptr) return false;
+  CClientDC dc(view_);
+  int16_t x = 0, y = 0, w = 0, h = 0;
+  if (renderer->GetFieldRect(field_, sub_, &dc, x, y, w, h) != 0) return false;
+  out = {x, y, x + w, y + h};
+  return true;
+}
+
+HFONT FieldCell::FontFor(int height) {
+  height = std::max(8, height);
+  if (font_ != nullptr && fontHeight_ == height) return font_;
+  if (font_ != nullptr) ::DeleteObject(font_);
+  font_ = ::CreateFontA(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                        DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+  fontHeight_ = height;
+  return font_;
+}
+
+void FieldCell::PlaceEditor(CWnd* editor) {
+  RECT r;
+  if (editor == nullptr || editor->GetSafeHwnd() == nullptr || !FieldClientRect(r)) return;
+  // At least a line of text tall, grown downwards from the field's top.
+  const int h = std::max<int>(r.bottom - r.top, 14);
+  editor->SetWindowPos(nullptr, r.left, r.top, std::max<int>(r.right - r.left, 8), h,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+  editor->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(h - 4)), TRUE);
+}
+
+StatusCode FieldCell::Relayout() { return 0; }
+
+int FieldCell::GetEditorRect(RECT* rect) {
+  CWnd* w = GetFocusWindow();
+  if (w == nullptr || w->GetSafeHwnd() == nullptr || !shown_) return 0;
+  w->GetWindowRect(rect);
+  return 1;
+}
+
+// ----------------------------------------------------------- type 3 and 5
+
+FieldType3Cell::FieldType3Cell(FieldGrid* grid, FieldGridWindow* view)
+    : FieldCell(grid, view, kCellEdit), value_(&status_) {}
+
+FieldType3Cell::~FieldType3Cell() {
+  if (edit_.GetSafeHwnd() != nullptr) edit_.DestroyWindow();
+}
+
+StatusCode FieldType3Cell::Bind(uint16_t field, uint16_t sub) {
+  FieldCell::Bind(field, sub);
+  if (status_ != 0) return status_;
+  TextString text;
+  StatusCode st = value_.Load(text, view_->GetFormInstance(), field, sub);
+  if (st != 0) return st;
+  // Amounts and dates stand at the right, as on the page; an edit takes its
+  // alignment only when it is made.
+  const bool right = value_.Type().formatClass >= 4 || value_.GetTypeCode() == 4;
+  if (edit_.GetSafeHwnd() != nullptr && ((edit_.GetStyle() & ES_RIGHT) != 0) != right) edit_.DestroyWindow();
+  if (edit_.GetSafeHwnd() == nullptr) {
+    const DWORD style = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | (right ? ES_RIGHT : 0) |
+                        (type_ == kCellReadOnly ? ES_READONLY : 0);
+    if (!edit_.Create(style, CRect(0, 0, 10, 10), view_, kEditorId)) return 3;
+  }
+  edit_.Bind(&value_);
+  edit_.SetKeyTarget(view_);
+  edit_.LimitText(value_.HasMaxLength() ? value_.MaxLength() : 0);
+  edit_.SetText(text.Text());
+  shownText_ = text.Text();
+  PlaceEditor(&edit_);
+  return 0;
+}
+
+void FieldType3Cell::Show(int show) {
+  FieldCell::Show(show);
+  if (edit_.GetSafeHwnd() != nullptr) edit_.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void FieldType3Cell::Select(int redraw) {
+  if (edit_.GetSafeHwnd() != nullptr) edit_.SetSel(0, -1);
+  FieldCell::Select(redraw);
+}
+
+int FieldType3Cell::HasChanges() const { return edit_.HasInput() ? 1 : 0; }
+
+void FieldType3Cell::SetActive(int) {}
+
+int FieldType3Cell::Commit(StatusCode* status) {
+  if (edit_.GetSafeHwnd() == nullptr) return 1;
+  StatusCode st = 0;
+  const uint16_t warning = edit_.Commit(&st);
+  if (st == 4) {
+    // Refused by the store: a calculated line, or another reason of the field's state.
+    if (reportErrors_) {
+      const uint16_t hint = value_.UserStoreHint();
+      edit_.ShowTip(hint != 0 ? hint
+                              : FieldStatusText(value_.GetTypeCode(), value_.GetKind(), value_.StatusFlags(),
+                                                value_.StatusFlags2(), 0, 0),
+                    nullptr);
+      AfxMessageBeep(static_cast<UINT>(-1));
+    }
+    return 0;
+  }
+  if (st != 0) {
+    *status = st;
+    return 0;
+  }
+  if (warning != 0) {
+    if (reportErrors_) edit_.ShowValueWarning(warning);
+    return 0;
+  }
+  // The stored value's own text (rounded, grouped, masked).
+  TextString text;
+  value_.Load(text, view_->GetFormInstance(), field_, sub_);
+  edit_.SetText(text.Text());
+  shownText_ = text.Text();
+  return 1;
+}
+
+StatusCode FieldType3Cell::Refresh(int* rebuild) {
+  *rebuild = 0;
+  if (HasChanges()) return 0;
+  const bool wasEditable = type_ == kCellEdit;
+  TextString text;
+  StatusCode st = value_.Load(text, view_->GetFormInstance(), field_, sub_);
+  if (st != 0) return st;
+  // A line that became editable (or stopped being so) opens as its new type.
+  if (value_.IsEditable() != wasEditable) {
+    *rebuild = 1;
+    return 0;
+  }
+  if (shownText_ != text.Text()) {
+    edit_.SetText(text.Text());
+    shownText_ = text.Text();
+  }
+  return 0;
+}
+
+StatusCode FieldType3Cell::Relayout() {
+  PlaceEditor(&edit_);
+  return 0;
+}
+
+FieldType5Cell::FieldType5Cell(FieldGrid* grid, FieldGridWindow* view) : FieldType3Cell(grid, view) {
+  type_ = kCellReadOnly;
+}
+
+StatusCode FieldType5Cell::Bind(uint16_t field, uint16_t sub) {
+  StatusCode st = FieldType3Cell::Bind(field, sub);
+  edit_.SetRefusal([](void* cell) { static_cast<FieldType5Cell*>(cell)->Refuse(); }, this);
+  return st;
+}
+
+uint16_t FieldType5Cell::RefusalTextId() const {
+  const uint16_t hint = value_.UserStoreHint();
+  if (hint != 0) return hint;
+  return FieldStatusText(value_.GetTypeCode(), value_.GetKind(), value_.StatusFlags(), value_.StatusFlags2(), 0, 0);
+}
+
+void FieldType5Cell::Refuse() {
+  if (value_.IsEditedByCommand() && value_.UserStoreHint() == 0) {
+    // A line kept by its statement: its detail opens instead.
+    if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_COMMAND, kCmdDetail, 0);
+  }
+  edit_.ShowTip(RefusalTextId(), nullptr);
+  AfxMessageBeep(static_cast<UINT>(-1));
+}
+
+// ------------------------------------------------------------------ type 4
+
+BEGIN_MESSAGE_MAP(FieldChoiceBox, CComboBox)
+  ON_WM_CHAR()
+  ON_WM_KEYDOWN()
+  ON_WM_GETDLGCODE()
+END_MESSAGE_MAP()
+
+UINT FieldChoiceBox::OnGetDlgCode() { return DLGC_WANTALLKEYS | DLGC_WANTCHARS; }
+
+void FieldChoiceBox::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == VK_DELETE && cell_ != nullptr) {
+    cell_->ClearChoice();
+    return;
+  }
+  // Up and Down pick within an open list; every other navigation key is the view's.
+  const bool listKey = (nChar == VK_UP || nChar == VK_DOWN || nChar == VK_PRIOR || nChar == VK_NEXT) &&
+                       (GetDroppedState() || (::GetKeyState(VK_MENU) & 0x8000) != 0);
+  if (!listKey && keyTarget_ != nullptr && keyTarget_->GetSafeHwnd() != nullptr &&
+      keyTarget_->SendMessage(kMsgEditorKey, nChar, MAKELPARAM(nRepCnt, nFlags)) != 0) {
+    return;
+  }
+  const int before = GetCurSel();
+  CComboBox::OnKeyDown(nChar, nRepCnt, nFlags);
+  if (cell_ != nullptr && GetCurSel() != before) cell_->MarkChanged();
+}
+
+void FieldChoiceBox::OnChar(UINT nChar, UINT, UINT) {
+  if (nChar < 0x20 || cell_ == nullptr) return;
+  const DWORD now = AfxGetTickCount();
+  if (now - lastTick_ > FieldType4Cell::kTypeAheadMs) typed_.clear();
+  lastTick_ = now;
+  typed_ += static_cast<char>(nChar);
+  int found = cell_->FindPrefix(typed_);
+  if (found < 0 && typed_.size() > 1) {
+    typed_ = std::string(1, static_cast<char>(nChar));
+    found = cell_->FindPrefix(typed_);
+  }
+  if (found < 0) {
+    AfxMessageBeep(static_cast<UINT>(-1));
+    return;
+  }
+  if (found != GetCurSel()) {
+    SetCurSel(found);
+    cell_->MarkChanged();
+  }
+}
+
+FieldType4Cell::FieldType4Cell(FieldGrid* grid, FieldGridWindow* view)
+    : FieldCell(grid, view, kCellList), value_(&status_) {}
+
+FieldType4Cell::~FieldType4Cell() {
+  if (list_.GetSafeHwnd() != nullptr) list_.DestroyWindow();
+}
+
+StatusCode FieldType4Cell::Bind(uint16_t field, uint16_t sub) {
+  FieldCell::Bind(field, sub);
+  if (status_ != 0) return status_;
+  TextString text;
+  StatusCode st = value_.Load(text, view_->GetFormInstance(), field, sub);
+  if (st != 0) return st;
+  if (list_.GetSafeHwnd() == nullptr) {
+    if (!list_.Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, 10, 200), view_, kListId)) return 3;
+  }
+  list_.SetKeyTarget(view_);
+  list_.SetOwnerCell(this);
+  list_.ResetContent();
+  values_.clear();
+  names_.clear();
+  if (ChoiceSource* source = value_.GetChoiceSource()) {
+    for (uint16_t i = 0; i < source->Count(); ++i) {
+      TextString v, d;
+      if (source->Choice(i, &v, &d) != 0) continue;
+      values_.push_back(v.Text());
+      names_.push_back(d.Text());
+      list_.AddString(d.Text());
+    }
+  }
+  // The stored value is the row's value text.
+  TextString stored;
+  if (const FieldObject* slot = view_->GetFormInstance()->Values().Find(field, sub)) {
+    if (slot->IsSet()) slot->FormatText(stored, 0);
+  }
+  loaded_ = -1;
+  for (size_t i = 0; i < values_.size(); ++i) {
+    if (values_[i] == stored.Text()) loaded_ = static_cast<int>(i);
+  }
+  list_.SetCurSel(loaded_);
+  changed_ = false;
+  Relayout();
+  // The dropped list is wide enough for the longest name.
+  CClientDC dc(&list_);
+  HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), reinterpret_cast<HFONT>(list_.SendMessage(WM_GETFONT, 0, 0)));
+  int widest = 0;
+  for (const std::string& name : names_) {
+    SIZE size = {0, 0};
+    ::GetTextExtentPoint32A(dc.GetSafeHdc(), name.c_str(), static_cast<int>(name.size()), &size);
+    widest = std::max<int>(widest, size.cx);
+  }
+  ::SelectObject(dc.GetSafeHdc(), old);
+  list_.SendMessage(CB_SETDROPPEDWIDTH, widest + ::GetSystemMetrics(SM_CXVSCROLL) + 8, 0);
+  return 0;
+}
+
+StatusCode FieldType4Cell::Relayout() {
+  RECT r;
+  if (list_.GetSafeHwnd() == nullptr || !FieldClientRect(r)) return 0;
+  const int h = std::max<int>(r.bottom - r.top, 14);
+  list_.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(h - 6)), TRUE);
+  list_.SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), h - 6);
+  // The list drops to show up to 8 rows, no more than there are.
+  const int rows = std::max<int>(1, std::min<int>(8, static_cast<int>(names_.size())));
+  const int itemH = static_cast<int>(list_.SendMessage(CB_GETITEMHEIGHT, 0, 0));
+  list_.SetWindowPos(nullptr, r.left, r.top, std::max<int>(r.right - r.left, 40), h + rows * itemH + 4,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+  return 0;
+}
+
+void FieldType4Cell::Show(int show) {
+  FieldCell::Show(show);
+  if (list_.GetSafeHwnd() != nullptr) {
+    if (!show && list_.GetDroppedState()) list_.ShowDropDown(FALSE);
+    list_.ShowWindow(show ? SW_SHOW : SW_HIDE);
+  }
+}
+
+void FieldType4Cell::Select(int redraw) { FieldCell::Select(redraw); }
+
+void FieldType4Cell::SetActive(int) {}
+
+int FieldType4Cell::HasChanges() const {
+  return changed_ || (list_.GetSafeHwnd() != nullptr && list_.GetCurSel() != loaded_) ? 1 : 0;
+}
+
+int FieldType4Cell::FindPrefix(const std::string& prefix) const {
+  const std::string p = Lower(prefix);
+  for (size_t i = 0; i < names_.size(); ++i) {
+    if (Lower(names_[i]).compare(0, p.size(), p) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void FieldType4Cell::ClearChoice() {
+  list_.SetCurSel(-1);
+  changed_ = true;
+  AfxRecordTip(kTextChoiceCleared, nullptr);
+  TipWindow::AddTip(list_.m_hWnd, kTextChoiceCleared, AfxGetResourceHandle(), kFieldTipControl, 4, nullptr, 500);
+  TipWindow::ShowTipNow(list_.m_hWnd, kFieldTipControl);
+}
+
+int FieldType4Cell::Commit(StatusCode* status) {
+  if (!HasChanges()) return 1;
+  const int sel = list_.GetCurSel();
+  StatusCode st = 0;
+  TextString text(&st, sel >= 0 && sel < static_cast<int>(values_.size()) ? values_[sel].c_str() : "");
+  if (st != 0) {
+    *status = st;
+    return 0;
+  }
+  EditAction action;
+  TextString whole(text);
+  value_.ApplyText(text, 0, static_cast<uint16_t>(text.Length()), whole, &action);
+  uint16_t warning = 0;
+  st = value_.Parse(text, warning);
+  if (st != 0 || (warning != 0 && warning != 5)) {
+    if (st != 4 && st != 0) *status = st;
+    return 0;
+  }
+  loaded_ = sel;
+  changed_ = false;
+  return 1;
+}
+
+StatusCode FieldType4Cell::Refresh(int* rebuild) {
+  *rebuild = HasChanges() ? 0 : 1;
+  return 0;
+}
+
+// ------------------------------------------------------------------ type 8
+
+BEGIN_MESSAGE_MAP(FieldCheckWindow, CWnd)
+  ON_WM_PAINT()
+  ON_WM_CHAR()
+  ON_WM_KEYDOWN()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_GETDLGCODE()
+END_MESSAGE_MAP()
+
+UINT FieldCheckWindow::OnGetDlgCode() { return DLGC_WANTALLKEYS | DLGC_WANTCHARS; }
+
+void FieldCheckWindow::OnPaint() {
+  CPaintDC dc(this);
+  RECT r;
+  GetClientRect(&r);
+  HDC hdc = dc.GetSafeHdc();
+  ::FillRect(hdc, &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  ::FrameRect(hdc, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  if (cell_ != nullptr && cell_->IsChecked()) {
+    HPEN pen = ::CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+    HGDIOBJ old = ::SelectObject(hdc, pen);
+    ::MoveToEx(hdc, r.left + 3, r.top + 3, nullptr);
+    ::LineTo(hdc, r.right - 3, r.bottom - 3);
+    ::MoveToEx(hdc, r.right - 3, r.top + 3, nullptr);
+    ::LineTo(hdc, r.left + 3, r.bottom - 3);
+    ::SelectObject(hdc, old);
+    ::DeleteObject(pen);
+  }
+  if (::GetFocus() == m_hWnd) {
+    RECT f = r;
+    ::InflateRect(&f, -1, -1);
+    ::DrawFocusRect(hdc, &f);
+  }
+}
+
+void FieldCheckWindow::OnChar(UINT nChar, UINT, UINT) {
+  if (cell_ != nullptr) cell_->TypeKey(nChar);
+}
+
+void FieldCheckWindow::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (keyTarget_ != nullptr && keyTarget_->GetSafeHwnd() != nullptr &&
+      keyTarget_->SendMessage(kMsgEditorKey, nChar, MAKELPARAM(nRepCnt, nFlags)) != 0) {
+    return;
+  }
+  Default();
+}
+
+void FieldCheckWindow::OnLButtonDown(UINT, CPoint) {
+  SetFocus();
+  if (cell_ != nullptr) cell_->ToggleCheck();
+}
+
+FieldType8Cell::FieldType8Cell(FieldGrid* grid, FieldGridWindow* view) : FieldCell(grid, view, kCellCheck) {}
+
+FieldType8Cell::~FieldType8Cell() {
+  if (window_.GetSafeHwnd() != nullptr) window_.DestroyWindow();
+}
+
+StatusCode FieldType8Cell::Bind(uint16_t field, uint16_t sub) {
+  FieldCell::Bind(field, sub);
+  StatusCode st = value_.Bind(view_->GetFormInstance(), field, sub, checked_);
+  if (st != 0) return st;
+  if (window_.GetSafeHwnd() == nullptr) {
+    if (!window_.CreateEx(0, nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), view_, kCheckId)) return 3;
+  }
+  window_.SetOwnerCell(this);
+  window_.SetKeyTarget(view_);
+  Relayout();
+  window_.Invalidate();
+  return 0;
+}
+
+StatusCode FieldType8Cell::Relayout() {
+  RECT r;
+  if (window_.GetSafeHwnd() == nullptr || !FieldClientRect(r)) return 0;
+  const int size = std::max<int>(10, std::min<int>(r.right - r.left, r.bottom - r.top));
+  window_.SetWindowPos(nullptr, r.left, r.top, size, size, SWP_NOZORDER | SWP_NOACTIVATE);
+  return 0;
+}
+
+void FieldType8Cell::Show(int show) {
+  FieldCell::Show(show);
+  if (window_.GetSafeHwnd() != nullptr) window_.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void FieldType8Cell::Select(int redraw) { FieldCell::Select(redraw); }
+
+void FieldType8Cell::SetActive(int) {
+  if (window_.GetSafeHwnd() != nullptr) window_.Invalidate();
+}
+
+void FieldType8Cell::Store(uint16_t checked) {
+  if (!value_.IsEditable()) {
+    AfxMessageBeep(static_cast<UINT>(-1));
+    return;
+  }
+  if (value_.SetChecked(checked) == 0) checked_ = value_.IsChecked();
+  if (window_.GetSafeHwnd() != nullptr) window_.Invalidate();
+  // The page's own box under the cell shows the new state too.
+  view_->Invalidate(FALSE);
+}
+
+void FieldType8Cell::ToggleCheck() { Store(checked_ ? 0 : 1); }
+
+void FieldType8Cell::TypeKey(UINT ch) {
+  if (ch == ' ') {
+    ToggleCheck();
+  } else if (ch == 'X' || ch == 'x') {
+    Store(1);
+  } else if (ch >= 0x20) {
+    AfxMessageBeep(static_cast<UINT>(-1));
+  }
+}
+
+StatusCode FieldType8Cell::Refresh(int* rebuild) {
+  *rebuild = 0;
+  checked_ = value_.IsChecked();
+  if (window_.GetSafeHwnd() != nullptr) window_.Invalidate();
+  return 0;
+}
+
+// ----------------------------------------------------------------- factory
+
+FieldCellFactory::~FieldCellFactory() {
+  for (FieldCell*& c : cells_) {
+    delete c;
+    c = nullptr;
+  }
+}
+
+StatusCode FieldCellFactory::CreateByType(int type, FieldGrid* grid) {
+  if (type < 1 || type > 8) return 4;
+  if (cells_[type] != nullptr) return 0;
+  switch (type) {
+    case kCellEdit: cells_[type] = new FieldType3Cell(grid, view_); break;
+    case kCellList: cells_[type] = new FieldType4Cell(grid, view_); break;
+    case kCellReadOnly: cells_[type] = new FieldType5Cell(grid, view_); break;
+    case kCellCheck: cells_[type] = new FieldType8Cell(grid, view_); break;
+    default: return 0;  // no cell of that type on the pages yet
+  }
+  return cells_[type] != nullptr ? StatusCode{0} : StatusCode{3};
+}

@@ -1,0 +1,222 @@
+#pragma once
+// The cells of a form view: one object per field type, reused for every
+// field of that type, bound to the active position by the grid. A cell
+// places its editor over the field's rectangle on the page, commits what
+// the user entered into the store and answers the view's questions about
+// the position (pending input, the override switch).
+//
+// Types: 3 a typed value (an edit), 4 a choice list (a drop-down list),
+// 5 a calculated or command-edited value (read-only; typing says why),
+// 8 a check cell (click, Space, X).
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fields/FieldEdit.h"
+#include "fields/value/FieldValue.h"
+#include "framework/Controls.h"
+
+class FieldGrid;
+class FieldGridWindow;
+
+enum : int { kCellEdit = 3, kCellList = 4, kCellReadOnly = 5, kCellButton = 7, kCellCheck = 8 };
+enum : UINT {
+  kCmdFieldMoved = 10028,   // posted to the main window after every move
+  kCmdDetail = 12213,       // the detail of a command-edited line
+};
+
+class FieldCell : public CCmdTarget {
+ public:
+  FieldCell(FieldGrid* grid, FieldGridWindow* view, int type);
+  ~FieldCell() override;
+
+  int GetType() const { return type_; }
+  uint16_t GetField() const { return field_; }
+  uint16_t GetSub() const { return sub_; }
+
+  // Binds the cell to the position and loads its value.
+  virtual StatusCode Bind(uint16_t field, uint16_t sub);
+  virtual void Show(int show);
+  int IsShown() const { return shown_; }
+  virtual void Select(int redraw);
+  // 1 when the cell may be left; a refused commit (with a status or a
+  // warning) keeps the cell and, with report errors on, says why.
+  virtual int Commit(StatusCode* status);
+  virtual int HasChanges() const { return 0; }
+  virtual void SetActive(int active);
+  // Reloads the value after form work; rebuild 1 asks the grid to rebuild the cell.
+  virtual StatusCode Refresh(int* rebuild);
+  virtual void ToggleCheck() {}
+  virtual uint16_t SwitchAvailable() const { return 0; }
+  virtual uint16_t IsSwitchOn() const { return 0; }
+  virtual StatusCode SetSwitch(uint16_t) { return 4; }
+  void SetReportErrors(int flag) { reportErrors_ = flag; }
+  int ReportsErrors() const { return reportErrors_; }
+  virtual CWnd* GetFocusWindow() { return nullptr; }
+  // Moves the editor to the field's present rectangle.
+  virtual StatusCode Relayout();
+  // The editor's window rectangle in screen coordinates; 0 without an editor.
+  int GetEditorRect(RECT* rect);
+
+ protected:
+  // The field's rectangle in the view's client coordinates.
+  bool FieldClientRect(RECT& out) const;
+  HFONT FontFor(int height);
+  void PlaceEditor(CWnd* editor);
+
+  FieldGrid* grid_;
+  FieldGridWindow* view_;
+  int type_;
+  uint16_t field_ = 0, sub_ = 0;
+  int shown_ = 0;
+  int reportErrors_ = 1;
+  HFONT font_ = nullptr;
+  int fontHeight_ = 0;
+};
+
+// Type 3: the typed value.
+class FieldType3Cell : public FieldCell {
+ public:
+  FieldType3Cell(FieldGrid* grid, FieldGridWindow* view);
+  ~FieldType3Cell() override;
+  StatusCode Bind(uint16_t field, uint16_t sub) override;
+  void Show(int show) override;
+  void Select(int redraw) override;
+  int Commit(StatusCode* status) override;
+  int HasChanges() const override;
+  void SetActive(int active) override;
+  StatusCode Refresh(int* rebuild) override;
+  uint16_t SwitchAvailable() const override { return value_.SwitchAvailable(); }
+  uint16_t IsSwitchOn() const override { return value_.IsSwitchOn(); }
+  StatusCode SetSwitch(uint16_t on) override { return value_.SetSwitch(on); }
+  CWnd* GetFocusWindow() override { return &edit_; }
+  StatusCode Relayout() override;
+  FieldValueEdit& Editor() { return edit_; }
+  FieldValue& Value() { return value_; }
+
+ protected:
+  StatusCode status_ = 0;
+  FieldValue value_;
+  FieldValueEdit edit_;
+  std::string shownText_;
+};
+
+// Type 5: shows the value; typing explains why it cannot be typed here.
+class FieldType5Cell : public FieldType3Cell {
+ public:
+  FieldType5Cell(FieldGrid* grid, FieldGridWindow* view);
+  StatusCode Bind(uint16_t field, uint16_t sub) override;
+  int Commit(StatusCode*) override { return 1; }
+  int HasChanges() const override { return 0; }
+  // The refusal: the calculated-line hint, else the field-status text.
+  uint16_t RefusalTextId() const;
+  void Refuse();
+};
+
+// The list of a type-4 cell: type-ahead over the shown names.
+class FieldChoiceBox : public CComboBox {
+  DECLARE_DYNAMIC(FieldChoiceBox)
+ public:
+  void SetKeyTarget(CWnd* target) { keyTarget_ = target; }
+  void SetOwnerCell(class FieldType4Cell* cell) { cell_ = cell; }
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg UINT OnGetDlgCode();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CWnd* keyTarget_ = nullptr;
+  FieldType4Cell* cell_ = nullptr;
+  std::string typed_;
+  DWORD lastTick_ = 0;
+};
+
+// Type 4: a choice from the field's list; the value stored is the row's value text.
+class FieldType4Cell : public FieldCell {
+ public:
+  enum : DWORD { kTypeAheadMs = 1000 };
+  FieldType4Cell(FieldGrid* grid, FieldGridWindow* view);
+  ~FieldType4Cell() override;
+  StatusCode Bind(uint16_t field, uint16_t sub) override;
+  void Show(int show) override;
+  void Select(int redraw) override;
+  int Commit(StatusCode* status) override;
+  int HasChanges() const override;
+  void SetActive(int active) override;
+  StatusCode Refresh(int* rebuild) override;
+  CWnd* GetFocusWindow() override { return &list_; }
+  StatusCode Relayout() override;
+  FieldChoiceBox& List() { return list_; }
+  // The row whose shown name starts with the text, from the current row on; -1 for none.
+  int FindPrefix(const std::string& prefix) const;
+  // Delete: no choice (the value is cleared at the commit).
+  void ClearChoice();
+  void MarkChanged() { changed_ = true; }
+
+ private:
+  StatusCode status_ = 0;
+  FieldValue value_;
+  FieldChoiceBox list_;
+  std::vector<std::string> values_, names_;
+  int loaded_ = -1;
+  bool changed_ = false;
+};
+
+// The focus frame and check of a type-8 cell.
+class FieldCheckWindow : public CWnd {
+  DECLARE_DYNAMIC(FieldCheckWindow)
+ public:
+  void SetOwnerCell(class FieldType8Cell* cell) { cell_ = cell; }
+  void SetKeyTarget(CWnd* target) { keyTarget_ = target; }
+  afx_msg void OnPaint();
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg UINT OnGetDlgCode();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  FieldType8Cell* cell_ = nullptr;
+  CWnd* keyTarget_ = nullptr;
+};
+
+// Type 8: a check box; the click, Space, X or x toggle it and store at once.
+class FieldType8Cell : public FieldCell {
+ public:
+  FieldType8Cell(FieldGrid* grid, FieldGridWindow* view);
+  ~FieldType8Cell() override;
+  StatusCode Bind(uint16_t field, uint16_t sub) override;
+  void Show(int show) override;
+  void Select(int redraw) override;
+  void SetActive(int active) override;
+  StatusCode Refresh(int* rebuild) override;
+  void ToggleCheck() override;
+  // X and x check, Space toggles.
+  void TypeKey(UINT ch);
+  CWnd* GetFocusWindow() override { return &window_; }
+  StatusCode Relayout() override;
+  uint16_t IsChecked() const { return checked_; }
+
+ private:
+  void Store(uint16_t checked);
+
+  CheckFieldValue value_;
+  FieldCheckWindow window_;
+  uint16_t checked_ = 0;
+};
+
+// Makes and owns the view's cells, one per type.
+class FieldCellFactory {
+ public:
+  explicit FieldCellFactory(FieldGridWindow* view) : view_(view) {}
+  virtual ~FieldCellFactory();
+  // Makes the cell of the type (kept for the grid); 4 for a type without one.
+  virtual StatusCode CreateByType(int type, FieldGrid* grid);
+  FieldCell* GetCell(int type) const { return type >= 1 && type <= 8 ? cells_[type] : nullptr; }
+
+ protected:
+  FieldGridWindow* view_;
+  FieldCell* cells_[9] = {};
+};

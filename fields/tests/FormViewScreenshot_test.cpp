@@ -1,0 +1,86 @@
+// The sample 1120's form view in an MDI frame, held on screen for
+// fields/tests/form_view_screenshots.sh (skipped otherwise): an amount being
+// typed on line 1a, or the state list dropped open.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "fields/FieldCell.h"
+#include "fields/FieldGrid.h"
+#include "fields/FieldGridWindow.h"
+#include "ui/tests/FormWindowTest.h"
+
+CWinApp theApp("taxdesk");
+
+namespace {
+
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new formtest::FormEnvironment);
+
+class MainFrame : public CMDIFrameWnd {
+ public:
+  BOOL OnCreateClient(LPCREATESTRUCT lpcs, void* pContext) override {
+    return CreateClient(lpcs, nullptr) && CMDIFrameWnd::OnCreateClient(lpcs, pContext);
+  }
+};
+
+bool Exists(const char* path) { return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+void Pump() {
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+}
+
+TEST(Screenshot, HoldsAFormViewForTheCamera) {
+  const char* ready = std::getenv("TD_SCREENSHOT_READY");
+  const char* done = std::getenv("TD_SCREENSHOT_DONE");
+  const char* shot = std::getenv("TD_VIEW_SHOT");
+  if (!ready || !done || !shot) GTEST_SKIP() << "only for fields/tests/form_view_screenshots.sh";
+  FormInstance* instance = formtest::Sample().Form("F1120");
+  ASSERT_NE(instance, nullptr);
+  MainFrame* main = new MainFrame;
+  ASSERT_TRUE(main->Create(nullptr, "taxdesk", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700)));
+  AfxGetApp()->m_pMainWnd = main;
+  StatusCode st = 0;
+  FieldGridWindow view(&st, nullptr, instance);
+  ASSERT_EQ(st, 0);
+  TextString title;
+  view.GetTitle(title);
+  PanelFrame* frame = view.CreateFrame(0);
+  ASSERT_TRUE(frame->CreateFrameWindow(title.Text(), main));
+  static_cast<CMDIChildWnd*>(frame->Frame())->MDIMaximize();
+  Pump();
+  ASSERT_NE(view.GetFieldGrid(), nullptr);
+  const FormShape* shape = instance->GetDefinition();
+  if (std::strcmp(shot, "list") == 0) {
+    ASSERT_EQ(view.GoToField(shape->FindField(NameKey("STATE")), 0, 1, 0), 0);
+    Pump();
+    auto* list = static_cast<CComboBox*>(view.GetFieldGrid()->GetActiveCell()->GetFocusWindow());
+    list->SetFocus();
+    list->ShowDropDown(TRUE);
+  } else {
+    ASSERT_EQ(view.FitWidth(150, 1), 0);
+    ASSERT_EQ(view.GoToField(shape->FindField(NameKey("L1A")), 0, 1, 0), 0);
+    Pump();
+    HWND edit = view.GetFieldGrid()->GetActiveCell()->GetFocusWindow()->m_hWnd;
+    ::SetFocus(edit);
+    ::SendMessageA(edit, EM_SETSEL, 0, -1);
+    for (const char* c = "1234.50"; *c; ++c) ::SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(*c), 1);
+  }
+  Pump();
+  view.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  FILE* f = std::fopen(ready, "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  for (int i = 0; i < 1200 && !Exists(done); ++i) {
+    Pump();
+    ::Sleep(50);
+  }
+  AfxGetApp()->m_pMainWnd = nullptr;
+  main->DestroyWindow();
+}
+
+}  // namespace

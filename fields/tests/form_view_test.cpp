@@ -1,0 +1,425 @@
+// The form view over the sample 1120: typing filtered by the field's type,
+// the commit on Tab and Enter (rounded, refused with a warning, refused on a
+// calculated line), the keys' moves and their skips, the override switch,
+// the state list with type-ahead on an injected clock, check cells, the
+// editor's keys handed to the view, and the refresh after form work.
+#include "fields/FieldGridWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/FieldStatusRules.h"
+#include "document/FormShape.h"
+#include "fields/FieldCell.h"
+#include "fields/FieldGrid.h"
+#include "framework/App.h"
+#include "framework/TestHook.h"
+#include "render/PageRenderer.h"
+#include "ui/tests/FormWindowTest.h"
+
+namespace {
+
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new formtest::FormEnvironment);
+
+// The shell's commands and broadcasts, recorded.
+class FieldHost : public formtest::FormHost {
+ public:
+  std::vector<UINT> commands;
+  void PostCommand(UINT id, LPARAM, UINT) override { commands.push_back(id); }
+};
+
+DWORD g_now = 50000;
+DWORD FakeNow() { return g_now; }
+
+uint16_t BaseText(uint32_t type, uint32_t kind, uint32_t flags, uint32_t flags2, int editable, int override) {
+  return BaseFieldStatusText(type, kind, flags, flags2, editable, override);
+}
+
+class FormViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    instance_ = formtest::Sample().Form("F1120");
+    ASSERT_NE(instance_, nullptr);
+    SetFieldStatusTextSource(BaseText);
+    AfxSetTickSource(FakeNow);
+    instance_->SetPosition(0, 0);
+    ASSERT_TRUE(top_.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+    StatusCode st = 0;
+    view_.reset(new FieldGridWindow(&st, nullptr, instance_));
+    ASSERT_EQ(st, 0);
+    ASSERT_TRUE(view_->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, CRect(0, 0, 780, 580),
+                              &top_, 1));
+    view_->SetFocus();
+    Pump();
+    ASSERT_NE(view_->GetFieldGrid(), nullptr);
+  }
+  void TearDown() override {
+    view_.reset();
+    top_.DestroyWindow();
+    AfxSetTickSource(nullptr);
+    SetFieldStatusTextSource(nullptr);
+  }
+  void Pump() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+  }
+  uint16_t F(const char* name) const { return instance_->GetDefinition()->FindField(NameKey(name)); }
+  FieldGrid* Grid() const { return view_->GetFieldGrid(); }
+  FieldCell* Cell() const { return Grid()->GetActiveCell(); }
+  // The open cell's editor: the window keys go to. Tests running beside
+  // each other share a desktop, so the system focus may be elsewhere.
+  HWND Focus() const {
+    CWnd* w = Cell() != nullptr ? Cell()->GetFocusWindow() : nullptr;
+    return w != nullptr && w->GetSafeHwnd() != nullptr ? w->m_hWnd : view_->m_hWnd;
+  }
+  // Goes to the field by the view's own move.
+  void Go(const char* name, uint16_t sub = 0) {
+    ASSERT_EQ(0, view_->GoToField(F(name), sub, 1, 0)) << name;
+    ASSERT_NE(Cell(), nullptr);
+    ASSERT_EQ(F(name), Cell()->GetField());
+    Pump();
+  }
+  // Keys as the user presses them, to the window that has the focus.
+  void Key(UINT vk, bool shift = false, bool ctrl = false) {
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    keys[VK_MENU] = 0;
+    ::SetKeyboardState(keys);
+    ::SendMessageA(Focus(), WM_KEYDOWN, vk, 1);
+    if (vk == VK_TAB || vk == VK_RETURN) ::SendMessageA(Focus(), WM_CHAR, vk == VK_TAB ? '\t' : '\r', 1);
+    ::SendMessageA(Focus(), WM_KEYUP, vk, 0xC0000001);
+    keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    Pump();
+  }
+  void Type(const std::string& text) {
+    for (char c : text) ::SendMessageA(Focus(), WM_CHAR, static_cast<unsigned char>(c), 1);
+    Pump();
+  }
+  std::string EditorText() const {
+    char text[256] = "";
+    ::GetWindowTextA(Focus(), text, sizeof text);
+    return text;
+  }
+  std::string Stored(const char* name, uint16_t sub = 0, uint16_t display = 1) const {
+    const FieldObject* slot = instance_->Values().Find(F(name), sub);
+    TextString text;
+    if (slot != nullptr && slot->IsSet()) slot->FormatText(text, display);
+    return text.Text();
+  }
+  uint16_t State(const char* name) const { return instance_->Values().GetValueState(F(name), 0); }
+  std::vector<UINT> Tips() const {
+    std::vector<UINT> ids;
+    for (const auto& s : AfxTestHook::Transcript())
+      if (s.kind == AfxTestHook::kTip) ids.push_back(s.id);
+    return ids;
+  }
+  std::string LastTipText() const {
+    std::string text;
+    for (const auto& s : AfxTestHook::Transcript())
+      if (s.kind == AfxTestHook::kTip) text = static_cast<LPCSTR>(s.text);
+    return text;
+  }
+  int Beeps() const {
+    int n = 0;
+    for (const auto& s : AfxTestHook::Transcript()) n += s.kind == AfxTestHook::kBeep;
+    return n;
+  }
+
+  FieldHost host_;
+  FormInstance* instance_ = nullptr;
+  CWnd top_;
+  std::unique_ptr<FieldGridWindow> view_;
+};
+
+TEST_F(FormViewTest, OpensTheFirstFieldWithItsValueSelected) {
+  uint16_t field = 0, sub = 0;
+  view_->GetPosition(field, sub);
+  EXPECT_EQ(F("NAME"), field);
+  ASSERT_NE(Cell(), nullptr);
+  EXPECT_EQ(kCellEdit, Grid()->GetActiveType());
+  EXPECT_EQ(Stored("NAME"), EditorText());
+  DWORD start = 0, end = 0;
+  ::SendMessageA(Focus(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(0u, start);
+  EXPECT_EQ(EditorText().size(), end);
+  uint16_t pf = 0, ps = 0;
+  instance_->GetPosition(pf, ps);
+  EXPECT_EQ(F("NAME"), pf) << "the instance keeps the view's position";
+}
+
+// 1234.50 on line 1a rounds by the whole-dollar rule and stays the user's entry.
+TEST_F(FormViewTest, TypedAmountIsCommittedRoundedOnTab) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  Go("L1A");
+  host_.commands.clear();
+  Type("1234.50");
+  EXPECT_EQ("1234.50", EditorText());
+  EXPECT_EQ(1, Grid()->HasChanges());
+  Key(VK_TAB);
+  EXPECT_EQ("1,235", Stored("L1A"));
+  EXPECT_EQ(kStateSet | kStateEntered, State("L1A") & (kStateSet | kStateEntered));
+  EXPECT_EQ(F("L1B"), Cell()->GetField()) << "Tab moved on";
+  EXPECT_EQ(std::vector<UINT>{kCmdFieldMoved}, host_.commands) << "one 10028 per move";
+  EXPECT_TRUE(Tips().empty()) << "an adjusted value says nothing";
+  EXPECT_EQ(0, Beeps());
+}
+
+TEST_F(FormViewTest, CharactersAreFilteredByTheFieldsType) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  struct Case {
+    const char* field;
+    const char* typed;
+    const char* shown;
+    int beeps;
+  } cases[] = {
+      {"L1A", "12a3", "123", 1},           // a letter in an amount
+      {"EIN", "123456789", "12-3456789", 0},  // the mask follows the digits
+      {"EIN", "1234567890", "12-3456789", 1}, // a digit past the mask
+      {"DATEINC", "04/15/2020", "04/15/2020", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+    Go(c.field);
+    ::SendMessageA(Focus(), EM_SETSEL, 0, -1);
+    const int before = Beeps();
+    Type(c.typed);
+    EXPECT_EQ(c.shown, EditorText());
+    EXPECT_EQ(c.beeps, Beeps() - before);
+    // Leave without storing.
+    ::SendMessageA(Focus(), EM_SETMODIFY, FALSE, 0);
+    Cell()->GetFocusWindow()->SetWindowText(Stored(c.field).c_str());
+    ::SendMessageA(Focus(), EM_SETMODIFY, FALSE, 0);
+  }
+  // The refusal's tip is the field-status text of an amount.
+  EXPECT_EQ(10555u, Tips().front());
+}
+
+TEST_F(FormViewTest, ARefusedValueKeepsTheFieldAndSaysWhy) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  struct Case {
+    const char* field;
+    const char* typed;
+    UINT tip;
+    const char* text;  // the start of the tip's text
+  } cases[] = {
+      {"EIN", "071234567", 10586, "Type the nine digits of a valid EIN"},
+      {"DATEINC", "02/30/2020", 10537, "Type a date"},
+      {"TOTASSET", "-5", 10580, "The amount cannot be less than 0."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    Go(c.field);
+    const std::string before = Stored(c.field);
+    ::SendMessageA(Focus(), EM_SETSEL, 0, -1);
+    Type(c.typed);
+    const int beeps = Beeps();
+    Key(VK_TAB);
+    EXPECT_EQ(F(c.field), Cell()->GetField()) << "the field keeps the cell";
+    EXPECT_EQ(before, Stored(c.field)) << "nothing stored";
+    EXPECT_EQ(c.tip, Tips().back());
+    EXPECT_EQ(0u, LastTipText().find(c.text)) << LastTipText();
+    EXPECT_EQ(beeps + 1, Beeps());
+    EXPECT_EQ(1, Grid()->HasChanges()) << "the input stays in the editor";
+    Cell()->GetFocusWindow()->SetWindowText(before.c_str());
+    ::SendMessageA(Focus(), EM_SETMODIFY, FALSE, 0);
+  }
+  // A limit's text ends with exactly one full stop.
+  const std::string last = LastTipText();
+  EXPECT_EQ('.', last.back());
+  EXPECT_NE('.', last[last.size() - 2]);
+}
+
+TEST_F(FormViewTest, TabAndEnterSkipCalculatedLinesArrowsReachThem) {
+  Go("L1B");
+  Key(VK_TAB);
+  EXPECT_EQ(F("L4"), Cell()->GetField()) << "1c, 2 and 3 are calculated";
+  Key(VK_TAB, true);
+  EXPECT_EQ(F("L1B"), Cell()->GetField()) << "Shift+Tab goes back";
+  Key(VK_RETURN);
+  EXPECT_EQ(F("L4"), Cell()->GetField());
+  Go("L1A");
+  Key(VK_DOWN);
+  EXPECT_EQ(F("L1B"), Cell()->GetField()) << "the next line of the same column";
+  Go("L2");
+  Key(VK_DOWN);
+  EXPECT_EQ(F("L3"), Cell()->GetField()) << "the arrows reach a calculated line";
+  EXPECT_EQ(kCellReadOnly, Grid()->GetActiveType());
+  Key(VK_UP);
+  EXPECT_EQ(F("L2"), Cell()->GetField());
+  Go("L1B");
+  // Ctrl+Tab is not the view's.
+  Key(VK_TAB, false, true);
+  EXPECT_EQ(F("L1B"), Cell()->GetField());
+  // Ctrl+End and Ctrl+Home: the last and first fields of the tab order.
+  Key(VK_END, false, true);
+  const uint16_t last = Cell()->GetField();
+  EXPECT_NE(F("L1B"), last);
+  Key(VK_HOME, false, true);
+  EXPECT_EQ(F("NAME"), Cell()->GetField());
+}
+
+TEST_F(FormViewTest, PendingInputKeepsLeftAndRightInTheEditor) {
+  Go("L1B");
+  Type("12");
+  ::SendMessageA(Focus(), EM_SETSEL, 2, 2);
+  Key(VK_LEFT);
+  EXPECT_EQ(F("L1B"), Cell()->GetField()) << "the caret moved, not the cell";
+  DWORD start = 0;
+  ::SendMessageA(Focus(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+  EXPECT_EQ(1u, start);
+  // Home without Ctrl is the editor's too.
+  Key(VK_HOME);
+  EXPECT_EQ(F("L1B"), Cell()->GetField());
+  Key(VK_DOWN);
+  EXPECT_NE(F("L1B"), Cell()->GetField()) << "Down commits and moves";
+  EXPECT_EQ("12", Stored("L1B"));
+}
+
+TEST_F(FormViewTest, CalculatedLineRefusesTypingUntilItsOverrideIsOn) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  Go("L1C");
+  ASSERT_EQ(kCellReadOnly, Grid()->GetActiveType());
+  const std::string calculated = Stored("L1C");
+  Type("5");
+  EXPECT_EQ(std::vector<UINT>{kHintCalculatedField}, Tips());
+  EXPECT_EQ(1, Beeps());
+  EXPECT_EQ(calculated, EditorText()) << "nothing typed";
+
+  // The switch command: enabled with the override text, then the other one.
+  CCmdUI ui;
+  ui.m_nID = kCmdToggleSwitch;
+  EXPECT_TRUE(view_->OnCmdMsg(kCmdToggleSwitch, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+  EXPECT_TRUE(ui.m_bEnabled);
+  view_->SendMessage(WM_COMMAND, kCmdToggleSwitch, 0);
+  Pump();
+  ASSERT_EQ(kCellEdit, Grid()->GetActiveType()) << "the line opens for typing";
+  ::SendMessageA(Focus(), EM_SETSEL, 0, -1);
+  Type("84000");
+  Key(VK_TAB);
+  EXPECT_EQ("84,000", Stored("L1C"));
+  EXPECT_TRUE(instance_->Values().IsOverride(F("L1C"), 0));
+  // A recalculation keeps the override.
+  instance_->StoreValue(F("L1C"), 0, 11650, false, StoreOrigin::Engine);
+  EXPECT_EQ("84,000", Stored("L1C"));
+
+  // Off again: the calculated amount comes back and the line is read-only.
+  Go("L1C");
+  ui = CCmdUI();
+  ui.m_nID = kCmdToggleSwitch;
+  view_->OnCmdMsg(kCmdToggleSwitch, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+  EXPECT_TRUE(ui.m_bEnabled);
+  view_->SendMessage(WM_COMMAND, kCmdToggleSwitch, 0);
+  Pump();
+  EXPECT_FALSE(instance_->Values().IsOverride(F("L1C"), 0));
+  EXPECT_EQ("11,650", Stored("L1C"));
+  EXPECT_EQ(kCellReadOnly, Grid()->GetActiveType());
+}
+
+TEST_F(FormViewTest, StateListPicksByTypeAheadAndStoresTheCode) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  Go("STATE");
+  ASSERT_EQ(kCellList, Grid()->GetActiveType());
+  CComboBox* list = static_cast<CComboBox*>(Cell()->GetFocusWindow());
+  CString shown;
+  list->GetLBText(list->GetCurSel(), shown);
+  EXPECT_EQ(std::string("Washington"), static_cast<LPCSTR>(shown)) << "the stored code shows as its name";
+  g_now += 5000;
+  Type("N");
+  g_now += 200;
+  Type("e");
+  list->GetLBText(list->GetCurSel(), shown);
+  EXPECT_EQ(std::string("Nebraska"), static_cast<LPCSTR>(shown));
+  // After the type-ahead pause a letter starts a new search.
+  g_now += 1500;
+  Type("o");
+  list->GetLBText(list->GetCurSel(), shown);
+  EXPECT_EQ(std::string("Ohio"), static_cast<LPCSTR>(shown));
+  g_now += 1500;
+  Type("Ne");
+  Key(VK_TAB);
+  EXPECT_EQ("NE", Stored("STATE", 0, 0));
+  // Delete clears the choice with its tip; the commit stores no state.
+  Go("STATE");
+  Key(VK_DELETE);
+  EXPECT_EQ(-1, list->GetCurSel());
+  EXPECT_EQ(10585u, Tips().back());
+  Key(VK_TAB);
+  EXPECT_EQ("", Stored("STATE"));
+}
+
+TEST_F(FormViewTest, CheckCellsToggleBySpaceXAndClick) {
+  Go("INITRET");
+  ASSERT_EQ(kCellCheck, Grid()->GetActiveType());
+  const uint16_t before = static_cast<FieldType8Cell*>(Cell())->IsChecked();
+  Type(" ");
+  EXPECT_EQ(before ? 0 : 1, static_cast<FieldType8Cell*>(Cell())->IsChecked());
+  Type("x");
+  EXPECT_EQ(1, static_cast<FieldType8Cell*>(Cell())->IsChecked());
+  EXPECT_EQ("X", Stored("INITRET"));
+  Type("X");
+  EXPECT_EQ(1, static_cast<FieldType8Cell*>(Cell())->IsChecked()) << "X only checks";
+  // A click on the box toggles it.
+  RECT r;
+  ASSERT_TRUE(Grid()->GetEditorRect(&r));
+  POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ::ScreenToClient(view_->m_hWnd, &p);
+  view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  view_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  Pump();
+  EXPECT_EQ(0, static_cast<FieldType8Cell*>(Cell())->IsChecked());
+}
+
+TEST_F(FormViewTest, PressDragAndReleaseOpensTheFieldOnce) {
+  RECT rect;
+  ASSERT_EQ(0, view_->GetFieldRect(rect, F("L5"), 0));
+  POINT origin;
+  view_->GetScrollPosition(origin);
+  Go("L5");  // scrolled into view
+  ASSERT_EQ(0, view_->GetFieldRect(rect, F("L5"), 0));
+  CClientDC dc(view_.get());
+  int16_t x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(0, view_->GetRenderer()->GetFieldRect(F("L6"), 0, &dc, x, y, w, h));
+  Go("NAME");
+  view_->ScrollFieldIntoView(F("L6"), 0, RECT{0, 15, 0, 15}, 0);
+  ASSERT_EQ(0, view_->GetRenderer()->GetFieldRect(F("L6"), 0, &dc, x, y, w, h));
+  host_.commands.clear();
+  const LPARAM at = MAKELPARAM(x + w / 2, y + h / 2);
+  view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  view_->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + w / 2 + 2, y + h / 2));
+  view_->SendMessage(WM_LBUTTONUP, 0, at);
+  Pump();
+  EXPECT_EQ(F("L6"), Cell()->GetField());
+  uint16_t field = 0, sub = 0;
+  view_->GetPosition(field, sub);
+  EXPECT_EQ(F("L6"), field);
+  EXPECT_EQ(std::vector<UINT>{kCmdFieldMoved}, host_.commands) << "opened once";
+  // Released away from the pressed field: back to the current position.
+  view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ASSERT_EQ(0, view_->GetRenderer()->GetFieldRect(F("L7"), 0, &dc, x, y, w, h));
+  view_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x + w / 2, y + h / 2));
+  Pump();
+  EXPECT_EQ(F("L6"), Cell()->GetField());
+}
+
+TEST_F(FormViewTest, FormWorkRefreshesTheOpenCell) {
+  Go("L1C");
+  instance_->StoreValue(F("L1C"), 0, 777, false, StoreOrigin::Engine);
+  EXPECT_NE("777", EditorText());
+  view_->SendMessage(kMsgFormInstanceDone, 0, reinterpret_cast<LPARAM>(instance_));
+  EXPECT_EQ("777", EditorText());
+  // Another instance's work leaves the cell alone.
+  instance_->StoreValue(F("L1C"), 0, 888, false, StoreOrigin::Engine);
+  FormInstance* other = formtest::Sample().Form("SCHJ");
+  if (other != nullptr) view_->SendMessage(kMsgFormInstanceDone, 0, reinterpret_cast<LPARAM>(other));
+  EXPECT_EQ("777", EditorText());
+}
+
+}  // namespace
