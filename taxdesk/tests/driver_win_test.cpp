@@ -402,6 +402,17 @@ HWND WaitForEditor(const PROCESS_INFORMATION& pi, HWND frame) {
   return nullptr;
 }
 
+// Waits until the program's keyboard focus is on `w`, as it is when a
+// preparer starts typing there; false after ten seconds.
+bool WaitForFocus(const PROCESS_INFORMATION& pi, HWND w) {
+  for (int i = 0; i < 100; ++i) {
+    GUITHREADINFO info = {sizeof info};
+    if (GetGUIThreadInfo(pi.dwThreadId, &info) && info.hwndFocus == w) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
 // A control's text in the other process (GetWindowText reads only captions there).
 std::string ControlText(HWND w) {
   char text[512] = "";
@@ -439,6 +450,7 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
   SendMessageA(view, 3031, kFieldL1A, 0);
   editor = VisibleEditor(view);
   ASSERT_NE(nullptr, editor);
+  EXPECT_TRUE(WaitForFocus(pi_, editor)) << "the field editor never took the focus";
   SendMessageA(editor, EM_SETSEL, 0, -1);
   for (char c : std::string("1234.50")) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(c), 1);
   EXPECT_EQ("1234.50", ControlText(editor));
