@@ -4,6 +4,8 @@
 #include "app/ProgramApp.h"
 #include "app/ReturnFileDocument.h"
 #include "app/ShellIds.h"
+#include "document/DocumentFile.h"
+#include "document/NavigationState.h"
 #include "framework/App.h"
 #include "framework/ResourceIds.h"
 #include "framework/Wnd.h"
@@ -55,13 +57,36 @@ BEGIN_MESSAGE_MAP(ProgramDocumentManager, CCmdTarget)
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateNeedsDocument)
 END_MESSAGE_MAP()
 
+namespace {
+
+enum : UINT { kCmdGoToRecordedScreen = 21004 };
+
+// The file records a screen of the return's workspace mode with the mode on.
+bool IsLeftInWorkspace(ReturnFileDocument* returns) {
+  DocumentFile* file = returns->GetDocumentFile();
+  auto* state = file ? static_cast<NavigationState*>(file->FindComponent(NavigationState::kKey)) : nullptr;
+  if (state == nullptr || returns->GetActiveReturn() == nullptr) return false;
+  const bool first = returns->LibraryHasFlag10000();
+  uint16_t code = NavigationState::kDefaultScreen;
+  TextString name;
+  state->GetScreen(first, code, name);
+  return state->GetSwitch(first) != 0 && code != NavigationState::kDefaultScreen;
+}
+
+}  // namespace
+
 void ProgramDocumentManager::OnDocumentReady(DocumentObject* document, int opened) {
   AppDocumentManager::OnDocumentReady(document, opened);
   if (document == nullptr) return;
   document->NotifyFrame(1);
-  // Returns open in the form view: the main form of the active return.
+  // Returns open in the form view: the main form of the active return;
+  // a return left in its workspace on a screen goes back to that screen.
   auto* returns = dynamic_cast<ReturnFileDocument*>(document);
   if (returns == nullptr || !returns->GetWindowList().empty()) return;
+  if (IsLeftInWorkspace(returns)) {
+    if (AppBase* app = AppBase::Instance()) app->PostCommand(kCmdGoToRecordedScreen, 0, 0);
+    return;
+  }
   StatusCode status = 0;
   FormInstance* main = returns->MainFormInstance(&status);
   if (main != nullptr) status = returns->ShowFormInstance(main, 0, 0);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/AppBase.h"
 #include "document/FormDocument.h"
 #include "document/NameIndexComponent.h"
 #include "document/NavigationState.h"
@@ -73,7 +74,10 @@ NavigationState* WorkspaceWindow::GetNavigationState() {
   return context_ ? NavigationState::GetOrCreate(status, context_) : nullptr;
 }
 
-HMODULE WorkspaceWindow::GetResourceDll() const { return AfxGetResourceHandle(); }
+HMODULE WorkspaceWindow::GetResourceDll() const {
+  AppBase* app = AppBase::Instance();
+  return app ? app->GetResourceHandle() : AfxGetResourceHandle();
+}
 
 FormDocument* WorkspaceWindow::GetFormDocument() { return GetShellHost().GetActiveReturn(document_); }
 
@@ -119,7 +123,11 @@ HBRUSH WorkspaceWindow::OnCtlColor(CDC* dc, CWnd* control, UINT) {
 
 int WorkspaceWindow::OnCreate(LPCREATESTRUCT cs) {
   if (CreateParts() != 0) return -1;
-  int result = TemplatePanel::OnCreate(cs);
+  int result;
+  {
+    ResourceScope scope(GetResourceDll());
+    result = TemplatePanel::OnCreate(cs);
+  }
   if (result == -1) return -1;
   GetShellHost().RegisterWindow(this);
   ComputeContentRect();
@@ -268,8 +276,29 @@ void WorkspaceWindow::Invalidate(const CRect& r) {
   ::RedrawWindow(m_hWnd, &r, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
+void WorkspaceWindow::LayoutPane() {
+  if (controller_ == nullptr || m_hWnd == nullptr) return;
+  CRect pane;
+  controller_->GetContentRect(&pane);
+  HWND next = ::GetDlgItem(m_hWnd, kContinueControl);
+  HWND back = ::GetDlgItem(m_hWnd, kBackControl);
+  if (next && back) {
+    // Continue sits at the pane's bottom; Back keeps its distance to it.
+    CRect a, b;
+    ::GetWindowRect(next, &a);
+    ScreenToClient(&a);
+    ::GetWindowRect(back, &b);
+    ScreenToClient(&b);
+    int top = pane.bottom - a.Height() - paneOffset_.y;
+    const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
+    ::SetWindowPos(next, nullptr, a.left, top, 0, 0, flags);
+    ::SetWindowPos(back, nullptr, b.left, top + (b.top - a.top), 0, 0, flags);
+  }
+}
+
 void WorkspaceWindow::Layout() {
   if (controller_ == nullptr || m_hWnd == nullptr) return;
+  LayoutPane();
   CRect pane;
   controller_->GetContentRect(&pane);
   CRect client;

@@ -123,6 +123,8 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   StatusCode CreateParts();
   void ComputeContentRect();
   void Layout();
+  // Places Continue and Back at the pane's bottom.
+  void LayoutPane();
   void Invalidate(const CRect& r);
 
   WorkspaceFactory* factory_;
