@@ -7,6 +7,7 @@
 #include "app/DocumentObject.h"
 #include "app/ReturnFileDocument.h"
 #include "commands/CommandNames.h"
+#include "document/DocumentFile.h"
 #include "document/FormDocument.h"
 #include "document/NavigationState.h"
 #include "framework/Afx.h"
@@ -117,7 +118,10 @@ StatusCode WorkspaceModule::GoToScreen(uint16_t code, const char* name, int show
     made = status == 0;
   }
   if (status == 0) {
+    DocumentFile* file = document_ ? document_->GetFile() : nullptr;
+    const bool unchanged = file && !file->ComponentsModified();
     if (NavigationState* state = GetState()) state->SetSwitch(flag10000, 1);
+    if (unchanged) file->MarkComponentsModified(false);
     (void)instance;
     status = workspaceWindow_->GoToScreen(code, show, 0, field, sub, g, h);
     (void)made;

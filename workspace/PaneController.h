@@ -23,6 +23,7 @@ enum : UINT {
   kContinueControl = 21050,
   kBackControl = 21051,
   kBackPressed = 21052,
+  kCmdHistoryBack = 21006,    // the window's Back command: one step back in the history
   kBottomControl = 21001,
 };
 

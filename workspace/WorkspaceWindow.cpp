@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/AppBase.h"
+#include "document/DocumentFile.h"
 #include "document/FormDocument.h"
 #include "document/NameIndexComponent.h"
 #include "document/NavigationState.h"
@@ -30,6 +31,8 @@ BEGIN_MESSAGE_MAP(WorkspaceWindow, TemplatePanel)
   ON_WM_DRAWITEM()
   ON_WM_CTLCOLOR()
   ON_MESSAGE(kMsgGoToScreen, OnGoToScreen)
+  ON_COMMAND(kCmdHistoryBack, OnBack)
+  ON_UPDATE_COMMAND_UI(kCmdHistoryBack, OnUpdateBack)
   ON_COMMAND(kBackControl, OnBack)
   ON_UPDATE_COMMAND_UI(kBackControl, OnUpdateBack)
   ON_UPDATE_COMMAND_UI(kContinueControl, OnUpdateContinue)
@@ -200,6 +203,17 @@ StatusCode WorkspaceWindow::EnsurePaneController(ScreenCode code) {
 
 StatusCode WorkspaceWindow::GoToScreen(ScreenCode code, int resume, uint32_t a, uint32_t b, uint32_t c,
                                        uint16_t entry, uint32_t entryValue) {
+  // Where the preparer is gets saved with the return, but moving about alone
+  // does not ask for a save.
+  DocumentFile* file = context_ ? context_->GetFile() : nullptr;
+  const bool unchanged = file && !file->ComponentsModified();
+  StatusCode status = Show(code, resume, a, b, c, entry, entryValue);
+  if (unchanged) file->MarkComponentsModified(false);
+  return status;
+}
+
+StatusCode WorkspaceWindow::Show(ScreenCode code, int resume, uint32_t a, uint32_t b, uint32_t c, uint16_t entry,
+                                 uint32_t entryValue) {
   StatusCode status = 0;
   code = ResolveScreenCode(code);
   if (code == kScreenExit) {
@@ -248,7 +262,7 @@ StatusCode WorkspaceWindow::GoToScreen(ScreenCode code, int resume, uint32_t a, 
         ++fallbackDepth_;
         ScreenCode next = controller_->GetDefaultScreenCode();
         LockRedraw(1);
-        status = GoToScreen(next, 1, 0, 0, 0, 0xFFFF, 0);
+        status = Show(next, 1, 0, 0, 0, 0xFFFF, 0);
         --fallbackDepth_;
         WaitCursor(-1);
         return status;

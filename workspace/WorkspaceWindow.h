@@ -120,6 +120,8 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   DECLARE_MESSAGE_MAP()
 
  private:
+  StatusCode Show(ScreenCode code, int resume, uint32_t a, uint32_t b, uint32_t c, uint16_t entry,
+                  uint32_t entryValue);
   StatusCode CreateParts();
   void ComputeContentRect();
   void Layout();
