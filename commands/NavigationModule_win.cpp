@@ -124,7 +124,10 @@ StatusCode WorkspaceModule::GoToScreen(uint16_t code, const char* name, int show
     if (unchanged) file->MarkComponentsModified(false);
     (void)instance;
     status = workspaceWindow_->GoToScreen(code, show, 0, field, sub, g, h);
-    (void)made;
+    if (status == 0 && made) {
+      NavigationState* state = GetState();
+      if (state && state->GetTabId() != NavigationState::kNoTab) workspaceWindow_->SelectTab(state->GetTabId());
+    }
   }
   if (redraw) {
     main->SendMessage(WM_SETREDRAW, TRUE, 0);

@@ -10,6 +10,7 @@
 #include "workspace/PaneController.h"
 #include "workspace/ScreenBase.h"
 #include "workspace/ScreenPaneController.h"
+#include "workspace/WorkspaceTabs.h"
 #include "workspace/WorkspaceWindow.h"
 
 namespace {
@@ -52,6 +53,8 @@ WorkspaceWindow* WorkspaceFactory::CreateWorkspaceWindow(WorkspaceWindow** out, 
 }
 
 WorkspaceStyle* WorkspaceFactory::CreateStyle() { return new WorkspaceStyle; }
+
+WorkspaceTabs* WorkspaceFactory::CreateTabs(WorkspaceWindow* window) { return new WorkspaceTabs(window); }
 
 ScreenCode WorkspaceFactory::ResolveScreenCode(ScreenCode code, WorkspaceWindow* window) {
   WindowConditions conditions(window);

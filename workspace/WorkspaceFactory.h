@@ -14,6 +14,7 @@ class DocumentObject;
 class PaneController;
 class ScreenBase;
 class WorkspaceStyle;
+class WorkspaceTabs;
 class WorkspaceWindow;
 
 class WorkspaceFactory : public WorkspaceFactoryBase {
@@ -21,7 +22,7 @@ class WorkspaceFactory : public WorkspaceFactoryBase {
   // 5: the window of the document (written to out while it is made); null
   // and out null when it cannot be made.
   virtual WorkspaceWindow* CreateWorkspaceWindow(WorkspaceWindow** out, DocumentObject* document);
-  virtual void* CreateTabs(WorkspaceWindow*) { return nullptr; }
+  virtual WorkspaceTabs* CreateTabs(WorkspaceWindow* window);
   virtual CWnd* CreateItemPanel(WorkspaceWindow*) { return nullptr; }
   virtual CWnd* CreateTabControl(void*) { return nullptr; }
   virtual CWnd* CreateMonitorPanel(WorkspaceWindow*) { return nullptr; }

@@ -20,6 +20,7 @@
 #include "kit/classnames.h"
 #include "workspace/PaneController.h"
 #include "workspace/WorkspaceFactory.h"
+#include "workspace/WorkspaceTabs.h"
 
 IMPLEMENT_DYNAMIC(WorkspaceWindow, TemplatePanel)
 
@@ -65,6 +66,8 @@ WorkspaceWindow::~WorkspaceWindow() {
   current_ = kScreenHome;
   delete controller_;
   controller_ = nullptr;
+  delete tabs_;
+  tabs_ = nullptr;
   delete style_;
   for (HFONT& font : fonts_) {
     if (font) ::DeleteObject(font);
@@ -105,7 +108,24 @@ StatusCode WorkspaceWindow::CreateParts() {
     if (fonts_[i] == nullptr) return 149;
   }
   SetPanelFont(fonts_[kBodyFont]);
-  return 0;
+  if (tabs_ == nullptr) tabs_ = factory_->CreateTabs(this);
+  return tabs_ ? 0 : 3;
+}
+
+void WorkspaceWindow::SelectTab(uint16_t id) {
+  if (tabs_) tabs_->SelectPage(id, 1);
+}
+
+uint16_t WorkspaceWindow::GetCurrentTabId() const { return tabs_ ? tabs_->GetCurrentId() : 0xFFFF; }
+
+void WorkspaceWindow::LayoutTabs() {
+  if (tabs_ == nullptr || controller_ == nullptr) return;
+  RECT r;
+  controller_->GetTabRect(&r);
+  const bool show = controller_->ShowsTabs() && r.right - r.left >= 1 && r.bottom - r.top > 50;
+  if (!show) ::SetRectEmpty(&r);
+  tabs_->SetRect(r);
+  tabs_->SetVisible(show ? 1 : 0);
 }
 
 COLORREF WorkspaceWindow::TextColour(int id) {
@@ -308,6 +328,7 @@ void WorkspaceWindow::LayoutPane() {
     ::SetWindowPos(next, nullptr, a.left, top, 0, 0, flags);
     ::SetWindowPos(back, nullptr, b.left, top + (b.top - a.top), 0, 0, flags);
   }
+  LayoutTabs();
 }
 
 void WorkspaceWindow::Layout() {

@@ -18,6 +18,7 @@ class NavigationContext;
 class NavigationState;
 class PaneController;
 class WorkspaceFactory;
+class WorkspaceTabs;
 
 // The band colours of the workspace (text on background).
 class WorkspaceStyle {
@@ -85,6 +86,11 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   NavigationState* GetNavigationState();
   ScreenHistory* GetScreenHistory() const { return history_; }
   WorkspaceStyle* GetStyle() const { return style_; }
+  WorkspaceTabs* GetTabs() const { return tabs_; }
+  // Selects the tab page and remembers it; nothing without tabs.
+  void SelectTab(uint16_t id);
+  // 0xFFFF without tabs.
+  uint16_t GetCurrentTabId() const;
   HMODULE GetResourceDll() const;
   void GetPaneOffset(POINT* out) const { *out = paneOffset_; }
   CRect GetFirstAreaRect() const { return firstArea_; }
@@ -127,6 +133,9 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   void Layout();
   // Places Continue and Back at the pane's bottom.
   void LayoutPane();
+  // The tabs below the pane, shown when the controller wants them and its
+  // tab rectangle is wide enough and more than 50 pixels high.
+  void LayoutTabs();
   void Invalidate(const CRect& r);
 
   WorkspaceFactory* factory_;
@@ -135,6 +144,7 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   int lockCount_ = 0;
   ScreenCode current_ = kScreenHome;
   WorkspaceStyle* style_ = nullptr;
+  WorkspaceTabs* tabs_ = nullptr;
   PaneController* controller_ = nullptr;
   POINT firstOffset_ = {0, 0}, paneOffset_ = {0, 0}, thirdOffset_ = {0, 0};
   CRect firstArea_, paneArea_, thirdArea_, content_;
