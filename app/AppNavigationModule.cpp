@@ -1,10 +1,17 @@
 #include "app/AppNavigationModule.h"
 
+#include <cstring>
+
 #include "app/AppBase.h"
+#include "app/AppShell.h"
 #include "app/ProgramApp.h"
+#include "app/ProgramDocument.h"
 #include "app/ReturnFileDocument.h"
 #include "app/ShellIds.h"
 #include "document/DocumentFile.h"
+#include "document/DocumentSet.h"
+#include "document/FormDocument.h"
+#include "document/FormShape.h"
 #include "document/NavigationState.h"
 #include "framework/App.h"
 #include "framework/ResourceIds.h"
@@ -20,6 +27,18 @@ enum : uint32_t {
   kIdsOpenReturnTitle = 10503,
   kIdsUntitledReturn = 10504,
   kIdsSaveChanges = 10505,
+};
+
+// The start screens of an opened document, by the returns its file holds.
+enum : uint16_t {
+  kScreenOwn = 10539,     // only returns of the resolved library
+  kScreenOthers = 10541,  // only returns of other libraries
+  kScreenBoth = 10540,
+};
+enum : UINT {
+  kMsgWorkspaceMode = 4026,  // to the main window: the document starts in its workspace
+  kMsgFormViewMode = 4027,   // to the main window: the document starts in the form view
+  kCmdShowWorkspace = 21004,
 };
 
 }  // namespace
@@ -57,36 +76,129 @@ BEGIN_MESSAGE_MAP(ProgramDocumentManager, CCmdTarget)
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateNeedsDocument)
 END_MESSAGE_MAP()
 
-namespace {
-
-enum : UINT { kCmdGoToRecordedScreen = 21004 };
-
-// The file records a screen of the return's workspace mode with the mode on.
-bool IsLeftInWorkspace(ReturnFileDocument* returns) {
-  DocumentFile* file = returns->GetDocumentFile();
-  auto* state = file ? static_cast<NavigationState*>(file->FindComponent(NavigationState::kKey)) : nullptr;
-  if (state == nullptr || returns->GetActiveReturn() == nullptr) return false;
-  const bool first = returns->LibraryHasFlag10000();
-  uint16_t code = NavigationState::kDefaultScreen;
-  TextString name;
-  state->GetScreen(first, code, name);
-  return state->GetSwitch(first) != 0 && code != NavigationState::kDefaultScreen;
+int ProgramDocumentManager::FindSingleMainLibrary(ResourceCatalog* catalog, FormCatalog** library) {
+  *library = nullptr;
+  if (catalog == nullptr) return 0;
+  int count = 0;
+  for (uint16_t i = 0; i < catalog->LibraryCount() && count < 2; ++i) {
+    FormCatalog* l = catalog->LibraryAt(i);
+    if (l == nullptr || (l->LibraryFlags() & 0x10000) == 0 || (l->LibraryFlags() & 0x800) != 0) continue;
+    if (count++ == 0) *library = l;
+  }
+  if (count != 1) *library = nullptr;
+  return count == 1 ? 1 : 0;
 }
 
-}  // namespace
+int ProgramDocumentManager::OpenOrNew(StatusCode* status, DocumentObject** out, const char* path) {
+  *out = nullptr;
+  if (*status != 0) return 0;
+  if (path == nullptr || *path == '\0') {
+    auto* app = dynamic_cast<ProgramApp*>(AppBase::Instance());
+    DocumentSet* set = app != nullptr ? app->Environment().GetDocumentSet() : nullptr;
+    FormCatalog* library = nullptr;
+    if (set != nullptr && FindSingleMainLibrary(set->GetResourceRoot(), &library) != 0)
+      return NewForLibrary(status, out, library);
+  }
+  return Open(status, out, path);
+}
+
+int ProgramDocumentManager::NewForLibrary(StatusCode* status, DocumentObject** out, FormCatalog* library) {
+  *out = nullptr;
+  if (*status != 0) return 0;
+  auto* app = dynamic_cast<ProgramApp*>(AppBase::Instance());
+  if (app == nullptr || library == nullptr) {
+    *status = 10250;
+    return 0;
+  }
+  DocumentObject* current = GetCurrentDocument(status);
+  if (current != nullptr && SaveIfModified(status, current) == 0) return 0;
+  auto* document = static_cast<DocumentObject*>(app->CreateDocumentForLibrary(status, library));
+  if (document == nullptr || *status != 0) {
+    delete document;
+    return 0;
+  }
+  *out = document;
+  const int result = current != nullptr ? CloseDocument(status, current, document) : 1;
+  OnDocumentReady(document, 0);
+  return result;
+}
+
+int ProgramDocumentManager::StartInWorkspace(ReturnFileDocument* document) {
+  CWnd* main = AfxGetMainWnd();
+  HWND frame = main != nullptr ? main->GetSafeHwnd() : nullptr;
+  if (ProgramDocument::GetWorkspaceModuleMaker() == nullptr) {
+    if (frame != nullptr) ::SendMessageA(frame, kMsgFormViewMode, 0, 0);
+    return 0;
+  }
+  FormDocument* active = document->GetActiveReturn();
+  DocumentSet* set = active != nullptr ? active->GetDocumentSet() : nullptr;
+  ResourceCatalog* catalog = set != nullptr ? set->GetResourceRoot() : nullptr;
+  if (catalog == nullptr) {
+    if (frame != nullptr) ::SendMessageA(frame, kMsgFormViewMode, 0, 0);
+    return 0;
+  }
+  // The start screen follows which libraries the file holds returns of:
+  // the resolved one, others, or both.
+  TextString resolved;
+  document->ResolveLibraryName(resolved);
+  bool own = false;
+  bool others = false;
+  StatusCode status = 0;
+  for (uint16_t i = 0; i < catalog->LibraryCount(); ++i) {
+    FormCatalog* library = catalog->LibraryAt(i);
+    if (library == nullptr || document->HasReturnOf(&status, library) == 0) continue;
+    if (resolved.Text() != nullptr && std::strcmp(library->LibraryName().Text(), resolved.Text()) == 0) {
+      own = true;
+    } else {
+      others = true;
+    }
+  }
+  if (own || others) {
+    const uint16_t code = own && others ? kScreenBoth : others ? kScreenOthers : kScreenOwn;
+    if (NavigationState* state = NavigationState::GetOrCreate(status, document)) {
+      // Choosing the start screen alone leaves nothing to save.
+      DocumentFile* file = document->GetDocumentFile();
+      const bool unchanged = file != nullptr && !file->ComponentsModified();
+      state->SetFirstSwitch(1);
+      state->SetScreen(*document, code, resolved.Text());
+      if (unchanged) file->MarkComponentsModified(false);
+    }
+  }
+  // Workspace mode: the first switch for a main library, the second for one
+  // with flag 0x20000, else off.
+  auto* state = static_cast<NavigationState*>(document->GetDocumentFile()->FindComponent(NavigationState::kKey));
+  FormCatalog* library = active->GetFormLibrary();
+  const uint32_t flags = library != nullptr ? library->LibraryFlags() : 0;
+  int16_t mode = 0;
+  if (state != nullptr) {
+    if ((flags & 0x10000) != 0) {
+      mode = state->GetFirstSwitch();
+    } else if ((flags & 0x20000) != 0) {
+      mode = state->GetSecondSwitch();
+    }
+  }
+  if (mode == 0) {
+    if (frame != nullptr) ::SendMessageA(frame, kMsgFormViewMode, 0, 0);
+    return 0;
+  }
+  document->NotifyFrame(1);
+  AppDocumentManager::OnDocumentReady(document, 1);
+  if (frame != nullptr) ::SendMessageA(frame, kMsgWorkspaceMode, 0, 0);
+  if (AppBase* app = AppBase::Instance()) app->SendCommand(kCmdShowWorkspace, 0, 0);
+  return 1;
+}
 
 void ProgramDocumentManager::OnDocumentReady(DocumentObject* document, int opened) {
   AppDocumentManager::OnDocumentReady(document, opened);
   if (document == nullptr) return;
-  document->NotifyFrame(1);
-  // Returns open in the form view: the main form of the active return;
-  // a return left in its workspace on a screen goes back to that screen.
   auto* returns = dynamic_cast<ReturnFileDocument*>(document);
+  // The return's calculations, queued when it became active, are worked off
+  // before it is shown, so its calculated lines are filled.
+  if (returns != nullptr) returns->RunPendingCalculations();
+  if (returns != nullptr && StartInWorkspace(returns) != 0) return;
+  document->NotifyFrame(1);
+  // Returns open in the form view: the main form of the active return.
   if (returns == nullptr || !returns->GetWindowList().empty()) return;
-  if (IsLeftInWorkspace(returns)) {
-    if (AppBase* app = AppBase::Instance()) app->PostCommand(kCmdGoToRecordedScreen, 0, 0);
-    return;
-  }
   StatusCode status = 0;
   FormInstance* main = returns->MainFormInstance(&status);
   if (main != nullptr) status = returns->ShowFormInstance(main, 0, 0);
@@ -96,7 +208,7 @@ void ProgramDocumentManager::OnDocumentReady(DocumentObject* document, int opene
 void ProgramDocumentManager::OnFileNew() {
   StatusCode status = 0;
   DocumentObject* document = nullptr;
-  Open(&status, &document, nullptr);
+  OpenOrNew(&status, &document, nullptr);
   if (status == kStatusCancelled) return;
   ReportFileError(&status, kIdsOpenCaption);
 }
@@ -192,6 +304,8 @@ void AppNavigationModule::ServeScreenRequest(DocumentObject* document, int opene
 
 void AppNavigationModule::OnDocumentReady(DocumentObject* document, int opened) {
   if (requestKind_ != kRequestNone && document != nullptr && document == requestDocument_) {
+    // A document served by a request shows its calculated lines too.
+    if (auto* returns = dynamic_cast<ReturnFileDocument*>(document)) returns->RunPendingCalculations();
     switch (requestKind_) {
       case kRequestDocument:
         ProgramDocumentManager::OnDocumentReady(document, opened);

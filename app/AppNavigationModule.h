@@ -14,6 +14,10 @@
 #include "app/DocumentManager.h"
 #include "framework/Wnd.h"
 
+class FormCatalog;
+class ResourceCatalog;
+class ReturnFileDocument;
+
 class AppDocumentManager : public DocumentManager {
  public:
   // The application's ids and flags: filter 10500, default extension 10501,
@@ -35,9 +39,26 @@ class ProgramDocumentManager : public AppDocumentManager {
  public:
   ProgramDocumentManager() = default;
 
-  // The document is activated in the main window (its title, menu and
-  // toolbar follow).
+  // Without a path and with exactly one main library, a new document of
+  // that library at once; otherwise Open, which asks for the kind.
+  int OpenOrNew(StatusCode* status, DocumentObject** out, const char* path);
+  // 1 and the library when exactly one library of the catalogue has flag
+  // 0x10000 and not 0x800.
+  static int FindSingleMainLibrary(ResourceCatalog* catalog, FormCatalog** library);
+  // A new document with a return of the library, made as Open makes one
+  // (the current document offered for saving and closed in single-document
+  // mode); 1 when made.
+  int NewForLibrary(StatusCode* status, DocumentObject** out, FormCatalog* library);
+
+  // The document's calculations are worked off and it is activated in the
+  // main window (its title, menu and toolbar follow): in its workspace when
+  // one is registered and the document starts there, else in the form view
+  // of its main form.
   void OnDocumentReady(DocumentObject* document, int opened) override;
+  // With a workspace: the start screen from the returns the file holds,
+  // then 1 when the document starts in workspace mode (the frame told).
+  // Without one, or in the form view, 0.
+  int StartInWorkspace(ReturnFileDocument* document);
 
   afx_msg void OnFileNew();
   afx_msg void OnFileOpen();

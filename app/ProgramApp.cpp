@@ -120,6 +120,15 @@ void* ProgramApp::CreateNewDocument(StatusCode* status) {
     *status = set == nullptr ? 10250 : kStatusCancelled;
     return nullptr;
   }
+  return CreateDocumentForLibrary(status, library);
+}
+
+void* ProgramApp::CreateDocumentForLibrary(StatusCode* status, FormCatalog* library) {
+  DocumentSet* set = ApplicationSet();
+  if (set == nullptr || library == nullptr) {
+    *status = 10250;
+    return nullptr;
+  }
   ProgramDocument* document = Keep(status, new ProgramDocument(status, set));
   if (document != nullptr && document->NewReturnOf(status, library) == nullptr) {
     delete document;

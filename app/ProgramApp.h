@@ -8,6 +8,7 @@
 #include "app/AppDocumentLink.h"
 #include "app/MainApp.h"
 
+class FormCatalog;
 class MainFrame;
 class NamedCommandTarget;
 class StatusLine;
@@ -36,6 +37,8 @@ class ProgramApp : public MainApp {
   virtual void* CreateDocumentForFile(StatusCode* status, const char* path);
   virtual void* CreateNewDocument(StatusCode* status);
   virtual void* CreateDocumentFromChoice(StatusCode* status, int a, int choice);
+  // A new ProgramDocument with a return of the library.
+  virtual void* CreateDocumentForLibrary(StatusCode* status, FormCatalog* library);
 
  private:
   StatusLine* statusLine_ = nullptr;

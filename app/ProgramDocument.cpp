@@ -1,14 +1,112 @@
 #include "app/ProgramDocument.h"
 
+#include <cstring>
+
+#include "app/AppBase.h"
+#include "app/NamedCommandTarget.h"
+#include "app/SessionEnvironment.h"
 #include "app/ShellIds.h"
+#include "document/DocumentFile.h"
+#include "document/FormDocument.h"
+#include "document/FormInstance.h"
+#include "document/FormShape.h"
+#include "document/NavigationState.h"
+#include "framework/App.h"
+#include "resources/KeyedTables.h"
+#include "resources/ResourceRoot.h"
 
 namespace {
 
-ProgramDocument::ModuleMaker g_moduleMaker = nullptr;
+ProgramDocument::ModuleMaker g_moduleMakers[ProgramDocument::kModuleSlots] = {};
+WorkspaceModuleMaker* g_workspaceMaker = nullptr;
+ProgramDocument::FormWindowMaker g_formWindowMaker = nullptr;
+MainDocument::PendingShow g_pendingShow;
+
+enum : UINT {
+  kIdsFixedKindFirst = 20688,
+  kIdsFixedKindSecond = 20689,
+};
+
+bool IsBlank(const char* text) {
+  for (; text != nullptr && *text != '\0'; ++text)
+    if (*text != ' ' && *text != '\t') return false;
+  return true;
+}
 
 }  // namespace
 
-void ProgramDocument::SetModuleMaker(ModuleMaker maker) { g_moduleMaker = maker; }
+MainDocument::~MainDocument() {
+  if (g_pendingShow.document == this) ClearPendingShow();
+}
+
+const MainDocument::PendingShow& MainDocument::GetPendingShow() { return g_pendingShow; }
+
+void MainDocument::ClearPendingShow() { g_pendingShow = PendingShow(); }
+
+bool MainDocument::OwnsInstance(const FormInstance* instance) const {
+  DocumentFile* file = GetDocumentFile();
+  if (instance == nullptr || file == nullptr) return false;
+  for (FormDocument* r : file->GetReturnList())
+    for (FormInstance* i : r->GetInstanceList())
+      if (i == instance) return true;
+  return false;
+}
+
+StatusCode MainDocument::ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t sub) {
+  // A recorded request comes first; it is only served, never recorded again.
+  if (g_pendingShow.document != nullptr) {
+    const PendingShow recorded = g_pendingShow;
+    ClearPendingShow();
+    if (recorded.document->OwnsInstance(recorded.instance))
+      return recorded.document->ReturnFileDocument::ShowFormInstance(recorded.instance, recorded.field,
+                                                                     recorded.sub);
+  }
+  if (instance == nullptr) return 6;
+  DocumentFile* file = GetDocumentFile();
+  auto* state = file != nullptr ? static_cast<NavigationState*>(file->FindComponent(NavigationState::kKey)) : nullptr;
+  if (state != nullptr && state->GetSwitch(LibraryHasFlag10000()) != 0 &&
+      ProgramDocument::GetWorkspaceModuleMaker() != nullptr) {
+    g_pendingShow = {this, instance, field, sub};
+    if (AppBase* app = AppBase::Instance()) app->PostCommand(kCmdShowPendingForm, 0, 0);
+    return 0;
+  }
+  return ReturnFileDocument::ShowFormInstance(instance, field, sub);
+}
+
+int MainDocument::HasLibraryStartPair() {
+  SessionEnvironment* environment = SessionEnvironment::Instance();
+  ResourceRoot* root = environment != nullptr ? environment->GetResourceRoot() : nullptr;
+  if (root == nullptr || GetActiveReturn() == nullptr) return 0;
+  TextString name;
+  if (ResolveLibraryName(name) != 0) return 0;
+  ResourceSet* set = root->FindSet(name);
+  if (set == nullptr) return 0;
+  StringPairResource4190 pairs(set);
+  TextString first;
+  if (pairs.GetText(1, 0, first) != 0) return 0;
+  return IsBlank(first.Text()) ? 0 : 1;
+}
+
+int MainDocument::IsActiveReturnOfFixedKind() {
+  FormDocument* active = GetActiveReturn();
+  if (active == nullptr || active->GetName().Text() == nullptr) return 0;
+  HINSTANCE module = AfxGetResourceHandle();
+  for (UINT id : {kIdsFixedKindFirst, kIdsFixedKindSecond}) {
+    char text[256] = "";
+    if (::LoadStringA(module, id, text, sizeof text) > 0 && _stricmp(text, active->GetName().Text()) == 0) return 1;
+  }
+  return 0;
+}
+
+void ProgramDocument::SetModuleMaker(int slot, ModuleMaker maker) {
+  if (slot >= 0 && slot < kModuleSlots) g_moduleMakers[slot] = maker;
+}
+
+void ProgramDocument::SetWorkspaceModuleMaker(WorkspaceModuleMaker* maker) { g_workspaceMaker = maker; }
+
+WorkspaceModuleMaker* ProgramDocument::GetWorkspaceModuleMaker() { return g_workspaceMaker; }
+
+void ProgramDocument::SetFormWindowMaker(FormWindowMaker maker) { g_formWindowMaker = maker; }
 
 ProgramDocument::ProgramDocument(StatusCode* status, DocumentSet* set)
     : MainDocument(status, set), commandBars_(IDR_DOCUMENT_MENU) {
@@ -31,6 +129,25 @@ CommandBarSet* ProgramDocument::Activate(int flag) {
 }
 
 StatusCode ProgramDocument::AttachCommandModules() {
-  if (g_moduleMaker != nullptr) g_moduleMaker(this, Handlers());
+  for (int slot = 0; slot < kModuleSlots; ++slot) {
+    NamedCommandTarget* module = nullptr;
+    if (slot == kWorkspaceSlot) {
+      if (g_workspaceMaker != nullptr) module = g_workspaceMaker->MakeWorkspaceModule(this);
+    } else if (g_moduleMakers[slot] != nullptr) {
+      module = g_moduleMakers[slot](this);
+    }
+    // A null module is ignored; one that cannot be kept is deleted.
+    if (module != nullptr) Handlers().Add(module);
+  }
   return 0;
+}
+
+NamedCommandTarget* ProgramDocument::FindModule(const char* name) {
+  return dynamic_cast<NamedCommandTarget*>(Handlers().Find(name));
+}
+
+CWnd* ProgramDocument::CreateFormWindow(FormInstance* instance) {
+  if (instance == nullptr) return nullptr;
+  if (g_formWindowMaker != nullptr) return g_formWindowMaker(this, instance);
+  return MainDocument::CreateFormWindow(instance);
 }

@@ -1,9 +1,11 @@
 #include "app/ReturnFileDocument.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/AppShell.h"
 #include "app/DocumentManager.h"
+#include "app/SessionEnvironment.h"
 #include "app/ShellIds.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentSet.h"
@@ -11,6 +13,7 @@
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
+#include "engine/document/PendingWorkRunner.h"
 #include "foundation/StreamBase.h"
 #include "framework/App.h"
 #include "ui/FieldEditWindow.h"
@@ -21,6 +24,13 @@ namespace {
 enum : UINT { kMsgReturnActivated = 3037 };  // broadcast to the windows: (flag, return)
 
 bool SameName(const TextString& a, const char* b) { return b != nullptr && _stricmp(a.Text(), b) == 0; }
+
+// The session's engine when it works on this set: a return of another set
+// (a test's own) is not its to calculate.
+SessionEnvironment* EngineOf(DocumentSet* set) {
+  SessionEnvironment* environment = SessionEnvironment::Instance();
+  return environment != nullptr && set != nullptr && environment->GetDocumentSet() == set ? environment : nullptr;
+}
 
 }  // namespace
 
@@ -116,10 +126,14 @@ StatusCode ReturnFileDocument::SetActiveReturn(FormDocument* document, int flag)
     set_->SetActiveFile(file_);
     file_->SetActiveDocument(document);
     activeReturn_ = document;
+    // The engine calculates the active return: its first activation queues
+    // every rule, which the pending work then runs.
+    if (SessionEnvironment* environment = EngineOf(set_)) environment->ActivateReturn(document);
     BroadcastToWindows(kMsgReturnActivated, WPARAM(flag), reinterpret_cast<LPARAM>(document));
     return 0;
   }
   BroadcastToWindows(kMsgReturnActivated, 0, reinterpret_cast<LPARAM>(document));
+  if (SessionEnvironment* environment = EngineOf(set_)) environment->DeactivateReturn(document);
   file_->SetActiveDocument(nullptr);
   if (set_->GetActiveFile() == file_) set_->SetActiveFile(nullptr);
   return 0;
@@ -143,6 +157,140 @@ FormDocument* ReturnFileDocument::NewReturnOf(StatusCode* status, FormCatalog* l
   file_->MarkChanged();
   if (activeReturn_ == nullptr) activeReturn_ = made;
   return made;
+}
+
+FormDocument* ReturnFileDocument::OpenReturn(StatusCode* status, const char* name) {
+  if (*status != 0) return nullptr;
+  if (file_ == nullptr || name == nullptr || *name == '\0') {
+    *status = 10250;
+    return nullptr;
+  }
+  if (FormDocument* found = file_->FindDocumentByName(name)) return found;
+  if (file_->HasReturnFileInput()) {
+    for (const ReturnIndexEntry& entry : file_->GetReturnIndex()) {
+      if (!SameName(entry.name, name)) continue;
+      NameKey key;
+      FormDocument* read = file_->CreateReturnBy(status, &entry, &key, 0, 1);
+      *status = ReportReturnError(*status, name, 1);
+      if (*status != 0) return nullptr;
+      return read != nullptr ? read : file_->FindDocumentByName(name);
+    }
+  }
+  ResourceCatalog* catalog = set_ != nullptr ? set_->GetResourceRoot() : nullptr;
+  FormCatalog* library = catalog != nullptr ? catalog->FindLibrary(name) : nullptr;
+  if (library == nullptr) {
+    *status = kStatusUnknownLibrary;
+    return nullptr;
+  }
+  FormDocument* made = FormDocument::FormDocumentOfLibrary(status, file_, library);
+  if (made == nullptr) return nullptr;
+  file_->MarkChanged();
+  return made;
+}
+
+StatusCode ReturnFileDocument::DeleteReturn(const char* given) {
+  if (file_ == nullptr || given == nullptr) return 10250;
+  // The name may be the return's own, which goes with it.
+  const std::string kept(given);
+  const char* name = kept.c_str();
+  if (FormDocument* loaded = file_->FindDocumentByName(name)) {
+    // Its form windows go first: none may outlive its instances.
+    const std::vector<CWnd*> windows = GetWindowList();
+    for (CWnd* w : windows) {
+      auto* bound = DYNAMIC_DOWNCAST(FormBoundWindow, w);
+      if (bound == nullptr || bound->GetFormInstance() == nullptr || bound->GetFormInstance()->GetDocument() != loaded)
+        continue;
+      RemoveWindow(bound);
+      CWnd* frame = bound->GetParentFrame();
+      if (bound->GetSafeHwnd() == nullptr) {
+        delete bound;
+      } else if (frame != nullptr && frame != AfxGetMainWnd()) {
+        frame->DestroyWindow();
+      } else {
+        bound->DestroyWindow();
+      }
+    }
+    if (loaded == activeReturn_) {
+      SetActiveReturn(loaded, 0);
+      activeReturn_ = nullptr;
+    }
+    delete loaded;
+  }
+  StatusCode status = 0;
+  if (file_->HasReturnFileInput()) {
+    for (const ReturnIndexEntry& entry : file_->GetReturnIndex()) {
+      if (!SameName(entry.name, name)) continue;
+      status = file_->RemoveIndexEntry(name);
+      break;
+    }
+  }
+  SetModified(1);
+  return status;
+}
+
+StatusCode ReturnFileDocument::CollectLibraries(std::vector<FormCatalog*>& out, uint32_t mask) const {
+  if (file_ == nullptr) return 10250;
+  ResourceCatalog* catalog = set_ != nullptr ? set_->GetResourceRoot() : nullptr;
+  std::vector<const char*> names;
+  for (FormDocument* r : file_->GetReturnList()) names.push_back(r->GetName().Text());
+  if (file_->HasReturnFileInput())
+    for (const ReturnIndexEntry& entry : file_->GetReturnIndex()) names.push_back(entry.name.Text());
+  for (const char* name : names) {
+    FormCatalog* library = catalog != nullptr && name != nullptr ? catalog->FindLibrary(name) : nullptr;
+    if (library == nullptr) continue;
+    const uint32_t flags = library->LibraryFlags();
+    const bool chosen = ((mask & 1) != 0 && (flags & 0x10000) != 0) || ((mask & 2) != 0 && (flags & 0x20000) != 0) ||
+                        ((mask & 4) != 0 && (flags & 0x40000) != 0);
+    if (!chosen) continue;
+    bool held = false;
+    for (FormCatalog* l : out) held = held || l == library;
+    if (!held) out.push_back(library);
+  }
+  return 0;
+}
+
+StatusCode ReturnFileDocument::ReportReturnError(StatusCode status, const char* name, int show) {
+  UINT textId = 0;
+  switch (status) {
+    case 523:
+      textId = IDS_RETURN_PART_UNREAD;
+      break;
+    case 542:
+    case kStatusNoDefinition:
+      textId = IDS_RETURN_FORMS_MISSING;
+      break;
+    case kStatusNoFieldEntry:
+      textId = IDS_RETURN_LINES_MISSING;
+      break;
+    default:
+      return status;
+  }
+  if (show != 0) {
+    // The return's name as its key holds it: at most 8 characters.
+    const std::string shortName = std::string(name != nullptr ? name : "").substr(0, 8);
+    CString text;
+    AfxFormatString1(text, textId, shortName.c_str());
+    MessageBoxDialog box(text, MB_OK, 0xFFFF);
+    box.Run(AfxGetMainWnd());
+  }
+  return 0;
+}
+
+void ReturnFileDocument::RunPendingCalculations() {
+  auto* app = dynamic_cast<AppShell*>(AfxGetApp());
+  PendingWorkSource* source = app != nullptr ? app->WorkSource() : nullptr;
+  SessionEnvironment* environment = EngineOf(set_);
+  if (source == nullptr || environment == nullptr) return;
+  const bool unchanged = IsModified() == 0;
+  // The active return's first activation queues its calculations; the
+  // document may be shown before the frame activates it.
+  if (activeReturn_ != nullptr) environment->ActivateReturn(activeReturn_);
+  if (source->PendingCount() == 0) return;
+  StatusCode status = 0;
+  PendingWorkRunner(*source, *app).RunAll(&status);
+  if (!unchanged || file_ == nullptr) return;
+  for (FormDocument* r : file_->GetReturnList()) r->MarkModified(false);
+  DocumentObject::SetModified(0);
 }
 
 CWnd* ReturnFileDocument::CreateFormWindow(FormInstance* instance) {

@@ -63,6 +63,27 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
   // The active return's main form instance (made when the return has none),
   // or null.
   FormInstance* MainFormInstance(StatusCode* status);
+  // The return of the name: the loaded one, else the one the file lists
+  // (read now), else a new return of the library of that name. Null with
+  // the status set (kStatusUnknownLibrary for a name no library has).
+  FormDocument* OpenReturn(StatusCode* status, const char* name);
+  // Deletes the loaded return of the name and drops it from the file's
+  // index; the document is modified either way. The index removal's status
+  // (0 when the file does not list the name).
+  StatusCode DeleteReturn(const char* name);
+  // Adds to `out`, once each and in file order, the libraries of the
+  // file's returns (loaded or listed) chosen by the mask: 1 those with flag
+  // 0x10000, 2 with 0x20000, 4 with 0x40000.
+  StatusCode CollectLibraries(std::vector<FormCatalog*>& out, uint32_t mask) const;
+  // A return read with parts left out is shown to the user (show set) and
+  // answered 0: 523 text 10544, 542 and 501 text 10542, 213 text 10543, each
+  // naming the return. Any other status is answered unchanged.
+  static StatusCode ReportReturnError(StatusCode status, const char* name, int show);
+
+  // Works off the engine's pending work (the calculations an activation
+  // queued). A document unchanged before stays unchanged: what the engine
+  // works out from the file's own values is worked out again at every open.
+  void RunPendingCalculations();
   // A new return of the library made active; null with the status set.
   FormDocument* NewReturnOf(StatusCode* status, FormCatalog* library);
 

@@ -78,6 +78,9 @@
 #define IDS_STATUS_FONT 21534
 #define IDS_STATUS_BUTTON 21535
 #define IDS_TITLE_WITH_FILE 10512
+#define IDS_RETURN_FORMS_MISSING 10542
+#define IDS_RETURN_LINES_MISSING 10543
+#define IDS_RETURN_PART_UNREAD 10544
 #define IDS_RETURN_DAMAGED 9031     /* %1 the file: opened read-only */
 #define IDS_RETURN_NOT_SAVED 9032   /* a save of a return not read whole */
 #define IDS_RUN_FAILED 9049

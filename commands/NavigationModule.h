@@ -101,3 +101,8 @@ public:
   void OnFamilyCommand(UINT id);
   void OnUpdateFamilyCommand(CCmdUI* ui);
 };
+
+class DocumentObject;
+// The document's workspace module, found under its name; null when the
+// document carries none.
+WorkspaceModule* FindWorkspaceModule(DocumentObject* document);

@@ -244,11 +244,14 @@ void WorkspaceModule::OnUpdateToggleOption(CCmdUI* ui) {
   ui->SetCheck(option_);
 }
 
-WorkspaceModule* FindWorkspaceModule() {
-  AppShell* app = AppShell::Instance();
-  DocumentObject* document = app ? app->GetCurrentDocument() : nullptr;
+WorkspaceModule* FindWorkspaceModule(DocumentObject* document) {
   if (document == nullptr) return nullptr;
   return dynamic_cast<WorkspaceModule*>(document->Handlers().Find(DocumentModuleName(DocumentModule::kNavigation)));
+}
+
+WorkspaceModule* FindWorkspaceModule() {
+  AppShell* app = AppShell::Instance();
+  return FindWorkspaceModule(app ? app->GetCurrentDocument() : nullptr);
 }
 
 BEGIN_MESSAGE_MAP(NavigationModule, WorkspaceModule)

@@ -42,6 +42,8 @@ public:
   // With a name: deletes the first module of that hash; with null: all.
   void Remove(const char* name);
   size_t Count() const { return modules_.size(); }
+  // The module at that place in list order, or null.
+  NamedHandler* At(size_t i) const { return i < modules_.size() ? modules_[i] : nullptr; }
   // 0 when the two name hashes are equal.
   static int CompareNames(const NamedHandler* module, const NamedHandler* key) {
     return module->NameHash() == key->NameHash() ? 0 : 1;

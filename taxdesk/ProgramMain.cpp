@@ -12,6 +12,7 @@
 #include "app/ProgramResourceHolder.h"
 #include "app/ShellParts.h"
 #include "render/ProgramFonts.h"
+#include "taxdesk/DocumentParts.h"
 
 namespace {
 
@@ -53,14 +54,18 @@ class ProgramServiceModule : public ServiceModule {
   int IsAvailable() override { return ServiceModule::IsAvailable(); }
 };
 
-// Until the document attaches its full module list, it carries its
-// navigation module.
-void AttachNavigationModule(ProgramDocument* document, HandlerList& handlers) {
-  auto* app = static_cast<ProgramApp*>(AfxGetApp());
-  WorkspaceFactoryBase* factory = app ? app->GetWorkspaceFactory() : nullptr;
-  NamedCommandTarget* module = factory ? factory->CreateNavigationModule(document) : nullptr;
-  if (module != nullptr && handlers.Add(module) != 0) delete module;
-}
+// The ninth command module of every program document: the navigation
+// module, made by the application's workspace factory.
+class NavigationModuleMaker : public WorkspaceModuleMaker {
+ public:
+  NamedCommandTarget* MakeWorkspaceModule(ProgramDocument* document) override {
+    auto* app = static_cast<ProgramApp*>(AfxGetApp());
+    WorkspaceFactoryBase* factory = app ? app->GetWorkspaceFactory() : nullptr;
+    return factory ? factory->CreateNavigationModule(document) : nullptr;
+  }
+};
+
+NavigationModuleMaker theNavigationMaker;
 
 ProgramApp theApp;
 
@@ -72,7 +77,7 @@ StatusCode ProgramApp::CreateWorkspaceFactory() {
   WorkspaceFactoryBase* factory = new ProgramWorkspaceFactory;
   if (factory == nullptr) return 3;
   SetWorkspaceFactory(factory);
-  ProgramDocument::SetModuleMaker(AttachNavigationModule);
+  ProgramDocument::SetWorkspaceModuleMaker(&theNavigationMaker);
   return 0;
 }
 
@@ -82,5 +87,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   SetDllDirectoryA("");
   LoadProgramFonts();
+  RegisterDocumentParts();
   return AfxWinMain(instance, previous, commandLine, show);
 }

@@ -7,8 +7,10 @@
 #include <iterator>
 #include <memory>
 
+#include "app/AppNavigationModule.h"
 #include "app/ProgramDocument.h"
 #include "app/ShellIds.h"
+#include "document/FormShape.h"
 #include "app/tests/DocumentTest.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentSet.h"
@@ -247,6 +249,143 @@ TEST_F(ReturnDocumentTest, ActivationInstallsTheSameCommandBarsAndTheActiveRetur
   document->Activate(0);
   EXPECT_EQ(nullptr, session_.set.get()->GetActiveFile());
   EXPECT_EQ(nullptr, g_app.GetActiveReturn(nullptr));
+}
+
+
+// The returns of a file by name: the loaded one, a new one of a known
+// library, none for a name no library has; a deleted return is gone from the
+// file once it is saved.
+TEST_F(ReturnDocumentTest, ReturnsAreOpenedAndDeletedByName) {
+  {
+    ProgramDocument* document = SavedNew(2500);
+    ASSERT_NE(nullptr, document);
+    StatusCode status = 0;
+    FormDocument* first = document->GetActiveReturn();
+    EXPECT_EQ(first, document->OpenReturn(&status, "F1120")) << "the loaded return";
+    FormDocument* second = document->OpenReturn(&status, "F1065");
+    ASSERT_EQ(0, status);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first, document->GetActiveReturn()) << "opening a return does not activate it";
+    EXPECT_NE(0, document->IsModified());
+    EXPECT_EQ(nullptr, document->OpenReturn(&status, "NOSUCH"));
+    EXPECT_EQ(kStatusUnknownLibrary, status);
+    status = 0;
+    EXPECT_EQ(1, manager_.Save(&status, document));
+    ASSERT_EQ(0, status);
+    delete document;
+    manager_.current = nullptr;
+  }
+  Session other;
+  StatusCode status = 0;
+  ProgramDocument reopened(&status, other.set.get(), path_.c_str());
+  ASSERT_EQ(0, status);
+  ASSERT_EQ(2u, reopened.GetDocumentFile()->GetReturnList().size());
+  FormDocument* active = reopened.GetActiveReturn();
+  ASSERT_NE(nullptr, active);
+  ASSERT_EQ(0, reopened.SetActiveReturn(active, 1));
+  EXPECT_EQ(0, reopened.DeleteReturn(active->GetName().Text()));
+  EXPECT_EQ(nullptr, reopened.GetActiveReturn()) << "the active return went";
+  EXPECT_NE(0, reopened.IsModified());
+  reopened.SetPathName(path_.c_str());
+  FileOutputStream out(&status, path_.c_str(), StreamBase::kBinary);
+  ASSERT_EQ(0, status);
+  ASSERT_EQ(0, reopened.Write(out));
+  ASSERT_EQ(0, out.Close());
+
+  Session third;
+  ProgramDocument last(&status, third.set.get(), path_.c_str());
+  ASSERT_EQ(0, status);
+  ASSERT_EQ(1u, last.GetDocumentFile()->GetReturnList().size());
+  EXPECT_STREQ("F1065", last.GetDocumentFile()->GetReturnList()[0]->GetName().Text());
+}
+
+TEST_F(ReturnDocumentTest, LibrariesAreCollectedByKindOnceEachInFileOrder) {
+  MemoryCatalog catalog;
+  for (auto [name, flags] : {std::pair<const char*, uint32_t>{"MAINA", 0x10000}, {"STATE", 0x20000},
+                             {"ATTACH", 0x40000}, {"PLAIN", 0}}) {
+    MemoryLibrary* l = catalog.Add(new MemoryLibrary(name, "M", flags));
+    l->Add(new MemoryForm("M", 0, 1, 0));
+  }
+  StatusCode status = 0;
+  DocumentSet set(&status, &catalog, nullptr);
+  ProgramDocument document(&status, &set);
+  ASSERT_EQ(0, status);
+  for (const char* name : {"ATTACH", "PLAIN", "MAINA", "STATE"})
+    ASSERT_NE(nullptr, document.OpenReturn(&status, name)) << name;
+  auto names = [&](uint32_t mask) {
+    std::vector<FormCatalog*> out;
+    EXPECT_EQ(0, document.CollectLibraries(out, mask));
+    EXPECT_EQ(0, document.CollectLibraries(out, mask)) << "a second call adds nothing";
+    std::string joined;
+    for (FormCatalog* l : out) joined += std::string(l->LibraryName().Text()) + " ";
+    return joined;
+  };
+  EXPECT_EQ("MAINA ", names(1));
+  EXPECT_EQ("STATE ", names(2));
+  EXPECT_EQ("ATTACH ", names(4));
+  EXPECT_EQ("ATTACH MAINA STATE ", names(7));
+  EXPECT_EQ("", names(0));
+}
+
+// Statuses of a return read with parts left out are shown and taken as
+// success; others pass unchanged and show nothing.
+TEST_F(ReturnDocumentTest, AReturnReadWithPartsLeftOutIsReportedOnce) {
+  struct Case {
+    StatusCode status;
+    StatusCode answer;
+    UINT text;  // 0: no message
+  };
+  const Case cases[] = {
+      {523, 0, IDS_RETURN_PART_UNREAD},          {542, 0, IDS_RETURN_FORMS_MISSING},
+      {kStatusNoDefinition, 0, IDS_RETURN_FORMS_MISSING}, {kStatusNoFieldEntry, 0, IDS_RETURN_LINES_MISSING},
+      {kStatusRecordSkipped, kStatusRecordSkipped, 0},    {0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    const size_t before = Boxes().size();
+    EXPECT_EQ(c.answer, ReturnFileDocument::ReportReturnError(c.status, "F1120", 0));
+    EXPECT_EQ(before, Boxes().size()) << "nothing shown without the show flag";
+    if (c.text != 0) AfxTestHook::QueueMessageBox(IDOK);
+    EXPECT_EQ(c.answer, ReturnFileDocument::ReportReturnError(c.status, "F1120SCHEDULE", 1));
+    ASSERT_EQ(before + (c.text != 0 ? 1 : 0), Boxes().size());
+    if (c.text == 0) continue;
+    const std::string shown = std::string(Boxes().back().text);
+    std::string expected = LoadText(c.text);
+    const size_t at = expected.find("%1");
+    if (at != std::string::npos) expected.replace(at, 2, "F1120SCH");
+    EXPECT_EQ(expected, shown) << "the name as its key holds it, 8 characters";
+  }
+}
+
+// New skips the question only when exactly one library is a main one (flag
+// 0x10000 without 0x800).
+TEST(SingleMainLibrary, OnlyExactlyOneMainLibraryIsTakenAtOnce) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> flags;
+    int found;  // the index of the library found, -1 none
+  };
+  const Case cases[] = {
+      {"one main among others", {0, 0x1020A, 0x20000}, 1},
+      {"two mains", {0x10000, 0x10000}, -1},
+      {"a main one marked 0x800 does not count", {0x10800, 0x10000}, 1},
+      {"only a 0x800 one", {0x10800}, -1},
+      {"none", {0, 0x20000}, -1},
+      {"an empty catalogue", {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryCatalog catalog;
+    std::vector<FormCatalog*> libraries;
+    for (size_t i = 0; i < c.flags.size(); ++i)
+      libraries.push_back(catalog.Add(new MemoryLibrary(("L" + std::to_string(i)).c_str(), "M", c.flags[i])));
+    FormCatalog* found = reinterpret_cast<FormCatalog*>(&catalog);
+    EXPECT_EQ(c.found >= 0 ? 1 : 0, ProgramDocumentManager::FindSingleMainLibrary(&catalog, &found));
+    EXPECT_EQ(c.found >= 0 ? libraries[size_t(c.found)] : nullptr, found);
+  }
+  FormCatalog* found = nullptr;
+  EXPECT_EQ(0, ProgramDocumentManager::FindSingleMainLibrary(nullptr, &found));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ RT = pefile.RESOURCE_TYPE
 ALLOWED_IMPORTS = {
     "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
     "shell32.dll", "user32.dll", "winspool.drv", "winmm.dll", "ole32.dll", "oleaut32.dll",
-    "version.dll", "shlwapi.dll", "uuid.dll", "ws2_32.dll", "imm32.dll",
+    "version.dll", "shlwapi.dll", "uuid.dll", "ws2_32.dll", "imm32.dll", "msimg32.dll",
 }
 
 
@@ -54,7 +54,7 @@ def main(path):
     res = resources(pe)
     wanted = {
         RT["RT_MENU"]: [30000, 30001], RT["RT_ACCELERATOR"]: [30001], RT["RT_BITMAP"]: [30001, 10103] + list(range(10001, 10007)),
-        RT["RT_GROUP_ICON"]: [8000, 10007], RT["RT_RCDATA"]: [30000, 5650], RT["RT_DIALOG"]: [8000, 10001, 10008, 25703],
+        RT["RT_GROUP_ICON"]: [8000, 10007], RT["RT_RCDATA"]: [30000, 5650], RT["RT_DIALOG"]: [8000, 10001, 10003, 10008, 25703],
         "WAVE": [30002],
     }
     for kind, ids in wanted.items():
@@ -67,12 +67,13 @@ def main(path):
         problems.append("RCDATA 30000 holds no buttons ended by 0xFFFF")
     texts = strings(res.get(RT["RT_STRING"], {}))
     for i in [9042, 10508, 10591, 10593, 10594, 10618, 10619, 10620, 10621, 10622, 10627, 10628, 10630,
-              10631, 10637, 10642, 10643, 20504, 21501, 0xE000, 10573, 10578, 20697]:
+              10631, 10637, 10642, 10643, 20504, 21501, 0xE000, 10573, 10578, 20697,
+              10509, 10510, 10542, 10543, 10544, 10545, 20688, 20689]:
         if not texts.get(i):
             problems.append("text %d is missing" % i)
     if texts.get(21501, "").lower() != "taxres.dll":
         problems.append("text 21501 does not name taxres.dll")
-    for i in [10630, 10631]:
+    for i in [10630, 10631, 10542, 10543]:
         if "%1" not in texts.get(i, ""):
             problems.append("text %d has no placeholder" % i)
     for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ShellIds.h"
+#include "framework/ResourceIds.h"
 
 #ifndef TD_PROGRAM_EXE
 #define TD_PROGRAM_EXE ""
@@ -310,6 +311,34 @@ TEST_F(DriverTest, OpensTheSampleReturnNamedOnTheCommandLine) {
     EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770"));
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(0u, WaitForExit());
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    pi_ = {};
+  }
+}
+
+// The sample opens with its calculations worked out: saved at once, the file
+// holds the calculated lines (check_calculated.py compares it with the
+// sample). Opening and recalculating alone leave nothing to save: the close
+// asks nothing.
+TEST_F(DriverTest, TheSampleOpensWithItsCalculatedLines) {
+  if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\CALCULATED.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  for (bool save : {false, true}) {
+    SCOPED_TRACE(save ? "saved" : "closed");
+    WriteIni("");
+    ASSERT_TRUE(Start("\"" + path + "\""));
+    HWND frame = WaitForWindow(pi_, kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(0u, WaitForInputIdle(pi_.hProcess, 60000));
+    EXPECT_NE(std::string::npos, WaitForTitleWith(frame, "CALCULATED.DAT").find("CALCULATED.DAT"));
+    if (save) {
+      SendMessageA(frame, WM_COMMAND, ID_FILE_SAVE, 0);
+    }
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, WaitForExit()) << "the close asked something";
+    EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770"));
     CloseHandle(pi_.hProcess);
     CloseHandle(pi_.hThread);
     pi_ = {};

@@ -1,0 +1,292 @@
+// A program document's parts as the program makes them: its command
+// modules in their order of precedence under their names (the workspace's
+// slot empty until the workspace registers its maker), a command offered
+// to them in that order, each form window's eight handlers in order, and
+// the show requests recorded while the document is in workspace mode.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/AppNavigationModule.h"
+#include "app/ProgramDocument.h"
+#include "app/tests/DocumentTest.h"
+#include "commands/CommandNames.h"
+#include "commands/DocumentModules.h"
+#include "commands/FormWindowHandlers.h"
+#include "commands/LibrarySwitchModule.h"
+#include "document/DocumentFile.h"
+#include "document/DocumentSet.h"
+#include "document/FormDocument.h"
+#include "document/FormInstance.h"
+#include "document/NavigationState.h"
+#include "document/SampleForms.h"
+#include "link/LinkController.h"
+#include "taxdesk/DocumentParts.h"
+#include "ui/FormBoundWindow.h"
+
+namespace {
+
+DocumentTestApp g_app;
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new DocumentTestEnvironment);
+
+enum : UINT { kProbeCommand = 32100 };
+
+// Stands for the workspace's module: it handles the probe command.
+class ProbeWorkspaceModule : public NamedCommandTarget {
+ public:
+  ProbeWorkspaceModule() : NamedCommandTarget(DocumentModuleName(DocumentModule::kNavigation)) {}
+  afx_msg void OnProbe() { ++handled; }
+  int handled = 0;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ProbeWorkspaceModule, CCmdTarget)
+  ON_COMMAND(kProbeCommand, OnProbe)
+END_MESSAGE_MAP()
+
+class ProbeMaker : public WorkspaceModuleMaker {
+ public:
+  NamedCommandTarget* MakeWorkspaceModule(ProgramDocument* document) override {
+    ++made;
+    last = document;
+    return new ProbeWorkspaceModule;
+  }
+  int made = 0;
+  ProgramDocument* last = nullptr;
+};
+
+class DocumentPartsTest : public DocumentTestBase {
+ protected:
+  void SetUp() override {
+    DocumentTestBase::SetUp();
+    RegisterDocumentParts();
+    catalog_.reset(MakeSampleCatalog(0));
+    StatusCode status = 0;
+    set_.reset(new DocumentSet(&status, catalog_.get(), nullptr));
+    ASSERT_EQ(0, status);
+  }
+  void TearDown() override {
+    ProgramDocument::SetWorkspaceModuleMaker(nullptr);
+    MainDocument::ClearPendingShow();
+    DocumentTestBase::TearDown();
+  }
+  // A new document with a return of the sample library.
+  std::unique_ptr<ProgramDocument> NewDocument() {
+    StatusCode status = 0;
+    std::unique_ptr<ProgramDocument> document(new ProgramDocument(&status, set_.get()));
+    EXPECT_EQ(0, status);
+    EXPECT_NE(nullptr, document->NewReturnOf(&status, catalog_->LibraryAt(0)));
+    return document;
+  }
+  FormInstance* Instance(ProgramDocument* document, const char* form) {
+    FormDocument* r = document->GetActiveReturn();
+    if (FormInstance* found = r->FindFirstOfForm(NameKey(form))) return found;
+    StatusCode status = 0;
+    FormInstance* made = r->CreateInstance(&status, NameKey(form), 0, nullptr);
+    EXPECT_EQ(0, status);
+    return made;
+  }
+  // The names of the list's modules, in list order.
+  static std::string Names(const HandlerList& list, const CommandName* table, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < list.Count(); ++i) {
+      std::string name = "?";
+      for (size_t k = 0; k < count; ++k)
+        if (list.At(i)->NameHash() == NamedHandler::HashOf(table[k].name)) name = table[k].name;
+      out += name + " ";
+    }
+    return out;
+  }
+  static std::string Expected(const CommandName* table, size_t count, size_t skip = ~size_t(0)) {
+    std::string out;
+    for (size_t k = 0; k < count; ++k)
+      if (k != skip) out += std::string(table[k].name) + " ";
+    return out;
+  }
+
+  std::unique_ptr<MemoryCatalog> catalog_;
+  std::unique_ptr<DocumentSet> set_;
+};
+
+TEST_F(DocumentPartsTest, WithoutAWorkspaceTheNineteenOthersComeInOrder) {
+  auto document = NewDocument();
+  EXPECT_EQ(Expected(kDocumentModuleNames, kDocumentModuleCount, ProgramDocument::kWorkspaceSlot),
+            Names(document->Handlers(), kDocumentModuleNames, kDocumentModuleCount));
+  EXPECT_EQ(nullptr, document->FindModule(DocumentModuleName(DocumentModule::kNavigation)));
+}
+
+TEST_F(DocumentPartsTest, AfterOpenAndAfterNewEveryModuleIsFoundByItsNameAndBound) {
+  ProbeMaker maker;
+  ProgramDocument::SetWorkspaceModuleMaker(&maker);
+  // A saved return opened again carries the same modules as a new one.
+  const std::string path = FreshFolder("parts") + "\\CLIENT.DAT";
+  {
+    auto made = NewDocument();
+    Instance(made.get(), "MAIN");
+    StatusCode written = 0;
+    FileOutputStream out(&written, path.c_str(), StreamBase::kBinary);
+    ASSERT_EQ(0, written);
+    ASSERT_EQ(0, made->Write(out));
+    ASSERT_EQ(0, out.Close());
+  }
+  StatusCode status = 0;
+  std::unique_ptr<ProgramDocument> opened(new ProgramDocument(&status, set_.get(), path.c_str()));
+  ASSERT_EQ(0, status);
+  std::unique_ptr<ProgramDocument> fresh = NewDocument();
+  EXPECT_EQ(3, maker.made) << "one workspace module for each document";
+  for (ProgramDocument* document : {opened.get(), fresh.get()}) {
+    SCOPED_TRACE(document == opened.get() ? "opened" : "new");
+    EXPECT_EQ(Expected(kDocumentModuleNames, kDocumentModuleCount),
+              Names(document->Handlers(), kDocumentModuleNames, kDocumentModuleCount));
+    auto* library = dynamic_cast<LibrarySwitchModule*>(document->FindModule("LibrarySwitchModule"));
+    ASSERT_NE(nullptr, library);
+    EXPECT_EQ(static_cast<NavigationContext*>(document), library->GetDocument());
+    auto* shows = dynamic_cast<ShowFormsModule*>(document->FindModule("ShowFormsModule"));
+    ASSERT_NE(nullptr, shows);
+    EXPECT_EQ(12209u, shows->GetValue());
+    EXPECT_NE(nullptr, dynamic_cast<PrintModule*>(document->FindModule("PrintModule"))->GetCompanion());
+    EXPECT_NE(nullptr, dynamic_cast<LinkController*>(document->FindModule(LinkController::kName)));
+    auto* zoom = dynamic_cast<ZoomCommandModule*>(document->FindModule("ZoomCommandModule"));
+    ASSERT_NE(nullptr, zoom);
+    EXPECT_EQ(static_cast<ReturnFileDocument*>(document), zoom->GetDocument());
+    EXPECT_NE(nullptr, dynamic_cast<ProbeWorkspaceModule*>(document->FindModule("NavigationModule")));
+  }
+  EXPECT_EQ(fresh.get(), maker.last);
+}
+
+TEST_F(DocumentPartsTest, ACommandReachesTheWorkspaceModuleThroughTheDocument) {
+  ProbeMaker maker;
+  ProgramDocument::SetWorkspaceModuleMaker(&maker);
+  auto document = NewDocument();
+  auto* probe = dynamic_cast<ProbeWorkspaceModule*>(document->FindModule("NavigationModule"));
+  ASSERT_NE(nullptr, probe);
+  EXPECT_TRUE(document->OnCmdMsg(kProbeCommand, 0, nullptr, nullptr));
+  EXPECT_EQ(1, probe->handled);
+  EXPECT_FALSE(document->OnCmdMsg(kProbeCommand + 1, 0, nullptr, nullptr)) << "no module has it";
+}
+
+TEST_F(DocumentPartsTest, EachFormWindowHasItsEightHandlersInOrder) {
+  auto document = NewDocument();
+  FormInstance* main = Instance(document.get(), "MAIN");
+  EXPECT_EQ(nullptr, document->CreateFormWindow(nullptr));
+  CWnd* window = document->CreateFormWindow(main);
+  ASSERT_NE(nullptr, window);
+  HandlerList* handlers = FormWindowHandlers(window);
+  ASSERT_NE(nullptr, handlers);
+  EXPECT_EQ(Expected(kFormWindowHandlerNames, kFormWindowHandlerCount),
+            Names(*handlers, kFormWindowHandlerNames, kFormWindowHandlerCount));
+  auto* confirming = dynamic_cast<ConfirmingDataHandler*>(handlers->At(0));
+  ASSERT_NE(nullptr, confirming);
+  EXPECT_EQ(main, confirming->GetInstance());
+  EXPECT_EQ(static_cast<ReturnFileDocument*>(document.get()), confirming->GetDocument());
+  EXPECT_EQ(12210u, confirming->GetValue());
+  EXPECT_EQ(window, dynamic_cast<EngineWindowHandler*>(handlers->At(7))->GetWindow());
+  EXPECT_EQ(main, dynamic_cast<FormBoundWindow*>(window)->GetFormInstance());
+  delete window;
+}
+
+// In workspace mode the first request is recorded and 21002 posted; the
+// next call serves the recorded one, whatever it was asked.
+TEST_F(DocumentPartsTest, AShowInWorkspaceModeIsRecordedAndServedByTheNextCall) {
+  ProbeMaker maker;
+  ProgramDocument::SetWorkspaceModuleMaker(&maker);
+  auto document = NewDocument();
+  FormInstance* main = Instance(document.get(), "MAIN");
+  FormInstance* sched = Instance(document.get(), "SCHED");
+  StatusCode status = 0;
+  NavigationState* state = NavigationState::GetOrCreate(status, document.get());
+  ASSERT_NE(nullptr, state);
+  state->SetFirstSwitch(1);
+  state->SetSecondSwitch(1);
+
+  MSG msg;
+  while (PeekMessageA(&msg, frame_->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+  }
+  EXPECT_EQ(0, document->ShowFormInstance(sched, 2, 1));
+  EXPECT_EQ(document.get(), MainDocument::GetPendingShow().document);
+  EXPECT_EQ(sched, MainDocument::GetPendingShow().instance);
+  EXPECT_EQ(2, MainDocument::GetPendingShow().field);
+  ASSERT_TRUE(PeekMessageA(&msg, frame_->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(WPARAM(kCmdShowPendingForm), msg.wParam);
+  EXPECT_TRUE(frame_->opens.empty()) << "nothing shown yet";
+
+  EXPECT_EQ(0, document->ShowFormInstance(main, 0, 0));
+  EXPECT_EQ(nullptr, MainDocument::GetPendingShow().document);
+  ASSERT_EQ(1u, frame_->opens.size());
+  EXPECT_EQ(sched, dynamic_cast<FormBoundWindow*>(frame_->opens[0].window)->GetFormInstance());
+  EXPECT_FALSE(PeekMessageA(&msg, frame_->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+}
+
+TEST_F(DocumentPartsTest, ARecordOfAClosedDocumentIsDropped) {
+  ProbeMaker maker;
+  ProgramDocument::SetWorkspaceModuleMaker(&maker);
+  auto document = NewDocument();
+  StatusCode status = 0;
+  NavigationState* state = NavigationState::GetOrCreate(status, document.get());
+  state->SetFirstSwitch(1);
+  state->SetSecondSwitch(1);
+  EXPECT_EQ(0, document->ShowFormInstance(Instance(document.get(), "SCHED"), 0, 0));
+  EXPECT_NE(nullptr, MainDocument::GetPendingShow().document);
+  document.reset();
+  EXPECT_EQ(nullptr, MainDocument::GetPendingShow().document);
+  EXPECT_EQ(nullptr, MainDocument::GetPendingShow().instance);
+
+  // Without the workspace the request shows at once.
+  ProgramDocument::SetWorkspaceModuleMaker(nullptr);
+  auto other = NewDocument();
+  EXPECT_EQ(0, other->ShowFormInstance(Instance(other.get(), "MAIN"), 0, 0));
+  EXPECT_EQ(nullptr, MainDocument::GetPendingShow().document);
+  EXPECT_EQ(1u, frame_->opens.size());
+}
+
+// An opened document's start: with a workspace, the start screen from the
+// libraries its file holds returns of, and workspace mode for a main
+// library; without one, the form view and no navigation state.
+TEST_F(DocumentPartsTest, TheStartScreenFollowsTheReturnsTheFileHolds) {
+  MemoryCatalog catalog;
+  for (auto [name, flags] : {std::pair<const char*, uint32_t>{"MAINA", 0x10000}, {"MAINB", 0x10000}, {"PLAIN", 0}}) {
+    MemoryLibrary* l = catalog.Add(new MemoryLibrary(name, "M", flags));
+    l->Add(new MemoryForm("M", 0, 1, 0));
+  }
+  struct Case {
+    const char* what;
+    std::vector<const char*> returns;  // the first is the active one
+    bool workspace;
+    uint16_t screen;  // 0: no navigation state
+    int started;
+  };
+  const Case cases[] = {
+      {"only the active library's return", {"MAINA"}, true, 10539, 1},
+      {"its own and another's", {"MAINA", "MAINB"}, true, 10540, 1},
+      {"a plain return beside a main one: no workspace mode", {"PLAIN", "MAINA"}, true, 10540, 0},
+      {"without a workspace", {"MAINA"}, false, 0, 0},
+  };
+  ProbeMaker maker;
+  ProgramDocumentManager manager;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramDocument::SetWorkspaceModuleMaker(c.workspace ? &maker : nullptr);
+    StatusCode status = 0;
+    DocumentSet set(&status, &catalog, nullptr);
+    ProgramDocument document(&status, &set);
+    ASSERT_EQ(0, status);
+    for (const char* name : c.returns) ASSERT_NE(nullptr, document.OpenReturn(&status, name));
+    ASSERT_EQ(0, document.SetActiveReturn(document.GetDocumentFile()->FindDocumentByName(c.returns[0]), 1));
+    EXPECT_EQ(c.started, manager.StartInWorkspace(&document));
+    auto* state = static_cast<NavigationState*>(document.GetDocumentFile()->FindComponent(NavigationState::kKey));
+    if (c.screen == 0) {
+      EXPECT_EQ(nullptr, state);
+      continue;
+    }
+    ASSERT_NE(nullptr, state);
+    uint16_t code = 0;
+    TextString name;
+    state->GetScreen(true, code, name);
+    EXPECT_EQ(c.screen, code);
+    EXPECT_STREQ(c.returns[0], name.Text());
+    EXPECT_EQ(1, state->GetFirstSwitch());
+    document.SetActiveReturn(document.GetActiveReturn(), 0);
+  }
+}
+
+}  // namespace
