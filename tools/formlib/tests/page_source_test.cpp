@@ -168,6 +168,73 @@ TEST_F(PageSourceTest, ErrorsNameTheirLine) {
   }
 }
 
+// A form over two printed pages: one sheet two pages tall, Y after a
+// pagebreak counted from the second page's top, the dump keeping the count.
+TEST_F(PageSourceTest, TwoPageSheetStacksItsPages) {
+  const char* text =
+      "page P1 sheet letter font 20 pages 2\n"
+      "cell EIN at 60,5 w 20 h 1\n"
+      "pagebreak\n"
+      "text 5,0 40,1 \"Page 2\" font 4\n"
+      "cell GROSSREC at 60,5 w 20 h 1\n"
+      "table OTHDED rows 10 at 8,20 pitch 1 frame\n"
+      "  column OTHDESC w 50 ; column OTHAMT w 15\n"
+      "end\n";
+  Items items;
+  std::string error;
+  ASSERT_TRUE(CompilePageSource(P1(), "two.page", text, &items, &error)) << error;
+  PageLayout layout;
+  ASSERT_EQ(Decode(items, P1(), &layout), 0);
+  EXPECT_EQ(layout.SheetHeight(), 1320);
+  EXPECT_EQ(layout.PageCount(), 2);
+  EXPECT_EQ(layout.PageHeight(), 660);
+  EXPECT_EQ(layout.PageTop(1), 660);
+  EXPECT_EQ(layout.Cell(8)->y, 50) << "EIN on page 1";
+  EXPECT_EQ(layout.Cell(1)->y, 660 + 50) << "gross receipts on page 2";
+  ASSERT_NE(layout.Table(0), nullptr);
+  EXPECT_EQ(layout.Table(0)->y, 660 + 200);
+  EXPECT_EQ(layout.Cell(9)->y, 660 + 200) << "the table's first row";
+  std::string dumped, twice;
+  ASSERT_TRUE(DumpPageLayout(P1(), items, &dumped, &error)) << error;
+  EXPECT_EQ(dumped.substr(0, dumped.find('\n')), "page P1 sheet 85,66 font 20 pages 2");
+  Items again;
+  ASSERT_TRUE(CompilePageSource(P1(), "dump.page", dumped, &again, &error)) << error << "\n" << dumped;
+  EXPECT_EQ(again, items);
+
+  // A one-page sheet keeps its old bytes: no count in the sheet op.
+  Items one;
+  ASSERT_TRUE(CompilePageSource(P1(), "one.page", "page P1 sheet letter pages 1", &one, &error)) << error;
+  EXPECT_EQ(one[pagerec::kTypeOps][2 + 11], 0);
+  ASSERT_EQ(Decode(one, P1(), &layout), 0);
+  EXPECT_EQ(layout.PageCount(), 1);
+
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"page P1 sheet letter\npagebreak", "x.page:2: pagebreak past the last of the sheet's 1 pages"},
+      {"page P1 sheet letter pages 2\nframe 1,60 10,10 kind 1",
+       "x.page:2: a drawing crosses the foot of page 1"},
+      {"page P1 sheet letter pages 2\ncell EIN at 1,65.5 w 10 h 1",
+       "x.page:2: the cell of EIN crosses the foot of page 1"},
+      {"page P1 sheet letter pages 2\ntable OTHDED rows 10 at 8,60 pitch 1\n  column OTHDESC w 50\nend",
+       "x.page:2: table OTHDED crosses the foot of page 1"},
+      {"page P1 sheet letter pages 2\npagebreak\ncell EIN at 1,66 w 10 h 1",
+       "x.page:3: the cell of EIN lies outside the sheet"},
+      {"page P1 sheet letter pages 0", "x.page:1: expected page P1 sheet letter|legal|W,H [font F] [pages N]"},
+      {"page P1 sheet letter pages 49", "x.page:1: a sheet of 49 pages is too tall"},
+  };
+  for (const Case& c : cases) {
+    Items bad;
+    EXPECT_FALSE(CompilePageSource(P1(), "x.page", c.text, &bad, &error)) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
+  }
+
+  // A page count that does not divide the sheet's height is refused whole.
+  items[pagerec::kTypeOps][2 + 11] = 7;
+  EXPECT_EQ(Decode(items, P1(), &layout), kStatusBadLayout);
+}
+
 // The corporate libraries' facsimiles: every field that holds a value has its
 // cell, no two cells cover one spot, and each layout dumps back to its bytes.
 TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
