@@ -235,16 +235,23 @@ TEST_F(PageSourceTest, TwoPageSheetStacksItsPages) {
   EXPECT_EQ(Decode(items, P1(), &layout), kStatusBadLayout);
 }
 
-// The corporate libraries' facsimiles: every field that holds a value has its
-// cell, no two cells cover one spot, and each layout dumps back to its bytes.
+// Every return library's facsimiles, over as many printed pages as the form
+// has: every field that holds a value has its cell, no two cells cover one
+// spot, and each layout dumps back to its bytes.
 TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
   struct Library {
     const char* folder;
     std::set<std::string> facsimiles;
   };
   const Library libraries[] = {
-      {"F1120", {"F1120", "SCHC", "SCHJ", "SCHK", "SCHL", "SCHM1", "SCHM2", "F1125A", "F1125E", "SCHG", "OTHDED"}},
-      {"F1120S", {"F1120S", "SCHB", "SCHK", "SCHL", "SCHM1", "SCHM2", "SCHK1", "SCHB1", "F1125A", "F1125E", "OTHDED"}},
+      {"F1120", {"F1120", "SCHC", "SCHJ", "SCHK", "SCHL", "SCHM1", "SCHM2", "F1125A", "F1125E", "F4562", "SCHG", "OTHDED"}},
+      {"F1120S", {"F1120S", "SCHB", "SCHK", "SCHL", "SCHM1", "SCHM2", "SCHK1", "SCHB1", "F1125A", "F1125E", "F4562", "OTHDED"}},
+      {"F1065", {"F1065", "SCHB", "SCHK", "SCHL", "SCHM1", "SCHM2", "K1", "SCHB1", "F1125A", "F4562", "OTHDED"}},
+      {"F1040C", {"F1040", "SCH1", "SCH2", "SCHC", "SCHSE", "F8829", "F8995", "F4562"}},
+      {"F990", {"F990", "F990P3", "F990P4", "F990P5", "F990P6", "F990P7", "F990P8", "F990P9", "F990P10", "F990P11",
+                "SCHA", "SCHA2", "SCHA3", "SCHA4", "SCHA5", "SCHA6", "SCHB", "SCHO"}},
+      {"F990PF", {"F990PF", "PF2", "PF3", "PF4", "PF5", "PF6", "PF7", "PF8", "PF9", "PF10", "PF11"}},
+      {"F990T", {"F990T", "SCHA"}},
   };
   for (const Library& l : libraries) {
     SCOPED_TRACE(l.folder);
@@ -253,13 +260,10 @@ TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
     ASSERT_TRUE(ParseLibraryFolder(Data(std::string("../../../../data/forms/") + l.folder), &lib, &error)) << error;
     ResourceSource out;
     ASSERT_TRUE(BuildLibrary(lib, {lib}, &out, &error)) << error;
-    // Form 4562's sheet is its first page (Parts I-IV), so the fields of
-    // Parts V and VI have no cell yet.
-    size_t seen = 0;
+    std::set<std::string> seen;
     for (const FormSource& form : lib.forms) {
-      bool hasPage = l.facsimiles.count(form.name) || form.name == "F4562";
-      seen += hasPage;
-      if (!hasPage) continue;
+      if (!l.facsimiles.count(form.name)) continue;
+      seen.insert(form.name);
       Items items;
       for (const SourceItem& item : out.items)
         if (item.subId == form.subId &&
@@ -267,9 +271,10 @@ TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
           items[item.type] = item.data;
       PageLayout layout;
       ASSERT_EQ(Decode(items, form, &layout), 0) << form.name;
+      for (const PageText& t : layout.Texts())
+        EXPECT_NE(t.text, "Worksheet \x97 not an IRS form image") << form.name << " has no .page source";
       size_t missing = 0;
       std::string names, overlaps;
-      const uint16_t partV = form.FieldNumber("L24A");
       for (size_t i = 0; i < form.Fields().size(); ++i) {
         const uint8_t code = form.Fields()[i]->code;
         const CellLayout* c = layout.Cell(static_cast<uint16_t>(i + 1));
@@ -281,7 +286,6 @@ TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
           }
         }
         if (c || code == 1 || code == 2) continue;
-        if (form.name == "F4562" && partV && i + 1 >= partV) continue;
         ++missing;
         names += " " + form.Fields()[i]->name;
       }
@@ -293,7 +297,7 @@ TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
       ASSERT_TRUE(CompilePageSource(form, "dump.page", dumped, &again, &error)) << error;
       EXPECT_EQ(again, items) << form.name;
     }
-    EXPECT_EQ(seen, l.facsimiles.size() + 1);
+    EXPECT_EQ(seen, l.facsimiles) << "every facsimile is in the library";
   }
 }
 
