@@ -156,8 +156,12 @@ int ProgramDocumentManager::StartInWorkspace(ReturnFileDocument* document) {
   if (own || others) {
     const uint16_t code = own && others ? kScreenBoth : others ? kScreenOthers : kScreenOwn;
     if (NavigationState* state = NavigationState::GetOrCreate(status, document)) {
+      // Choosing the start screen alone leaves nothing to save.
+      DocumentFile* file = document->GetDocumentFile();
+      const bool unchanged = file != nullptr && !file->ComponentsModified();
       state->SetFirstSwitch(1);
       state->SetScreen(*document, code, resolved.Text());
+      if (unchanged) file->MarkComponentsModified(false);
     }
   }
   // Workspace mode: the first switch for a main library, the second for one

@@ -7,6 +7,10 @@
 #include "app/AppModules.h"
 #include "app/FramePieces.h"
 #include "app/ProgramApp.h"
+#include "app/ProgramDocument.h"
+#include "commands/NavigationModule.h"
+#include "document/NavigationState.h"
+#include "workspace/WorkspaceFactory.h"
 #include "app/ProgramResourceHolder.h"
 #include "app/SessionEnvironment.h"
 #include "app/ShellParts.h"
@@ -20,25 +24,10 @@
 
 namespace {
 
-// A document's navigation module as far as the workspace needs it yet: a
-// named command target that keeps its document and the factory.
-class NavigationModule : public NamedCommandTarget {
- public:
-  NavigationModule(StatusCode* status, DocumentObject* document, WorkspaceFactoryBase* factory)
-      : NamedCommandTarget("NavigationModule"), document_(document), factory_(factory) {
-    *status = 0;
-  }
-  static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
-  static void operator delete(void* p) noexcept { ::operator delete(p); }
-  DocumentObject* Document() const { return document_; }
-  WorkspaceFactoryBase* Factory() const { return factory_; }
-
- private:
-  DocumentObject* document_;
-  WorkspaceFactoryBase* factory_;
-};
-
-class WorkspaceFactory : public WorkspaceFactoryBase {
+// The application's workspace factory: the resource holder, the
+// document's navigation module and the frame pieces; the workspace parts
+// are the base's.
+class ProgramWorkspaceFactory : public WorkspaceFactory {
  public:
   ResourceHolder* CreateResourceHolder() override {
     auto* holder = new ProgramResourceHolder;
@@ -50,7 +39,9 @@ class WorkspaceFactory : public WorkspaceFactoryBase {
   }
   NamedCommandTarget* CreateNavigationModule(DocumentObject* document) override {
     StatusCode status = 0;
-    auto* module = new NavigationModule(&status, document, this);
+    auto* context = dynamic_cast<NavigationContext*>(document);
+    if (context == nullptr) return nullptr;
+    auto* module = new NavigationModule(&status, context, this);
     if (module != nullptr && status != 0) {
       delete module;
       return nullptr;
@@ -70,6 +61,19 @@ class ProgramServiceModule : public ServiceModule {
   void Finish() override { ServiceModule::Finish(); }
   int IsAvailable() override { return ServiceModule::IsAvailable(); }
 };
+
+// The ninth command module of every program document: the navigation
+// module, made by the application's workspace factory.
+class NavigationModuleMaker : public WorkspaceModuleMaker {
+ public:
+  NamedCommandTarget* MakeWorkspaceModule(ProgramDocument* document) override {
+    auto* app = static_cast<ProgramApp*>(AfxGetApp());
+    WorkspaceFactoryBase* factory = app ? app->GetWorkspaceFactory() : nullptr;
+    return factory ? factory->CreateNavigationModule(document) : nullptr;
+  }
+};
+
+NavigationModuleMaker theNavigationMaker;
 
 ProgramApp theApp;
 
@@ -98,9 +102,10 @@ FieldStatusTextMap* ProgramApp::CreateFieldStatusTextMap() { return new ReturnFi
 NamedCommandTarget* ProgramApp::CreateServiceModule() { return new ProgramServiceModule(20673, 11457); }
 
 StatusCode ProgramApp::CreateWorkspaceFactory() {
-  WorkspaceFactoryBase* factory = new WorkspaceFactory;
+  WorkspaceFactoryBase* factory = new ProgramWorkspaceFactory;
   if (factory == nullptr) return 3;
   SetWorkspaceFactory(factory);
+  ProgramDocument::SetWorkspaceModuleMaker(&theNavigationMaker);
   return 0;
 }
 

@@ -198,3 +198,47 @@ TEST(LibrarySwitchModule, NoParentWithoutOneReturnOfItsKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NavigationModule, FamiliesAndTheirFirstCodes) {
+  Chain chain;
+  chain.Return("MAINA");
+  FakeDocument nav(chain.file);
+  StatusCode st = kStatusOk;
+  NavigationModule module(&st, &nav, nullptr);
+  ASSERT_EQ(kStatusOk, st);
+  struct Case {
+    uint16_t code;
+    int family;
+  } cases[] = {
+      {10100, 0}, {10101, 1}, {10117, 1}, {10118, 0}, {10200, 0}, {10201, 2}, {10211, 2}, {10212, 0},
+      {10300, 3}, {10301, 3}, {10302, 0}, {98, 3},    {10401, 4}, {10405, 4}, {99, 4},    {10501, 6},
+      {10550, 6}, {10601, 5}, {10650, 5}, {93, 5},    {94, 5},    {10701, 7}, {10704, 7}, {95, 7},
+      {97, 0},    {96, 0},    {10705, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.family, module.ClassifyScreenCode(c.code)) << c.code;
+  const uint16_t first[] = {10101, 10101, 10201, 10300, 10401, 10601, 10501, 10701, 10101};
+  for (int family = 0; family <= 8; ++family) EXPECT_EQ(first[family], module.FirstCodeOfKind(family)) << family;
+  const uint16_t commands[] = {10100, 10201, 98, 10401, 10501, 10601, 10701};
+  for (int command = 1; command <= 7; ++command)
+    EXPECT_EQ(commands[command - 1], NavigationModule::FamilyCommandCode(command, 0)) << command;
+  EXPECT_EQ(10703, NavigationModule::FamilyCommandCode(7, 1));
+}
+
+TEST(NavigationModule, LeavingEndsWorkspaceModeOnce) {
+  Chain chain;
+  chain.file->SetActiveDocument(chain.Return("MAINA"));
+  FakeDocument nav(chain.file);
+  StatusCode st = kStatusOk;
+  NavigationModule module(&st, &nav, nullptr);
+  // A new file starts in workspace mode.
+  EXPECT_EQ(1, module.IsInWorkspaceMode());
+  EXPECT_EQ(kStatusOk, module.CloseWorkspace(1));
+  EXPECT_EQ(0, module.IsInWorkspaceMode());
+  EXPECT_STREQ("MAINA", NavigationState::GetOrCreate(st, &nav)->GetLibraryName().Text());
+  EXPECT_EQ(10250, module.CloseWorkspace(1));
+  EXPECT_EQ(nullptr, module.GetWorkspaceWindow());
+}
+
+}  // namespace

@@ -132,8 +132,11 @@ TEST(ResourceLibrary, EveryStyleTableParsesInsideItsBitmap) {
     BitmapKey key(bitmap, Reslib(), table.first, tableModule);
     EXPECT_GT(key.CountCells(t.CellAt(0)->id_), 0) << bitmap;
   }
-  for (uint16_t id : Ids(Reslib(), MAKEINTRESOURCEA(10)))
+  for (uint16_t id : Ids(Reslib(), MAKEINTRESOURCEA(10))) {
+    // The workspace's button widths (51) and screen records (by screen code).
+    if (id == 51 || (id >= 10100 && id <= 10799)) continue;
     EXPECT_TRUE(used.count(id)) << "RCDATA " << id << " belongs to no bitmap";
+  }
   // The faces' conventions: four occurrences of the face and glyph cells.
   EXPECT_EQ(BitmapKey(81, Reslib(), 1505, Reslib()).CountCells(5611), 4);
   EXPECT_EQ(BitmapKey(81, Reslib(), 1505, Reslib()).CountCells(5609), 1);

@@ -366,6 +366,118 @@ TEST_F(DriverTest, AMissingLastDocumentFallsBackToNew) {
 
 namespace {
 
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindVisibleControl(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<ControlSearch*>(p);
+  if (GetDlgCtrlID(w) == s->id && IsWindowVisible(w)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The first visible descendant of the frame with the control id; null when none.
+HWND FindControl(HWND frame, int id) {
+  ControlSearch s = {id, nullptr};
+  EnumChildWindows(frame, FindVisibleControl, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// Polls the workspace screen's title (control 21120) until it reads text;
+// the last title seen ("" without a workspace).
+std::string WaitForScreen(HWND frame, const std::string& text) {
+  std::string title;
+  for (int i = 0; i < 200; ++i) {
+    HWND t = FindControl(frame, 21120);
+    title = t ? WindowText(t) : "";
+    if (title == text) break;
+    Sleep(100);
+  }
+  return title;
+}
+
+// Polls until the workspace is gone and a form window fills the frame.
+bool WaitForFormView(HWND frame) {
+  for (int i = 0; i < 200; ++i) {
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    if (FindControl(frame, 21120) == nullptr && client && GetWindow(client, GW_CHILD)) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+enum : UINT { kFileSave = 0xE103, kFamilyFirst = 21030, kFamilyInterview = 21032, kBack = 21006, kFormView = 21001 };
+
+}  // namespace
+
+// The sample 1120 was left in its workspace on the overview: it opens there;
+// family commands move between screens and Back walks the history; a saved
+// return reopens on the screen it was left on; Form view and a screen that
+// cannot be shown yet (the interview) go back to the form view, the second
+// with one message.
+TEST_F(DriverTest, TheSampleOpensInItsWorkspace) {
+  if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\Workspace.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  WriteIni("");
+  ASSERT_TRUE(Start("\"" + path + "\""));
+  HWND frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+  struct Step {
+    UINT command;
+    const char* title;
+  } steps[] = {
+      {kFamilyFirst, "Corporation information"},
+      {kFamilyFirst + 1, "Income"},
+      {kFamilyFirst + 3, "Deductions"},
+      {kFamilyFirst + 4, "Tax and payments"},
+      {kFamilyFirst + 5, "Schedules"},
+      {kBack, "Tax and payments"},
+      {kBack, "Deductions"},
+      {kBack, "Income"},
+      {kBack, "Corporation information"},
+      {kBack, "The return at a glance"},
+  };
+  for (const Step& s : steps) {
+    PostMessageA(frame, WM_COMMAND, s.command, 0);
+    EXPECT_EQ(s.title, WaitForScreen(frame, s.title)) << s.command;
+  }
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  PostMessageA(frame, WM_COMMAND, kFileSave, 0);
+  // The interview has no pane yet: one message, then the form view.
+  PostMessageA(frame, WM_COMMAND, kFamilyInterview, 0);
+  HWND message = WaitForWindow(pi_, "#32770");
+  ASSERT_NE(nullptr, message);
+  HWND ok = GetDlgItem(message, 1002);
+  ASSERT_NE(nullptr, ok);
+  PostMessageA(message, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+  EXPECT_TRUE(WaitForFormView(frame));
+  for (int i = 0; i < 100 && IsWindow(message); ++i) Sleep(50);
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a second message came up";
+  TerminateProcess(pi_.hProcess, 0);
+  WaitForSingleObject(pi_.hProcess, 10000);
+  CloseHandle(pi_.hProcess);
+  CloseHandle(pi_.hThread);
+  pi_ = {};
+
+  // Saved on the overview, the return reopens there; Form view leaves it.
+  ASSERT_TRUE(Start("\"" + path + "\""));
+  frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+  PostMessageA(frame, WM_COMMAND, kFormView, 0);
+  EXPECT_TRUE(WaitForFormView(frame));
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770"));
+}
+
+
+namespace {
+
 std::string ClassOf(HWND w) {
   char name[64] = "";
   GetClassNameA(w, name, sizeof name);
@@ -443,6 +555,10 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
   HWND frame = WaitForWindow(pi_, kFrameClass);
   ASSERT_NE(nullptr, frame);
   EXPECT_EQ(0u, WaitForInputIdle(pi_.hProcess, 60000));
+  // The sample was left in its workspace: the form view is a command away.
+  ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+  PostMessageA(frame, WM_COMMAND, kFormView, 0);
+  ASSERT_TRUE(WaitForFormView(frame));
   HWND editor = WaitForEditor(pi_, frame);
   ASSERT_NE(nullptr, editor) << "no field editor is shown";
   HWND view = GetParent(editor);
@@ -478,6 +594,9 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
   ASSERT_TRUE(Start("\"" + path + "\""));
   frame = WaitForWindow(pi_, kFrameClass);
   ASSERT_NE(nullptr, frame);
+  ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+  PostMessageA(frame, WM_COMMAND, kFormView, 0);
+  ASSERT_TRUE(WaitForFormView(frame));
   editor = WaitForEditor(pi_, frame);
   ASSERT_NE(nullptr, editor);
   view = GetParent(editor);

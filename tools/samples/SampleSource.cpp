@@ -154,6 +154,15 @@ bool ParseSample(const std::string& file, const std::string& text, SampleSource*
       out->values.push_back(v);
       continue;
     }
+    if (!words.empty() && words[0] == "workspace") {
+      uint16_t code = 0;
+      if (words.size() != 2 || !Count(words[1], &code) || code == 0) {
+        *error = At(file, number) + "expected: workspace SCREEN";
+        return false;
+      }
+      out->workspaceScreen = code;
+      continue;
+    }
     SampleInstance inst;
     inst.line = number;
     bool ok = words.size() == 3 && FormRef(words[0], &inst.form, &inst.copy);
@@ -353,6 +362,7 @@ bool CheckSampleReturn(const SampleSource& sample, FormDocument* document, std::
 
 #include "document/DocumentFile.h"
 #include "document/DocumentSet.h"
+#include "document/NavigationState.h"
 #include "document/ResourceForms.h"
 #include "foundation/FilePath.h"
 #include "foundation/ItemArray.h"
@@ -367,6 +377,23 @@ struct SourceNames {
     list.RemoveAll();
     for (TextString* t : texts) delete t;
   }
+};
+
+// The sample's return as the navigation state sees it.
+class SampleNavigation : public NavigationContext {
+ public:
+  SampleNavigation(DocumentFile* file, FormDocument* document) : file_(file), document_(document) {}
+  DocumentFile* GetFile() override { return file_; }
+  bool LibraryHasFlag10000() override {
+    FormCatalog* library = document_->GetFormLibrary();
+    return library && (library->LibraryFlags() & 0x10000) != 0;
+  }
+  StatusCode ResolveLibraryName(TextString& out) override { return ActiveLibraryName(out); }
+  StatusCode ActiveLibraryName(TextString& out) override { return out.AssignText(document_->GetName().Text()); }
+
+ private:
+  DocumentFile* file_;
+  FormDocument* document_;
 };
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -435,6 +462,21 @@ bool WriteSampleFile(const SampleSource& sample, RootForms* forms, const std::st
     return false;
   }
   if (!FillSampleReturn(sample, document, error)) return false;
+  if (sample.workspaceScreen) {
+    // The return was left in its workspace on that screen.
+    SampleNavigation navigation(file, document);
+    NavigationState* state = NavigationState::GetOrCreate(st, &navigation);
+    if (state) {
+      const bool first = navigation.LibraryHasFlag10000();
+      state->SetSwitch(first, 1);
+      st = first ? state->SetFirstScreen(sample.workspaceScreen, sample.library.c_str())
+                 : state->SetSecondScreen(sample.workspaceScreen, sample.library.c_str());
+    }
+    if (st) {
+      *error = sample.file + ": cannot record the workspace screen (status " + std::to_string(st) + ")";
+      return false;
+    }
+  }
   const std::string temp = output + ".tmp";
   std::remove(temp.c_str());
   {

@@ -37,6 +37,8 @@ struct SampleSource {
   std::string library;
   std::vector<SampleInstance> instances;
   std::vector<SampleValue> values;
+  // The workspace screen the return was left on (0: none recorded).
+  uint16_t workspaceScreen = 0;
 };
 
 // Parses a sample's text. False with "FILE:LINE: message" on the first fault.

@@ -1,0 +1,230 @@
+#include "workspace/ScreenBase.h"
+
+#include "foundation/ResourceScope.h"
+#include "kit/DialogTemplate.h"
+#include "kit/ShellHost.h"
+#include "workspace/ScreenPaneController.h"
+#include "workspace/WorkspaceWindow.h"
+
+ScreenBase::ScreenBase(PaneController* controller, ScreenCode code) : code_(code), controller_(controller) {
+  ResourceScope scope(controller->GetResourceDll());
+  StatusCode status = 0;
+  record_.reset(new (std::nothrow) ScreenRecord(&status, code, AfxGetResourceHandle()));
+}
+
+ScreenBase::~ScreenBase() {
+  for (auto& part : parts_) {
+    if (part->m_hWnd) part->DestroyWindow();
+  }
+  for (auto& text : texts_) {
+    if (text->m_hWnd) text->DestroyWindow();
+  }
+}
+
+StatusCode ScreenBase::Create() {
+  DialogTemplate dialog;
+  StatusCode status = dialog.Load(AfxGetResourceHandle(), code_);
+  if (status) return status;
+  controller_->SetScrollText(dialog.Caption().Text());
+  std::vector<TemplateItem> statics;
+  for (uint16_t i = 0; i < dialog.Count(); ++i) {
+    const TemplateItem& item = dialog.At(i);
+    switch (item.atom) {
+      case 0x80: AddButtonItem(item); break;
+      case 0x81: AddEditItem(item); break;
+      case 0x82: statics.push_back(item); break;
+      case 0x83: AddListBoxItem(item); break;
+      default: AddCustomItem(item); break;
+    }
+  }
+  AddTexts(statics);
+  return 0;
+}
+
+int ScreenBase::AddTexts(const std::vector<TemplateItem>& statics) {
+  WorkspaceWindow* window = controller_->GetWorkspaceWindow();
+  const TemplateItem* title = nullptr;
+  bool second = false;
+  int result = 1;
+  for (const TemplateItem& item : statics) {
+    if (item.id == 21120) {
+      title = &item;
+    } else if (item.id == 21121) {
+      second = true;
+    } else {
+      result = AddText(window->GetScreenFont(WorkspaceWindow::kTextFont), 0, item);
+    }
+  }
+  if (second) {
+    for (const TemplateItem& item : statics) {
+      if (item.id == 21121) result = AddText(window->GetScreenFont(WorkspaceWindow::kBodyFont), 0, item);
+    }
+  }
+  if (title) result = AddText(window->GetScreenFont(WorkspaceWindow::kTitleFont), -1, *title);
+  return result;
+}
+
+int ScreenBase::AddText(HFONT font, int, const TemplateItem& item) {
+  WorkspaceWindow* window = controller_->GetWorkspaceWindow();
+  RECT r = item.Rect();
+  ToPaneRect(&r);
+  RECT content = window->GetContentRect();
+  if (r.bottom > content.bottom - 73) r.bottom = content.bottom - 73;
+  DWORD align;
+  switch (item.style & 0xFF) {
+    case SS_LEFTNOWORDWRAP: align = SS_LEFTNOWORDWRAP | SS_CENTERIMAGE; break;
+    case SS_CENTER: align = SS_CENTER; break;
+    case SS_RIGHT: align = SS_RIGHT; break;
+    default: align = SS_LEFT; break;
+  }
+  std::unique_ptr<CWnd> text(new (std::nothrow) CWnd);
+  if (!text) return 0;
+  if (!text->CreateEx(0, "STATIC", item.text.Text(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX | align, r, window,
+                      item.id)) {
+    return 0;
+  }
+  if (font) text->SendMessage(WM_SETFONT, WPARAM(font), FALSE);
+  texts_.push_back(std::move(text));
+  return 1;
+}
+
+ScreenCode ScreenBase::GetNextScreenCode() {
+  if (!leave_ || !record_) return kScreenHome;
+  return pressed_ == kBackPressed ? record_->GetBackCode() : record_->GetNextCode();
+}
+
+int ScreenBase::ShowTopic() {
+  uint16_t topic = record_ ? record_->GetTopic() : 0;
+  if (topic == 0) return 0;
+  GetShellHost().ShowHelpTopic(topic);
+  return 1;
+}
+
+RECT* ScreenBase::GetRect(RECT* out) {
+  *out = controller_->GetWorkspaceWindow()->GetThirdAreaRect();
+  return out;
+}
+
+void ScreenBase::ToPaneRect(RECT* r) {
+  WorkspaceWindow* window = controller_->GetWorkspaceWindow();
+  POINT offset;
+  window->GetPaneOffset(&offset);
+  RECT area;
+  GetRect(&area);
+  ::OffsetRect(r, offset.x + window->GetFirstAreaRect().left, offset.y + area.top);
+}
+
+CWnd* ScreenBase::CreateButton(const TemplateItem& item) {
+  RECT r = item.Rect();
+  ToPaneRect(&r);
+  uint8_t kind = uint8_t(item.style & 0xFF);
+  if (!(kind & 2) && !(kind & 4)) {
+    // A push button snaps to the first standard width that holds it.
+    auto* panes = dynamic_cast<ScreenPaneController*>(controller_);
+    const RowLayoutRow* row = nullptr;
+    if (panes) {
+      row = panes->GetRowLayouts().FindRowByWidth(item.cx);
+      if (row == nullptr) row = panes->GetRowLayouts().GetLastRow();
+    }
+    if (row == nullptr) return nullptr;
+    r.right = r.left + row->GetWidth();
+  }
+  std::unique_ptr<CWnd> button(new (std::nothrow) CWnd);
+  if (!button) return nullptr;
+  if (!button->CreateEx(0, "BUTTON", item.text.Text(), (item.style & ~0xFFu) | 0x1000000B, r,
+                        controller_->GetWorkspaceWindow(), item.id)) {
+    return nullptr;
+  }
+  return button.release();
+}
+
+int ScreenBase::AddButtonItem(const TemplateItem& item) {
+  CWnd* button = CreateButton(item);
+  if (button == nullptr) return 0;
+  parts_.emplace_back(button);
+  return 1;
+}
+
+int ScreenBase::AddEditItem(const TemplateItem& item) {
+  std::unique_ptr<CWnd> edit(new (std::nothrow) CWnd);
+  if (!edit) return 0;
+  RECT r = item.Rect();
+  ToPaneRect(&r);
+  if (!edit->CreateEx(WS_EX_CLIENTEDGE, "EDIT", item.text.Text(), item.style | WS_CHILD | WS_VISIBLE, r,
+                      controller_->GetWorkspaceWindow(), item.id)) {
+    return 0;
+  }
+  parts_.push_back(std::move(edit));
+  return 1;
+}
+
+int ScreenBase::AddListBoxItem(const TemplateItem& item) {
+  std::unique_ptr<CWnd> list(new (std::nothrow) CWnd);
+  if (!list) return 0;
+  RECT r = item.Rect();
+  ToPaneRect(&r);
+  if (!list->CreateEx(0, "LISTBOX", "", item.style | WS_CHILD, r, controller_->GetWorkspaceWindow(), item.id)) {
+    return 0;
+  }
+  list->ShowWindow(SW_SHOW);
+  parts_.push_back(std::move(list));
+  return 1;
+}
+
+int ScreenBase::AddCustomItem(const TemplateItem&) { return 0; }
+CWnd* ScreenBase::AddPictureItem(const TemplateItem&) { return nullptr; }
+
+CWnd* ScreenBase::FindPart(UINT id) const {
+  for (const auto& part : parts_) {
+    if (part->m_hWnd && UINT(::GetDlgCtrlID(part->m_hWnd)) == id) return part.get();
+  }
+  return nullptr;
+}
+
+void ScreenBase::EnableParts(int flag) {
+  for (const auto& part : parts_) {
+    if (part->m_hWnd) ::EnableWindow(part->m_hWnd, flag);
+  }
+}
+
+void ScreenBase::OnPartClicked(UINT id) {
+  if (FindPart(id) == nullptr) return;
+  leave_ = 1;
+  pressed_ = int(id);
+}
+
+void ScreenBase::OnContinue() {
+  uint16_t command = record_ ? record_->GetContinueCommand() : 0xFFFF;
+  if (command == 0xFFFF) {
+    leave_ = 1;
+    pressed_ = kContinueControl;
+    return;
+  }
+  if (CCmdTarget::OnCmdMsg(command, CN_COMMAND, nullptr, nullptr)) return;
+  GetShellHost().SendCommand(command, 0, 0);
+  leave_ = 1;
+  pressed_ = command;
+}
+
+void ScreenBase::OnBack() {
+  leave_ = 1;
+  pressed_ = kBackPressed;
+}
+
+BOOL ScreenBase::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (nCode == CN_COMMAND && pHandlerInfo == nullptr) {
+    if (nID == kContinueControl) {
+      OnContinue();
+      return TRUE;
+    }
+    if (nID == kBackControl) {
+      OnBack();
+      return TRUE;
+    }
+    if (FindPart(nID)) {
+      OnPartClicked(nID);
+      return TRUE;
+    }
+  }
+  return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// A screen of the workspace's pane, described by resources: the dialog
+// template whose id is the screen's code gives its controls, its record
+// (RCDATA of the same id) where Continue, Back and the other controls lead.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/Afx.h"
+#include "foundation/Status.h"
+#include "workspace/ScreenCodes.h"
+#include "workspace/ScreenRecord.h"
+
+class PaneController;
+class ScreenPaneController;
+struct TemplateItem;
+
+class ScreenBase : public CCmdTarget {
+ public:
+  ScreenBase(PaneController* controller, ScreenCode code);
+  ~ScreenBase() override;
+
+  // Builds the screen's parts from its template in the current resource
+  // module: the template reader's status (149 without a template).
+  virtual StatusCode Create();
+  virtual void SetRect(const RECT*) {}
+  virtual void OnWorkspaceEvent(WPARAM) {}
+  // 10100 until a control asked to leave; then the record's back code for
+  // Back, else its next code.
+  virtual ScreenCode GetNextScreenCode();
+  virtual int ShowTopic();
+  virtual RECT* GetRect(RECT* out);
+  virtual int ShowsTabs() { return 1; }
+  virtual int GetSidePanelShowCommand() { return SW_SHOW; }
+  virtual int QueryValue(WPARAM) { return 0; }
+  virtual void Activate() {}
+  virtual int AddButtonItem(const TemplateItem& item);
+  virtual int AddEditItem(const TemplateItem& item);
+  virtual int AddListBoxItem(const TemplateItem& item);
+  virtual int AddCustomItem(const TemplateItem& item);
+  virtual CWnd* AddPictureItem(const TemplateItem& item);
+  // The template's static texts: the title (21120) in the large font, 21121
+  // in the body font, the others in the text font. The last answer, 1 when
+  // none ran.
+  virtual int AddTexts(const std::vector<TemplateItem>& statics);
+  virtual int AddText(HFONT font, int ramp, const TemplateItem& item);
+  size_t GetTextCount() const { return texts_.size(); }
+  CWnd* GetText(size_t i) const { return texts_[i].get(); }
+
+  // The template rectangle moved into the pane.
+  void ToPaneRect(RECT* r);
+  CWnd* FindPart(UINT id) const;
+  void EnableParts(int flag);
+  // Control handlers: a part's click, Continue and Back.
+  void OnPartClicked(UINT id);
+  void OnContinue();
+  void OnBack();
+
+  ScreenCode GetCode() const { return code_; }
+  PaneController* GetController() const { return controller_; }
+  const ScreenRecord* GetRecord() const { return record_.get(); }
+  int IsLeaving() const { return leave_; }
+  int GetPressedControl() const { return pressed_; }
+  size_t GetPartCount() const { return parts_.size(); }
+  CWnd* GetPart(size_t i) const { return parts_[i].get(); }
+
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+  static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
+  static void operator delete(void* p) noexcept { ::operator delete(p); }
+
+ protected:
+  CWnd* CreateButton(const TemplateItem& item);
+
+ private:
+  ScreenCode code_;
+  PaneController* controller_;
+  std::vector<std::unique_ptr<CWnd>> parts_;
+  std::vector<std::unique_ptr<CWnd>> texts_;
+  std::unique_ptr<ScreenRecord> record_;
+  int leave_ = 0;
+  int pressed_ = -1;
+};
+
+// The screens whose controls run the return's handlers (printing among
+// them); until those are wired it behaves as its base.
+class HandlerScreen : public ScreenBase {
+ public:
+  using ScreenBase::ScreenBase;
+};

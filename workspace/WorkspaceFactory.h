@@ -1,0 +1,61 @@
+#pragma once
+// The application's one maker of workspace parts: after the resource
+// holder, the navigation module and the two frame pieces, the workspace
+// window, its parts, the screen-code rules, the pane controllers and the
+// screens. Parts that come with later work (panels, the item-list page,
+// item actions, the page controllers) answer null here.
+#include <cstdint>
+
+#include "app/ShellParts.h"
+#include "workspace/ScreenCodes.h"
+
+class CWnd;
+class DocumentObject;
+class PaneController;
+class ScreenBase;
+class WorkspaceStyle;
+class WorkspaceTabs;
+class WorkspaceWindow;
+
+class WorkspaceFactory : public WorkspaceFactoryBase {
+ public:
+  // 5: the window of the document (written to out while it is made); null
+  // and out null when it cannot be made.
+  virtual WorkspaceWindow* CreateWorkspaceWindow(WorkspaceWindow** out, DocumentObject* document);
+  virtual WorkspaceTabs* CreateTabs(WorkspaceWindow* window);
+  virtual CWnd* CreateItemPanel(WorkspaceWindow*) { return nullptr; }
+  virtual CWnd* CreateTabControl(void*) { return nullptr; }
+  virtual CWnd* CreateMonitorPanel(WorkspaceWindow*) { return nullptr; }
+  virtual void* CreateCaptionPainter(int) { return nullptr; }
+  virtual WorkspaceStyle* CreateStyle();
+  virtual void* CreateFonts() { return nullptr; }
+  // 13: one application of the rules.
+  virtual ScreenCode ResolveScreenCode(ScreenCode code, WorkspaceWindow* window);
+  // 14: kind 7 for a list code, else kind 1.
+  virtual PaneController* CreateScreenController(WorkspaceWindow* window, ScreenCode code);
+  // 15-18: the interview controllers come with the entry pages.
+  virtual PaneController* CreatePagePaneController(WorkspaceWindow*) { return nullptr; }
+  virtual PaneController* CreatePane93Controller(WorkspaceWindow*) { return nullptr; }
+  virtual PaneController* CreatePane95Controller(WorkspaceWindow*) { return nullptr; }
+  virtual PaneController* CreateFramedPageController(WorkspaceWindow*, ScreenCode) { return nullptr; }
+  // 19: the screen of the code, by the screen table.
+  virtual ScreenBase* CreateScreen(ScreenCode code, PaneController* controller);
+  virtual CWnd* CreateItemListPage(WorkspaceWindow*) { return nullptr; }
+  virtual void* CreateItemAction(const uint8_t*, void*) { return nullptr; }
+  virtual int ReturnsZero(int) { return 0; }
+
+  // 1 when the window's active return is named as text 228 of the
+  // resource library (case ignored).
+  static int IsSpecialReturn(WorkspaceWindow* window);
+  // 1 when the window's active return's library has the flag.
+  static int LibraryHasFlag(WorkspaceWindow* window, uint32_t flag);
+};
+
+// What a document answers for the start screen of its active return's
+// family 7 (1: its library names a start form); a document without it
+// answers 0.
+class StartScreenSource {
+ public:
+  virtual ~StartScreenSource() = default;
+  virtual int HasStartScreen() = 0;
+};

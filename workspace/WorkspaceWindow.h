@@ -1,0 +1,163 @@
+#pragma once
+// The central window of an open return: a panel laid out from template
+// 21000 that shows one screen at a time in its pane through a
+// PaneController. Every screen change goes through GoToScreen, which picks
+// the controller kind, records the screen in the file's history and
+// navigation state, and falls back to the controller's default code (one
+// level) when showing fails.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "document/ScreenHistory.h"
+#include "kit/TemplatePanel.h"
+#include "workspace/ScreenCodes.h"
+
+class DocumentObject;
+class NavigationContext;
+class NavigationState;
+class PaneController;
+class WorkspaceFactory;
+class WorkspaceTabs;
+
+// The band colours of the workspace (text on background).
+class WorkspaceStyle {
+ public:
+  virtual ~WorkspaceStyle() = default;
+  virtual void Load(HMODULE) {}
+  COLORREF bandText = RGB(255, 255, 255);
+  COLORREF bandBackground = RGB(16, 57, 148);
+  static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
+  static void operator delete(void* p) noexcept { ::operator delete(p); }
+};
+
+class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
+  DECLARE_DYNAMIC(WorkspaceWindow)
+ public:
+  enum : uint16_t { kTemplate = 21000, kTitle = 90 };
+
+  // The context is the document's navigation side (its file, library flag
+  // and names); out receives this window, and null when it goes.
+  WorkspaceWindow(DocumentObject* document, NavigationContext* context, WorkspaceFactory* factory,
+                  WorkspaceWindow** out);
+  ~WorkspaceWindow() override;
+
+  // The only way the shown screen changes; (code, 1, 0, 0, 0, 0xFFFF, 0)
+  // for a plain change.
+  virtual StatusCode GoToScreen(ScreenCode code, int resume, uint32_t a, uint32_t b, uint32_t c, uint16_t entry,
+                                uint32_t entryValue);
+  // The size handler's last step.
+  virtual void AfterSize() { PlaceBottomControl(); }
+  // The factory's rules until the code no longer changes.
+  virtual ScreenCode ResolveScreenCode(ScreenCode code);
+  // A controller of the code's kind: the present one when it is of that
+  // kind; else the old one is left, deleted and the new one made. 0, or 3
+  // when none could be made.
+  virtual StatusCode EnsurePaneController(ScreenCode code);
+
+  enum ScreenFont { kBodyFont, kTextFont, kTitleFont, kFontCount };
+  // The screens' fonts (the bundled face), made with the window.
+  HFONT GetScreenFont(ScreenFont which) const { return fonts_[which]; }
+  // A screen text's colour by its control id.
+  static COLORREF TextColour(int id);
+
+  void LockRedraw(int unlock);
+  int GetRedrawLockCount() const { return lockCount_; }
+  void SetScrollText(const char* text);
+  const TextString& GetScrollText() const { return scrollText_; }
+  int SetScrollColours(COLORREF text, COLORREF background);
+  void ShowBottomControl(int flag);
+  int IsBottomControlShown();
+  void PlaceBottomControl();
+  // Drops pending keyboard, then mouse messages of the thread.
+  void FlushInput();
+  // Gives the caption an access key no control of the workspace uses: 1
+  // when placed.
+  int AssignMnemonic(TextString& caption);
+  void CollectMnemonics(TextString& letters, int recurse, CWnd* window = nullptr);
+  // 4024's work: 10100 asks the controller's default code.
+  void GoToScreenByMessage(ScreenCode code, uint16_t nameIndex);
+
+  ScreenCode GetCurrentCode() const { return current_; }
+  PaneController* GetPaneController() const { return controller_; }
+  WorkspaceFactory* GetFactory() const { return factory_; }
+  DocumentObject* GetDocumentObject() const { return document_; }
+  NavigationContext* GetNavigationContext() const { return context_; }
+  NavigationState* GetNavigationState();
+  ScreenHistory* GetScreenHistory() const { return history_; }
+  WorkspaceStyle* GetStyle() const { return style_; }
+  WorkspaceTabs* GetTabs() const { return tabs_; }
+  // Selects the tab page and remembers it; nothing without tabs.
+  void SelectTab(uint16_t id);
+  // 0xFFFF without tabs.
+  uint16_t GetCurrentTabId() const;
+  HMODULE GetResourceDll() const;
+  void GetPaneOffset(POINT* out) const { *out = paneOffset_; }
+  CRect GetFirstAreaRect() const { return firstArea_; }
+  CRect GetPaneAreaRect() const { return paneArea_; }
+  CRect GetThirdAreaRect() const { return thirdArea_; }
+  CRect GetContentRect() const { return content_; }
+  uint32_t GetInvalidateCount() const { return invalidations_; }
+
+  // ScreenHistoryWorkspace.
+  FormDocument* GetFormDocument() override;
+  uint16_t FindOrAddName(StatusCode& status, const char* name) override;
+
+  // TemplatePanel: a document window in an MDI child frame (kind 0).
+  PanelFrame* CreateFrame(int kind) override;
+  int CreateItem(const TemplateItem& item) override;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
+  static void operator delete(void* p) noexcept { ::operator delete(p); }
+
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
+  afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
+  afx_msg LRESULT OnGoToScreen(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnBack();
+  afx_msg void OnUpdateBack(CCmdUI* ui);
+  afx_msg void OnUpdateContinue(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  StatusCode Show(ScreenCode code, int resume, uint32_t a, uint32_t b, uint32_t c, uint16_t entry,
+                  uint32_t entryValue);
+  StatusCode CreateParts();
+  void ComputeContentRect();
+  void Layout();
+  // Places Continue and Back at the pane's bottom.
+  void LayoutPane();
+  // The tabs below the pane, shown when the controller wants them and its
+  // tab rectangle is wide enough and more than 50 pixels high.
+  void LayoutTabs();
+  void Invalidate(const CRect& r);
+
+  WorkspaceFactory* factory_;
+  DocumentObject* document_;
+  NavigationContext* context_;
+  int lockCount_ = 0;
+  ScreenCode current_ = kScreenHome;
+  WorkspaceStyle* style_ = nullptr;
+  WorkspaceTabs* tabs_ = nullptr;
+  PaneController* controller_ = nullptr;
+  POINT firstOffset_ = {0, 0}, paneOffset_ = {0, 0}, thirdOffset_ = {0, 0};
+  CRect firstArea_, paneArea_, thirdArea_, content_;
+  ScreenHistory* history_ = nullptr;
+  WorkspaceWindow** out_;
+  TextString scrollText_;
+  COLORREF scrollFore_ = RGB(255, 255, 255), scrollBack_ = RGB(16, 57, 148);
+  // Taken before each change.
+  ScreenCode previous_ = kScreenHome;
+  CRect pendingUpdate_, previousPane_;
+  int previousBottomShown_ = 0;
+  int bottomFlag_ = 1;
+  int fallbackDepth_ = 0;
+  uint32_t invalidations_ = 0;
+  HFONT fonts_[kFontCount] = {};
+};

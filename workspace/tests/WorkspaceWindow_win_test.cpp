@@ -1,0 +1,443 @@
+// The workspace window over recording controllers: what each screen change
+// asks of the controller and the factory, what it posts, what the history
+// and the navigation state keep; then real screens from the test
+// resources.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/DocumentObject.h"
+#include "document/NavigationState.h"
+#include "document/tests/ComponentFixture.h"
+#include "framework/Afx.h"
+#include "kit/ShellHost.h"
+#include "workspace/PaneController.h"
+#include "workspace/ScreenBase.h"
+#include "workspace/ScreenPaneController.h"
+#include "workspace/WorkspaceFactory.h"
+#include "workspace/WorkspaceWindow.h"
+
+namespace {
+
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override { AfxWinInit(::GetModuleHandleA(nullptr), nullptr, ::GetCommandLineA(), SW_SHOW); }
+};
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+
+using Log = std::vector<std::string>;
+
+// Records posted commands; the fixture's return is the active one.
+class Host : public ShellHost {
+ public:
+  Host() { SetShellHost(this); }
+  ~Host() override { SetShellHost(nullptr); }
+  void PostCommand(UINT id, LPARAM, UINT) override { posted.push_back(id); }
+  LRESULT SendCommand(UINT id, LPARAM, UINT) override {
+    sent.push_back(id);
+    return 0;
+  }
+  FormDocument* GetActiveReturn(DocumentObject*) override { return active; }
+  void RegisterWindow(CWnd*) override {}
+  void UnregisterWindow(CWnd*) override {}
+  std::vector<UINT> posted, sent;
+  FormDocument* active = nullptr;
+};
+
+class Context : public NavigationContext {
+ public:
+  explicit Context(DocumentFile* f) : file(f) {}
+  DocumentFile* GetFile() override { return file; }
+  bool LibraryHasFlag10000() override { return true; }
+  StatusCode ResolveLibraryName(TextString& out) override { return out.AssignText("F1120"); }
+  StatusCode ActiveLibraryName(TextString& out) override { return out.AssignText("F1120"); }
+  DocumentFile* file;
+};
+
+// A controller of a given kind that logs its calls; answers[code] replaces
+// the shown code, failing[code] is the status its show sets.
+class Recorder : public PaneController {
+ public:
+  Recorder(WorkspaceWindow* w, int kind, Log* log, std::map<ScreenCode, ScreenCode>* answers,
+           std::map<ScreenCode, StatusCode>* failing, const ScreenCode* next)
+      : PaneController(w), kind_(kind), log_(log), answers_(answers), failing_(failing), next_(next) {}
+  ~Recorder() override { log_->push_back("delete " + std::to_string(kind_)); }
+  ScreenCode ShowScreen(StatusCode* st, ScreenCode code) override { return Answer("show", st, code); }
+  ScreenCode ResumeScreen(StatusCode* st, ScreenCode code) override { return Answer("resume", st, code); }
+  ScreenCode ShowScreenAtPosition(StatusCode* st, ScreenCode code, uint32_t, uint32_t, uint32_t) override {
+    return Answer("position", st, code);
+  }
+  ScreenCode ShowScreenAtEntry(StatusCode* st, ScreenCode code, uint16_t, uint32_t) override {
+    return Answer("entry", st, code);
+  }
+  StatusCode LeaveScreen() override {
+    log_->push_back("leave " + std::to_string(kind_));
+    return 0;
+  }
+  RECT* GetContentRect(RECT* out) override {
+    *out = pane;
+    return out;
+  }
+  void GetTabRect(RECT* out) override { ::SetRectEmpty(out); }
+  RECT* GetPaneArea(RECT* out) override {
+    *out = pane;
+    return out;
+  }
+  int GetKind() override { return kind_; }
+  ScreenCode GetDefaultScreenCode() override {
+    log_->push_back("default");
+    return *next_;
+  }
+  RECT pane = {0, 40, 640, 340};
+
+ private:
+  ScreenCode Answer(const char* how, StatusCode* st, ScreenCode code) {
+    log_->push_back(std::string(how) + " " + std::to_string(code));
+    *st = failing_->count(code) ? (*failing_)[code] : 0;
+    return answers_->count(code) ? (*answers_)[code] : code;
+  }
+  int kind_;
+  Log* log_;
+  std::map<ScreenCode, ScreenCode>* answers_;
+  std::map<ScreenCode, StatusCode>* failing_;
+  const ScreenCode* next_;
+};
+
+class RecordingFactory : public WorkspaceFactory {
+ public:
+  ResourceHolder* CreateResourceHolder() override { return nullptr; }
+  ScreenCode ResolveScreenCode(ScreenCode code, WorkspaceWindow*) override {
+    ++resolves;
+    return redirect.count(code) ? redirect[code] : code;
+  }
+  PaneController* CreateScreenController(WorkspaceWindow* w, ScreenCode code) override {
+    return Make(w, IsListScreenCode(code) ? 7 : 1);
+  }
+  PaneController* CreatePagePaneController(WorkspaceWindow* w) override { return pages ? Make(w, 2) : nullptr; }
+  PaneController* CreatePane93Controller(WorkspaceWindow* w) override { return Make(w, 4); }
+  PaneController* Make(WorkspaceWindow* w, int kind) {
+    log.push_back("make " + std::to_string(kind));
+    return new Recorder(w, kind, &log, &answers, &failing, &next);
+  }
+  Log log;
+  std::map<ScreenCode, ScreenCode> answers, redirect;
+  std::map<ScreenCode, StatusCode> failing;
+  ScreenCode next = 10201;
+  int resolves = 0;
+  int pages = 1;
+};
+
+// A window over a return of the sample library, its navigation switch on.
+struct Rig {
+  Rig() : fx(ScratchPath()), context(fx.file) {
+    host.active = fx.NewReturn("F1120");
+    StatusCode st = 0;
+    NavigationState* state = NavigationState::GetOrCreate(st, &context);
+    state->SetSwitch(true, 1);
+  }
+  void Open(WorkspaceFactory& f) {
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 700, 500), nullptr, 0));
+    window = new WorkspaceWindow(nullptr, &context, &f, &out);
+    ASSERT_TRUE(window->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 660, 460), &parent, 1));
+  }
+  ~Rig() {
+    if (window) {
+      window->DestroyWindow();
+      delete window;
+    }
+    parent.DestroyWindow();
+  }
+  void Pump() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+  }
+  std::vector<uint16_t> History() {
+    std::vector<uint16_t> codes;
+    ScreenHistory* h = window->GetScreenHistory();
+    for (uint16_t i = 0; i < h->GetCount(); ++i) codes.push_back(h->GetEntry(i)->screen);
+    return codes;
+  }
+  Host host;
+  DocFixture fx;
+  Context context;
+  CWnd parent;
+  WorkspaceWindow* window = nullptr;
+  WorkspaceWindow* out = nullptr;
+  RecordingFactory factory;
+};
+
+struct WorkspaceTest : ::testing::Test, Rig {};
+
+TEST_F(WorkspaceTest, ConstructionWritesTheOutPointerAndDestructionClearsIt) {
+  Open(factory);
+  EXPECT_EQ(out, window);
+  EXPECT_EQ(window->GetCurrentCode(), 10100);
+  EXPECT_EQ(window->GetContentRect().top, 0);
+  window->DestroyWindow();
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST(WorkspaceSequences, ScreenChanges) {
+  struct Case {
+    const char* what;
+    std::vector<ScreenCode> codes;
+    Log log;
+    std::vector<UINT> posted;
+    std::vector<uint16_t> history;
+  } cases[] = {
+      {"97 only ends the program", {97}, {}, {ID_APP_EXIT}, {}},
+      {"same kind keeps the controller",
+       {10104, 10201},
+       {"make 1", "show 10104", "leave 1", "show 10201"},
+       {},
+       {10104, 10201}},
+      {"another kind replaces it: left, deleted, made",
+       {10104, 98, 93},
+       {"make 1", "show 10104", "leave 1", "delete 1", "make 2", "resume 98", "leave 2", "delete 2", "make 4",
+        "resume 93"},
+       {},
+       {10104, 98, 93}},
+      {"list codes take kind 7", {10539}, {"make 7", "show 10539"}, {}, {10539}},
+  };
+  for (const Case& c : cases) {
+    Rig t;
+    t.Open(t.factory);
+    for (ScreenCode code : c.codes) EXPECT_EQ(t.window->GoToScreen(code, 1, 0, 0, 0, 0xFFFF, 0), 0) << c.what;
+    EXPECT_EQ(t.factory.log, c.log) << c.what;
+    EXPECT_EQ(t.host.posted, c.posted) << c.what;
+    EXPECT_EQ(t.History(), c.history) << c.what;
+  }
+}
+
+TEST_F(WorkspaceTest, ShowVariantsFollowTheArguments) {
+  Open(factory);
+  window->GoToScreen(10104, 1, 5, 0, 0, 0xFFFF, 0);
+  window->GoToScreen(10104, 1, 0, 0, 0, 3, 0);
+  window->GoToScreen(10104, 0, 0, 0, 0, 0xFFFF, 0);
+  window->GoToScreen(98, 0, 0, 0, 0, 0xFFFF, 0);
+  EXPECT_EQ(factory.log, (Log{"make 1", "position 10104", "leave 1", "entry 10104", "leave 1", "show 10104",
+                              "leave 1", "delete 1", "make 2", "show 98"}));
+}
+
+TEST_F(WorkspaceTest, HistoryEndsWithTheAnsweredCodeAndTheStateRecordsIt) {
+  Open(factory);
+  factory.answers[10201] = 10205;
+  window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0);
+  window->GoToScreen(10201, 1, 0, 0, 0, 0xFFFF, 0);
+  EXPECT_EQ(History(), (std::vector<uint16_t>{10104, 10205}));
+  EXPECT_EQ(window->GetCurrentCode(), 10205);
+  StatusCode st = 0;
+  uint16_t code = 0;
+  TextString name;
+  NavigationState::GetOrCreate(st, &context)->GetFirstScreen(code, name);
+  EXPECT_EQ(code, 10201);
+}
+
+TEST_F(WorkspaceTest, ResolutionRepeatsUntilStable) {
+  Open(factory);
+  factory.redirect[10112] = 10113;
+  factory.redirect[10113] = 10115;
+  window->GoToScreen(10112, 1, 0, 0, 0, 0xFFFF, 0);
+  EXPECT_EQ(factory.resolves, 3);
+  EXPECT_EQ(window->GetCurrentCode(), 10115);
+  factory.resolves = 0;
+  window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0);
+  EXPECT_EQ(factory.resolves, 1);
+}
+
+TEST_F(WorkspaceTest, AFailedShowFallsBackOneLevelOnly) {
+  Open(factory);
+  factory.failing[10104] = 10250;
+  factory.failing[10201] = 10250;
+  EXPECT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 10250);
+  EXPECT_EQ(factory.log, (Log{"make 1", "show 10104", "default", "leave 1", "show 10201"}));
+  EXPECT_TRUE(host.posted.empty());
+  EXPECT_EQ(window->GetRedrawLockCount(), 0);
+}
+
+TEST_F(WorkspaceTest, AFallbackThatSucceedsAnswersZero) {
+  Open(factory);
+  factory.failing[10104] = 10250;
+  EXPECT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  EXPECT_EQ(window->GetCurrentCode(), 10201);
+  EXPECT_EQ(History(), (std::vector<uint16_t>{10104, 10201}));
+}
+
+TEST_F(WorkspaceTest, NoControllerAnswersThreeAndPostsOneFailureCommand) {
+  Open(factory);
+  factory.pages = 0;
+  window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0);
+  EXPECT_EQ(window->GoToScreen(98, 1, 0, 0, 0, 0xFFFF, 0), 3);
+  EXPECT_EQ(host.posted, (std::vector<UINT>{kCmdScreenFailed}));
+  EXPECT_EQ(window->GetCurrentCode(), 10104);
+  EXPECT_EQ(window->GetPaneController(), nullptr);
+}
+
+TEST_F(WorkspaceTest, BackPostsTheGoToMessageWithTheNameIndex) {
+  Open(factory);
+  window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0);
+  EXPECT_EQ(window->GetPaneController()->CanGoBack(), 0);
+  EXPECT_EQ(window->GetPaneController()->GoBack(), 10250);
+  window->GoToScreen(10201, 1, 0, 0, 0, 0xFFFF, 0);
+  EXPECT_EQ(window->GetPaneController()->CanGoBack(), 1);
+  EXPECT_EQ(window->GetPaneController()->GoBack(), 0);
+  MSG msg;
+  ASSERT_TRUE(::PeekMessageA(&msg, window->m_hWnd, kMsgGoToScreen, kMsgGoToScreen, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 10104u);
+  EXPECT_EQ(uint32_t(msg.lParam), 0u << 16);
+  ::DispatchMessageA(&msg);
+  EXPECT_EQ(factory.log.back(), "show 10104");
+  EXPECT_EQ(History(), (std::vector<uint16_t>{10104}));
+}
+
+TEST_F(WorkspaceTest, TheHomeCodeByMessageAsksTheDefaultCode) {
+  Open(factory);
+  ::SendMessageA(window->m_hWnd, kMsgGoToScreen, 10100, LPARAM(0xFFFF0000));
+  EXPECT_TRUE(factory.log.empty());  // no controller yet: nothing happens
+  window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0);
+  ::SendMessageA(window->m_hWnd, kMsgGoToScreen, 10100, LPARAM(0xFFFF0000));
+  EXPECT_EQ(factory.log, (Log{"make 1", "show 10104", "default", "leave 1", "show 10201"}));
+  factory.next = 10100;
+  factory.log.clear();
+  ::SendMessageA(window->m_hWnd, kMsgGoToScreen, 10100, LPARAM(0xFFFF0000));
+  EXPECT_EQ(factory.log, (Log{"default"}));
+}
+
+TEST_F(WorkspaceTest, OnlyChangesInvalidate) {
+  Open(factory);
+  window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0);
+  uint32_t before = window->GetInvalidateCount();
+  window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0);
+  EXPECT_EQ(window->GetInvalidateCount(), before);
+  window->GoToScreen(10201, 1, 0, 0, 0, 0xFFFF, 0);
+  EXPECT_EQ(window->GetInvalidateCount(), before + 1);
+}
+
+TEST_F(WorkspaceTest, RedrawLockNests) {
+  Open(factory);
+  window->LockRedraw(0);
+  window->LockRedraw(0);
+  window->LockRedraw(1);
+  EXPECT_EQ(window->GetRedrawLockCount(), 1);
+  window->LockRedraw(1);
+  window->LockRedraw(1);
+  EXPECT_EQ(window->GetRedrawLockCount(), 0);
+}
+
+TEST_F(WorkspaceTest, Mnemonics) {
+  Open(factory);
+  // The template's buttons use C (Continue), B (Back) and F (Form view).
+  ::SetWindowTextA(::GetDlgItem(window->m_hWnd, 21050), "&Continue");
+  ::SetWindowTextA(::GetDlgItem(window->m_hWnd, 21051), "&Back");
+  ::SetWindowTextA(::GetDlgItem(window->m_hWnd, 21001), "A && b & c &Form view");
+  struct Case {
+    const char* caption;
+    const char* result;
+    int placed;
+  } cases[] = {
+      {"Balance sheet", "Balance &sheet", 1},
+      {"Officers", "&Officers", 1},
+      {"Cbf", "Cbf", 0},
+      {"cB fx", "cB f&x", 1},
+  };
+  for (const Case& c : cases) {
+    TextString caption;
+    caption.AssignText(c.caption);
+    EXPECT_EQ(window->AssignMnemonic(caption), c.placed) << c.caption;
+    EXPECT_STREQ(caption.Text(), c.result);
+  }
+}
+
+// The real screen controller and factory over the test resources.
+class RealFactory : public WorkspaceFactory {
+ public:
+  ResourceHolder* CreateResourceHolder() override { return nullptr; }
+};
+
+struct ScreenTest : WorkspaceTest {
+  RealFactory real;
+};
+
+TEST_F(ScreenTest, AScreenIsBuiltFromItsTemplate) {
+  Open(real);
+  ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  auto* panes = dynamic_cast<ScreenPaneController*>(window->GetPaneController());
+  ASSERT_NE(panes, nullptr);
+  ScreenBase* screen = panes->GetScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_STREQ(window->GetScrollText().Text(), "Company information");
+  struct Part {
+    int id;
+    const char* cls;
+    int width;  // 0: not checked
+  } want[] = {{21100, "Button", 120}, {21101, "Button", 80}, {21102, "Button", 160},
+              {21103, "Edit", 120},   {21104, "ListBox", 120}};
+  ASSERT_EQ(screen->GetPartCount(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    HWND h = screen->GetPart(i)->m_hWnd;
+    EXPECT_EQ(::GetDlgCtrlID(h), want[i].id);
+    char cls[32] = "";
+    ::GetClassNameA(h, cls, sizeof cls);
+    EXPECT_STRCASEEQ(cls, want[i].cls);
+    RECT r;
+    ::GetWindowRect(h, &r);
+    EXPECT_EQ(r.right - r.left, want[i].width) << want[i].id;
+    if (want[i].cls[0] == 'B') {
+      LONG style = ::GetWindowLongA(h, GWL_STYLE);
+      EXPECT_EQ(style & 0x1000000B, 0x1000000B);
+    }
+  }
+  // Placed in the pane: the first area's left and the pane offset.
+  RECT r;
+  ::GetWindowRect(screen->GetPart(0)->m_hWnd, &r);
+  window->ScreenToClient(&r);
+  EXPECT_EQ(r.left, 10 + 10 + 0);
+  EXPECT_EQ(r.top, 100 + 10 + 60);
+}
+
+TEST_F(ScreenTest, ContinueBackAndPartsGiveTheRecordsCodes) {
+  Open(real);
+  struct Case {
+    const char* what;
+    UINT control;
+    ScreenCode next;
+  } cases[] = {{"Continue", 21050, 10201}, {"Back", 21051, 10539}, {"part", 21101, 10201}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+    auto* panes = static_cast<ScreenPaneController*>(window->GetPaneController());
+    EXPECT_EQ(panes->GetDefaultScreenCode(), 10100) << c.what;
+    ::SendMessageA(window->m_hWnd, WM_COMMAND, MAKEWPARAM(c.control, BN_CLICKED),
+                         LPARAM(::GetDlgItem(window->m_hWnd, c.control)));
+    EXPECT_EQ(panes->GetDefaultScreenCode(), c.next) << c.what;
+    // The switch is on: the window goes on by the default code.
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageA(&msg, window->m_hWnd, kMsgGoToScreen, kMsgGoToScreen, PM_REMOVE)) << c.what;
+    EXPECT_EQ(msg.wParam, 10100u);
+    ::DispatchMessageA(&msg);
+    EXPECT_EQ(window->GetCurrentCode(), c.next) << c.what;
+  }
+}
+
+TEST_F(ScreenTest, ContinueWithACommandSendsItToTheMainWindow) {
+  Open(real);
+  ASSERT_EQ(window->GoToScreen(10201, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  ::SendMessageA(window->m_hWnd, WM_COMMAND, MAKEWPARAM(21050, BN_CLICKED), 0);
+  EXPECT_EQ(host.sent, (std::vector<UINT>{30123}));
+  auto* panes = static_cast<ScreenPaneController*>(window->GetPaneController());
+  EXPECT_EQ(panes->GetDefaultScreenCode(), 10401);
+}
+
+TEST_F(ScreenTest, AMissingTemplateFallsBackToTheDefaultCode) {
+  Open(real);
+  // 10401 has no template: its show fails and the screen's default (10100
+  // without a leave) is tried once, which has no template either.
+  EXPECT_EQ(window->GoToScreen(10402, 1, 0, 0, 0, 0xFFFF, 0), 149);
+  EXPECT_TRUE(host.posted.empty());
+  ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  EXPECT_EQ(window->GetCurrentCode(), 10104);
+}
+
+}  // namespace
