@@ -602,6 +602,17 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
   view = GetParent(editor);
   EXPECT_EQ("1,235", FieldText(view, kFieldL1A));
   EXPECT_EQ("(33,765)", FieldText(view, kFieldL1C));
+  // Leaving the workspace changed where the return opens next: closing asks
+  // to save, and No keeps the file as it was saved.
   PostMessageA(frame, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && WaitForSingleObject(pi_.hProcess, 100) == WAIT_TIMEOUT; ++i) {
+    if (HWND question = FindWindowOf(pi_.dwProcessId, "#32770")) {
+      // Yes, No, Cancel are the message box's buttons 1002, 1003, 1004.
+      HWND no = GetDlgItem(question, 1003);
+      ASSERT_NE(nullptr, no);
+      PostMessageA(question, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), reinterpret_cast<LPARAM>(no));
+      break;
+    }
+  }
   EXPECT_EQ(0u, WaitForExit());
 }
