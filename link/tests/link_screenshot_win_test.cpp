@@ -105,16 +105,6 @@ TEST(Screenshot, HoldsALinkWindowForTheCamera) {
   if (which && (std::string(which) == "sheet" || std::string(which) == "period" || std::string(which) == "chooser")) {
     const std::string shot = which;
     LinkPropertySheet sheet(name, nullptr);
-    if (shot == "chooser") {
-      AfxTestHook::QueueMessageBox(IDOK);
-      AfxTestHook::QueueDialog(IDD_LINK_CHOOSER, IDCANCEL, [&](CWnd* d) {
-        auto* chooser = static_cast<TaxLineChooserDialog*>(d);
-        chooser->List().SetCurSel(3);
-        ::SendMessageA(d->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LINK_CHOOSER_LIST, LBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(chooser->List().m_hWnd));
-        HoldForCamera(ready, done);
-      });
-    }
     AfxTestHook::QueuePropertySheet(IDCANCEL, [&](CWnd* s) {
       auto* ls = static_cast<LinkPropertySheet*>(s);
       if (shot != "period") {
@@ -135,6 +125,16 @@ TEST(Screenshot, HoldsALinkWindowForTheCamera) {
       }
       HoldForCamera(ready, done);
     });
+    if (shot == "chooser") {
+      AfxTestHook::QueueMessageBox(IDOK);
+      AfxTestHook::QueueDialog(IDD_LINK_CHOOSER, IDCANCEL, [&](CWnd* d) {
+        auto* chooser = static_cast<TaxLineChooserDialog*>(d);
+        chooser->List().SetCurSel(3);
+        ::SendMessageA(d->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LINK_CHOOSER_LIST, LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(chooser->List().m_hWnd));
+        HoldForCamera(ready, done);
+      });
+    }
     EXPECT_EQ(sheet.Run(&session, LinkSession::kAccounting), LinkPropertySheet::kStatusCancelled);
     session.Close();
     WriteProfileStringA("Brennick", nullptr, nullptr);
