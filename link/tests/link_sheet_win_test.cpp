@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/Afx.h"
+#include "framework/App.h"
 #include "framework/TestHook.h"
 #include "link/CategoryTotals.h"
 #include "link/LinkIds.h"
@@ -662,6 +663,120 @@ TEST_F(LinkSheetTest, CancelAndTheSheetsFrame) {
     EXPECT_EQ(mapped->PrintTitleId(), 24315u);
   }), LinkPropertySheet::kStatusCancelled);
   EXPECT_EQ(ReadText(data_), before);
+}
+
+}  // namespace
+
+namespace {
+
+class LinkSheetMoreTest : public LinkSheetTest {};
+
+TEST_F(LinkSheetMoreTest, ComingBackReloadsTheActivePageOrClosesTheSheet) {
+  InstallPersonal();
+  Open(LinkSession::kPersonal);
+  HOOK;
+  RunSheet(IDCANCEL, [&](LinkPropertySheet* sheet) {
+    LinkPage* page = sheet->ActiveLinkPage();
+    HWND program = ::FindWindowA(LinkPropertySheet::kPersonalMainClass, nullptr);
+    ASSERT_NE(program, nullptr);
+    ::ShowWindow(program, SW_SHOWNORMAL);
+    sheet->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_TRUE(::IsIconic(program)) << "the other program's window is minimised";
+    EXPECT_EQ(page->ReloadNeeded(), 1);
+    sheet->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(page->ReloadNeeded(), 0) << "activation reloaded the page";
+    ::ShowWindow(program, SW_RESTORE);
+  });
+  // The sheet started on another data file: coming back closes it, but not
+  // while a link message box is open.
+  start_ = folder_ + "OTHER.MDF";
+  EXPECT_EQ(RunSheet(IDOK, [&](LinkPropertySheet* sheet) {
+    LinkMessageBoxActive = 1;
+    sheet->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_NE(sheet->GetActivePage(), nullptr) << "a message box is open";
+    LinkMessageBoxActive = 0;
+    sheet->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(sheet->GetActivePage(), nullptr) << "the sheet closed itself";
+  }), LinkPropertySheet::kStatusCancelled);
+}
+
+TEST_F(LinkSheetMoreTest, ProgramCategoriesAndTransfersAreRefused) {
+  InstallPersonal();
+  std::string file = ReadText(data_);
+  file.insert(file.find("CATEGORY"), "ACCOUNT\t2\t0\t0\t0\tSavings\tHarbor Bank\n");
+  file += "TX\t2010\t0\t2025-08-01\t1\t-50000\t2\t0\t0\t0\t0\t0\t0\t0\tTo savings\n";
+  WriteText(data_, file);
+  Open(LinkSession::kPersonal);
+  HOOK;
+  Then([] { AfxTestHook::QueueMessageBox(IDOK); });  // confirmation
+  Then([] { AfxTestHook::QueueMessageBox(IDOK); });  // 24412
+  RunSheet(IDCANCEL, [&](LinkPropertySheet* sheet) {
+    LinkPage* page = sheet->ActiveLinkPage();
+    OutlineList& tree = page->Tree();
+    int transfer = -1;
+    for (int i = 0; i < tree.GetCount(); ++i) {
+      if (tree.ItemAt(i)->Node()->record.category >= 1 && tree.ItemAt(i)->Node()->record.category <= 4095) transfer = i;
+    }
+    ASSERT_GE(transfer, 0) << "the transfer is listed";
+    SelectRows(tree, {transfer}, transfer);
+    page->UpdateButtons();
+    Click(page, IDC_LINK_PAGE_MAP);
+  });
+  EXPECT_NE(Shown().find("own categories"), std::string::npos) << Shown();
+  EXPECT_EQ(Shown().find("dialog 24204"), std::string::npos) << "no chooser";
+}
+
+TEST_F(LinkSheetMoreTest, ShowInProgram) {
+  InstallPersonal();
+  Open(LinkSession::kPersonal);
+  {
+    HOOK;
+    Then([] { AfxTestHook::QueueMessageBox(IDOK); });  // 24380
+    RunSheet(IDCANCEL, [&](LinkPropertySheet* sheet) {
+      LinkPage* page = sheet->ActiveLinkPage();
+      OutlineList& tree = page->Tree();
+      const int rent = FindRow(tree, "Rent");
+      SelectRows(tree, {rent}, rent);
+      page->UpdateButtons();
+      EXPECT_FALSE(Enabled(page, IDC_LINK_PAGE_SHOW)) << "a group row";
+      page->ExpandSelected();
+      const int landlord = FindRow(tree, "Landlord");
+      SelectRows(tree, {landlord}, landlord);
+      page->UpdateButtons();
+      ASSERT_TRUE(Enabled(page, IDC_LINK_PAGE_SHOW));
+      Click(page, IDC_LINK_PAGE_SHOW);
+    });
+  }
+  char shown[64] = {0};
+  GetPrivateProfileStringA("STANDIN", "LastShown", "", shown, sizeof shown, (folder_ + "MERROW.INI").c_str());
+  EXPECT_STREQ(shown, "1,2005");
+}
+
+TEST_F(LinkSheetMoreTest, ShowInProgramRaisesTheAccountingProgram) {
+  InstallAccounting();
+  Open(LinkSession::kAccounting, 4);
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "OrvaneMainWindow";
+  RegisterClassA(&wc);
+  HWND program = ::FindWindowA("OrvaneMainWindow", nullptr);
+  if (!program)
+    program = CreateWindowA("OrvaneMainWindow", company_.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                            nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(program, nullptr);
+  ::ShowWindow(program, SW_MINIMIZE);
+  ASSERT_TRUE(::IsIconic(program));
+  HOOK;
+  Then([] { AfxTestHook::QueueMessageBox(IDOK); });  // 24419
+  RunSheet(IDCANCEL, [&](LinkPropertySheet* sheet) {
+    sheet->SetActivePage(1);
+    Click(sheet->GetActivePage(), IDC_LINK_PAGE_SHOW);
+  });
+  EXPECT_FALSE(::IsIconic(program));
+  EXPECT_NE(Shown().find("brought to the front"), std::string::npos) << Shown();
 }
 
 }  // namespace
