@@ -206,6 +206,8 @@ public:
   DECLARE_MESSAGE_MAP()
 
 protected:
+  void OnCash();
+  void OnAccrual();
   void OnBasis();
   void OnChangeFile();
   void OnNext();

@@ -1016,8 +1016,8 @@ int LinkUnmappedPage::IsShown(const CategoryTotalsNode& node) const {
 // ---- the period page --------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(LinkPeriodPage, LinkPage)
-ON_BN_CLICKED(IDC_LINK_PAGE_CASH, OnBasis)
-ON_BN_CLICKED(IDC_LINK_PAGE_ACCRUAL, OnBasis)
+ON_BN_CLICKED(IDC_LINK_PAGE_CASH, OnCash)
+ON_BN_CLICKED(IDC_LINK_PAGE_ACCRUAL, OnAccrual)
 ON_BN_CLICKED(IDC_LINK_PAGE_CHANGE_FILE, OnChangeFile)
 ON_BN_CLICKED(IDC_LINK_PAGE_NEXT, OnNext)
 END_MESSAGE_MAP()
@@ -1052,6 +1052,16 @@ void LinkPeriodPage::ShowFileName() {
   ::SetDlgItemTextA(m_hWnd, IDC_LINK_PAGE_PERIOD_FILE, name.c_str());
 }
 
+void LinkPeriodPage::OnCash() {
+  ::CheckRadioButton(m_hWnd, IDC_LINK_PAGE_CASH, IDC_LINK_PAGE_ACCRUAL, IDC_LINK_PAGE_CASH);
+  OnBasis();
+}
+
+void LinkPeriodPage::OnAccrual() {
+  ::CheckRadioButton(m_hWnd, IDC_LINK_PAGE_CASH, IDC_LINK_PAGE_ACCRUAL, IDC_LINK_PAGE_ACCRUAL);
+  OnBasis();
+}
+
 void LinkPeriodPage::OnBasis() {
   session_->SetCashOrAccrual(::IsDlgButtonChecked(m_hWnd, IDC_LINK_PAGE_CASH) == BST_CHECKED ? 0 : 1);
   sheet_->SetPeriodChanged();
@@ -1072,6 +1082,9 @@ void LinkPeriodPage::OnChangeFile() {
     sheet_->SetStartName(session_->GetApplicationFileName(now) == 0 && !now.empty() ? now : path);
     sheet_->SetChanged();
     sheet_->MarkTreePagesForReload();
+    // The tree pages show the new file's data.
+    WaitCursor wait;
+    session_->Reload();
   }
   ShowFileName();
 }
@@ -1377,9 +1390,13 @@ BOOL CategoryChoiceDialog::OnInitDialog() {
   return TRUE;
 }
 
-void CategoryChoiceDialog::OnNewName() { ::SetFocus(::GetDlgItem(m_hWnd, IDC_LINK_CATEGORY_NAME)); }
+void CategoryChoiceDialog::OnNewName() {
+  OnNameFocus();
+  ::SetFocus(::GetDlgItem(m_hWnd, IDC_LINK_CATEGORY_NAME));
+}
 
 void CategoryChoiceDialog::OnExisting() {
+  OnListFocus();
   list_.SetCurSel(0);
   ::SetFocus(list_.m_hWnd);
 }
@@ -1468,9 +1485,13 @@ BOOL ClassChoiceDialog::OnInitDialog() {
   return TRUE;
 }
 
-void ClassChoiceDialog::OnNewName() { ::SetFocus(::GetDlgItem(m_hWnd, IDC_LINK_CLASS_NAME)); }
+void ClassChoiceDialog::OnNewName() {
+  OnNameFocus();
+  ::SetFocus(::GetDlgItem(m_hWnd, IDC_LINK_CLASS_NAME));
+}
 
 void ClassChoiceDialog::OnExisting() {
+  OnListFocus();
   list_.SetCurSel(0);
   ::SetFocus(list_.m_hWnd);
 }

@@ -295,6 +295,44 @@ TEST_F(LinkSheetTest, MappingPartOfACategoryMovesItToAChildCategory) {
   EXPECT_EQ(Field(LineOf(file, "TX\t2006"), 6), "5003") << "the other transaction stays";
 }
 
+// A line whose section needs a class: the class dialog runs and the moved
+// transactions get the new class with the form copy typed.
+TEST_F(LinkSheetTest, ASectionWithTheClassFlagAsksForAClass) {
+  InstallPersonal();
+  Open(LinkSession::kPersonal);
+  TaxLineTable* table = session_->GetTaxLineTable();
+  const TaxLineEntry* line = table->Find(1260);
+  ASSERT_NE(line, nullptr);
+  TaxLineEntry* section = table->Find(line->sectionNumber);
+  ASSERT_NE(section, nullptr) << "line 1260 belongs to a section";
+  section->flagY = 1;
+  {
+    HOOK;
+    Then([] { AfxTestHook::QueueMessageBox(IDOK); });  // confirmation
+    Then([table] { QueueLine(table, 1260); });
+    Then([] {
+      AfxTestHook::QueueDialog(IDD_LINK_CLASS, IDOK, [](CWnd* d) {
+        ::CheckRadioButton(d->m_hWnd, IDC_LINK_CHOICE_EXISTING, IDC_LINK_CHOICE_NEW, IDC_LINK_CHOICE_NEW);
+        ::SetDlgItemTextA(d->m_hWnd, IDC_LINK_CLASS_NAME, "Store 2");
+        ::SetDlgItemTextA(d->m_hWnd, IDC_LINK_CLASS_COPY, "2");
+      });
+    });
+    EXPECT_EQ(RunSheet(IDOK, [&](LinkPropertySheet* sheet) {
+      auto* page = sheet->ActiveLinkPage();
+      const int meals = FindRow(page->Tree(), "Meals");
+      SelectRows(page->Tree(), {meals}, meals);
+      Click(page, IDC_LINK_PAGE_MAP);
+      EXPECT_EQ(page->WriteBackFailures(), 0) << Shown();
+    }), 0) << Shown();
+  }
+  const std::string file = ReadText(data_);
+  const std::string cls = LineOf(file, "CLASS\t");
+  EXPECT_EQ(Field(cls, 4), "Store 2") << file;
+  EXPECT_EQ(Field(cls, 2), "2") << "the form copy is the class's value";
+  EXPECT_EQ(Field(LineOf(file, "TX\t2008"), 7), Field(cls, 1)) << "the transaction carries the class";
+  EXPECT_EQ(Field(LineOf(file, "CATEGORY\t5005"), 5), std::to_string(1260 * 16));
+}
+
 TEST_F(LinkSheetTest, RemovingAMappingAndARefusedWriteBack) {
   InstallPersonal();
   Open(LinkSession::kPersonal);
@@ -578,6 +616,15 @@ TEST_F(LinkSheetTest, AccountingPagesAndMapping) {
   EXPECT_EQ(RunSheet(IDOK, [&](LinkPropertySheet* sheet) {
     ASSERT_EQ(sheet->GetPageCount(), 4);
     EXPECT_EQ(sheet->GetActiveIndex(), 0) << "the period page comes first";
+    // A group with mapped and unmapped accounts is on both filtered pages.
+    for (int index : {2, 3}) {
+      sheet->SetActivePage(index);
+      LinkPage* filtered = sheet->ActiveLinkPage();
+      ASSERT_NE(filtered, nullptr);
+      EXPECT_GE(FindRow(filtered->Tree(), "Expense"), 0) << "page " << index;
+      EXPECT_EQ(FindRow(filtered->Tree(), "Equity") >= 0, index == 3) << "page " << index;
+    }
+    sheet->SetActivePage(0);
     Click(sheet->GetActivePage(), IDC_LINK_PAGE_NEXT);
     auto* page = sheet->ActiveLinkPage();
     ASSERT_NE(page, nullptr);
@@ -641,6 +688,36 @@ TEST_F(LinkSheetTest, PeriodPageStoresValidDatesAndRefusesBadOnes) {
   EXPECT_EQ(modified, 1);
 }
 
+TEST_F(LinkSheetTest, PeriodPageChangesTheCompanyFile) {
+  InstallAccounting();
+  std::string other = books_ + "OTHER.ZCF";
+  std::string books = ReadText(company_);
+  books.replace(books.find("-72000.25"), 9, "-82000.25");
+  WriteText(other, books);
+  Open(LinkSession::kAccounting, 4);
+  HOOK;
+  std::string startAfter;
+  Then([other] { AfxTestHook::QueueCommonDialog(IDOK, other.c_str()); });
+  EXPECT_EQ(RunSheet(IDOK, [&](LinkPropertySheet* sheet) {
+    CWnd* period = sheet->GetActivePage();
+    Click(period, IDC_LINK_PAGE_CHANGE_FILE);
+    char text[64] = {0};
+    ::GetDlgItemTextA(period->m_hWnd, IDC_LINK_PAGE_PERIOD_FILE, text, sizeof text);
+    EXPECT_STREQ(text, "OTHER.ZCF");
+    EXPECT_EQ(sheet->IsDataFileChanged(), 0) << "the new file is the sheet's own";
+    startAfter = sheet->StartName();
+    Click(period, IDC_LINK_PAGE_NEXT);
+    LinkPage* page = sheet->ActiveLinkPage();
+    ASSERT_NE(page, nullptr);
+    bool found = false;
+    for (int i = 0; i < page->Tree().GetCount(); ++i) {
+      found = found || page->Tree().ItemAt(i)->Text().find("130,000.25") != std::string::npos;
+    }
+    EXPECT_TRUE(found) << "the tree shows the other company's sales";
+  }), 0) << Shown();
+  EXPECT_TRUE(startAfter.size() >= 9 && startAfter.compare(startAfter.size() - 9, 9, "OTHER.ZCF") == 0) << startAfter;
+}
+
 TEST_F(LinkSheetTest, CancelAndTheSheetsFrame) {
   InstallPersonal();
   Open(LinkSession::kPersonal);
@@ -649,6 +726,12 @@ TEST_F(LinkSheetTest, CancelAndTheSheetsFrame) {
   EXPECT_EQ(RunSheet(IDCANCEL, [&](LinkPropertySheet* sheet) {
     HMENU menu = ::GetSystemMenu(sheet->m_hWnd, FALSE);
     EXPECT_TRUE(::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+    // The sheet's own button row is cut off below the pages.
+    RECT frame, ok;
+    ::GetWindowRect(sheet->m_hWnd, &frame);
+    ::GetWindowRect(::GetDlgItem(sheet->m_hWnd, IDOK), &ok);
+    EXPECT_GT(ok.bottom, frame.bottom - ::GetSystemMetrics(SM_CYDLGFRAME));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(sheet->m_hWnd, IDOK)));
     EXPECT_EQ(sheet->GetPageCount(), 3);
     // Each page refills when it becomes active: the filters.
     sheet->SetActivePage(2);
