@@ -136,7 +136,7 @@ protected:
     WriteProfileStringA("Merrow", "Version", "6.0");
   }
 
-  void InstallAccounting() {
+  void InstallAccounting(const char* version = "4.0") {
     books_ = folder_ + "BOOKS\\";
     CreateDirectoryA(books_.c_str(), nullptr);
     const std::string ini = folder_ + "PLV.INI";
@@ -154,7 +154,7 @@ protected:
     SystemTimeToFileTime(&st, &ft);
     SetFileTime(f, &ft, &ft, &ft);
     CloseHandle(f);
-    WritePrivateProfileStringA("ZEL", "Version", "4.0", ini.c_str());
+    WritePrivateProfileStringA("ZEL", "Version", version, ini.c_str());
     WritePrivateProfileStringA("PREFS", "DataFile", "HARBOR.ZCF", ini.c_str());
     WritePrivateProfileStringA("PREFS", "LastDataDrive", books_.substr(0, 2).c_str(), ini.c_str());
     WritePrivateProfileStringA("PREFS", "LastDataDirectory", books_.substr(2).c_str(), ini.c_str());
@@ -860,6 +860,81 @@ TEST_F(LinkSheetMoreTest, ShowInProgramRaisesTheAccountingProgram) {
   });
   EXPECT_FALSE(::IsIconic(program));
   EXPECT_NE(Shown().find("brought to the front"), std::string::npos) << Shown();
+}
+
+// Version 3 of the accounting program keeps the lines in the company's
+// link file, version 4 in the company file.
+TEST_F(LinkSheetMoreTest, AccountingLinesGoWhereTheVersionKeepsThem) {
+  for (const char* version : {"4.0", "3.0"}) {
+    SCOPED_TRACE(version);
+    InstallAccounting(version);
+    // Version 3 is reached only while the program runs.
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "OrvaneMainWindow";
+    RegisterClassA(&wc);
+    if (!::FindWindowA("OrvaneMainWindow", nullptr))
+      CreateWindowA("OrvaneMainWindow", company_.c_str(), WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                    nullptr);
+    Open(LinkSession::kAccounting, static_cast<uint16_t>(version[0] - '0'));
+    HOOK;
+    Then([] { AfxTestHook::QueueMessageBox(IDOK); });
+    Then([this] { QueueLine(session_->GetTaxLineTable(), 1260); });
+    EXPECT_EQ(RunSheet(IDOK, [&](LinkPropertySheet* sheet) {
+      sheet->SetActivePage(1);
+      LinkPage* page = sheet->ActiveLinkPage();
+      OutlineList& tree = page->Tree();
+      const int expense = FindRow(tree, "Expense");
+      ASSERT_GE(expense, 0);
+      SelectRows(tree, {expense}, expense);
+      page->ExpandSelected();
+      const int misc = FindRow(tree, "Miscellaneous");
+      ASSERT_GT(misc, expense);
+      SelectRows(tree, {misc}, misc);
+      Click(page, IDC_LINK_PAGE_MAP);
+    }), 0) << Shown();
+    const bool inCompany = ReadText(company_).find("ACCOUNT\t330\tEXP\t1260\tMiscellaneous") != std::string::npos;
+    const std::string links = ReadText(books_ + "HARBOR.PMK");
+    EXPECT_EQ(inCompany, version[0] == '4');
+    EXPECT_EQ(links.find(",330=1260") != std::string::npos, version[0] == '3') << links;
+    session_->Close();
+    session_.reset();
+  }
+}
+
+// A data file that changes while a dialog of the page is open closes that
+// dialog; the command then closes the sheet.
+TEST_F(LinkSheetMoreTest, ChangedFileClosesTheOpenDialogThenTheSheet) {
+  InstallPersonal();
+  Open(LinkSession::kPersonal);
+  HOOK;
+  LinkPropertySheet* live = nullptr;
+  Then([] { AfxTestHook::QueueMessageBox(IDOK); });
+  Then([&live, this] {
+    AfxTestHook::QueueDialog(IDD_LINK_CHOOSER, IDOK, [&live, this](CWnd* d) {
+      live->SetStartName(folder_ + "OTHER.MDF");
+      live->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
+      AfxPumpWaitingMessages();
+      EXPECT_FALSE(::IsWindowVisible(d->m_hWnd) && ::IsWindowEnabled(d->m_hWnd) &&
+                   static_cast<TaxLineChooserDialog*>(d)->ChosenLine() != 0);
+    });
+  });
+  EXPECT_EQ(RunSheet(IDOK, [&](LinkPropertySheet* sheet) {
+    live = sheet;
+    LinkPage* page = sheet->ActiveLinkPage();
+    const int meals = FindRow(page->Tree(), "Meals");
+    SelectRows(page->Tree(), {meals}, meals);
+    Click(page, IDC_LINK_PAGE_MAP);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(sheet->GetActivePage(), nullptr) << "the sheet closed";
+  }), LinkPropertySheet::kStatusCancelled) << Shown();
+  EXPECT_EQ(Field(LineOf(ReadText(data_), "CATEGORY\t5005"), 5), "0") << "nothing mapped";
+  bool chooserCancelled = false;
+  for (const auto& shown : AfxTestHook::Transcript()) {
+    if (shown.kind == AfxTestHook::kDialog && shown.id == IDD_LINK_CHOOSER) chooserCancelled = shown.result == IDCANCEL;
+  }
+  EXPECT_TRUE(chooserCancelled);
 }
 
 }  // namespace
