@@ -13,6 +13,7 @@
 #include "foundation/Status.h"
 #include "render/PageEngine.h"
 #include "render/PageRenderer.h"
+#include "render/TextBlock.h"
 
 enum : StatusCode {
   kStatusJobNoMemory = 3,      // the printer's DC (or the job's parts) cannot be made
@@ -164,4 +165,41 @@ class PrintJob : public PrintJobBase {
   int tabWidth_ = 0;
   int charWidths_[256] = {};
   bool haveWidths_ = false;
+};
+
+// What a text display control offers a text print: a copy of its content
+// (null with status 25421 when it has none, 3 when the copy fails).
+class TextContentSource {
+ public:
+  virtual ~TextContentSource() = default;
+  virtual FormattedText* CopyContent(StatusCode* status) const = 0;
+};
+
+enum : StatusCode { kStatusNoTextContent = 25421 };
+
+// Prints a formatted text on pages with one-inch margins.
+class TextPrintJob : public PrintJobBase {
+ public:
+  // Takes the content (owned).
+  TextPrintJob(FormattedText* content, uint16_t textId, uint16_t iconId, uint16_t flags);
+  // Copies the control's content; nothing is done when *status is set.
+  TextPrintJob(StatusCode* status, const TextContentSource* control, uint16_t textId, uint16_t iconId,
+               uint16_t flags);
+  ~TextPrintJob() override;
+
+  int PageCount() const { return pages_; }
+  int32_t PageHeight() const { return pageHeight_; }
+
+ protected:
+  virtual PrintTextBlock* CreateTextBlock(StatusCode* status, CDC* dc);
+  StatusCode CreatePrinterDC() override;
+  StatusCode BeginPrinting(CDC* dc, PrintInfo* info) override;
+  StatusCode PrintPage(CDC* dc, PrintInfo* info) override;
+  StatusCode EndPrinting(CDC* dc, PrintInfo* info) override;
+
+  FormattedText* content_ = nullptr;
+  PrintTextBlock* block_ = nullptr;
+  int32_t leftMargin_ = 0, topMargin_ = 0;
+  int32_t pageWidth_ = 0, pageHeight_ = 0;
+  int pages_ = 0;
 };

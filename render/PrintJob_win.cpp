@@ -454,3 +454,85 @@ int PrintJob::PrintBodyText(CDC* dc) {
   body_.erase(0, static_cast<size_t>(pos));
   return (!full || body_.empty()) ? 1 : 0;
 }
+
+// ---------------------------------------------------------------- TextPrintJob
+
+TextPrintJob::TextPrintJob(FormattedText* content, uint16_t textId, uint16_t iconId, uint16_t flags)
+    : PrintJobBase(textId, iconId, flags), content_(content) {}
+
+TextPrintJob::TextPrintJob(StatusCode* status, const TextContentSource* control, uint16_t textId,
+                           uint16_t iconId, uint16_t flags)
+    : PrintJobBase(textId, iconId, flags) {
+  if (status == nullptr || *status != kStatusOk) return;
+  if (control == nullptr) {
+    *status = kStatusNoTextContent;
+    return;
+  }
+  content_ = control->CopyContent(status);
+  if (content_ == nullptr && *status == kStatusOk) *status = kStatusNoTextContent;
+}
+
+TextPrintJob::~TextPrintJob() {
+  delete block_;
+  delete content_;
+}
+
+PrintTextBlock* TextPrintJob::CreateTextBlock(StatusCode* status, CDC* dc) {
+  auto* block = new PrintTextBlock(status, dc->GetSafeHdc());
+  return block;
+}
+
+StatusCode TextPrintJob::CreatePrinterDC() {
+  PrinterDC* dc = MakePrinterDC(nullptr, nullptr);
+  if (dc == nullptr) return kStatusJobNoMemory;
+  dc->SetOption(3, 1);
+  SetJobDC(dc, true);
+  return kStatusOk;
+}
+
+StatusCode TextPrintJob::BeginPrinting(CDC* dc, PrintInfo* info) {
+  StatusCode status = PrintJobBase::BeginPrinting(dc, info);
+  if (status != kStatusOk) return status;
+  if (content_ == nullptr || content_->Empty()) return kStatusJobFailed;
+  HDC hdc = dc->GetSafeHdc();
+  leftMargin_ = ::GetDeviceCaps(hdc, LOGPIXELSX);
+  topMargin_ = ::GetDeviceCaps(hdc, LOGPIXELSY);
+  status = kStatusOk;
+  block_ = CreateTextBlock(&status, dc);
+  if (block_ == nullptr || status != kStatusOk) return status != kStatusOk ? status : kStatusJobNoMemory;
+  block_->SetContent(&status, content_);
+  content_ = nullptr;  // the block owns it now
+  POINT size = {::GetDeviceCaps(hdc, HORZRES) - 2 * leftMargin_, ::GetDeviceCaps(hdc, VERTRES) - 2 * topMargin_};
+  POINT origin = {0, 0};
+  ::DPtoLP(hdc, &origin, 1);
+  ::DPtoLP(hdc, &size, 1);
+  pageWidth_ = size.x - origin.x;
+  pageHeight_ = size.y - origin.y;
+  status = block_->LayOut(pageWidth_);
+  if (status != kStatusOk) return status;
+  if (pageHeight_ < 1) return kStatusJobFailed;
+  pages_ = static_cast<int>((block_->Height() + pageHeight_ - 1) / pageHeight_);
+  if (pages_ < 1) return kStatusJobFailed;
+  info->maxPage = static_cast<uint16_t>(pages_);
+  info->currentPage = 1;
+  return kStatusOk;
+}
+
+StatusCode TextPrintJob::PrintPage(CDC* dc, PrintInfo* info) {
+  if (block_ == nullptr) return kStatusJobFailed;
+  HDC hdc = dc->GetSafeHdc();
+  const int32_t top = (info->currentPage - 1) * pageHeight_;
+  block_->SetTop(top);
+  POINT old = {};
+  ::GetViewportOrgEx(hdc, &old);
+  ::SetViewportOrgEx(hdc, leftMargin_, topMargin_ + old.y, nullptr);
+  block_->DrawLines(hdc, top, top + pageHeight_ - 1, 0, pageWidth_, RGB(0, 0, 0));
+  ::SetViewportOrgEx(hdc, old.x, old.y, nullptr);
+  return kStatusOk;
+}
+
+StatusCode TextPrintJob::EndPrinting(CDC* dc, PrintInfo* info) {
+  delete block_;
+  block_ = nullptr;
+  return PrintJobBase::EndPrinting(dc, info);
+}
