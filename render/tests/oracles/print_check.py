@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Checks a PostScript file the test printer wrote, with Ghostscript.
 
-print_check.py FILE [--pages N] [--text T]... [--absent T]...
+print_check.py FILE [--pages N] [--left X] [--text T]... [--absent T]...
 
---pages: the page count (bbox device); --text: a text that must appear
+--pages: the page count (bbox device); --left: the first page's left
+bounding-box edge in points (within 1 pt); --text: a text that must appear
 (txtwrite's plain text, blanks squeezed); --absent: one that must not.
 Exits 77 (skipped) when the file is missing outside CI, 1 on a mismatch.
 """
@@ -18,6 +19,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("file")
     ap.add_argument("--pages", type=int)
+    ap.add_argument("--left", type=float)
     ap.add_argument("--text", action="append", default=[])
     ap.add_argument("--absent", action="append", default=[])
     a = ap.parse_args()
@@ -25,12 +27,15 @@ def main():
         print(f"{a.file}: missing (the print test did not print)", file=sys.stderr)
         return 1 if os.environ.get("CI") else 77
     failed = False
-    if a.pages is not None:
+    if a.pages is not None or a.left is not None:
         bbox = subprocess.run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=bbox", a.file],
                               capture_output=True, text=True)
-        pages = len(re.findall(r"^%%BoundingBox:", bbox.stderr, re.M))
-        if pages != a.pages:
-            print(f"{a.file}: {pages} pages, expected {a.pages}", file=sys.stderr)
+        boxes = re.findall(r"^%%HiResBoundingBox: ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+)", bbox.stderr, re.M)
+        if a.pages is not None and len(boxes) != a.pages:
+            print(f"{a.file}: {len(boxes)} pages, expected {a.pages}", file=sys.stderr)
+            failed = True
+        if a.left is not None and (not boxes or abs(float(boxes[0][0]) - a.left) > 1.0):
+            print(f"{a.file}: left edge {boxes[0][0] if boxes else None}, expected {a.left}", file=sys.stderr)
             failed = True
     text = subprocess.run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=txtwrite",
                            "-sOutputFile=-", a.file], capture_output=True, text=True).stdout
