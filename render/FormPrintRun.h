@@ -33,7 +33,7 @@ class FormPrintRun {
   // value passed to BeginDocument, fieldNames and statements (accepted;
   // nothing more is printed for them yet), useOffsets (0: the INI's offsets
   // are not applied).
-  StatusCode Run(PrintPageTarget* target, int16_t trueSize, int16_t listed, int16_t filingCopy, int16_t copies,
+  virtual StatusCode Run(PrintPageTarget* target, int16_t trueSize, int16_t listed, int16_t filingCopy, int16_t copies,
                  const char* title, int32_t value, int16_t fieldNames, int16_t statements, int16_t useOffsets);
 
   int PagesPrinted() const { return pages_; }

@@ -11,6 +11,7 @@
 // statement pages (the print run adds them; recorded here), 4 every copy of
 // a multi-copy form (without it only the first), 8 leaves out instances that
 // hold no value. The three trailing values select nothing.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
