@@ -32,6 +32,7 @@ StatusCode PageLayout::Decode(const PageLayoutItems& items, uint16_t fieldCount,
   ops_.clear();
   texts_.clear();
   sheetW_ = sheetH_ = 0;
+  pages_ = 1;
   uint16_t nCells, nTables, nOps, nTexts;
   if (!items.cells || !items.ops) return kStatusBadLayout;
   if (!Count(items.cells, items.cellsSize, pagerec::kCellSize, &nCells) ||
@@ -47,8 +48,12 @@ StatusCode PageLayout::Decode(const PageLayoutItems& items, uint16_t fieldCount,
   int16_t x, y, w, h;
   ReadBox(p + 2, &x, &y, &w, &h);
   if (w <= 0 || h <= 0) return kStatusBadLayout;
+  // Past one page the sheet stacks its printed pages down, each h / pages.
+  const uint8_t pages = p[11] > 1 ? p[11] : 1;
+  if (h % pages != 0) return kStatusBadLayout;
   sheetW_ = w;
   sheetH_ = h;
+  pages_ = pages;
   defaultFont_ = p[10];
   auto inside = [this](int16_t bx, int16_t by, int16_t bw, int16_t bh) {
     return bx >= 0 && by >= 0 && bw >= 0 && bh >= 0 && int32_t(bx) + bw <= sheetW_ &&

@@ -1,8 +1,9 @@
 #pragma once
 // A form's page layout decoded from its compiled items (PageRecords.h): the
-// sheet, one cell per field, one table per repeat group, the static art in
-// drawing order and the texts of its text ops. Every count and size is
-// checked against its item; a layout that does not decode is refused whole.
+// sheet (one printed page, or several stacked down), one cell per field, one
+// table per repeat group, the static art in drawing order and the texts of
+// its text ops. Every count and size is checked against its item; a layout
+// that does not decode is refused whole.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ public:
   int16_t SheetWidth() const { return sheetW_; }
   int16_t SheetHeight() const { return sheetH_; }
   uint8_t DefaultFont() const { return defaultFont_; }
+  // The printed pages of the sheet, stacked down at PageHeight() each: a
+  // view scrolls over them all, a print run prints page i (0-based) with
+  // the origin moved down by PageTop(i).
+  uint8_t PageCount() const { return pages_; }
+  int16_t PageHeight() const { return static_cast<int16_t>(sheetH_ / pages_); }
+  int16_t PageTop(uint8_t page) const { return static_cast<int16_t>(page * (sheetH_ / pages_)); }
   uint16_t CellCount() const { return static_cast<uint16_t>(cells_.size()); }
   // The field's cell, null without one.
   const CellLayout* Cell(uint16_t field) const;
@@ -83,6 +90,7 @@ public:
 private:
   int16_t sheetW_ = 0, sheetH_ = 0;
   uint8_t defaultFont_ = 0;
+  uint8_t pages_ = 1;
   std::vector<CellLayout> cells_;
   std::vector<TableLayout> tables_;
   std::vector<PageOp> ops_;

@@ -36,7 +36,7 @@ constexpr uint8_t kOverflowNone = 1;
 
 // Drawing ops (byte 0).
 enum : uint8_t {
-  kOpSheet = 0,   // w, h; a = the default field font
+  kOpSheet = 0,   // w, h; a = the default field font; b = pages stacked down (0, 1: one)
   kOpLine = 1,    // a = line kind; w or h is 0
   kOpFrame = 2,   // a = line kind
   kOpFill = 3,    // a = shade

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,13 +24,27 @@ inline std::string TestPath(const char* name) {
   return std::string(TD_TEST_OUT) + "\\" + name;
 }
 
-inline void RemoveHostFile(const std::string& path) {
+// A test path as the host's file system names it (the Win32 build runs
+// under Wine, whose drive letter and backslashes the host does not know).
+inline std::string HostPath(const std::string& path) {
   std::string host = path;
   for (char& c : host) {
     if (c == '\\') c = '/';
   }
   if (host.size() > 2 && host[1] == ':') host = host.substr(2);
-  std::remove(host.c_str());
+  return host;
+}
+
+inline void RemoveHostFile(const std::string& path) { std::remove(HostPath(path).c_str()); }
+
+inline std::vector<uint8_t> ReadHostBytes(const std::string& path) {
+  std::ifstream in(HostPath(path), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteHostBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(HostPath(path), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A set with one open handle over the document path (empty: none).

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "document/tests/DocumentFixture.h"
 #include "foundation/ItemArray.h"
@@ -10,25 +8,6 @@
 #include "foundation/StreamBase.h"
 
 namespace {
-
-std::string Host(const std::string& path) {
-  std::string host = path;
-  for (char& c : host) {
-    if (c == '\\') c = '/';
-  }
-  if (host.size() > 2 && host[1] == ':') host = host.substr(2);
-  return host;
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(Host(path), std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(Host(path), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 void Fill(FormDocument* d) {
   StatusCode st;
@@ -87,8 +66,8 @@ protected:
 
 TEST_F(DocumentFileTest, SetCreatesTheSharedFileEmpty) {
   DocFixture fx(path);
-  EXPECT_TRUE(ReadBytes(path).empty());
-  std::ifstream probe(Host(path));
+  EXPECT_TRUE(ReadHostBytes(path).empty());
+  std::ifstream probe(HostPath(path));
   EXPECT_TRUE(probe.good());
   EXPECT_EQ(fx.file->LoadAll(), kStatusOk) << "an empty file holds no returns";
   EXPECT_EQ(fx.file->GetReturnCount(), 0);
@@ -106,7 +85,7 @@ TEST_F(DocumentFileTest, SaveReloadEqual) {
     ASSERT_TRUE(pm);
     ASSERT_EQ(pm->StoreValue(2, 0, -1, false, StoreOrigin::User), kStatusOk);
     ASSERT_EQ(fx.file->SaveAll(), kStatusOk);
-    saved = ReadBytes(path);
+    saved = ReadHostBytes(path);
     DocFixture again(path);
     ASSERT_EQ(again.file->LoadAll(), kStatusOk);
     ASSERT_EQ(again.file->GetReturnCount(), 2);
@@ -127,7 +106,7 @@ TEST_F(DocumentFileTest, SaveReloadEqual) {
     EXPECT_EQ(main->GetChildList().size(), 1u);
     // A second save of the reloaded document writes the same bytes.
     ASSERT_EQ(again.file->SaveAll(), kStatusOk);
-    EXPECT_EQ(ReadBytes(path), saved);
+    EXPECT_EQ(ReadHostBytes(path), saved);
     // New ids never repeat stored ones.
     EXPECT_GT(d2->NextInstanceId(), d->GetLastInstanceId());
   }
@@ -178,7 +157,7 @@ TEST_F(DocumentFileTest, LoadWithoutFile) {
   FormDocument* d = fx.NewReturn();
   Fill(d);
   EXPECT_EQ(fx.file->SaveAll(), kStatusOk) << "a missing file counts as no old file";
-  EXPECT_FALSE(ReadBytes(path).empty());
+  EXPECT_FALSE(ReadHostBytes(path).empty());
 }
 
 TEST_F(DocumentFileTest, DamagedFilesGiveClearStatuses) {
@@ -187,7 +166,7 @@ TEST_F(DocumentFileTest, DamagedFilesGiveClearStatuses) {
     DocFixture fx(path);
     Fill(fx.NewReturn());
     ASSERT_EQ(fx.file->SaveAll(), kStatusOk);
-    good = ReadBytes(path);
+    good = ReadHostBytes(path);
   }
   ASSERT_GT(good.size(), 100u);
   struct Case { const char* name; std::vector<uint8_t> bytes; StatusCode expected; };
@@ -209,7 +188,7 @@ TEST_F(DocumentFileTest, DamagedFilesGiveClearStatuses) {
   cases.push_back({"newer version", newer, kStatusDocVersion});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(path, c.bytes);
+    WriteHostBytes(path, c.bytes);
     DocFixture fx(path);
     EXPECT_EQ(fx.file->LoadAll(), c.expected);
     EXPECT_EQ(fx.file->GetReturnCount(), 0);
@@ -217,7 +196,7 @@ TEST_F(DocumentFileTest, DamagedFilesGiveClearStatuses) {
     FormDocument* d = fx.NewReturn();
     Fill(d);
     EXPECT_NE(fx.file->SaveAll(), kStatusOk);
-    EXPECT_EQ(ReadBytes(path), c.bytes);
+    EXPECT_EQ(ReadHostBytes(path), c.bytes);
   }
 }
 
@@ -227,7 +206,7 @@ TEST_F(DocumentFileTest, SkippedRecordOpensReadOnly) {
     Fill(fx.NewReturn());
     ASSERT_EQ(fx.file->SaveAll(), kStatusOk);
   }
-  std::vector<uint8_t> before = ReadBytes(path);
+  std::vector<uint8_t> before = ReadHostBytes(path);
   // The library no longer has the schedule form: its record is skipped.
   DocFixture fx(path);
   static_cast<MemoryForm*>(fx.catalog->FindLibrary("F1120")->FindForm(NameKey("SCHED")))->SetFormFlags(0);
@@ -246,7 +225,7 @@ TEST_F(DocumentFileTest, SkippedRecordOpensReadOnly) {
   EXPECT_TRUE(fx.file->IsReadOnly());
   EXPECT_NE(d->FindInstance(NameKey("MAIN"), 0), nullptr) << "the good records are there";
   EXPECT_EQ(fx.file->SaveAll(), kStatusIncompleteReturn);
-  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(ReadHostBytes(path), before);
 }
 
 TEST_F(DocumentFileTest, ReadDocumentReplacesFileInstances) {
@@ -525,7 +504,7 @@ std::vector<uint8_t> StreamedReturn(DocumentFile* file, FormDocument* d, uint16_
     if (!st) st = stream.Close();
   }
   if (st) *status = st;
-  return ReadBytes(out);
+  return ReadHostBytes(out);
 }
 
 TEST_F(DocumentFileTest, WriteReturnToAStreamReadsBack) {
@@ -541,7 +520,7 @@ TEST_F(DocumentFileTest, WriteReturnToAStreamReadsBack) {
     StatusCode st = kStatusOk;
     std::vector<uint8_t> bytes = StreamedReturn(fx.file, d, c.fileHeldOnly, out, &st);
     ASSERT_EQ(st, kStatusOk);
-    EXPECT_TRUE(ReadBytes(path).empty()) << "without the save flag the document file is not touched";
+    EXPECT_TRUE(ReadHostBytes(path).empty()) << "without the save flag the document file is not touched";
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes[bytes.size() - 1], 0xC1);
     EXPECT_EQ(bytes[bytes.size() - 2], 0xC1);

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/tests/ReturnFixture.h"
+#include "engine/tests/LibraryReturn.h"
 
 namespace {
 

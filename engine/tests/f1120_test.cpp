@@ -3,94 +3,29 @@
 // the checks in the preparer's words.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <utility>
+#include <vector>
 
-#include "engine/tests/FixtureHost.h"
-#include "engine/tests/LibraryFixture.h"
+#include "engine/tests/LibraryReturn.h"
 
 namespace {
 
-struct Entry { const char* form; const char* field; int64_t value; };
-
-class Return1120 {
+// The 1120 return with Schedule J made beside page 1.
+class Return1120 : public LibraryReturn {
 public:
-  Return1120() : loaded_(Calculations(lib_, dir_)), host_(lib_), engine_(&host_) {
-    if (!loaded_) {
-      ADD_FAILURE() << "the 1120 library carries no calculations";
-      std::abort();
-    }
-    EXPECT_EQ(0, engine_.UseLibrary(lib_));
-    host_.SetEngine(&engine_);
-    ret_ = host_.AddReturn();
-    main_ = host_.Add(ret_, Form("F1120"));
-    schj_ = host_.Add(ret_, Form("SCHJ"));
-    engine_.ActivateReturn(ret_);
-  }
-
-  uint16_t Form(const char* name) const { return lib_.FindForm(name); }
-  uint16_t Field(const char* form, const char* name) const {
-    const auto& fields = dir_.forms[Form(form)].fields;
-    for (size_t i = 0; i < fields.size(); ++i)
-      if (fields[i].name == name) return static_cast<uint16_t>(i + 1);
-    ADD_FAILURE() << "no field " << form << "." << name;
-    return 1;
-  }
-  InstanceId Instance(const char* form) {
-    const uint16_t f = Form(form);
-    const InstanceSpan span = host_.InstancesOf(ret_, f);
-    return span.count ? span.ids[0] : host_.Add(ret_, f);
-  }
-  void Type(const Entry& e) {
-    const InstanceId id = Instance(e.form);
-    const uint16_t f = Field(e.form, e.field);
-    if (engine_.IsCalculated(Form(e.form), f)) host_.SetSwitch(id, f, true);
-    EXPECT_EQ(0, host_.UserStore(id, f, true, e.value)) << e.form << "." << e.field;
-  }
-  // A statement on the line with its rows' amounts (row 0 first).
+  Return1120() : LibraryReturn("F1120.RES", "F1120", {"SCHJ"}) {}
+  // Other deductions on line `line` with its rows' amounts (row 0 first).
   InstanceId Statement(const char* line, std::vector<int64_t> rows) {
-    const InstanceId s = host_.Add(ret_, Form("OTHDED"), main_, Field("F1120", line));
-    const uint16_t amount = Field("OTHDED", "OTHAMT");
-    for (uint16_t row = 0; row < rows.size(); ++row) {
-      if (row == 0) host_.UserStore(s, amount, true, rows[0]);
-      else host_.UserStoreRow(s, amount, row, rows[row]);
-    }
-    return s;
+    return LibraryReturn::Statement("F1120", line, "OTHDED", "OTHAMT", std::move(rows));
   }
-  HostValue Value(const char* form, const char* field) { return host_.Value(Instance(form), Field(form, field)); }
-  bool HasFinding(const char* id) {
-    for (uint16_t f = 0; f < lib_.forms.size(); ++f) {
-      const InstanceSpan span = host_.InstancesOf(ret_, f);
-      for (size_t i = 0; i < span.count; ++i)
-        for (const Finding& fd : engine_.FindingsOf(span.ids[i]))
-          if (fd.id == id) return true;
-    }
-    return false;
-  }
-  FormEngine& Engine() { return engine_; }
-  FixtureHost& Host() { return host_; }
-  ReturnId Ret() const { return ret_; }
-
-private:
-  static bool Calculations(CalcLibrary& lib, CalcDirectory& dir) {
-    LoadedLibrary library("f1120_calculations");
-    return library.Calculations(lib, dir);
-  }
-
-  CalcLibrary lib_;
-  CalcDirectory dir_;
-  bool loaded_;
-  FixtureHost host_;
-  FormEngine engine_;
-  ReturnId ret_;
-  InstanceId main_, schj_;
 };
 
 TEST(Library1120, ComputesPageOneScheduleJAndCostOfGoodsSold) {
   struct Case {
     const char* name;
-    std::vector<Entry> typed;
+    std::vector<Typed> typed;
     std::vector<std::pair<const char*, std::vector<int64_t>>> statements;
-    std::vector<Entry> want;
+    std::vector<Typed> want;
   };
   const Case cases[] = {
       {"trading company with a refund",
@@ -131,10 +66,10 @@ TEST(Library1120, ComputesPageOneScheduleJAndCostOfGoodsSold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Return1120 r;
-    for (const Entry& e : c.typed) r.Type(e);
+    for (const Typed& e : c.typed) r.Type(e);
     for (const auto& s : c.statements) r.Statement(s.first, s.second);
     ASSERT_EQ(0, r.Engine().RunAll());
-    for (const Entry& w : c.want) {
+    for (const Typed& w : c.want) {
       const HostValue v = r.Value(w.form, w.field);
       EXPECT_TRUE(v.IsSet()) << w.form << "." << w.field;
       EXPECT_EQ(w.value, v.units) << w.form << "." << w.field;
@@ -143,7 +78,7 @@ TEST(Library1120, ComputesPageOneScheduleJAndCostOfGoodsSold) {
 }
 
 TEST(Library1120, ChecksSpeakThePreparersWords) {
-  struct Case { const char* name; std::vector<Entry> typed; const char* finding; bool present; };
+  struct Case { const char* name; std::vector<Typed> typed; const char* finding; bool present; };
   const Case cases[] = {
       {"negative receipts", {{"F1120", "L1A", -5}}, "E1120_01", true},
       {"returns above receipts", {{"F1120", "L1A", 100}, {"F1120", "L1B", 200}}, "E1120_02", true},
@@ -163,7 +98,7 @@ TEST(Library1120, ChecksSpeakThePreparersWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Return1120 r;
-    for (const Entry& e : c.typed) r.Type(e);
+    for (const Typed& e : c.typed) r.Type(e);
     ASSERT_EQ(0, r.Engine().RunAll());
     EXPECT_EQ(c.present, r.HasFinding(c.finding));
   }

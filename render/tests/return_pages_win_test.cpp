@@ -1,12 +1,13 @@
-// The page layouts of the partnership, sole proprietor and exempt
-// organisation libraries through the page engine: the geometry of every
-// form's cells at several zooms, and a page held on screen with its sample
-// return's typed values for the screenshot script.
+// The page layouts of the return libraries through the page engine: the
+// geometry of every form's cells at several zooms, and a printed page held on
+// screen with its sample return's typed values for the screenshot script.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <fstream>
 #include <sstream>
 
@@ -19,14 +20,14 @@ RENDER_TEST_ENVIRONMENT();
 
 namespace {
 
-const char* const kLibraries[] = {"F1065", "F1040C", "F990", "F990PF", "F990T"};
+const char* const kLibraries[] = {"F1120", "F1120S", "F1065", "F1040C", "F990", "F990PF", "F990T"};
 
 // The libraries of data/forms compiled for this build, opened through the root.
 class ReturnLibraries {
 public:
   ReturnLibraries() {
     folder_ = restest::ScratchFolder("return_pages");
-    for (const char* lib : {"CARRY", "F1065", "F1040C", "F990", "F990PF", "F990T"}) {
+    for (const char* lib : {"CARRY", "F1120", "F1120S", "F1065", "F1040C", "F990", "F990PF", "F990T"}) {
       const std::string file = std::string(lib) + ".RES";
       if (!restest::CopyFile(restest::Join(TD_FORMS_DIR, file), restest::Join(folder_, file))) return;
       StatusCode st = 0;
@@ -112,6 +113,9 @@ TEST(ReturnPages, GeometryOfEveryLayout) {
         const double fv = 96.0 * zoom / 100.0 / 6.0;  // and per form line down
         for (uint16_t n = 1; n <= layout->CellCount(); ++n) {
           const CellLayout* c = layout->Cell(n);
+          const uint8_t code = shape->Entry(n) ? shape->Entry(n)->code : 0;
+          // Every field that holds a value has its cell on one of the pages.
+          EXPECT_TRUE(c || code == 1 || code == 2) << "field " << n << " has no cell";
           if (!c) continue;
           const uint16_t rows = view.IsTableField(n, 0) ? 2 : 1;
           for (uint16_t sub = 0; sub < rows; ++sub) {
@@ -209,9 +213,20 @@ TEST(Screenshot, HoldsAReturnPageForTheCamera) {
   const char* ready = std::getenv("TD_SCREENSHOT_READY");
   const char* done = std::getenv("TD_SCREENSHOT_DONE");
   const char* library = std::getenv("TD_PAGE_LIBRARY");
-  const char* form = std::getenv("TD_PAGE_FORM");
+  const char* formArg = std::getenv("TD_PAGE_FORM");
   const char* zoom = std::getenv("TD_PAGE_ZOOM");
-  if (!ready || !done || !library || !form || !zoom) GTEST_SKIP() << "only for render/tests/page_screenshots.sh";
+  if (!ready || !done || !library || !formArg || !zoom) GTEST_SKIP() << "only for render/tests/page_screenshots.sh";
+  // FORM@N shows the form's printed page N at the window's top.
+  std::string formName = formArg;
+  int pageNo = 1;
+  if (formName.find('@') != std::string::npos) {
+    pageNo = std::atoi(formName.c_str() + formName.find('@') + 1);
+    formName.resize(formName.find('@'));
+  }
+  const char* form = formName.c_str();
+  // The window fills the screen TD_PAGE_SCREEN (WxH) the script made.
+  int winW = 900, winH = 700;
+  if (const char* screen = std::getenv("TD_PAGE_SCREEN")) std::sscanf(screen, "%dx%d", &winW, &winH);
   SetProgramFontCodes(&page_test::SourceFontCodes());
   ASSERT_TRUE(Libraries().Ok());
   DefinitionShape* shape = Libraries().Form(library, form);
@@ -233,7 +248,7 @@ TEST(Screenshot, HoldsAReturnPageForTheCamera) {
   wc.lpszClassName = "TaxdeskReturnPageShot";
   wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
   ::RegisterClassA(&wc);
-  HWND h = ::CreateWindowExA(0, wc.lpszClassName, form, WS_POPUP, 0, 0, 900, 700, nullptr, nullptr,
+  HWND h = ::CreateWindowExA(0, wc.lpszClassName, form, WS_POPUP, 0, 0, winW, winH, nullptr, nullptr,
                              wc.hInstance, nullptr);
   ASSERT_NE(h, nullptr);
   PageWindow pw;
@@ -246,9 +261,13 @@ TEST(Screenshot, HoldsAReturnPageForTheCamera) {
   r->SetZoom(100);
   int16_t w, hh;
   view.GetPageSize(w, hh);
-  r->SetZoom(std::strcmp(zoom, "fit") == 0 ? static_cast<uint16_t>(900 * 100 / w) : 200);
+  r->SetZoom(std::strcmp(zoom, "fit") == 0 ? static_cast<uint16_t>(winW * 100 / w) : 200);
   // TD_PAGE_SCROLL (device pixels) shows a lower part of the page at 200 %.
-  if (const char* scroll = std::getenv("TD_PAGE_SCROLL")) r->SetOrigin(0, static_cast<int16_t>(std::atoi(scroll)));
+  int scroll = 0;
+  if (pageNo > 1 && pageNo <= layout->PageCount())
+    scroll = view.CellToDeviceY(layout->PageTop(static_cast<uint8_t>(pageNo - 1))) - view.CellToDeviceY(0);
+  if (const char* more = std::getenv("TD_PAGE_SCROLL")) scroll += std::atoi(more);
+  if (scroll) r->SetOrigin(0, static_cast<int16_t>(scroll));
   r->AttachDC(nullptr);
   cdc.Detach();
   ::ReleaseDC(h, screen);

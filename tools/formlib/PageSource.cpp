@@ -196,25 +196,45 @@ public:
   }
   const std::string& Error() const { return error_; }
 
-  void Sheet(int32_t w, int32_t h, uint8_t font) {
+  // A sheet of `pages` printed pages of w x h each, stacked down: the sheet
+  // op holds the whole height and, past one page, the page count in b.
+  void Sheet(int32_t w, int32_t h, uint8_t font, uint8_t pages = 1) {
     Op op;
     op.op = kOpSheet;
     op.w = w;
-    op.h = h;
+    op.h = h * pages;
     op.a = font;
+    op.b = pages > 1 ? pages : 0;
     ops_.insert(ops_.begin(), op);
     sheetW_ = w;
-    sheetH_ = h;
+    sheetH_ = h * pages;
+    pageH_ = h;
+    pages_ = pages;
   }
   bool HasSheet() const { return sheetW_ > 0; }
+  // Statements after the n-th `pagebreak` place their Y on page n + 1.
+  bool NextPage(uint32_t line) {
+    if (page_ + 1 >= pages_)
+      return Fail(line, "pagebreak past the last of the sheet's " + std::to_string(pages_) + " pages");
+    ++page_;
+    return true;
+  }
+  int32_t Top() const { return page_ * pageH_; }
 
   bool Inside(int32_t x, int32_t y, int32_t w, int32_t h) const {
     return x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= sheetW_ && y + h <= sheetH_;
   }
+  // Empty when the box (inside the sheet) lies on one page, else the fault.
+  std::string Across(int32_t y, int32_t h) const {
+    if (h == 0 || y / pageH_ == (y + h - 1) / pageH_) return "";
+    return " crosses the foot of page " + std::to_string(y / pageH_ + 1);
+  }
 
   bool AddOp(uint32_t line, uint8_t kind, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t a = 0,
              uint8_t b = 0, uint8_t flags = 0) {
+    y += Top();
     if (!Inside(x, y, w, h)) return Fail(line, "drawing outside the sheet");
+    if (!Across(y, h).empty()) return Fail(line, "a drawing" + Across(y, h));
     Op op;
     op.op = kind;
     op.flags = flags;
@@ -248,7 +268,8 @@ public:
     return 0;
   }
 
-  bool AddCell(uint32_t line, uint16_t n, const Cell& cell) {
+  bool AddCell(uint32_t line, uint16_t n, Cell cell) {
+    cell.y += Top();
     Cell& c = cells_[n - 1u];
     if (c.w) {
       return Fail(line, "field " + fields_[n - 1u]->name + " has a cell already (line " +
@@ -257,6 +278,7 @@ public:
     if (cell.w <= 0 || cell.h <= 0) return Fail(line, "a cell needs a width and a height");
     if (!Inside(cell.x, cell.y, cell.w, cell.h))
       return Fail(line, "the cell of " + fields_[n - 1u]->name + " lies outside the sheet");
+    if (!Across(cell.y, cell.h).empty()) return Fail(line, "the cell of " + fields_[n - 1u]->name + Across(cell.y, cell.h));
     if (uint16_t g = GroupOf(n)) {
       const Table& t = tables_[g - 1u];
       if (!t.rows || cell.x < t.x || cell.y < t.y || cell.x + cell.w > t.x + t.w ||
@@ -269,7 +291,8 @@ public:
     return true;
   }
 
-  bool SetTable(uint32_t line, const std::string& name, const Table& table) {
+  bool SetTable(uint32_t line, const std::string& name, Table table) {
+    table.y += Top();
     size_t g = 0;
     while (g < form_.groups.size() && form_.groups[g].name != Upper(name)) ++g;
     if (g == form_.groups.size()) return Fail(line, "form " + form_.name + " has no repeat group " + Upper(name));
@@ -283,6 +306,7 @@ public:
                             std::to_string(group.repeat) + " rows must show");
     if (!Inside(table.x, table.y, table.w, table.h) || table.h / table.rows <= 0)
       return Fail(line, "table " + group.name + " lies outside the sheet");
+    if (!Across(table.y, table.h).empty()) return Fail(line, "table " + group.name + Across(table.y, table.h));
     tables_[g] = table;
     lastTable_ = g;
     return true;
@@ -352,7 +376,7 @@ public:
   std::vector<Op> ops_;
   std::vector<Text> texts_;
   std::map<std::string, std::vector<Column>> columns_;
-  int32_t sheetW_ = 0, sheetH_ = 0;
+  int32_t sheetW_ = 0, sheetH_ = 0, pageH_ = 660, pages_ = 1, page_ = 0;
   size_t lastTable_ = 0;
   std::string error_;
 };
@@ -687,15 +711,22 @@ bool Compiler::Statement(const Stmt& s, const std::vector<Stmt>& all, size_t* ne
     if (s.t[3].text == "legal") h = 840;
     else if (s.t[3].text != "letter" && (!Pair(s.t[3].text, &w, &h) || w <= 0 || h <= 0))
       return L.Fail(s.line, "a sheet is letter, legal or W,H");
-    long font = 20;
-    if (s.t.size() == 6 && s.t[4].text == "font" && Int(s.t[5].text, 0, 254, &font)) {
-    } else if (s.t.size() != 4) {
-      return L.Fail(s.line, "expected page " + L.form_.name + " sheet letter|legal|W,H [font F]");
+    long font = 20, pages = 1;
+    for (size_t j = 4; j < s.t.size(); j += 2) {
+      const bool value = j + 1 < s.t.size();
+      if (s.t[j].text == "font" && value && Int(s.t[j + 1].text, 0, 254, &font)) continue;
+      if (s.t[j].text == "pages" && value && Int(s.t[j + 1].text, 1, 255, &pages)) continue;
+      return L.Fail(s.line, "expected page " + L.form_.name + " sheet letter|legal|W,H [font F] [pages N]");
     }
-    L.Sheet(w, h, static_cast<uint8_t>(font));
+    if (h * pages > 32000) return L.Fail(s.line, "a sheet of " + std::to_string(pages) + " pages is too tall");
+    L.Sheet(w, h, static_cast<uint8_t>(font), static_cast<uint8_t>(pages));
     return true;
   }
   if (!L.HasSheet()) return L.Fail(s.line, "a layout starts with its page statement");
+  if (k == "pagebreak") {
+    if (s.t.size() != 1) return L.Fail(s.line, "expected pagebreak alone");
+    return L.NextPage(s.line);
+  }
   int32_t x, y, w, h;
   if (k == "columns") return ColumnsBlock(s, all, next);
   if (k == "lines") return Need(s, 2, "lines COLUMNS row Y") && Lines(s, all, next);
@@ -976,8 +1007,11 @@ bool DumpPageLayout(const FormSource& form, const std::map<uint16_t, std::vector
   };
   int32_t v[4];
   box(ops + 2, v);
-  s << "page " << form.name << " sheet " << FineText(v[2]) << "," << FineText(v[3]) << " font "
-    << int(ops[10]) << "\n";
+  const int pages = ops[11] > 1 ? ops[11] : 1;
+  s << "page " << form.name << " sheet " << FineText(v[2]) << "," << FineText(v[3] / pages) << " font "
+    << int(ops[10]);
+  if (pages > 1) s << " pages " << pages;
+  s << "\n";
   uint16_t text = 0;
   for (uint16_t i = 1; i < no; ++i) {
     const uint8_t* o = ops + uint32_t(i) * kOpSize;

@@ -168,16 +168,90 @@ TEST_F(PageSourceTest, ErrorsNameTheirLine) {
   }
 }
 
-// The corporate libraries' facsimiles: every field that holds a value has its
-// cell, no two cells cover one spot, and each layout dumps back to its bytes.
+// A form over two printed pages: one sheet two pages tall, Y after a
+// pagebreak counted from the second page's top, the dump keeping the count.
+TEST_F(PageSourceTest, TwoPageSheetStacksItsPages) {
+  const char* text =
+      "page P1 sheet letter font 20 pages 2\n"
+      "cell EIN at 60,5 w 20 h 1\n"
+      "pagebreak\n"
+      "text 5,0 40,1 \"Page 2\" font 4\n"
+      "cell GROSSREC at 60,5 w 20 h 1\n"
+      "table OTHDED rows 10 at 8,20 pitch 1 frame\n"
+      "  column OTHDESC w 50 ; column OTHAMT w 15\n"
+      "end\n";
+  Items items;
+  std::string error;
+  ASSERT_TRUE(CompilePageSource(P1(), "two.page", text, &items, &error)) << error;
+  PageLayout layout;
+  ASSERT_EQ(Decode(items, P1(), &layout), 0);
+  EXPECT_EQ(layout.SheetHeight(), 1320);
+  EXPECT_EQ(layout.PageCount(), 2);
+  EXPECT_EQ(layout.PageHeight(), 660);
+  EXPECT_EQ(layout.PageTop(1), 660);
+  EXPECT_EQ(layout.Cell(8)->y, 50) << "EIN on page 1";
+  EXPECT_EQ(layout.Cell(1)->y, 660 + 50) << "gross receipts on page 2";
+  ASSERT_NE(layout.Table(0), nullptr);
+  EXPECT_EQ(layout.Table(0)->y, 660 + 200);
+  EXPECT_EQ(layout.Cell(9)->y, 660 + 200) << "the table's first row";
+  std::string dumped, twice;
+  ASSERT_TRUE(DumpPageLayout(P1(), items, &dumped, &error)) << error;
+  EXPECT_EQ(dumped.substr(0, dumped.find('\n')), "page P1 sheet 85,66 font 20 pages 2");
+  Items again;
+  ASSERT_TRUE(CompilePageSource(P1(), "dump.page", dumped, &again, &error)) << error << "\n" << dumped;
+  EXPECT_EQ(again, items);
+
+  // A one-page sheet keeps its old bytes: no count in the sheet op.
+  Items one;
+  ASSERT_TRUE(CompilePageSource(P1(), "one.page", "page P1 sheet letter pages 1", &one, &error)) << error;
+  EXPECT_EQ(one[pagerec::kTypeOps][2 + 11], 0);
+  ASSERT_EQ(Decode(one, P1(), &layout), 0);
+  EXPECT_EQ(layout.PageCount(), 1);
+
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"page P1 sheet letter\npagebreak", "x.page:2: pagebreak past the last of the sheet's 1 pages"},
+      {"page P1 sheet letter pages 2\nframe 1,60 10,10 kind 1",
+       "x.page:2: a drawing crosses the foot of page 1"},
+      {"page P1 sheet letter pages 2\ncell EIN at 1,65.5 w 10 h 1",
+       "x.page:2: the cell of EIN crosses the foot of page 1"},
+      {"page P1 sheet letter pages 2\ntable OTHDED rows 10 at 8,60 pitch 1\n  column OTHDESC w 50\nend",
+       "x.page:2: table OTHDED crosses the foot of page 1"},
+      {"page P1 sheet letter pages 2\npagebreak\ncell EIN at 1,66 w 10 h 1",
+       "x.page:3: the cell of EIN lies outside the sheet"},
+      {"page P1 sheet letter pages 0", "x.page:1: expected page P1 sheet letter|legal|W,H [font F] [pages N]"},
+      {"page P1 sheet letter pages 49", "x.page:1: a sheet of 49 pages is too tall"},
+  };
+  for (const Case& c : cases) {
+    Items bad;
+    EXPECT_FALSE(CompilePageSource(P1(), "x.page", c.text, &bad, &error)) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
+  }
+
+  // A page count that does not divide the sheet's height is refused whole.
+  items[pagerec::kTypeOps][2 + 11] = 7;
+  EXPECT_EQ(Decode(items, P1(), &layout), kStatusBadLayout);
+}
+
+// Every return library's facsimiles, over as many printed pages as the form
+// has: every field that holds a value has its cell, no two cells cover one
+// spot, and each layout dumps back to its bytes.
 TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
   struct Library {
     const char* folder;
     std::set<std::string> facsimiles;
   };
   const Library libraries[] = {
-      {"F1120", {"F1120", "SCHC", "SCHJ", "SCHK", "SCHL", "SCHM1", "SCHM2", "F1125A", "F1125E", "SCHG", "OTHDED"}},
-      {"F1120S", {"F1120S", "SCHB", "SCHK", "SCHL", "SCHM1", "SCHM2", "SCHK1", "SCHB1", "F1125A", "F1125E", "OTHDED"}},
+      {"F1120", {"F1120", "SCHC", "SCHJ", "SCHK", "SCHL", "SCHM1", "SCHM2", "F1125A", "F1125E", "F4562", "SCHG", "OTHDED"}},
+      {"F1120S", {"F1120S", "SCHB", "SCHK", "SCHL", "SCHM1", "SCHM2", "SCHK1", "SCHB1", "F1125A", "F1125E", "F4562", "OTHDED"}},
+      {"F1065", {"F1065", "SCHB", "SCHK", "SCHL", "SCHM1", "SCHM2", "K1", "SCHB1", "F1125A", "F4562", "OTHDED"}},
+      {"F1040C", {"F1040", "SCH1", "SCH2", "SCHC", "SCHSE", "F8829", "F8995", "F4562"}},
+      {"F990", {"F990", "F990P3", "F990P4", "F990P5", "F990P6", "F990P7", "F990P8", "F990P9", "F990P10", "F990P11",
+                "SCHA", "SCHA2", "SCHA3", "SCHA4", "SCHA5", "SCHA6", "SCHB", "SCHO"}},
+      {"F990PF", {"F990PF", "PF2", "PF3", "PF4", "PF5", "PF6", "PF7", "PF8", "PF9", "PF10", "PF11"}},
+      {"F990T", {"F990T", "SCHA"}},
   };
   for (const Library& l : libraries) {
     SCOPED_TRACE(l.folder);
@@ -186,13 +260,10 @@ TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
     ASSERT_TRUE(ParseLibraryFolder(Data(std::string("../../../../data/forms/") + l.folder), &lib, &error)) << error;
     ResourceSource out;
     ASSERT_TRUE(BuildLibrary(lib, {lib}, &out, &error)) << error;
-    // Form 4562's sheet is its first page (Parts I-IV), so the fields of
-    // Parts V and VI have no cell yet.
-    size_t seen = 0;
+    std::set<std::string> seen;
     for (const FormSource& form : lib.forms) {
-      bool hasPage = l.facsimiles.count(form.name) || form.name == "F4562";
-      seen += hasPage;
-      if (!hasPage) continue;
+      if (!l.facsimiles.count(form.name)) continue;
+      seen.insert(form.name);
       Items items;
       for (const SourceItem& item : out.items)
         if (item.subId == form.subId &&
@@ -200,9 +271,10 @@ TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
           items[item.type] = item.data;
       PageLayout layout;
       ASSERT_EQ(Decode(items, form, &layout), 0) << form.name;
+      for (const PageText& t : layout.Texts())
+        EXPECT_NE(t.text, "Worksheet \x97 not an IRS form image") << form.name << " has no .page source";
       size_t missing = 0;
       std::string names, overlaps;
-      const uint16_t partV = form.FieldNumber("L24A");
       for (size_t i = 0; i < form.Fields().size(); ++i) {
         const uint8_t code = form.Fields()[i]->code;
         const CellLayout* c = layout.Cell(static_cast<uint16_t>(i + 1));
@@ -214,7 +286,6 @@ TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
           }
         }
         if (c || code == 1 || code == 2) continue;
-        if (form.name == "F4562" && partV && i + 1 >= partV) continue;
         ++missing;
         names += " " + form.Fields()[i]->name;
       }
@@ -226,7 +297,7 @@ TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
       ASSERT_TRUE(CompilePageSource(form, "dump.page", dumped, &again, &error)) << error;
       EXPECT_EQ(again, items) << form.name;
     }
-    EXPECT_EQ(seen, l.facsimiles.size() + 1);
+    EXPECT_EQ(seen, l.facsimiles) << "every facsimile is in the library";
   }
 }
 
