@@ -7,6 +7,7 @@
 #include "framework/App.h"
 #include "framework/CmdTarget.h"
 #include "kit/classnames.h"
+#include "reference/LibrarySearchWindow.h"
 #include "reference/LinkText.h"
 #include "render/ResourceString.h"
 
@@ -71,6 +72,14 @@ LibraryTextWindow* LibraryFactory::CreatePane(StatusCode* status, uint16_t paneI
   }
   if (!pane) *status = kStatusNoMemory;
   return pane;
+}
+
+LibrarySearchWindow* LibraryFactory::CreateSearchWindow(StatusCode* status, LibrarySearchWindow** ownerSlot,
+                                                       LibraryViewWindow* owner) {
+  *status = kStatusOk;
+  LibrarySearchWindow* window = new LibrarySearchWindow(ownerSlot, this, owner, kPanelLibrarySearch);
+  if (!window) *status = kStatusNoMemory;
+  return window;
 }
 
 // --- library window ---
@@ -272,12 +281,17 @@ LibraryViewWindow::LibraryViewWindow(LibraryWindow** ownerSlot, CWnd* parent, Li
   colours_[2] = DisplayColour(kStringSecondColour, 0);
   colours_[1] = DisplayColour(kStringThirdColour, 0);
   if (source_) source_->SetWindow(this);
+  command_ = new LibraryCommand(factory, this, 25602, 25600, 4);
 }
 
 LibraryViewWindow::~LibraryViewWindow() {
+  delete command_;  // and the search window it opened
+  command_ = nullptr;
   if (shown_) RecordInHistory(1);
   if (source_ && source_->GetWindow() == this) source_->SetWindow(nullptr);
 }
+
+CCmdTarget* LibraryViewWindow::GetCommandTarget() { return command_; }
 
 void LibraryViewWindow::SuspendLayout(int on) {
   suspended_ += on ? 1 : -1;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "framework/Afx.h"
+#include "framework/TestHook.h"
 #include "reference/LibraryTextVariants.h"
 #include "reference/LibraryProgressDialog.h"
+#include "reference/LibrarySearchWindow.h"
 #include "reference/LibraryTextWindow.h"
 #include "reference/LibraryWindow.h"
 #include "reference/RetrievalSession.h"
@@ -725,6 +728,269 @@ TEST_F(ViewWindowTest, SearchRunsUnderTheProgressWindowAndCancelLeavesNothing) {
   SetLibraryCancel(0);
 }
 
+// --- the search window ---
+
+// A collection of `count` topics that all hold the word "gizmo".
+std::string GizmoCollection(int count) {
+  std::string volume = "@volume Gizmos\n= Parts index {#root}\nThe index.\n";
+  for (int i = 1; i <= count; ++i)
+    volume += "== Gizmo topic " + std::to_string(i) + " {#g" + std::to_string(i) + "}\nThe gizmo number " +
+              std::to_string(i) + ".\n";
+  std::string error;
+  std::vector<uint8_t> bytes = rettest::CompileSources(
+      {{"collection.txt", "@collection Gizmo library\n@start root\n@volumes a.rtx\n"}, {"a.rtx", volume}}, &error);
+  EXPECT_EQ(error, "");
+  std::string path = std::string(TD_TEST_OUT) + "\\gizmo" + std::to_string(count) + ".rcl";
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+class SearchWindowTest : public ViewWindowTest {
+ protected:
+  LibrarySearchWindow* OpenSearch() {
+    Command(kCmdLibrarySearch);
+    LibrarySearchWindow* w = window_->GetSearchCommand()->GetWindow();
+    EXPECT_NE(w, nullptr);
+    EXPECT_TRUE(w && w->m_hWnd);
+    return w;
+  }
+  static std::string Text(HWND w) {
+    char text[1024] = "";
+    GetWindowTextA(w, text, sizeof text);
+    return text;
+  }
+  static std::string Item(LibrarySearchWindow* w, int id) { return Text(GetDlgItem(w->m_hWnd, id)); }
+  static bool Enabled(LibrarySearchWindow* w, int id) { return IsWindowEnabled(GetDlgItem(w->m_hWnd, id)) != 0; }
+  static void Type(LibrarySearchWindow* w, const char* text) { SetDlgItemTextA(w->m_hWnd, kItemQuery, text); }
+  static void Press(LibrarySearchWindow* w, int id) {
+    SendMessageA(w->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(w->m_hWnd, id)));
+  }
+  static std::string Loaded(UINT id) {
+    char text[512] = "";
+    LoadStringA(GetModuleHandleA(nullptr), id, text, sizeof text);
+    return text;
+  }
+};
+
+TEST_F(SearchWindowTest, OpensInItsOwnFrameOnceAndTypingEnablesSearch) {
+  Open(25900);
+  window_->GoToStart(1);
+  LibrarySearchWindow* w = OpenSearch();
+  ASSERT_NE(w, nullptr);
+  CFrameWnd* frame = w->GetOwnFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(IsWindowVisible(frame->m_hWnd));
+  EXPECT_EQ(Text(frame->m_hWnd), Loaded(kStringSearchTitle));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(w->m_hWnd, kItemKeepOpen)));
+  EXPECT_EQ(Item(w, kItemCount), Loaded(kStringNoResults));
+  EXPECT_EQ(w->GetResultsList()->GetCount(), 0);
+
+  // The search button follows the query field; the refine box waits for results.
+  EXPECT_FALSE(Enabled(w, kItemSearch));
+  EXPECT_FALSE(Enabled(w, kItemRefine));
+  Type(w, "c");
+  EXPECT_TRUE(Enabled(w, kItemSearch));
+  Type(w, "");
+  EXPECT_FALSE(Enabled(w, kItemSearch));
+  Press(w, kItemSearch);  // with an empty query nothing runs
+  EXPECT_EQ(w->GetResults().GetCount(), 0);
+
+  // Close hides the frame; the command brings the same window back.
+  Press(w, kCmdSearchClose);
+  EXPECT_FALSE(IsWindowVisible(frame->m_hWnd));
+  EXPECT_EQ(OpenSearch(), w);
+  EXPECT_TRUE(IsWindowVisible(frame->m_hWnd));
+
+  // Deleting the library window takes the search window and its frame along.
+  HWND frameWnd = frame->m_hWnd;
+  delete window_;
+  window_ = nullptr;
+  EXPECT_FALSE(IsWindow(frameWnd));
+}
+
+TEST_F(SearchWindowTest, ResultsAreListedByTitleWithTheirCount) {
+  Open(25900);
+  LibrarySearchWindow* w = OpenSearch();
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < 7; ++i) {
+    ReferenceItem* r = new ReferenceItem();
+    r->title.AssignText(("Topic " + std::to_string(i)).c_str());
+    w->GetResults().Add(r);
+  }
+  w->Refresh();
+  char expected[256];
+  snprintf(expected, sizeof expected, Loaded(kStringResultCount).c_str(), 7);
+  EXPECT_EQ(Item(w, kItemCount), expected);
+  ASSERT_EQ(w->GetResultsList()->GetCount(), 7);
+  EXPECT_EQ(w->GetResultsList()->GetCurSel(), 0);
+  char line[64] = "";
+  w->GetResultsList()->GetText(6, line);
+  EXPECT_STREQ(line, "Topic 6");
+  EXPECT_TRUE(Enabled(w, kItemRefine));
+  EXPECT_TRUE(Enabled(w, kCmdGoToResult));
+}
+
+TEST_F(SearchWindowTest, FiftyAndFiftyOneHits) {
+  struct Case {
+    int topics;
+    StatusCode status;
+    bool firstFifty;
+  } cases[] = {{50, kStatusOk, false}, {51, kStatusTooManyHits, true}};
+  for (const Case& c : cases) {
+    delete window_;
+    window_ = nullptr;
+    LibrarySource::Destroy(source_);
+    StatusCode status = 0;
+    std::string path = GizmoCollection(c.topics);
+    source_ = new LibrarySource(&status, &factory_, path.c_str(), 4);
+    ASSERT_EQ(status, kStatusOk);
+    Open(25900);
+    LibrarySearchWindow* w = OpenSearch();
+    ASSERT_NE(w, nullptr);
+    Type(w, "gizmo");
+    Press(w, kItemSearch);
+    EXPECT_EQ(w->GetLastStatus(), c.status) << c.topics;
+    EXPECT_EQ(w->GetResults().GetCount(), 50) << c.topics;
+    EXPECT_EQ(w->GetResultsList()->GetCount(), 50) << c.topics;
+    char line[128] = "";
+    w->GetResultsList()->GetText(0, line);
+    EXPECT_EQ(std::string(line).rfind("Gizmo", 0), 0u) << line;
+    std::string count = Item(w, kItemCount);
+    EXPECT_EQ(count.find(Loaded(kStringFirstFifty)) != std::string::npos, c.firstFifty) << count;
+  }
+}
+
+TEST_F(SearchWindowTest, TheEnginesMessageShowsAndRefiningSearchesInsideTheResults) {
+  Open(25900);
+  LibrarySearchWindow* w = OpenSearch();
+  ASSERT_NE(w, nullptr);
+  Type(w, "\"corporation");  // an unclosed quotation mark is read as closed, with a message
+  Press(w, kItemSearch);
+  EXPECT_NE(w->GetLastMessage().Length(), 0);
+  EXPECT_EQ(Item(w, kItemCount).rfind(w->GetLastMessage().Text(), 0), 0u) << Item(w, kItemCount);
+
+  Type(w, "corporation");
+  Press(w, kItemSearch);
+  int all = w->GetResults().GetCount();
+  ASSERT_GT(all, 0);
+  Type(w, "dividends");
+  Press(w, kItemSearch);
+  int plain = w->GetResults().GetCount();
+  std::vector<uint32_t> plainPositions;
+  StatusCode st = 0;
+  for (int i = 0; i < plain; ++i) plainPositions.push_back(w->GetResults().GetAt(st, uint16_t(i))->position);
+  Type(w, "corporation");
+  Press(w, kItemSearch);
+  CheckDlgButton(w->m_hWnd, kItemRefine, BST_CHECKED);
+  Type(w, "dividends");
+  Press(w, kItemSearch);
+  int refined = w->GetResults().GetCount();
+  EXPECT_LE(refined, all);
+  EXPECT_LE(refined, plain);
+  EXPECT_GT(refined, 0);
+  if (plain < 50) {  // a whole list: every refined result is among the plain results
+    for (int i = 0; i < refined; ++i) {
+      uint32_t position = w->GetResults().GetAt(st, uint16_t(i))->position;
+      EXPECT_NE(std::find(plainPositions.begin(), plainPositions.end(), position), plainPositions.end()) << i;
+    }
+  }
+}
+
+TEST_F(SearchWindowTest, GoingToAResultShowsItAndKeepOpenDecidesTheFrame) {
+  Open(25900);
+  window_->GoToStart(1);
+  uint32_t start = PaneAPosition();
+  LibrarySearchWindow* w = OpenSearch();
+  ASSERT_NE(w, nullptr);
+  Type(w, "dividends");
+  Press(w, kItemSearch);
+  ASSERT_GT(w->GetResults().GetCount(), 1);
+  HWND frame = w->GetOwnFrame()->m_hWnd;
+  StatusCode st = 0;
+
+  for (int keepOpen : {1, 0}) {
+    CheckDlgButton(w->m_hWnd, kItemKeepOpen, keepOpen ? BST_CHECKED : BST_UNCHECKED);
+    int line = keepOpen ? 1 : 0;
+    w->GetResultsList()->SetCurSel(line);
+    Press(w, kCmdGoToResult);
+    EXPECT_EQ(PaneAPosition(), w->GetResults().GetAt(st, uint16_t(line))->position) << keepOpen;
+    EXPECT_EQ(IsWindowVisible(frame) != 0, keepOpen == 1);
+    if (keepOpen) {
+      HWND focus = GetFocus();
+      EXPECT_TRUE(focus == w->m_hWnd || IsChild(w->m_hWnd, focus));
+    }
+  }
+  EXPECT_NE(PaneAPosition(), start);
+
+  // The toggle command flips keep-open; without a selection going to does nothing.
+  Command(0);  // nothing
+  SendMessageA(w->m_hWnd, WM_COMMAND, kCmdToggleKeepOpen, 0);
+  EXPECT_EQ(IsDlgButtonChecked(w->m_hWnd, kItemKeepOpen), UINT(BST_CHECKED));
+  w->GetResultsList()->SetCurSel(-1);
+  uint32_t here = PaneAPosition();
+  SendMessageA(w->m_hWnd, WM_COMMAND, kCmdGoToResult, 0);
+  EXPECT_EQ(PaneAPosition(), here);
+}
+
+TEST_F(SearchWindowTest, ResizingStretchesTheListAndKeepsTheLowerRightButtonsAtTheEdges) {
+  Open(25900);
+  LibrarySearchWindow* w = OpenSearch();
+  ASSERT_NE(w, nullptr);
+  auto rectOf = [&](int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(w->m_hWnd, id), &r);
+    MapWindowPoints(nullptr, w->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  RECT client;
+  GetClientRect(w->m_hWnd, &client);
+  RECT list = rectOf(kItemResults), close = rectOf(kCmdSearchClose), query = rectOf(kItemQuery);
+  RECT keep = rectOf(kItemKeepOpen);
+  RECT frame;
+  GetWindowRect(w->GetOwnFrame()->m_hWnd, &frame);
+  SetWindowPos(w->GetOwnFrame()->m_hWnd, nullptr, 0, 0, frame.right - frame.left + 60, frame.bottom - frame.top + 40,
+               SWP_NOMOVE | SWP_NOZORDER);
+  RECT after;
+  GetClientRect(w->m_hWnd, &after);
+  int dx = after.right - client.right, dy = after.bottom - client.bottom;
+  ASSERT_EQ(dx, 60);
+  ASSERT_EQ(dy, 40);
+  RECT list2 = rectOf(kItemResults), close2 = rectOf(kCmdSearchClose), query2 = rectOf(kItemQuery);
+  RECT keep2 = rectOf(kItemKeepOpen);
+  EXPECT_EQ(list2.left, list.left);
+  EXPECT_EQ(list2.right - list.right, dx);
+  EXPECT_EQ(list2.bottom - list.bottom, dy);
+  EXPECT_EQ(close2.left - close.left, dx);  // moved, not resized
+  EXPECT_EQ(close2.top - close.top, dy);
+  EXPECT_EQ(close2.right - close2.left, close.right - close.left);
+  EXPECT_EQ(query2.left, query.left);  // upper left stays
+  EXPECT_EQ(query2.top, query.top);
+  EXPECT_EQ(keep2.left, keep.left);  // lower left: only down
+  EXPECT_EQ(keep2.top - keep.top, dy);
+}
+
+TEST_F(SearchWindowTest, TheInformationDialogsCloseButtonSitsTenPixelsFromTheEdges) {
+  Open(25900);
+  LibrarySearchWindow* w = OpenSearch();
+  ASSERT_NE(w, nullptr);
+  RECT button = {}, client = {};
+  std::string shown;
+  AfxTestHookScope hook([](const char* problem) { ADD_FAILURE() << problem; });
+  AfxTestHook::QueueDialog(kDialogLibraryInfo, IDCANCEL, [&](CWnd* dialog) {
+    ::GetClientRect(dialog->m_hWnd, &client);
+    ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, IDCANCEL), &button);
+    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&button), 2);
+    char text[512] = "";
+    ::GetDlgItemTextA(dialog->m_hWnd, 1000, text, sizeof text);
+    shown = text;
+  });
+  SendMessageA(w->m_hWnd, WM_COMMAND, kCmdSearchInfo, 0);
+  EXPECT_EQ(client.right - button.right, 10);
+  EXPECT_EQ(client.bottom - button.bottom, 10);
+  EXPECT_EQ(shown, Loaded(kStringLibraryInfo));
+}
+
 class Screenshot : public ViewWindowTest {};
 
 TEST_F(Screenshot, HoldsALibraryWindowWithMarkedHits) {
@@ -744,7 +1010,15 @@ TEST_F(Screenshot, HoldsALibraryWindowWithMarkedHits) {
   ASSERT_TRUE(window_->CreateLibrary(client, 1));
   ASSERT_EQ(window_->GoToStart(1), kStatusOk);
   EXPECT_GT(window_->GetPane(kPaneA)->GetView()->GetHitCount(), 0);
+  // The search window beside it, with the results of a search.
+  SendMessageA(window_->m_hWnd, WM_COMMAND, kCmdLibrarySearch, 0);
+  LibrarySearchWindow* search = window_->GetSearchCommand()->GetWindow();
+  ASSERT_NE(search, nullptr);
+  SetDlgItemTextA(search->m_hWnd, kItemQuery, "dividends");
+  SendMessageA(search->m_hWnd, WM_COMMAND, kItemSearch, 0);
+  SetWindowPos(search->GetOwnFrame()->m_hWnd, nullptr, 420, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   UpdateWindow(parent_.m_hWnd);
+  UpdateWindow(search->GetOwnFrame()->m_hWnd);
   HANDLE h = CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
