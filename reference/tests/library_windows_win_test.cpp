@@ -17,6 +17,8 @@
 #include "reference/LibraryTextVariants.h"
 #include "reference/LibraryProgressDialog.h"
 #include "reference/LibrarySearchWindow.h"
+#include "reference/PictureDialog.h"
+#include "reference/LibraryPopupDialog.h"
 #include "reference/LibraryTextWindow.h"
 #include "reference/LibraryWindow.h"
 #include "reference/RetrievalSession.h"
@@ -82,6 +84,10 @@ class RecordingView : public RetrievalView {
     receiver.kind = ResultEntry::kReference;
     receiver.reference = new TrackedReference(entryDeleted);
     return 1;
+  }
+  StatusCode GoToReference(const ReferenceItem& reference, int) override {
+    calls.push_back("GoToReference " + std::to_string(reference.position));
+    return kStatusOk;
   }
   SIZE GetScrollRange() override { return range; }
   POINT GetScrollPosition() override { return POINT{0, 0}; }
@@ -989,6 +995,225 @@ TEST_F(SearchWindowTest, TheInformationDialogsCloseButtonSitsTenPixelsFromTheEdg
   EXPECT_EQ(client.right - button.right, 10);
   EXPECT_EQ(client.bottom - button.bottom, 10);
   EXPECT_EQ(shown, Loaded(kStringLibraryInfo));
+}
+
+// --- the picture window ---
+
+TEST(PicturePlacement, OpensNextToTheAnchorInsideTheWorkArea) {
+  const RECT screen = {0, 0, 800, 600};
+  struct Case {
+    const char* name;
+    RECT anchor;
+    SIZE size;
+    RECT work, parent;
+    POINT want;
+  } cases[] = {
+      {"room right and below", {100, 100, 140, 120}, {200, 150}, screen, screen, {120, 110}},
+      {"right edge: left of the centre", {700, 100, 740, 120}, {200, 150}, screen, screen, {520, 110}},
+      {"wider than the work area", {700, 100, 740, 120}, {900, 150}, screen, screen, {0, 110}},
+      {"work area starting right", {150, 100, 170, 120}, {700, 150}, {100, 0, 800, 600}, screen, {100, 110}},
+      {"bottom edge: above the centre", {100, 560, 140, 580}, {200, 150}, screen, screen, {120, 420}},
+      {"taller than above: the bottom", {100, 290, 140, 310}, {200, 590}, screen, screen, {120, 10}},
+      {"the parent's bottom", {100, 190, 140, 210}, {200, 150}, screen, {0, 0, 800, 300}, {120, 50}},
+      {"the parent's bottom, no room above", {100, 90, 140, 110}, {200, 150}, screen, {0, 0, 800, 200},
+       {120, 100}},
+      {"never above the work area's top", {100, 560, 140, 580}, {200, 700}, {0, 20, 800, 600}, screen, {120, 20}},
+  };
+  for (const Case& c : cases) {
+    POINT p = PictureDialog::PlaceNearAnchor(c.anchor, c.size, c.work, c.parent);
+    EXPECT_EQ(p.x, c.want.x) << c.name;
+    EXPECT_EQ(p.y, c.want.y) << c.name;
+  }
+}
+
+// A picture panel of 120 x 80 that records what it loads and takes the
+// keys it is told to.
+class FakePicturePanel : public PicturePanelHost {
+ public:
+  static std::string loaded;
+  static UINT takes;
+  BOOL Create(CWnd* parent, int x, int y, DWORD style, UINT id) override {
+    return window_.CreateEx(0, "STATIC", "", style, CRect(x, y, x + 120, y + 80), parent, id);
+  }
+  HWND Handle() const override { return window_.m_hWnd; }
+  StatusCode Load(const char* name) override {
+    loaded = name;
+    return kStatusOk;
+  }
+  int OnKey(UINT key) override { return key == takes ? 1 : 0; }
+  static PicturePanelHost* Make() { return new FakePicturePanel(); }
+
+ private:
+  CWnd window_;
+};
+std::string FakePicturePanel::loaded;
+UINT FakePicturePanel::takes = 0;
+
+TEST_F(TextWindowTest, ThePictureWindowHostsThePanelAndACharacterItTakesMovesTheFocusToClose) {
+  SetPicturePanelMaker(&FakePicturePanel::Make);
+  FakePicturePanel::loaded.clear();
+  FakePicturePanel::takes = '+';
+  ShowWindow(parent_.m_hWnd, SW_SHOW);
+  PictureDialog* dialog = new PictureDialog(kDialogPicture, &parent_, "f1120p1.bmp", nullptr, 100, 100, 140, 120);
+  BaseDialog* holder = nullptr;
+  ASSERT_TRUE(dialog->CreateModeless(&holder, &parent_));
+  EXPECT_EQ(PictureDialog::Served(), dialog);
+  EXPECT_EQ(FakePicturePanel::loaded, "f1120p1.bmp");
+
+  HWND panel = dialog->GetPanel()->Handle();
+  RECT p, b, client, window;
+  GetWindowRect(panel, &p);
+  GetWindowRect(dialog->GetCloseButton(), &b);
+  MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&p), 2);
+  MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&b), 2);
+  EXPECT_EQ(p.left, 22);
+  EXPECT_EQ(p.top, 22);
+  EXPECT_EQ(b.left, p.right + 7);  // Close right of the panel, level with its top
+  EXPECT_EQ(b.top, p.top);
+  GetClientRect(dialog->m_hWnd, &client);
+  EXPECT_EQ(client.right, 2 * 7 + p.right + 7 + (b.right - b.left) + 8);
+  EXPECT_EQ(client.bottom, 5 * 7 + p.bottom + 8);
+  GetWindowRect(dialog->m_hWnd, &window);
+  EXPECT_EQ(window.left, 120);  // at the link's centre
+  EXPECT_EQ(window.top, 110);
+
+  SetFocus(panel);
+  MSG taken = {panel, WM_CHAR, '+', 0, 0, {0, 0}};
+  EXPECT_NE(CallMsgFilterA(&taken, MSGF_DIALOGBOX), 0);
+  EXPECT_EQ(GetFocus(), dialog->GetCloseButton());
+  SetFocus(panel);
+  MSG passed = {panel, WM_CHAR, 'x', 0, 0, {0, 0}};
+  EXPECT_EQ(CallMsgFilterA(&passed, MSGF_DIALOGBOX), 0);
+  EXPECT_EQ(GetFocus(), panel);
+  MSG key = {panel, WM_KEYDOWN, '+', 0, 0, {0, 0}};
+  EXPECT_EQ(CallMsgFilterA(&key, MSGF_DIALOGBOX), 0);
+
+  dialog->DestroyWindow();  // deletes itself
+  EXPECT_EQ(PictureDialog::Served(), nullptr);
+  EXPECT_EQ(holder, nullptr);
+  SetPicturePanelMaker(nullptr);
+}
+
+// --- the popup of a library text ---
+
+// A factory whose text panes record what they are asked.
+class PopupFactory : public LibraryFactory {
+ public:
+  FakePane<LibraryMarkedTextWindow>* last = nullptr;
+  LibraryTextWindow* CreatePane(StatusCode* status, uint16_t) override {
+    *status = kStatusOk;
+    last = new FakePane<LibraryMarkedTextWindow>(1);
+    return last;
+  }
+};
+
+class PopupTest : public ViewWindowTest {
+ protected:
+  LibraryPopupDialog* Make(const ReferenceItem* target) {
+    ShowWindow(parent_.m_hWnd, SW_SHOW);
+    popup_ = target ? new ReferencePopupDialog(&parent_, source_, &popups_, *target, RECT{60, 60, 80, 70})
+                    : new LibraryPopupDialog(&parent_, source_, &popups_, nullptr, 60, 60, 80, 70, RGB(255, 255, 0));
+    BaseDialog* holder = nullptr;
+    EXPECT_TRUE(popup_->CreateModeless(&holder, &parent_));
+    return popup_;
+  }
+  void TearDown() override {
+    if (popup_ && popup_->m_hWnd) popup_->DestroyWindow();  // deletes itself
+    popup_ = nullptr;
+    ViewWindowTest::TearDown();
+  }
+  void Click(UINT message, int x, int y) { SendMessageA(popup_->m_hWnd, message, MK_LBUTTON, MAKELPARAM(x, y)); }
+  POINT CloseCentre() {
+    RECT r;
+    GetWindowRect(GetDlgItem(popup_->m_hWnd, IDCANCEL), &r);
+    MapWindowPoints(nullptr, popup_->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  PopupFactory popups_;
+  LibraryPopupDialog* popup_ = nullptr;
+};
+
+TEST_F(PopupTest, TheTextSizesThePopupAndClicksGoToTheText) {
+  LibraryPopupDialog* p = Make(nullptr);
+  ASSERT_NE(p->GetContent(), nullptr);
+  EXPECT_EQ(GetCapture(), p->m_hWnd);
+  RECT content;
+  GetWindowRect(p->GetContent()->m_hWnd, &content);
+  MapWindowPoints(nullptr, p->m_hWnd, reinterpret_cast<POINT*>(&content), 2);
+  const int b = LibraryPopupDialog::kBorder;
+  EXPECT_EQ(content.left, b + 15);
+  EXPECT_EQ(content.top, b + 10);
+  EXPECT_EQ(content.right - content.left, 40);  // the text's extent
+  EXPECT_EQ(content.bottom - content.top, 20);
+  RECT client;
+  GetClientRect(p->m_hWnd, &client);
+  EXPECT_EQ(client.right, 40 + b + 25 + b);
+  RECT close;
+  GetWindowRect(GetDlgItem(p->m_hWnd, IDCANCEL), &close);
+  MapWindowPoints(nullptr, p->m_hWnd, reinterpret_cast<POINT*>(&close), 2);
+  EXPECT_EQ(close.top, 20 + b + 20);  // under the text
+
+  // A click on the text reaches the text window in its own coordinates.
+  RecordingView* view = popups_.last->fake;
+  ASSERT_NE(view, nullptr);
+  view->calls.clear();
+  Click(WM_LBUTTONDOWN, content.left + 20, content.top + 5);  // over text, not a link
+  EXPECT_NE(std::find(view->calls.begin(), view->calls.end(), "ButtonDown"), view->calls.end());
+  EXPECT_EQ(p->GetEndCode(), 0);
+
+  // Outside the popup it ends with 2.
+  Click(WM_LBUTTONDOWN, -40, -40);
+  EXPECT_EQ(p->GetEndCode(), IDCANCEL);
+  EXPECT_NE(GetCapture(), p->m_hWnd);
+}
+
+TEST_F(PopupTest, CloseEndsItOnlyWhenReleasedOverIt) {
+  LibraryPopupDialog* p = Make(nullptr);
+  POINT c = CloseCentre();
+  Click(WM_LBUTTONDOWN, c.x, c.y);
+  EXPECT_NE(SendDlgItemMessageA(p->m_hWnd, IDCANCEL, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  Click(WM_LBUTTONUP, -40, -40);
+  EXPECT_EQ(p->GetEndCode(), 0);
+  EXPECT_TRUE(IsWindowVisible(p->m_hWnd));
+  EXPECT_EQ(SendDlgItemMessageA(p->m_hWnd, IDCANCEL, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  Click(WM_LBUTTONDOWN, c.x, c.y);
+  Click(WM_LBUTTONUP, c.x, c.y);
+  EXPECT_EQ(p->GetEndCode(), IDCANCEL);
+}
+
+TEST_F(PopupTest, ALinkFollowedInsideEndsThePopupAndGoesToItsParent) {
+  LibraryPopupDialog* p = Make(nullptr);
+  Notify::answer = 1;
+  Notify::received = 0;
+  LRESULT answer = SendMessageA(p->m_hWnd, kMsgFollowLink, 0, 1234);
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(Notify::received, 1);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(Notify::last), 1234);
+  EXPECT_EQ(p->GetEndCode(), IDCANCEL);
+  Notify::answer = 0;
+}
+
+TEST_F(PopupTest, TheReferencePopupShowsThePlaceWithTheLibraryWindowsMarks) {
+  ReferenceItem place;
+  place.position = 77;
+  // Without a library window the text keeps its own marks.
+  Make(&place);
+  auto* text = dynamic_cast<LibraryMarkedTextWindow*>(popup_->GetContent());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetMarkFlag(), 1);
+  ASSERT_NE(popups_.last->fake, nullptr);
+  EXPECT_NE(std::find(popups_.last->fake->calls.begin(), popups_.last->fake->calls.end(), "GoToReference 77"),
+            popups_.last->fake->calls.end());
+  popup_->DestroyWindow();
+  popup_ = nullptr;
+
+  Open(25900);
+  window_->GoToStart(1);
+  Command(kCmdMarks);  // marks off in the library window
+  Make(&place);
+  text = dynamic_cast<LibraryMarkedTextWindow*>(popup_->GetContent());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetMarkFlag(), 0);
 }
 
 class Screenshot : public ViewWindowTest {};
