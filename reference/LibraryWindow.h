@@ -171,6 +171,7 @@ protected:
   afx_msg void OnContents();
   afx_msg void OnCopy();
   afx_msg void OnMarks();
+  afx_msg void OnPrint();
   afx_msg void OnUpdateNextItem(CCmdUI* ui);
   afx_msg void OnUpdatePreviousItem(CCmdUI* ui);
   afx_msg void OnUpdateNextHit(CCmdUI* ui);

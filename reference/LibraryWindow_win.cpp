@@ -7,6 +7,7 @@
 #include "framework/App.h"
 #include "framework/CmdTarget.h"
 #include "kit/classnames.h"
+#include "reference/LibraryPrintJob.h"
 #include "reference/LibrarySearchWindow.h"
 #include "reference/LinkText.h"
 #include "render/ResourceString.h"
@@ -266,6 +267,7 @@ BEGIN_MESSAGE_MAP(LibraryViewWindow, LibraryWindow)
   ON_COMMAND(kCmdContents, OnContents)
   ON_COMMAND(kCmdCopy, OnCopy)
   ON_COMMAND(kCmdMarks, OnMarks)
+  ON_COMMAND(kCmdLibraryPrint, OnPrint)
   ON_UPDATE_COMMAND_UI(kCmdNextItem, OnUpdateNextItem)
   ON_UPDATE_COMMAND_UI(kCmdPreviousItem, OnUpdatePreviousItem)
   ON_UPDATE_COMMAND_UI(kCmdNextHit, OnUpdateNextHit)
@@ -292,6 +294,15 @@ LibraryViewWindow::~LibraryViewWindow() {
 }
 
 CCmdTarget* LibraryViewWindow::GetCommandTarget() { return command_; }
+
+// One page: the header pane's text above the main pane's, under the
+// collection's title.
+void LibraryViewWindow::OnPrint() {
+  if (!paneA_) return;
+  LibraryPrintJob job(paneB_, paneA_);
+  const ResourceString* title = source_ ? source_->GetTitle() : nullptr;
+  job.Print(title ? title->Text() : "", this);
+}
 
 void LibraryViewWindow::SuspendLayout(int on) {
   suspended_ += on ? 1 : -1;

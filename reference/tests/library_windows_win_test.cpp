@@ -19,6 +19,7 @@
 #include "reference/LibrarySearchWindow.h"
 #include "reference/PictureDialog.h"
 #include "reference/LibraryPopupDialog.h"
+#include "reference/LibraryPrintJob.h"
 #include "reference/LibraryTextWindow.h"
 #include "reference/LibraryWindow.h"
 #include "reference/RetrievalSession.h"
@@ -1214,6 +1215,114 @@ TEST_F(PopupTest, TheReferencePopupShowsThePlaceWithTheLibraryWindowsMarks) {
   text = dynamic_cast<LibraryMarkedTextWindow*>(popup_->GetContent());
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->GetMarkFlag(), 0);
+}
+
+// --- printing what a library window shows ---
+
+// A letter page at 96 dots per inch in memory stands in for the printer.
+class PageJob : public LibraryPrintJob {
+ public:
+  PageJob(LibraryTextWindow* header, LibraryTextWindow* main, CDC* dc) : LibraryPrintJob(header, main) {
+    SetJobDC(dc, false);
+  }
+  int DoStartDoc(HDC, const DOCINFOA&) override { return 1; }
+  int DoStartPage(HDC) override { return ++pages, 1; }
+  int DoEndPage(HDC) override { return 1; }
+  int DoEndDoc(HDC) override { return 1; }
+  int DoAbortDoc(HDC) override { return ++aborts, 1; }
+  int pages = 0, aborts = 0;
+};
+
+class PrintTest : public ViewWindowTest {
+ protected:
+  void SetUp() override {
+    ViewWindowTest::SetUp();
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = kWidth;
+    bi.bmiHeader.biHeight = -kHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bitmap_ = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    dc_.Attach(CreateCompatibleDC(nullptr));
+    old_ = SelectObject(dc_.GetSafeHdc(), bitmap_);
+  }
+  void TearDown() override {
+    SelectObject(dc_.GetSafeHdc(), old_);
+    dc_.DeleteDC();
+    DeleteObject(bitmap_);
+    ViewWindowTest::TearDown();
+  }
+  void Clear() {
+    RECT all = {0, 0, kWidth, kHeight};
+    FillRect(dc_.GetSafeHdc(), &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  }
+  // The rows and columns with ink: {top, left, bottom, right}, or all -1.
+  RECT Ink() {
+    RECT r = {-1, -1, -1, -1};
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if ((bits_[y * kWidth + x] & 0xFFFFFF) != 0xFFFFFF) {
+          if (r.top < 0) r.top = y;
+          r.bottom = y;
+          if (r.left < 0 || x < r.left) r.left = x;
+          if (x > r.right) r.right = x;
+        }
+    return r;
+  }
+  static const int kWidth = 816, kHeight = 1056;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  uint32_t* bits_ = nullptr;
+  CDC dc_;
+};
+
+TEST_F(PrintTest, OnePageWithTheHeaderAboveTheMainTextInsideTheMargins) {
+  Open(25900);
+  ASSERT_EQ(window_->GoToStart(1), kStatusOk);
+  LibraryTextWindow* header = window_->GetPane(kPaneB);
+  LibraryTextWindow* main = window_->GetPane(kPaneA);
+
+  Clear();
+  PageJob alone(nullptr, main, &dc_);
+  ASSERT_EQ(alone.Print("Instructions", nullptr), kStatusOk);
+  EXPECT_EQ(alone.pages, 1);
+  RECT mainInk = Ink();
+  ASSERT_GE(mainInk.top, 0) << "the main text printed nothing";
+  EXPECT_EQ(alone.GetMargins().cx, GetDeviceCaps(dc_.GetSafeHdc(), LOGPIXELSX) / 4);
+  int mx = alone.GetMargins().cx, my = alone.GetMargins().cy;
+  EXPECT_GE(mainInk.left, mx);
+  EXPECT_GE(mainInk.top, my);
+  EXPECT_LE(mainInk.right, kWidth - mx);
+  EXPECT_LE(mainInk.bottom, kHeight - my);
+
+  Clear();
+  PageJob both(header, main, &dc_);
+  ASSERT_EQ(both.Print("Instructions", nullptr), kStatusOk);
+  EXPECT_EQ(both.pages, 1);
+  RECT bothInk = Ink();
+  EXPECT_GE(bothInk.top, my);
+  // The header's text comes first; the main text moves down below it.
+  EXPECT_GT(bothInk.bottom, mainInk.bottom);
+  Clear();
+  PageJob headerOnly(header, nullptr, &dc_);
+  ASSERT_EQ(headerOnly.Print("Instructions", nullptr), kStatusOk);
+  RECT headerInk = Ink();
+  ASSERT_GE(headerInk.top, 0);
+  EXPECT_LT(headerInk.bottom, bothInk.bottom);
+  EXPECT_LE(headerInk.bottom - headerInk.top, bothInk.bottom - bothInk.top - (mainInk.bottom - mainInk.top));
+}
+
+TEST_F(PrintTest, APaneWithoutAViewPrintsNothing) {
+  FakePane<LibraryTextWindow> empty(1);  // never given a session
+  RECT r = {0, 0, 100, 40};
+  ASSERT_TRUE(empty.CreatePane(WS_VISIBLE, r, &parent_, 1003));
+  Clear();
+  PageJob job(nullptr, &empty, &dc_);
+  EXPECT_NE(job.Print("Instructions", nullptr), kStatusOk);
+  EXPECT_EQ(job.pages, 0);
+  EXPECT_EQ(job.aborts, 1);
+  EXPECT_EQ(Ink().top, -1);
 }
 
 class Screenshot : public ViewWindowTest {};
