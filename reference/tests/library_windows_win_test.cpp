@@ -20,6 +20,7 @@
 #include "reference/PictureDialog.h"
 #include "reference/LibraryPopupDialog.h"
 #include "reference/LibraryPrintJob.h"
+#include "reference/LibraryLinks.h"
 #include "reference/LibraryTextWindow.h"
 #include "reference/LibraryWindow.h"
 #include "reference/RetrievalSession.h"
@@ -1215,6 +1216,45 @@ TEST_F(PopupTest, TheReferencePopupShowsThePlaceWithTheLibraryWindowsMarks) {
   text = dynamic_cast<LibraryMarkedTextWindow*>(popup_->GetContent());
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->GetMarkFlag(), 0);
+}
+
+TEST_F(PopupTest, TheLibrarysOwnLinksOpenThePopupAndThePictureWindow) {
+  Open(25900);
+  window_->GoToStart(1);
+  RecordingLinks items;
+  LibraryDialogLinks links(&items);
+  SetLibraryLinkHost(&links);
+  SetPicturePanelMaker(&FakePicturePanel::Make);
+  FakePicturePanel::loaded.clear();
+  AfxTestHookScope hook([](const char* problem) { ADD_FAILURE() << problem; });
+  auto follow = [&](const char* text) {
+    ResultEntry* entry = new ResultEntry();
+    entry->kind = ResultEntry::kText;
+    entry->text.AssignText(text);
+    LRESULT answer = SendMessageA(window_->m_hWnd, kMsgFollowLink, 0, reinterpret_cast<LPARAM>(entry));
+    if (answer == 0) delete entry;
+    return answer;
+  };
+
+  bool popupShown = false;
+  AfxTestHook::QueueDialog(kDialogLibraryPopup, IDCANCEL, [&](CWnd* dialog) {
+    auto* popup = dynamic_cast<LibraryPopupDialog*>(dialog);
+    popupShown = popup && popup->GetContent() && popup->GetContent()->GetView();
+  });
+  follow("*home]");
+  EXPECT_TRUE(popupShown);
+
+  bool pictureShown = false;
+  AfxTestHook::QueueDialog(kDialogPicture, IDCANCEL, [&](CWnd*) { pictureShown = true; });
+  follow("f1120p1.bmp");
+  EXPECT_TRUE(pictureShown);
+  EXPECT_EQ(FakePicturePanel::loaded, "f1120p1.bmp");
+
+  follow("COGS@Worksheets.wks");  // the tool window's item goes to its host
+  ASSERT_EQ(items.calls.size(), 1u);
+  EXPECT_EQ(items.calls[0], "add COGS Worksheets");
+  SetLibraryLinkHost(nullptr);
+  SetPicturePanelMaker(nullptr);
 }
 
 // --- printing what a library window shows ---
