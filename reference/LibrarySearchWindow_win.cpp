@@ -62,6 +62,10 @@ LibrarySearchWindow::LibrarySearchWindow(LibrarySearchWindow** ownerSlot, Librar
 
 LibrarySearchWindow::~LibrarySearchWindow() {
   if (ownerSlot_ && *ownerSlot_ == this) *ownerSlot_ = nullptr;
+  // A document that took the window forgets it.
+  if (DocumentObject* document = GetDocument()) {
+    if (document->HasWindow(this)) document->RemoveWindow(this);
+  }
   // The frame goes with the window it holds.
   if (CFrameWnd* frame = GetOwnFrame()) {
     frame->DestroyWindow();
