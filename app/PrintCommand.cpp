@@ -4,7 +4,7 @@
 
 #include "app/DocumentObject.h"
 #include "app/ReturnFileDocument.h"
-#include "document/DocumentFormIterator.h"
+#include "document/ReturnInstanceWalk.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "framework/App.h"
@@ -211,7 +211,7 @@ StatusCode PrintCommand::CollectWithFilter(int16_t kind) {
 
 StatusCode PrintCommand::CollectMarkedForms() {
   StatusCode status = kStatusOk;
-  DocumentFormIterator walk(&status, settings_.ret);
+  ReturnInstanceWalk walk(&status, settings_.ret);
   if (status != kStatusOk) return status;
   for (FormInstance* instance = walk.First(); instance != nullptr; instance = walk.Next()) {
     if ((instance->GetFlags() & kFormMarkedForPrint) != 0) settings_.forms.push_back(instance);

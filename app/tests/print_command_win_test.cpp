@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DocumentFormIterator.h"
 #include "app/DocumentObject.h"
 #include "app/PrintCommand.h"
 #include "app/tests/DocumentTest.h"
@@ -297,6 +298,15 @@ TEST_F(PrintCommandTest, PrintAndCloseClosesOnlyAfterASuccessfulPrint) {
   gApp.m_pMainWnd = kept;
   frame->DestroyWindow();
   EXPECT_EQ("", problems);
+}
+
+TEST_F(PrintCommandTest, TheDocumentsFormWalkNeedsAReturnDocument) {
+  // A document that is not a return file has no active return.
+  StatusCode status = kStatusOk;
+  DocumentFormIterator walk(&status, document_);
+  EXPECT_EQ(kStatusNoDocumentFile, status);
+  EXPECT_EQ(document_, walk.Document());
+  EXPECT_EQ(nullptr, walk.FirstMatch());
 }
 
 }  // namespace
