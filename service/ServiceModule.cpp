@@ -342,7 +342,8 @@ std::string ServiceModule::TargetFolder() {
 
 int ServiceModule::BuildRequestText(DocumentObject* document, const char* text, std::string& out) {
   if (document == nullptr) return 0;
-  ServiceSession session(0, 1);
+  // The module's own session: making one would reset the program-wide flags.
+  ServiceSession& session = session_;
   std::string piece;
   out.clear();
   session.TranslateKey(std::string(kPrefixText) + (text != nullptr ? text : ""), piece);

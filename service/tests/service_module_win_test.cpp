@@ -381,6 +381,7 @@ TEST_F(ServiceModuleTest, ATransmissionThatNeverCompletesEndsByTheTimeout) {
   const DWORD spent = GetTickCount() - start;
   EXPECT_GE(spent, 900u);
   EXPECT_LT(spent, 5000u);
+  ASSERT_FALSE(Calls("ReportError").empty());
   EXPECT_EQ(Calls("ReportError").back(), "ReportError 2 0 0");
 }
 
