@@ -395,3 +395,45 @@ TEST(ServiceModuleNames, TheReceivedFileGetsItsNewExtension) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under tools only (update_dialog_screenshot.sh): the update dialog after its
+// check, held on screen until the picture is taken.
+const char* screenshotDone = nullptr;
+void CALLBACK Hold(HWND dialog, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(dialog, timer);
+  char text[256] = "";
+  GetDlgItemTextA(dialog, kIdcUpdateStatus, text, sizeof text);
+  if (std::string(text) == ServiceString(kIdsUpdateChecking)) {
+    SetTimer(dialog, 1, 200, &Hold);  // the check has not run yet
+    return;
+  }
+  WriteAll(getenv("TD_SCREENSHOT_READY"), "");
+  while (GetFileAttributesA(screenshotDone) == INVALID_FILE_ATTRIBUTES) Sleep(100);
+  EndDialog(dialog, IDCANCEL);
+}
+
+class HeldUpdateDialog : public UpdateDialog {
+ public:
+  using UpdateDialog::UpdateDialog;
+  BOOL OnInitDialog() override {
+    UpdateDialog::OnInitDialog();
+    SetTimer(GetSafeHwnd(), 1, 300, &Hold);
+    return TRUE;
+  }
+};
+
+TEST(Screenshot, HoldsTheUpdateDialogForTheCamera) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  screenshotDone = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || screenshotDone == nullptr) GTEST_SKIP() << "only for update_dialog_screenshot.sh";
+  Settings(kUpdateSettings);
+  WriteUpdateAnswer("2.1");
+  UpdateReader reader;
+  ASSERT_EQ(reader.Parse(UpdatePackageText({{"taxdesk:4", "taxdesk.exe", "program"}})), 0);
+  HeldUpdateDialog dialog(kUpdateDialogTemplate, reader);
+  dialog.DoModal();
+}
+
+}  // namespace
