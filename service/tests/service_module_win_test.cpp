@@ -419,7 +419,7 @@ class HeldUpdateDialog : public UpdateDialog {
   using UpdateDialog::UpdateDialog;
   BOOL OnInitDialog() override {
     UpdateDialog::OnInitDialog();
-    SetTimer(GetSafeHwnd(), 1, 300, &Hold);
+    ::SetTimer(GetSafeHwnd(), 1, 300, &Hold);
     return TRUE;
   }
 };
