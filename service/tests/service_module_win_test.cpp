@@ -411,7 +411,7 @@ void CALLBACK Hold(HWND dialog, UINT, UINT_PTR timer, DWORD) {
   }
   WriteAll(getenv("TD_SCREENSHOT_READY"), "");
   while (GetFileAttributesA(screenshotDone) == INVALID_FILE_ATTRIBUTES) Sleep(100);
-  EndDialog(dialog, IDCANCEL);
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
 class HeldUpdateDialog : public UpdateDialog {
