@@ -100,10 +100,6 @@ void AppScreenCommands::EnableScreen10529(CCmdUI* cmdUI) {
   cmdUI->Enable(LibraryHasFlag1() != 0 && CheckPasses() != 0 && (NameTestAccepts(0) != 0 || NameTestAccepts(1) != 0));
 }
 
-ServiceModule::ServiceModule(uint32_t a, uint32_t b, const char* name) : NamedCommandTarget(name), a_(a), b_(b) {}
-
-StatusCode ServiceModule::RunService(const char*) { return 10250; }
-
 SoundPictureSpec::SoundPictureSpec(uint16_t bitmapId, uint32_t displayTime, int useDib, uint16_t templateId,
                                    const char* text)
     : TimedBitmapRequest(bitmapId, displayTime, useDib, templateId) {

@@ -1,8 +1,8 @@
 #pragma once
 // The application's own command modules, registered by the application in
 // this order after its navigation module: the calculator command, the flag
-// module, the screen commands and the service module; and the sound picture
-// shown with a sound.
+// module and the screen commands (the service module is the service
+// folder's); and the sound picture shown with a sound.
 //
 // Win32 only.
 #include <windows.h>
@@ -82,26 +82,6 @@ class AppScreenCommands : public NamedCommandTarget {
   virtual void GoToScreen(uint16_t code) { (void)code; }
   // Text 435 of the resource library in the program's message box.
   virtual void ShowCheckRefusal();
-};
-
-// The module that runs operations through outside DLLs and programs.
-class ServiceModule : public NamedCommandTarget {
- public:
-  ServiceModule(uint32_t a, uint32_t b, const char* name = "ServiceModule");
-  static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
-  static void operator delete(void* p) noexcept { ::operator delete(p); }
-
-  uint32_t ValueA() const { return a_; }
-  uint32_t ValueB() const { return b_; }
-  // The module's service with an argument text: 0, or 10250 when there is none.
-  virtual StatusCode RunService(const char* argument);
-  virtual StatusCode Prepare() { return 0; }
-  virtual void Finish() {}
-  virtual int IsAvailable() { return 0; }
-
- private:
-  uint32_t a_;
-  uint32_t b_;
 };
 
 // A picture shown for a while with the program's sound 30002.

@@ -196,6 +196,28 @@ function(td_wine_fixture)
   add_test(NAME wine_server_stop COMMAND ${TD_SOURCE_ROOT}/tools/wine/server.sh stop)
   set_tests_properties(wine_server_start PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${env}")
   set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${env}")
+  td_test_printer_fixture()
+endfunction()
+
+# The test printer "taxdesk Test PS" (Wine's PostScript driver printing into
+# build/win32/test-printer/out.ps), installed by tools/wine/test_printer.cpp
+# when the prefix lacks it. A print test is registered with td_print_test.
+function(td_test_printer_fixture)
+  add_executable(test_printer ${TD_SOURCE_ROOT}/tools/wine/test_printer.cpp)
+  target_link_libraries(test_printer PRIVATE winspool)
+  add_test(NAME test_printer_install
+           COMMAND ${TD_SOURCE_ROOT}/tools/wine/printer.sh $<TARGET_FILE:test_printer>
+                   ${TD_SOURCE_ROOT}/tools/wine/taxdesk-test.ppd ${CMAKE_BINARY_DIR}/test-printer)
+  set_tests_properties(test_printer_install PROPERTIES FIXTURES_SETUP printer FIXTURES_REQUIRED wine
+    RESOURCE_LOCK test-printer ENVIRONMENT "TD_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+endfunction()
+
+# td_print_test(test): the test prints on the test printer (one at a time);
+# TD_PRINTER_OUT names the printer's output file.
+function(td_print_test name)
+  td_runtime_path(out ${CMAKE_BINARY_DIR}/test-printer/out.ps)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "wine;printer" RESOURCE_LOCK test-printer
+    ENVIRONMENT "TD_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;TD_PRINTER_OUT=${out}")
 endfunction()
 
 # td_add_subfolders(): adds every subfolder of the current folder that has a

@@ -27,6 +27,7 @@ const char* KindName(AfxTestHook::Kind kind) {
     case AfxTestHook::kPopupMenu: return "popup menu";
     case AfxTestHook::kCommonDialog: return "common dialog";
     case AfxTestHook::kHelp: return "help";
+    case AfxTestHook::kPropertySheet: return "property sheet";
     case AfxTestHook::kBeep: return "beep";
     case AfxTestHook::kTip: return "tip";
   }
@@ -79,6 +80,14 @@ void AfxTestHook::QueuePopupMenu(UINT command) {
   Answer a;
   a.kind = kPopupMenu;
   a.result = int(command);
+  State().answers.push_back(std::move(a));
+}
+
+void AfxTestHook::QueuePropertySheet(int result, std::function<void(CWnd*)> action) {
+  Answer a;
+  a.kind = kPropertySheet;
+  a.result = result;
+  a.action = std::move(action);
   State().answers.push_back(std::move(a));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide test hook for modal UI. While it is active, message boxes
 // (AfxMessageBox, CWnd::MessageBox, AfxShowMessageBox), modal dialogs
-// (CDialog::DoModal), popup menus (CMenu::TrackPopupMenu), help calls and
+// (CDialog::DoModal), property sheets (CPropertySheet::DoModal), popup menus (CMenu::TrackPopupMenu), help calls and
 // the common-dialog wrappers take their answer from a queue the test filled
 // instead of waiting for a user. Each shown item is also recorded.
 //
@@ -28,7 +28,7 @@ class CWnd;
 
 class AfxTestHook {
  public:
-  enum Kind { kMessageBox, kDialog, kPopupMenu, kCommonDialog, kHelp, kBeep, kTip };
+  enum Kind { kMessageBox, kDialog, kPopupMenu, kCommonDialog, kHelp, kPropertySheet, kBeep, kTip };
 
   struct Answer {
     Kind kind = kMessageBox;
@@ -58,6 +58,10 @@ class AfxTestHook {
   static void QueueDialog(UINT templateId, int result,
                           std::function<void(CWnd* pDialog)> action = {});
   static void QueuePopupMenu(UINT command);
+  // A property sheet's answer: the action runs with the live sheet (a
+  // CPropertySheet), then the result (IDOK, IDCANCEL) is pressed if the
+  // sheet is still open.
+  static void QueuePropertySheet(int result, std::function<void(CWnd* pSheet)> action = {});
   // A common dialog's answer: the result with the path as the choice; with
   // an action the real dialog runs instead and the action drives it once it
   // is initialised (the result is then pressed if it is still open).

@@ -42,13 +42,12 @@ public:
   virtual void ShowFormInstance(FormInstance* /*instance*/) {}
   // The active field window shows its values again.
   virtual void RefreshActiveField() {}
-  // Makes and runs the tax-line mapping sheet; 1 when it accepted changes.
-  // Until the sheet exists the answer is the status 25603.
-  virtual StatusCode RunPropertySheet(LinkSession& /*session*/, const std::string& /*dataFile*/,
-                                      int /*sessionKind*/, int* accepted) {
-    *accepted = 0;
-    return kStatusNoPropertySheet;
-  }
+  // Makes and runs the tax-line mapping sheet (LinkPropertySheet): 0, or
+  // the status that kept it from running (25603, 25411 cancelled). Bit 0
+  // of accepted: the sheet ended changed; bit 1: the period or basis was
+  // changed on it. The data file becomes the one the sheet ended with.
+  virtual StatusCode RunPropertySheet(LinkSession& session, std::string& dataFile, int sessionKind,
+                                      int* accepted);
   // The window the run disables and the dialogs belong to.
   virtual CWnd* MainWindow();
   // The field under the caret of the active form window; false without one.
@@ -120,7 +119,7 @@ public:
   StatusCode ChooseDataFile(LinkSession& session, std::string& name);
   StatusCode SetUpPeriod(LinkSession& session, const std::string& name);
   void UpdateLinkFile();
-  StatusCode RunPropertySheet(LinkSession& session, const std::string& name);
+  StatusCode RunPropertySheet(LinkSession& session, std::string& name);
   StatusCode FinishImport(LinkSession& session, int quiet);
   void RecordModificationTime();
   void StoreDataFileName(const std::string& name);

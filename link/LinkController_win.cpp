@@ -552,7 +552,7 @@ void LinkController::UpdateLinkFile() {
   bridge_->MergeAndUpdate();
 }
 
-StatusCode LinkController::RunPropertySheet(LinkSession& session, const std::string& name) {
+StatusCode LinkController::RunPropertySheet(LinkSession& session, std::string& name) {
   int accepted = 0;
   StatusCode st = host_ ? host_->RunPropertySheet(session, name, sessionKind_, &accepted)
                         : static_cast<StatusCode>(LinkHost::kStatusNoPropertySheet);
@@ -567,7 +567,18 @@ StatusCode LinkController::RunPropertySheet(LinkSession& session, const std::str
     ReportStatus(kStatusChangedWhileShown);
     return kStatusCancelled;
   }
-  return accepted ? static_cast<StatusCode>(kStatusOk) : static_cast<StatusCode>(kStatusCancelled);
+  if (!(accepted & 1)) return kStatusCancelled;
+  // The sheet's data file and period are the ones the import goes on with.
+  StoreDataFileName(name);
+  if ((accepted & 2) && sessionKind_ == kSessionAccounting) {
+    LinkDate start, end;
+    session.GetPeriod(start, end);
+    StatusCode status = kStatusOk;
+    LinkSettings::SetPeriodStart(status, start, bound_);
+    LinkSettings::SetPeriodEnd(status, end, bound_);
+    LinkSettings::SetBasis(status, session.GetCashOrAccrual(), bound_);
+  }
+  return kStatusOk;
 }
 
 StatusCode LinkController::FinishImport(LinkSession& session, int quiet) {

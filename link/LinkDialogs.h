@@ -23,6 +23,10 @@ class LinkSession;
 // The amount text of a node's total: "0.05", "-1,234.56".
 std::string LinkAmountText(int64_t cents);
 
+// Makes a static control the column header over a link tree: TAB-separated
+// titles drawn as raised cells at the tree's tab stops.
+void AttachLinkColumnHeader(HWND header, OutlineList* tree, HFONT font, const std::string& titles);
+
 class LinkDialog : public BaseDialog {
 public:
   enum : int { kResultMapping = 10 };

@@ -122,6 +122,18 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
+void AttachLinkColumnHeader(HWND header, OutlineList* tree, HFONT font, const std::string& titles) {
+  if (!header) return;
+  ::SetWindowTextA(header, titles.c_str());
+  ::SendMessageA(header, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  ::SetPropA(header, "OutlineList", tree);
+  if (!::GetPropA(header, "OldProc")) {
+    ::SetPropA(header, "OldProc", reinterpret_cast<HANDLE>(::GetWindowLongPtrA(header, GWLP_WNDPROC)));
+    ::SetWindowLongPtrA(header, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HeaderProc));
+  }
+  ::InvalidateRect(header, nullptr, TRUE);
+}
+
 std::string LinkAmountText(int64_t cents) {
   std::string sign;
   uint64_t value = static_cast<uint64_t>(cents);
@@ -179,13 +191,7 @@ BOOL LinkDialog::OnInitDialog() {
     if (i) header += '\t';
     header += LinkController::Text(titles[i]);
   }
-  if (HWND h = ::GetDlgItem(m_hWnd, IDC_LINK_HEADER)) {
-    ::SetWindowTextA(h, header.c_str());
-    ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(font_)), FALSE);
-    ::SetPropA(h, "OutlineList", &tree_);
-    ::SetPropA(h, "OldProc", reinterpret_cast<HANDLE>(::GetWindowLongPtrA(h, GWLP_WNDPROC)));
-    ::SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HeaderProc));
-  }
+  AttachLinkColumnHeader(::GetDlgItem(m_hWnd, IDC_LINK_HEADER), &tree_, static_cast<HFONT>(font_), header);
   // The measuring row: every column at least as wide as its title.
   const int measure = tree_.AddItem(header, IDB_LINK_ROW_GROUP, 0, nullptr);
   if (measure >= 0) tree_.DeleteString(static_cast<UINT>(measure));

@@ -14,6 +14,7 @@ class CWnd;
 class LibrarySource;
 class LibraryTextWindow;
 class LibraryWindow;
+class LibrarySearchWindow;
 
 class LibraryFactory {
 public:
@@ -27,6 +28,10 @@ public:
   // The pane of a library window's child id (A 1003 the marked text, B 1002
   // the header text, C and D plain text); 10250 for another id.
   virtual LibraryTextWindow* CreatePane(StatusCode* status, uint16_t paneId);
+  // The search window (template 25603) of the library window; not yet
+  // created. It stores itself in the slot.
+  virtual LibrarySearchWindow* CreateSearchWindow(StatusCode* status, LibrarySearchWindow** ownerSlot,
+                                                  LibraryViewWindow* owner);
 };
 
 class LibrarySource : public RootObject {

@@ -44,6 +44,7 @@ extern const char kStartPlaceKey[];
 extern const char kPictureEnding[];    // ".bmp"
 extern const char kWorksheetEnding[];  // ".wks"
 
+class LibraryCommand;
 class LibraryViewWindow;
 
 // Where the places a library window shows go: the reference list module of
@@ -151,6 +152,9 @@ public:
   COLORREF GetHeaderColour() const { return colours_[0]; }
   // The caption the frame shows: pane A's location name, else the title.
   void GetCaption(TextString& caption);
+  // Opens the search window, or brings it back.
+  LibraryCommand* GetSearchCommand() const { return command_; }
+  CCmdTarget* GetCommandTarget() override;
 
 protected:
   void LayOut() override;
@@ -167,6 +171,7 @@ protected:
   afx_msg void OnContents();
   afx_msg void OnCopy();
   afx_msg void OnMarks();
+  afx_msg void OnPrint();
   afx_msg void OnUpdateNextItem(CCmdUI* ui);
   afx_msg void OnUpdatePreviousItem(CCmdUI* ui);
   afx_msg void OnUpdateNextHit(CCmdUI* ui);
@@ -180,6 +185,7 @@ protected:
 
   int shown_ = 0;
   int suspended_ = 0;
+  LibraryCommand* command_ = nullptr;
   COLORREF colours_[3];
 };
 

@@ -7,6 +7,8 @@
 #include "framework/App.h"
 #include "framework/CmdTarget.h"
 #include "kit/classnames.h"
+#include "reference/LibraryPrintJob.h"
+#include "reference/LibrarySearchWindow.h"
 #include "reference/LinkText.h"
 #include "render/ResourceString.h"
 
@@ -71,6 +73,14 @@ LibraryTextWindow* LibraryFactory::CreatePane(StatusCode* status, uint16_t paneI
   }
   if (!pane) *status = kStatusNoMemory;
   return pane;
+}
+
+LibrarySearchWindow* LibraryFactory::CreateSearchWindow(StatusCode* status, LibrarySearchWindow** ownerSlot,
+                                                       LibraryViewWindow* owner) {
+  *status = kStatusOk;
+  LibrarySearchWindow* window = new LibrarySearchWindow(ownerSlot, this, owner, kPanelLibrarySearch);
+  if (!window) *status = kStatusNoMemory;
+  return window;
 }
 
 // --- library window ---
@@ -257,6 +267,7 @@ BEGIN_MESSAGE_MAP(LibraryViewWindow, LibraryWindow)
   ON_COMMAND(kCmdContents, OnContents)
   ON_COMMAND(kCmdCopy, OnCopy)
   ON_COMMAND(kCmdMarks, OnMarks)
+  ON_COMMAND(kCmdLibraryPrint, OnPrint)
   ON_UPDATE_COMMAND_UI(kCmdNextItem, OnUpdateNextItem)
   ON_UPDATE_COMMAND_UI(kCmdPreviousItem, OnUpdatePreviousItem)
   ON_UPDATE_COMMAND_UI(kCmdNextHit, OnUpdateNextHit)
@@ -272,11 +283,25 @@ LibraryViewWindow::LibraryViewWindow(LibraryWindow** ownerSlot, CWnd* parent, Li
   colours_[2] = DisplayColour(kStringSecondColour, 0);
   colours_[1] = DisplayColour(kStringThirdColour, 0);
   if (source_) source_->SetWindow(this);
+  command_ = new LibraryCommand(factory, this, 25602, 25600, 4);
 }
 
 LibraryViewWindow::~LibraryViewWindow() {
+  delete command_;  // and the search window it opened
+  command_ = nullptr;
   if (shown_) RecordInHistory(1);
   if (source_ && source_->GetWindow() == this) source_->SetWindow(nullptr);
+}
+
+CCmdTarget* LibraryViewWindow::GetCommandTarget() { return command_; }
+
+// One page: the header pane's text above the main pane's, under the
+// collection's title.
+void LibraryViewWindow::OnPrint() {
+  if (!paneA_) return;
+  LibraryPrintJob job(paneB_, paneA_);
+  const ResourceString* title = source_ ? source_->GetTitle() : nullptr;
+  job.Print(title ? title->Text() : "", this);
 }
 
 void LibraryViewWindow::SuspendLayout(int on) {

@@ -20,6 +20,7 @@
 #include "fields/FieldEdit.h"
 #include "fields/value/FieldValue.h"
 #include "render/ProgramFonts.h"
+#include "service/ServiceModule.h"
 #include "taxdesk/DocumentParts.h"
 
 namespace {
@@ -50,16 +51,6 @@ class ProgramWorkspaceFactory : public WorkspaceFactory {
   }
   CWnd* CreateWorkspaceFramePiece(CWnd*) override { return new CentringFrame(0xFFFF); }
   CWnd* CreateModuleFramePiece(CCmdTarget*) override { return new CaptionFrame(0xFFFF); }
-};
-
-// The program's service module: its operations are the service module's own.
-class ProgramServiceModule : public ServiceModule {
- public:
-  ProgramServiceModule(uint32_t a, uint32_t b) : ServiceModule(a, b, "ProgramServiceModule") {}
-  StatusCode RunService(const char* argument) override { return ServiceModule::RunService(argument); }
-  StatusCode Prepare() override { return ServiceModule::Prepare(); }
-  void Finish() override { ServiceModule::Finish(); }
-  int IsAvailable() override { return ServiceModule::IsAvailable(); }
 };
 
 // The ninth command module of every program document: the navigation

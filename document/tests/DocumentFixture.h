@@ -37,12 +37,12 @@ inline std::string HostPath(const std::string& path) {
 
 inline void RemoveHostFile(const std::string& path) { std::remove(HostPath(path).c_str()); }
 
-inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+inline std::vector<uint8_t> ReadHostBytes(const std::string& path) {
   std::ifstream in(HostPath(path), std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+inline void WriteHostBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(HostPath(path), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

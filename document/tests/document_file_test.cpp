@@ -66,7 +66,7 @@ protected:
 
 TEST_F(DocumentFileTest, SetCreatesTheSharedFileEmpty) {
   DocFixture fx(path);
-  EXPECT_TRUE(ReadFileBytes(path).empty());
+  EXPECT_TRUE(ReadHostBytes(path).empty());
   std::ifstream probe(HostPath(path));
   EXPECT_TRUE(probe.good());
   EXPECT_EQ(fx.file->LoadAll(), kStatusOk) << "an empty file holds no returns";
@@ -85,7 +85,7 @@ TEST_F(DocumentFileTest, SaveReloadEqual) {
     ASSERT_TRUE(pm);
     ASSERT_EQ(pm->StoreValue(2, 0, -1, false, StoreOrigin::User), kStatusOk);
     ASSERT_EQ(fx.file->SaveAll(), kStatusOk);
-    saved = ReadFileBytes(path);
+    saved = ReadHostBytes(path);
     DocFixture again(path);
     ASSERT_EQ(again.file->LoadAll(), kStatusOk);
     ASSERT_EQ(again.file->GetReturnCount(), 2);
@@ -106,7 +106,7 @@ TEST_F(DocumentFileTest, SaveReloadEqual) {
     EXPECT_EQ(main->GetChildList().size(), 1u);
     // A second save of the reloaded document writes the same bytes.
     ASSERT_EQ(again.file->SaveAll(), kStatusOk);
-    EXPECT_EQ(ReadFileBytes(path), saved);
+    EXPECT_EQ(ReadHostBytes(path), saved);
     // New ids never repeat stored ones.
     EXPECT_GT(d2->NextInstanceId(), d->GetLastInstanceId());
   }
@@ -157,7 +157,7 @@ TEST_F(DocumentFileTest, LoadWithoutFile) {
   FormDocument* d = fx.NewReturn();
   Fill(d);
   EXPECT_EQ(fx.file->SaveAll(), kStatusOk) << "a missing file counts as no old file";
-  EXPECT_FALSE(ReadFileBytes(path).empty());
+  EXPECT_FALSE(ReadHostBytes(path).empty());
 }
 
 TEST_F(DocumentFileTest, DamagedFilesGiveClearStatuses) {
@@ -166,7 +166,7 @@ TEST_F(DocumentFileTest, DamagedFilesGiveClearStatuses) {
     DocFixture fx(path);
     Fill(fx.NewReturn());
     ASSERT_EQ(fx.file->SaveAll(), kStatusOk);
-    good = ReadFileBytes(path);
+    good = ReadHostBytes(path);
   }
   ASSERT_GT(good.size(), 100u);
   struct Case { const char* name; std::vector<uint8_t> bytes; StatusCode expected; };
@@ -188,7 +188,7 @@ TEST_F(DocumentFileTest, DamagedFilesGiveClearStatuses) {
   cases.push_back({"newer version", newer, kStatusDocVersion});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFileBytes(path, c.bytes);
+    WriteHostBytes(path, c.bytes);
     DocFixture fx(path);
     EXPECT_EQ(fx.file->LoadAll(), c.expected);
     EXPECT_EQ(fx.file->GetReturnCount(), 0);
@@ -196,7 +196,7 @@ TEST_F(DocumentFileTest, DamagedFilesGiveClearStatuses) {
     FormDocument* d = fx.NewReturn();
     Fill(d);
     EXPECT_NE(fx.file->SaveAll(), kStatusOk);
-    EXPECT_EQ(ReadFileBytes(path), c.bytes);
+    EXPECT_EQ(ReadHostBytes(path), c.bytes);
   }
 }
 
@@ -206,7 +206,7 @@ TEST_F(DocumentFileTest, SkippedRecordOpensReadOnly) {
     Fill(fx.NewReturn());
     ASSERT_EQ(fx.file->SaveAll(), kStatusOk);
   }
-  std::vector<uint8_t> before = ReadFileBytes(path);
+  std::vector<uint8_t> before = ReadHostBytes(path);
   // The library no longer has the schedule form: its record is skipped.
   DocFixture fx(path);
   static_cast<MemoryForm*>(fx.catalog->FindLibrary("F1120")->FindForm(NameKey("SCHED")))->SetFormFlags(0);
@@ -225,7 +225,7 @@ TEST_F(DocumentFileTest, SkippedRecordOpensReadOnly) {
   EXPECT_TRUE(fx.file->IsReadOnly());
   EXPECT_NE(d->FindInstance(NameKey("MAIN"), 0), nullptr) << "the good records are there";
   EXPECT_EQ(fx.file->SaveAll(), kStatusIncompleteReturn);
-  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(ReadHostBytes(path), before);
 }
 
 TEST_F(DocumentFileTest, ReadDocumentReplacesFileInstances) {
@@ -504,7 +504,7 @@ std::vector<uint8_t> StreamedReturn(DocumentFile* file, FormDocument* d, uint16_
     if (!st) st = stream.Close();
   }
   if (st) *status = st;
-  return ReadFileBytes(out);
+  return ReadHostBytes(out);
 }
 
 TEST_F(DocumentFileTest, WriteReturnToAStreamReadsBack) {
@@ -520,7 +520,7 @@ TEST_F(DocumentFileTest, WriteReturnToAStreamReadsBack) {
     StatusCode st = kStatusOk;
     std::vector<uint8_t> bytes = StreamedReturn(fx.file, d, c.fileHeldOnly, out, &st);
     ASSERT_EQ(st, kStatusOk);
-    EXPECT_TRUE(ReadFileBytes(path).empty()) << "without the save flag the document file is not touched";
+    EXPECT_TRUE(ReadHostBytes(path).empty()) << "without the save flag the document file is not touched";
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes[bytes.size() - 1], 0xC1);
     EXPECT_EQ(bytes[bytes.size() - 2], 0xC1);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "document/DocumentFormIterator.h"
+#include "document/ReturnInstanceWalk.h"
 #include "document/InstancePath.h"
 #include "document/tests/DocumentFixture.h"
 #include "foundation/StreamBase.h"
@@ -114,7 +114,7 @@ TEST_F(InstancePathTest, IteratorSurvivesRemovalOnTheWay) {
   StatusCode st = kStatusOk;
   for (uint16_t c : {1, 2, 3}) ASSERT_TRUE(Make(ret, "SCHED", c, &st)) << st;
   ASSERT_TRUE(Make(ret, "MAIN", 0, &st));
-  DocumentFormIterator it(&st, ret);
+  ReturnInstanceWalk it(&st, ret);
   ASSERT_EQ(st, kStatusOk);
   std::vector<std::string> seen;
   for (FormInstance* i = it.First(); i; i = it.Next()) {
@@ -130,7 +130,7 @@ TEST_F(InstancePathTest, IteratorSurvivesRemovalOnTheWay) {
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"MAIN#0", "SCHED#1", "SCHED#2", "SCHED#3"}));
   StatusCode none = kStatusOk;
-  DocumentFormIterator empty(&none, nullptr);
+  ReturnInstanceWalk empty(&none, nullptr);
   EXPECT_EQ(none, kStatusNoDocumentFile);
 }
 

@@ -129,7 +129,7 @@ protected:
     EXPECT_TRUE(pm);
     EXPECT_EQ(kStatusOk, pm->StoreValue(2, 0, -1, false, StoreOrigin::User));
     EXPECT_EQ(kStatusOk, s.Write(path));
-    return ReadFileBytes(path);
+    return ReadHostBytes(path);
   }
   std::string path, shared;
 };
@@ -156,9 +156,9 @@ TEST_F(ReturnFileTest, ANewSetReopensTheSavedReturnsEqual) {
   EXPECT_EQ(0, again.file->HasChanges()) << "a return just read holds no changes";
   // Written again unchanged, the file is the same bytes.
   again.Release();
-  const std::vector<uint8_t> saved = ReadFileBytes(path);
+  const std::vector<uint8_t> saved = ReadHostBytes(path);
   ASSERT_EQ(kStatusOk, again.Write(path));
-  EXPECT_EQ(saved, ReadFileBytes(path));
+  EXPECT_EQ(saved, ReadHostBytes(path));
 }
 
 TEST_F(ReturnFileTest, ReturnsNotReadAreCarriedOver) {
@@ -255,7 +255,7 @@ TEST_F(ReturnFileTest, StreamsOfTheWrongKindAreRefused) {
   ReturnIndex index;
   EXPECT_EQ(kStatusOk, s.file->OpenFile(index));
   EXPECT_TRUE(index.empty());
-  WriteFileBytes(path, {});
+  WriteHostBytes(path, {});
   Session disk;
   EXPECT_EQ(kStatusOk, disk.Open(path)) << "an empty file on disk";
   EXPECT_EQ(kStatusOk, disk.file->OpenFile(index));
@@ -273,7 +273,7 @@ TEST_F(ReturnFileTest, ADamagedReturnOpensReadOnly) {
   ASSERT_NE(bytes.end(), at);
   const size_t body = static_cast<size_t>(at - bytes.begin()) + sizeof name + 4;
   bytes[body + 40] ^= 0x20;
-  WriteFileBytes(path, bytes);
+  WriteHostBytes(path, bytes);
   Session s;
   EXPECT_EQ(kStatusRecordSkipped, s.Open(path));
   EXPECT_TRUE(s.file->IsReadOnly()) << "detectable before any return is read";
@@ -295,7 +295,7 @@ TEST_F(ReturnFileTest, ADamagedReturnOpensReadOnly) {
   EXPECT_EQ(kStatusIncompleteReturn, s.file->SaveFileImageAs(path.c_str()));
   const std::string other = TestPath("damaged-copy.tdr");
   EXPECT_EQ(kStatusIncompleteReturn, s.Write(other));
-  EXPECT_EQ(bytes, ReadFileBytes(path)) << "the damaged file is never saved over";
+  EXPECT_EQ(bytes, ReadHostBytes(path)) << "the damaged file is never saved over";
   RemoveHostFile(other);
 }
 
@@ -316,7 +316,7 @@ TEST_F(ReturnFileTest, FramingDamageDoesNotOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFileBytes(path, c.bytes);
+    WriteHostBytes(path, c.bytes);
     Session s;
     EXPECT_EQ(c.expected, s.Open(path));
     EXPECT_FALSE(s.file->HasReturnFileInput());
@@ -336,7 +336,7 @@ TEST_F(ReturnFileTest, AFailedSaveLeavesTheOldFileWhole) {
   const std::string missing = TestPath("no-such-folder\\return.tdr");
   EXPECT_NE(kStatusOk, s.file->SaveFileImageAs(missing.c_str()));
   EXPECT_EQ(1, s.file->HasChanges()) << "not saved: still changed";
-  EXPECT_EQ(old, ReadFileBytes(path));
+  EXPECT_EQ(old, ReadHostBytes(path));
   ASSERT_EQ(kStatusOk, s.file->SaveFileImageAs(path.c_str()));
   Session back;
   ASSERT_EQ(kStatusOk, back.Open(path));

@@ -21,6 +21,7 @@
 #include "link/LinkDialogs.h"
 #include "link/LinkIds.h"
 #include "link/LinkSession.h"
+#include "link/LinkSheet.h"
 #include "link/CategoryTotals.h"
 #include "link/OutlineList.h"
 #include "link/tests/ReturnFixture.h"
@@ -730,3 +731,75 @@ TEST(LinkAmountText, Separators) {
 }
 
 }  // namespace
+
+// The mapping button of the link dialog opens the mapping sheet; an account
+// mapped there and OK: the import goes on and the line's field holds it.
+TEST_F(LinkControllerTest, MappingSheetOkContinuesTheImport) {
+  InstallAccounting();
+  LinkController controller(&host_);
+  {
+    HOOK;
+    AfxTestHook::QueueDialog(IDD_LINK_PERIOD, IDOK);
+    AfxTestHook::QueueDialog(IDD_LINK_MAIN, LinkDialog::kResultMapping);
+    AfxTestHook::QueuePropertySheet(IDOK, [](CWnd* s) {
+      auto* sheet = static_cast<LinkPropertySheet*>(s);
+      sheet->SetActivePage(1);
+      LinkPage* page = sheet->ActiveLinkPage();
+      ASSERT_NE(page, nullptr);
+      OutlineList& tree = page->Tree();
+      int misc = -1;
+      for (int g = tree.GetCount() - 1; g >= 0 && misc < 0; --g) {
+        if (tree.ItemAt(g)->Level() != 0) continue;
+        tree.SetSel(-1, FALSE);
+        tree.SetSel(g, TRUE);
+        page->ExpandSelected();
+        for (int i = 0; i < tree.GetCount(); ++i) {
+          if (tree.ItemAt(i)->Text().rfind("Miscellaneous\t", 0) == 0) misc = i;
+        }
+      }
+      ASSERT_GE(misc, 0);
+      tree.SetSel(-1, FALSE);
+      tree.SetSel(misc, TRUE);
+      ::SendMessageA(tree.m_hWnd, LB_SETCARETINDEX, static_cast<WPARAM>(misc), FALSE);
+      page->UpdateButtons();
+      Click(page, 1010);
+    });
+    AfxTestHook::QueueMessageBox(IDOK);  // the mapping confirmation
+    AfxTestHook::QueueDialog(24204, IDCANCEL, [](CWnd* d) {
+      auto* chooser = static_cast<TaxLineChooserDialog*>(d);
+      IconListBox& list = chooser->List();
+      for (int i = 0; i < list.GetCount(); ++i) {
+        if (list.ItemAt(i)->Text() == "Other deductions") {
+          list.SetCurSel(i);
+          Click(d, 1010);
+          return;
+        }
+      }
+      ADD_FAILURE() << "no line Other deductions";
+    });
+    AfxTestHook::QueueDialog(IDD_LINK_REVIEW, IDOK);
+    EXPECT_EQ(controller.RunImport(LinkController::kSessionNone, 1), 0) << Shown() << notices_;
+  }
+  EXPECT_NE(ReadText(company_).find("ACCOUNT\t330\tEXP\t1260\tMiscellaneous"), std::string::npos);
+  FormInstance* s = ret_.Statement();
+  ASSERT_NE(s, nullptr);
+  int64_t other = 0;
+  for (int row = 1; row <= 3; ++row) other += ret_.Value(s, "OTHDED", "OTHAMT", row).units;
+  EXPECT_EQ(other, 1235 + 100) << "office supplies and the newly mapped account";
+}
+
+// Cancel on the sheet imports nothing.
+TEST_F(LinkControllerTest, MappingSheetCancelImportsNothing) {
+  InstallAccounting();
+  LinkController controller(&host_);
+  {
+    HOOK;
+    AfxTestHook::QueueDialog(IDD_LINK_PERIOD, IDOK);
+    AfxTestHook::QueueDialog(IDD_LINK_MAIN, LinkDialog::kResultMapping);
+    AfxTestHook::QueuePropertySheet(IDCANCEL);
+    EXPECT_EQ(controller.RunImport(LinkController::kSessionNone, 1), LinkController::kStatusCancelled) << Shown();
+  }
+  EXPECT_TRUE(ret_.Line("L1A").blank);
+  StatusCode st = kStatusOk;
+  EXPECT_EQ(LinkSettings::GetLastImport(st, ret_.Doc()), 0u);
+}

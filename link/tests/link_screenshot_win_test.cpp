@@ -1,6 +1,7 @@
 // The link main dialog over the sample company, and the rows behind a
 // field, held open under Xvfb for framework/tests/screenshot.sh
-// (TD_LINK_SHOT chooses "main" or "rows").
+// (TD_LINK_SHOT chooses "main", "rows", or the mapping sheet on its
+// period page "period", a tree page "sheet" or its tax-line chooser "chooser").
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "link/LinkDialogs.h"
 #include "link/LinkIds.h"
 #include "link/LinkSession.h"
+#include "link/LinkSheet.h"
 
 namespace {
 
@@ -98,6 +100,46 @@ TEST(Screenshot, HoldsALinkWindowForTheCamera) {
   LinkSession session(LinkSession::kAccounting, "1120", 4);
   ASSERT_EQ(session.OpenApplication(company), 0);
   ASSERT_EQ(session.Import(), 1);
+  std::string name;
+  session.GetApplicationFileName(name);
+  if (which && (std::string(which) == "sheet" || std::string(which) == "period" || std::string(which) == "chooser")) {
+    const std::string shot = which;
+    LinkPropertySheet sheet(name, nullptr);
+    AfxTestHook::QueuePropertySheet(IDCANCEL, [&](CWnd* s) {
+      auto* ls = static_cast<LinkPropertySheet*>(s);
+      if (shot != "period") {
+        ls->SetActivePage(1);
+        LinkPage* page = ls->ActiveLinkPage();
+        OutlineList& tree = page->Tree();
+        tree.SetSel(-1, FALSE);
+        tree.SetSel(0, TRUE);
+        page->ExpandSelected();
+        tree.SetSel(-1, FALSE);
+        tree.SetSel(1, TRUE);
+        ::SendMessageA(tree.m_hWnd, LB_SETCARETINDEX, 1, FALSE);
+        page->UpdateButtons();
+        if (shot == "chooser") {
+          ::SendMessageA(page->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LINK_PAGE_MAP, BN_CLICKED), 0);
+          return;
+        }
+      }
+      HoldForCamera(ready, done);
+    });
+    if (shot == "chooser") {
+      AfxTestHook::QueueMessageBox(IDOK);
+      AfxTestHook::QueueDialog(IDD_LINK_CHOOSER, IDCANCEL, [&](CWnd* d) {
+        auto* chooser = static_cast<TaxLineChooserDialog*>(d);
+        chooser->List().SetCurSel(3);
+        ::SendMessageA(d->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LINK_CHOOSER_LIST, LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(chooser->List().m_hWnd));
+        HoldForCamera(ready, done);
+      });
+    }
+    EXPECT_EQ(sheet.Run(&session, LinkSession::kAccounting), LinkPropertySheet::kStatusCancelled);
+    session.Close();
+    WriteProfileStringA("Brennick", nullptr, nullptr);
+    return;
+  }
   LinkDialog dialog(&session, company, nullptr);
   AfxTestHook::QueueDialog(IDD_LINK_MAIN, IDOK, [&](CWnd*) { HoldForCamera(ready, done); });
   EXPECT_EQ(dialog.DoModal(), IDOK);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -12,8 +13,14 @@
 #include <vector>
 
 #include "framework/Afx.h"
+#include "framework/TestHook.h"
 #include "reference/LibraryTextVariants.h"
 #include "reference/LibraryProgressDialog.h"
+#include "reference/LibrarySearchWindow.h"
+#include "reference/PictureDialog.h"
+#include "reference/LibraryPopupDialog.h"
+#include "reference/LibraryPrintJob.h"
+#include "reference/LibraryLinks.h"
 #include "reference/LibraryTextWindow.h"
 #include "reference/LibraryWindow.h"
 #include "reference/RetrievalSession.h"
@@ -79,6 +86,10 @@ class RecordingView : public RetrievalView {
     receiver.kind = ResultEntry::kReference;
     receiver.reference = new TrackedReference(entryDeleted);
     return 1;
+  }
+  StatusCode GoToReference(const ReferenceItem& reference, int) override {
+    calls.push_back("GoToReference " + std::to_string(reference.position));
+    return kStatusOk;
   }
   SIZE GetScrollRange() override { return range; }
   POINT GetScrollPosition() override { return POINT{0, 0}; }
@@ -725,6 +736,635 @@ TEST_F(ViewWindowTest, SearchRunsUnderTheProgressWindowAndCancelLeavesNothing) {
   SetLibraryCancel(0);
 }
 
+// --- the search window ---
+
+// A collection of `count` topics that all hold the word "gizmo".
+std::string GizmoCollection(int count) {
+  std::string volume = "@volume Gizmos\n= Parts index {#root}\nThe index.\n";
+  for (int i = 1; i <= count; ++i)
+    volume += "== Gizmo topic " + std::to_string(i) + " {#g" + std::to_string(i) + "}\nThe gizmo number " +
+              std::to_string(i) + ".\n";
+  std::string error;
+  std::vector<uint8_t> bytes = rettest::CompileSources(
+      {{"collection.txt", "@collection Gizmo library\n@start root\n@volumes a.rtx\n"}, {"a.rtx", volume}}, &error);
+  EXPECT_EQ(error, "");
+  std::string path = std::string(TD_TEST_OUT) + "\\gizmo" + std::to_string(count) + ".rcl";
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+class SearchWindowTest : public ViewWindowTest {
+ protected:
+  LibrarySearchWindow* OpenSearch() {
+    Command(kCmdLibrarySearch);
+    LibrarySearchWindow* w = window_->GetSearchCommand()->GetWindow();
+    EXPECT_NE(w, nullptr);
+    EXPECT_TRUE(w && w->m_hWnd);
+    return w;
+  }
+  static std::string Text(HWND w) {
+    char text[1024] = "";
+    GetWindowTextA(w, text, sizeof text);
+    return text;
+  }
+  static std::string Item(LibrarySearchWindow* w, int id) { return Text(GetDlgItem(w->m_hWnd, id)); }
+  static bool Enabled(LibrarySearchWindow* w, int id) { return IsWindowEnabled(GetDlgItem(w->m_hWnd, id)) != 0; }
+  static void Type(LibrarySearchWindow* w, const char* text) { SetDlgItemTextA(w->m_hWnd, kItemQuery, text); }
+  static void Press(LibrarySearchWindow* w, int id) {
+    SendMessageA(w->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(w->m_hWnd, id)));
+  }
+  static std::string Loaded(UINT id) {
+    char text[512] = "";
+    LoadStringA(GetModuleHandleA(nullptr), id, text, sizeof text);
+    return text;
+  }
+};
+
+TEST_F(SearchWindowTest, OpensInItsOwnFrameOnceAndTypingEnablesSearch) {
+  Open(25900);
+  window_->GoToStart(1);
+  LibrarySearchWindow* w = OpenSearch();
+  ASSERT_NE(w, nullptr);
+  CFrameWnd* frame = w->GetOwnFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(IsWindowVisible(frame->m_hWnd));
+  EXPECT_EQ(Text(frame->m_hWnd), Loaded(kStringSearchTitle));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(w->m_hWnd, kItemKeepOpen)));
+  EXPECT_EQ(Item(w, kItemCount), Loaded(kStringNoResults));
+  EXPECT_EQ(w->GetResultsList()->GetCount(), 0);
+
+  // The search button follows the query field; the refine box waits for results.
+  EXPECT_FALSE(Enabled(w, kItemSearch));
+  EXPECT_FALSE(Enabled(w, kItemRefine));
+  Type(w, "c");
+  EXPECT_TRUE(Enabled(w, kItemSearch));
+  Type(w, "");
+  EXPECT_FALSE(Enabled(w, kItemSearch));
+  Press(w, kItemSearch);  // with an empty query nothing runs
+  EXPECT_EQ(w->GetResults().GetCount(), 0);
+
+  // Close hides the frame; the command brings the same window back.
+  Press(w, kCmdSearchClose);
+  EXPECT_FALSE(IsWindowVisible(frame->m_hWnd));
+  EXPECT_EQ(OpenSearch(), w);
+  EXPECT_TRUE(IsWindowVisible(frame->m_hWnd));
+
+  // Deleting the library window takes the search window and its frame along.
+  HWND frameWnd = frame->m_hWnd;
+  delete window_;
+  window_ = nullptr;
+  EXPECT_FALSE(IsWindow(frameWnd));
+}
+
+TEST_F(SearchWindowTest, ResultsAreListedByTitleWithTheirCount) {
+  Open(25900);
+  LibrarySearchWindow* w = OpenSearch();
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < 7; ++i) {
+    ReferenceItem* r = new ReferenceItem();
+    r->title.AssignText(("Topic " + std::to_string(i)).c_str());
+    w->GetResults().Add(r);
+  }
+  w->Refresh();
+  char expected[256];
+  snprintf(expected, sizeof expected, Loaded(kStringResultCount).c_str(), 7);
+  EXPECT_EQ(Item(w, kItemCount), expected);
+  ASSERT_EQ(w->GetResultsList()->GetCount(), 7);
+  EXPECT_EQ(w->GetResultsList()->GetCurSel(), 0);
+  char line[64] = "";
+  w->GetResultsList()->GetText(6, line);
+  EXPECT_STREQ(line, "Topic 6");
+  EXPECT_TRUE(Enabled(w, kItemRefine));
+  EXPECT_TRUE(Enabled(w, kCmdGoToResult));
+}
+
+TEST_F(SearchWindowTest, FiftyAndFiftyOneHits) {
+  struct Case {
+    int topics;
+    StatusCode status;
+    bool firstFifty;
+  } cases[] = {{50, kStatusOk, false}, {51, kStatusTooManyHits, true}};
+  for (const Case& c : cases) {
+    delete window_;
+    window_ = nullptr;
+    LibrarySource::Destroy(source_);
+    StatusCode status = 0;
+    std::string path = GizmoCollection(c.topics);
+    source_ = new LibrarySource(&status, &factory_, path.c_str(), 4);
+    ASSERT_EQ(status, kStatusOk);
+    Open(25900);
+    LibrarySearchWindow* w = OpenSearch();
+    ASSERT_NE(w, nullptr);
+    Type(w, "gizmo");
+    Press(w, kItemSearch);
+    EXPECT_EQ(w->GetLastStatus(), c.status) << c.topics;
+    EXPECT_EQ(w->GetResults().GetCount(), 50) << c.topics;
+    EXPECT_EQ(w->GetResultsList()->GetCount(), 50) << c.topics;
+    char line[128] = "";
+    w->GetResultsList()->GetText(0, line);
+    EXPECT_EQ(std::string(line).rfind("Gizmo", 0), 0u) << line;
+    std::string count = Item(w, kItemCount);
+    EXPECT_EQ(count.find(Loaded(kStringFirstFifty)) != std::string::npos, c.firstFifty) << count;
+  }
+}
+
+TEST_F(SearchWindowTest, TheEnginesMessageShowsAndRefiningSearchesInsideTheResults) {
+  Open(25900);
+  LibrarySearchWindow* w = OpenSearch();
+  ASSERT_NE(w, nullptr);
+  Type(w, "\"corporation");  // an unclosed quotation mark is read as closed, with a message
+  Press(w, kItemSearch);
+  EXPECT_NE(w->GetLastMessage().Length(), 0);
+  EXPECT_EQ(Item(w, kItemCount).rfind(w->GetLastMessage().Text(), 0), 0u) << Item(w, kItemCount);
+
+  Type(w, "corporation");
+  Press(w, kItemSearch);
+  int all = w->GetResults().GetCount();
+  ASSERT_GT(all, 0);
+  Type(w, "dividends");
+  Press(w, kItemSearch);
+  int plain = w->GetResults().GetCount();
+  std::vector<uint32_t> plainPositions;
+  StatusCode st = 0;
+  for (int i = 0; i < plain; ++i) plainPositions.push_back(w->GetResults().GetAt(st, uint16_t(i))->position);
+  Type(w, "corporation");
+  Press(w, kItemSearch);
+  CheckDlgButton(w->m_hWnd, kItemRefine, BST_CHECKED);
+  Type(w, "dividends");
+  Press(w, kItemSearch);
+  int refined = w->GetResults().GetCount();
+  EXPECT_LE(refined, all);
+  EXPECT_LE(refined, plain);
+  EXPECT_GT(refined, 0);
+  if (plain < 50) {  // a whole list: every refined result is among the plain results
+    for (int i = 0; i < refined; ++i) {
+      uint32_t position = w->GetResults().GetAt(st, uint16_t(i))->position;
+      EXPECT_NE(std::find(plainPositions.begin(), plainPositions.end(), position), plainPositions.end()) << i;
+    }
+  }
+}
+
+TEST_F(SearchWindowTest, GoingToAResultShowsItAndKeepOpenDecidesTheFrame) {
+  Open(25900);
+  window_->GoToStart(1);
+  uint32_t start = PaneAPosition();
+  LibrarySearchWindow* w = OpenSearch();
+  ASSERT_NE(w, nullptr);
+  Type(w, "dividends");
+  Press(w, kItemSearch);
+  ASSERT_GT(w->GetResults().GetCount(), 1);
+  HWND frame = w->GetOwnFrame()->m_hWnd;
+  StatusCode st = 0;
+
+  for (int keepOpen : {1, 0}) {
+    CheckDlgButton(w->m_hWnd, kItemKeepOpen, keepOpen ? BST_CHECKED : BST_UNCHECKED);
+    int line = keepOpen ? 1 : 0;
+    w->GetResultsList()->SetCurSel(line);
+    Press(w, kCmdGoToResult);
+    EXPECT_EQ(PaneAPosition(), w->GetResults().GetAt(st, uint16_t(line))->position) << keepOpen;
+    EXPECT_EQ(IsWindowVisible(frame) != 0, keepOpen == 1);
+    if (keepOpen) {
+      HWND focus = GetFocus();
+      EXPECT_TRUE(focus == w->m_hWnd || IsChild(w->m_hWnd, focus));
+    }
+  }
+  EXPECT_NE(PaneAPosition(), start);
+
+  // The toggle command flips keep-open; without a selection going to does nothing.
+  Command(0);  // nothing
+  SendMessageA(w->m_hWnd, WM_COMMAND, kCmdToggleKeepOpen, 0);
+  EXPECT_EQ(IsDlgButtonChecked(w->m_hWnd, kItemKeepOpen), UINT(BST_CHECKED));
+  w->GetResultsList()->SetCurSel(-1);
+  uint32_t here = PaneAPosition();
+  SendMessageA(w->m_hWnd, WM_COMMAND, kCmdGoToResult, 0);
+  EXPECT_EQ(PaneAPosition(), here);
+}
+
+TEST_F(SearchWindowTest, ResizingStretchesTheListAndKeepsTheLowerRightButtonsAtTheEdges) {
+  Open(25900);
+  LibrarySearchWindow* w = OpenSearch();
+  ASSERT_NE(w, nullptr);
+  auto rectOf = [&](int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(w->m_hWnd, id), &r);
+    MapWindowPoints(nullptr, w->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  RECT client;
+  GetClientRect(w->m_hWnd, &client);
+  RECT list = rectOf(kItemResults), close = rectOf(kCmdSearchClose), query = rectOf(kItemQuery);
+  RECT keep = rectOf(kItemKeepOpen);
+  RECT frame;
+  GetWindowRect(w->GetOwnFrame()->m_hWnd, &frame);
+  SetWindowPos(w->GetOwnFrame()->m_hWnd, nullptr, 0, 0, frame.right - frame.left + 60, frame.bottom - frame.top + 40,
+               SWP_NOMOVE | SWP_NOZORDER);
+  RECT after;
+  GetClientRect(w->m_hWnd, &after);
+  int dx = after.right - client.right, dy = after.bottom - client.bottom;
+  ASSERT_EQ(dx, 60);
+  ASSERT_EQ(dy, 40);
+  RECT list2 = rectOf(kItemResults), close2 = rectOf(kCmdSearchClose), query2 = rectOf(kItemQuery);
+  RECT keep2 = rectOf(kItemKeepOpen);
+  EXPECT_EQ(list2.left, list.left);
+  EXPECT_EQ(list2.right - list.right, dx);
+  EXPECT_EQ(list2.bottom - list.bottom, dy);
+  EXPECT_EQ(close2.left - close.left, dx);  // moved, not resized
+  EXPECT_EQ(close2.top - close.top, dy);
+  EXPECT_EQ(close2.right - close2.left, close.right - close.left);
+  EXPECT_EQ(query2.left, query.left);  // upper left stays
+  EXPECT_EQ(query2.top, query.top);
+  EXPECT_EQ(keep2.left, keep.left);  // lower left: only down
+  EXPECT_EQ(keep2.top - keep.top, dy);
+}
+
+TEST_F(SearchWindowTest, TheInformationDialogsCloseButtonSitsTenPixelsFromTheEdges) {
+  Open(25900);
+  LibrarySearchWindow* w = OpenSearch();
+  ASSERT_NE(w, nullptr);
+  RECT button = {}, client = {};
+  std::string shown;
+  AfxTestHookScope hook([](const char* problem) { ADD_FAILURE() << problem; });
+  AfxTestHook::QueueDialog(kDialogLibraryInfo, IDCANCEL, [&](CWnd* dialog) {
+    ::GetClientRect(dialog->m_hWnd, &client);
+    ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, IDCANCEL), &button);
+    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&button), 2);
+    char text[512] = "";
+    ::GetDlgItemTextA(dialog->m_hWnd, 1000, text, sizeof text);
+    shown = text;
+  });
+  SendMessageA(w->m_hWnd, WM_COMMAND, kCmdSearchInfo, 0);
+  EXPECT_EQ(client.right - button.right, 10);
+  EXPECT_EQ(client.bottom - button.bottom, 10);
+  EXPECT_EQ(shown, Loaded(kStringLibraryInfo));
+}
+
+// --- the picture window ---
+
+TEST(PicturePlacement, OpensNextToTheAnchorInsideTheWorkArea) {
+  const RECT screen = {0, 0, 800, 600};
+  struct Case {
+    const char* name;
+    RECT anchor;
+    SIZE size;
+    RECT work, parent;
+    POINT want;
+  } cases[] = {
+      {"room right and below", {100, 100, 140, 120}, {200, 150}, screen, screen, {120, 110}},
+      {"right edge: left of the centre", {700, 100, 740, 120}, {200, 150}, screen, screen, {520, 110}},
+      {"wider than the work area", {700, 100, 740, 120}, {900, 150}, screen, screen, {0, 110}},
+      {"work area starting right", {150, 100, 170, 120}, {700, 150}, {100, 0, 800, 600}, screen, {100, 110}},
+      {"bottom edge: above the centre", {100, 560, 140, 580}, {200, 150}, screen, screen, {120, 420}},
+      {"taller than above: the bottom", {100, 290, 140, 310}, {200, 590}, screen, screen, {120, 10}},
+      {"the parent's bottom", {100, 190, 140, 210}, {200, 150}, screen, {0, 0, 800, 300}, {120, 50}},
+      {"the parent's bottom, no room above", {100, 90, 140, 110}, {200, 150}, screen, {0, 0, 800, 200},
+       {120, 100}},
+      {"never above the work area's top", {100, 560, 140, 580}, {200, 700}, {0, 20, 800, 600}, screen, {120, 20}},
+  };
+  for (const Case& c : cases) {
+    POINT p = PictureDialog::PlaceNearAnchor(c.anchor, c.size, c.work, c.parent);
+    EXPECT_EQ(p.x, c.want.x) << c.name;
+    EXPECT_EQ(p.y, c.want.y) << c.name;
+  }
+}
+
+// A picture panel of 120 x 80 that records what it loads and takes the
+// keys it is told to.
+class FakePicturePanel : public PicturePanelHost {
+ public:
+  static std::string loaded;
+  static UINT takes;
+  BOOL Create(CWnd* parent, int x, int y, DWORD style, UINT id) override {
+    return window_.CreateEx(0, "STATIC", "", style, CRect(x, y, x + 120, y + 80), parent, id);
+  }
+  HWND Handle() const override { return window_.m_hWnd; }
+  StatusCode Load(const char* name) override {
+    loaded = name;
+    return kStatusOk;
+  }
+  int OnKey(UINT key) override { return key == takes ? 1 : 0; }
+  static PicturePanelHost* Make() { return new FakePicturePanel(); }
+
+ private:
+  CWnd window_;
+};
+std::string FakePicturePanel::loaded;
+UINT FakePicturePanel::takes = 0;
+
+TEST_F(TextWindowTest, ThePictureWindowHostsThePanelAndACharacterItTakesMovesTheFocusToClose) {
+  SetPicturePanelMaker(&FakePicturePanel::Make);
+  FakePicturePanel::loaded.clear();
+  FakePicturePanel::takes = '+';
+  ShowWindow(parent_.m_hWnd, SW_SHOW);
+  PictureDialog* dialog = new PictureDialog(kDialogPicture, &parent_, "f1120p1.bmp", nullptr, 100, 100, 140, 120);
+  BaseDialog* holder = nullptr;
+  ASSERT_TRUE(dialog->CreateModeless(&holder, &parent_));
+  EXPECT_EQ(PictureDialog::Served(), dialog);
+  EXPECT_EQ(FakePicturePanel::loaded, "f1120p1.bmp");
+
+  HWND panel = dialog->GetPanel()->Handle();
+  RECT p, b, client, window;
+  GetWindowRect(panel, &p);
+  GetWindowRect(dialog->GetCloseButton(), &b);
+  MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&p), 2);
+  MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&b), 2);
+  EXPECT_EQ(p.left, 22);
+  EXPECT_EQ(p.top, 22);
+  EXPECT_EQ(b.left, p.right + 7);  // Close right of the panel, level with its top
+  EXPECT_EQ(b.top, p.top);
+  GetClientRect(dialog->m_hWnd, &client);
+  EXPECT_EQ(client.right, 2 * 7 + p.right + 7 + (b.right - b.left) + 8);
+  EXPECT_EQ(client.bottom, 5 * 7 + p.bottom + 8);
+  GetWindowRect(dialog->m_hWnd, &window);
+  EXPECT_EQ(window.left, 120);  // at the link's centre
+  EXPECT_EQ(window.top, 110);
+
+  SetFocus(panel);
+  MSG taken = {panel, WM_CHAR, '+', 0, 0, {0, 0}};
+  EXPECT_NE(CallMsgFilterA(&taken, MSGF_DIALOGBOX), 0);
+  EXPECT_EQ(GetFocus(), dialog->GetCloseButton());
+  SetFocus(panel);
+  MSG passed = {panel, WM_CHAR, 'x', 0, 0, {0, 0}};
+  EXPECT_EQ(CallMsgFilterA(&passed, MSGF_DIALOGBOX), 0);
+  EXPECT_EQ(GetFocus(), panel);
+  MSG key = {panel, WM_KEYDOWN, '+', 0, 0, {0, 0}};
+  EXPECT_EQ(CallMsgFilterA(&key, MSGF_DIALOGBOX), 0);
+
+  dialog->DestroyWindow();  // deletes itself
+  EXPECT_EQ(PictureDialog::Served(), nullptr);
+  EXPECT_EQ(holder, nullptr);
+  SetPicturePanelMaker(nullptr);
+}
+
+// --- the popup of a library text ---
+
+// A factory whose text panes record what they are asked.
+class PopupFactory : public LibraryFactory {
+ public:
+  FakePane<LibraryMarkedTextWindow>* last = nullptr;
+  LibraryTextWindow* CreatePane(StatusCode* status, uint16_t) override {
+    *status = kStatusOk;
+    last = new FakePane<LibraryMarkedTextWindow>(1);
+    return last;
+  }
+};
+
+class PopupTest : public ViewWindowTest {
+ protected:
+  LibraryPopupDialog* Make(const ReferenceItem* target) {
+    ShowWindow(parent_.m_hWnd, SW_SHOW);
+    popup_ = target ? new ReferencePopupDialog(&parent_, source_, &popups_, *target, RECT{60, 60, 80, 70})
+                    : new LibraryPopupDialog(&parent_, source_, &popups_, nullptr, 60, 60, 80, 70, RGB(255, 255, 0));
+    BaseDialog* holder = nullptr;
+    EXPECT_TRUE(popup_->CreateModeless(&holder, &parent_));
+    return popup_;
+  }
+  void TearDown() override {
+    if (popup_ && popup_->m_hWnd) popup_->DestroyWindow();  // deletes itself
+    popup_ = nullptr;
+    ViewWindowTest::TearDown();
+  }
+  void Click(UINT message, int x, int y) { SendMessageA(popup_->m_hWnd, message, MK_LBUTTON, MAKELPARAM(x, y)); }
+  POINT CloseCentre() {
+    RECT r;
+    GetWindowRect(GetDlgItem(popup_->m_hWnd, IDCANCEL), &r);
+    MapWindowPoints(nullptr, popup_->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  PopupFactory popups_;
+  LibraryPopupDialog* popup_ = nullptr;
+};
+
+TEST_F(PopupTest, TheTextSizesThePopupAndClicksGoToTheText) {
+  LibraryPopupDialog* p = Make(nullptr);
+  ASSERT_NE(p->GetContent(), nullptr);
+  EXPECT_EQ(GetCapture(), p->m_hWnd);
+  RECT content;
+  GetWindowRect(p->GetContent()->m_hWnd, &content);
+  MapWindowPoints(nullptr, p->m_hWnd, reinterpret_cast<POINT*>(&content), 2);
+  const int b = LibraryPopupDialog::kBorder;
+  EXPECT_EQ(content.left, b + 15);
+  EXPECT_EQ(content.top, b + 10);
+  EXPECT_EQ(content.right - content.left, 40);  // the text's extent
+  EXPECT_EQ(content.bottom - content.top, 20);
+  RECT client;
+  GetClientRect(p->m_hWnd, &client);
+  EXPECT_EQ(client.right, 40 + b + 25 + b);
+  RECT close;
+  GetWindowRect(GetDlgItem(p->m_hWnd, IDCANCEL), &close);
+  MapWindowPoints(nullptr, p->m_hWnd, reinterpret_cast<POINT*>(&close), 2);
+  EXPECT_EQ(close.top, 20 + b + 20);  // under the text
+
+  // A click on the text reaches the text window in its own coordinates.
+  RecordingView* view = popups_.last->fake;
+  ASSERT_NE(view, nullptr);
+  view->calls.clear();
+  Click(WM_LBUTTONDOWN, content.left + 20, content.top + 5);  // over text, not a link
+  EXPECT_NE(std::find(view->calls.begin(), view->calls.end(), "ButtonDown"), view->calls.end());
+  EXPECT_EQ(p->GetEndCode(), 0);
+
+  // Outside the popup it ends with 2.
+  Click(WM_LBUTTONDOWN, -40, -40);
+  EXPECT_EQ(p->GetEndCode(), IDCANCEL);
+  EXPECT_NE(GetCapture(), p->m_hWnd);
+}
+
+TEST_F(PopupTest, CloseEndsItOnlyWhenReleasedOverIt) {
+  LibraryPopupDialog* p = Make(nullptr);
+  POINT c = CloseCentre();
+  Click(WM_LBUTTONDOWN, c.x, c.y);
+  EXPECT_NE(SendDlgItemMessageA(p->m_hWnd, IDCANCEL, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  Click(WM_LBUTTONUP, -40, -40);
+  EXPECT_EQ(p->GetEndCode(), 0);
+  EXPECT_TRUE(IsWindowVisible(p->m_hWnd));
+  EXPECT_EQ(SendDlgItemMessageA(p->m_hWnd, IDCANCEL, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  Click(WM_LBUTTONDOWN, c.x, c.y);
+  Click(WM_LBUTTONUP, c.x, c.y);
+  EXPECT_EQ(p->GetEndCode(), IDCANCEL);
+}
+
+TEST_F(PopupTest, ALinkFollowedInsideEndsThePopupAndGoesToItsParent) {
+  LibraryPopupDialog* p = Make(nullptr);
+  Notify::answer = 1;
+  Notify::received = 0;
+  LRESULT answer = SendMessageA(p->m_hWnd, kMsgFollowLink, 0, 1234);
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(Notify::received, 1);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(Notify::last), 1234);
+  EXPECT_EQ(p->GetEndCode(), IDCANCEL);
+  Notify::answer = 0;
+}
+
+TEST_F(PopupTest, TheReferencePopupShowsThePlaceWithTheLibraryWindowsMarks) {
+  ReferenceItem place;
+  place.position = 77;
+  // Without a library window the text keeps its own marks.
+  Make(&place);
+  auto* text = dynamic_cast<LibraryMarkedTextWindow*>(popup_->GetContent());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetMarkFlag(), 1);
+  ASSERT_NE(popups_.last->fake, nullptr);
+  EXPECT_NE(std::find(popups_.last->fake->calls.begin(), popups_.last->fake->calls.end(), "GoToReference 77"),
+            popups_.last->fake->calls.end());
+  popup_->DestroyWindow();
+  popup_ = nullptr;
+
+  Open(25900);
+  window_->GoToStart(1);
+  Command(kCmdMarks);  // marks off in the library window
+  Make(&place);
+  text = dynamic_cast<LibraryMarkedTextWindow*>(popup_->GetContent());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetMarkFlag(), 0);
+}
+
+TEST_F(PopupTest, TheLibrarysOwnLinksOpenThePopupAndThePictureWindow) {
+  Open(25900);
+  window_->GoToStart(1);
+  RecordingLinks items;
+  LibraryDialogLinks links(&items);
+  SetLibraryLinkHost(&links);
+  SetPicturePanelMaker(&FakePicturePanel::Make);
+  FakePicturePanel::loaded.clear();
+  AfxTestHookScope hook([](const char* problem) { ADD_FAILURE() << problem; });
+  auto follow = [&](const char* text) {
+    ResultEntry* entry = new ResultEntry();
+    entry->kind = ResultEntry::kText;
+    entry->text.AssignText(text);
+    LRESULT answer = SendMessageA(window_->m_hWnd, kMsgFollowLink, 0, reinterpret_cast<LPARAM>(entry));
+    if (answer == 0) delete entry;
+    return answer;
+  };
+
+  bool popupShown = false;
+  AfxTestHook::QueueDialog(kDialogLibraryPopup, IDCANCEL, [&](CWnd* dialog) {
+    auto* popup = dynamic_cast<LibraryPopupDialog*>(dialog);
+    popupShown = popup && popup->GetContent() && popup->GetContent()->GetView();
+  });
+  follow("*home]");
+  EXPECT_TRUE(popupShown);
+
+  bool pictureShown = false;
+  AfxTestHook::QueueDialog(kDialogPicture, IDCANCEL, [&](CWnd*) { pictureShown = true; });
+  follow("f1120p1.bmp");
+  EXPECT_TRUE(pictureShown);
+  EXPECT_EQ(FakePicturePanel::loaded, "f1120p1.bmp");
+
+  follow("COGS@Worksheets.wks");  // the tool window's item goes to its host
+  ASSERT_EQ(items.calls.size(), 1u);
+  EXPECT_EQ(items.calls[0], "add COGS Worksheets");
+  SetLibraryLinkHost(nullptr);
+  SetPicturePanelMaker(nullptr);
+}
+
+// --- printing what a library window shows ---
+
+// A letter page at 96 dots per inch in memory stands in for the printer.
+class PageJob : public LibraryPrintJob {
+ public:
+  PageJob(LibraryTextWindow* header, LibraryTextWindow* main, CDC* dc) : LibraryPrintJob(header, main) {
+    SetJobDC(dc, false);
+  }
+  int DoStartDoc(HDC, const DOCINFOA&) override { return 1; }
+  int DoStartPage(HDC) override { return ++pages, 1; }
+  int DoEndPage(HDC) override { return 1; }
+  int DoEndDoc(HDC) override { return 1; }
+  int DoAbortDoc(HDC) override { return ++aborts, 1; }
+  int pages = 0, aborts = 0;
+};
+
+class PrintTest : public ViewWindowTest {
+ protected:
+  void SetUp() override {
+    ViewWindowTest::SetUp();
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = kWidth;
+    bi.bmiHeader.biHeight = -kHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bitmap_ = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    dc_.Attach(CreateCompatibleDC(nullptr));
+    old_ = SelectObject(dc_.GetSafeHdc(), bitmap_);
+  }
+  void TearDown() override {
+    SelectObject(dc_.GetSafeHdc(), old_);
+    dc_.DeleteDC();
+    DeleteObject(bitmap_);
+    ViewWindowTest::TearDown();
+  }
+  void Clear() {
+    RECT all = {0, 0, kWidth, kHeight};
+    FillRect(dc_.GetSafeHdc(), &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  }
+  // The rows and columns with ink: {top, left, bottom, right}, or all -1.
+  RECT Ink() {
+    RECT r = {-1, -1, -1, -1};
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if ((bits_[y * kWidth + x] & 0xFFFFFF) != 0xFFFFFF) {
+          if (r.top < 0) r.top = y;
+          r.bottom = y;
+          if (r.left < 0 || x < r.left) r.left = x;
+          if (x > r.right) r.right = x;
+        }
+    return r;
+  }
+  static const int kWidth = 816, kHeight = 1056;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  uint32_t* bits_ = nullptr;
+  CDC dc_;
+};
+
+TEST_F(PrintTest, OnePageWithTheHeaderAboveTheMainTextInsideTheMargins) {
+  Open(25900);
+  ASSERT_EQ(window_->GoToStart(1), kStatusOk);
+  LibraryTextWindow* header = window_->GetPane(kPaneB);
+  LibraryTextWindow* main = window_->GetPane(kPaneA);
+
+  Clear();
+  PageJob alone(nullptr, main, &dc_);
+  ASSERT_EQ(alone.Print("Instructions", nullptr), kStatusOk);
+  EXPECT_EQ(alone.pages, 1);
+  RECT mainInk = Ink();
+  ASSERT_GE(mainInk.top, 0) << "the main text printed nothing";
+  EXPECT_EQ(alone.GetMargins().cx, GetDeviceCaps(dc_.GetSafeHdc(), LOGPIXELSX) / 4);
+  int mx = alone.GetMargins().cx, my = alone.GetMargins().cy;
+  EXPECT_GE(mainInk.left, mx);
+  EXPECT_GE(mainInk.top, my);
+  EXPECT_LE(mainInk.right, kWidth - mx);
+  EXPECT_LE(mainInk.bottom, kHeight - my);
+
+  Clear();
+  PageJob both(header, main, &dc_);
+  ASSERT_EQ(both.Print("Instructions", nullptr), kStatusOk);
+  EXPECT_EQ(both.pages, 1);
+  RECT bothInk = Ink();
+  EXPECT_GE(bothInk.top, my);
+  // The header's text comes first; the main text moves down below it.
+  EXPECT_GT(bothInk.bottom, mainInk.bottom);
+  Clear();
+  PageJob headerOnly(header, nullptr, &dc_);
+  ASSERT_EQ(headerOnly.Print("Instructions", nullptr), kStatusOk);
+  RECT headerInk = Ink();
+  ASSERT_GE(headerInk.top, 0);
+  EXPECT_LT(headerInk.bottom, bothInk.bottom);
+  EXPECT_LE(headerInk.bottom - headerInk.top, bothInk.bottom - bothInk.top - (mainInk.bottom - mainInk.top));
+}
+
+TEST_F(PrintTest, APaneWithoutAViewPrintsNothing) {
+  FakePane<LibraryTextWindow> empty(1);  // never given a session
+  RECT r = {0, 0, 100, 40};
+  ASSERT_TRUE(empty.CreatePane(WS_VISIBLE, r, &parent_, 1003));
+  Clear();
+  PageJob job(nullptr, &empty, &dc_);
+  EXPECT_NE(job.Print("Instructions", nullptr), kStatusOk);
+  EXPECT_EQ(job.pages, 0);
+  EXPECT_EQ(job.aborts, 1);
+  EXPECT_EQ(Ink().top, -1);
+}
+
 class Screenshot : public ViewWindowTest {};
 
 TEST_F(Screenshot, HoldsALibraryWindowWithMarkedHits) {
@@ -744,7 +1384,15 @@ TEST_F(Screenshot, HoldsALibraryWindowWithMarkedHits) {
   ASSERT_TRUE(window_->CreateLibrary(client, 1));
   ASSERT_EQ(window_->GoToStart(1), kStatusOk);
   EXPECT_GT(window_->GetPane(kPaneA)->GetView()->GetHitCount(), 0);
+  // The search window beside it, with the results of a search.
+  SendMessageA(window_->m_hWnd, WM_COMMAND, kCmdLibrarySearch, 0);
+  LibrarySearchWindow* search = window_->GetSearchCommand()->GetWindow();
+  ASSERT_NE(search, nullptr);
+  SetDlgItemTextA(search->m_hWnd, kItemQuery, "dividends");
+  SendMessageA(search->m_hWnd, WM_COMMAND, kItemSearch, 0);
+  SetWindowPos(search->GetOwnFrame()->m_hWnd, nullptr, 420, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   UpdateWindow(parent_.m_hWnd);
+  UpdateWindow(search->GetOwnFrame()->m_hWnd);
   HANDLE h = CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);

@@ -10,10 +10,11 @@
 class FormDocument;
 class FormInstance;
 
-class DocumentFormIterator {
+class ReturnInstanceWalk {
 public:
   // *status receives 543 without a return.
-  DocumentFormIterator(StatusCode* status, FormDocument* document);
+  ReturnInstanceWalk(StatusCode* status, FormDocument* document);
+  virtual ~ReturnInstanceWalk() = default;
   FormInstance* First();
   FormInstance* Next();
 

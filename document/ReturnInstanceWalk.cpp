@@ -1,14 +1,14 @@
-#include "document/DocumentFormIterator.h"
+#include "document/ReturnInstanceWalk.h"
 
 #include "document/DocumentStatus.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 
-DocumentFormIterator::DocumentFormIterator(StatusCode* status, FormDocument* document) : document_(document) {
+ReturnInstanceWalk::ReturnInstanceWalk(StatusCode* status, FormDocument* document) : document_(document) {
   if (!*status && !document_) *status = kStatusNoDocumentFile;
 }
 
-FormInstance* DocumentFormIterator::Take(uint16_t index) {
+FormInstance* ReturnInstanceWalk::Take(uint16_t index) {
   index_ = index;
   FormInstance* at = document_ ? document_->GetInstanceAt(index) : nullptr;
   lastId_ = at ? at->GetInstanceId() : 0;
@@ -19,9 +19,9 @@ FormInstance* DocumentFormIterator::Take(uint16_t index) {
   return at;
 }
 
-FormInstance* DocumentFormIterator::First() { return Take(0); }
+FormInstance* ReturnInstanceWalk::First() { return Take(0); }
 
-FormInstance* DocumentFormIterator::Next() {
+FormInstance* ReturnInstanceWalk::Next() {
   if (!document_ || !lastId_) return nullptr;
   const auto& list = document_->GetInstanceList();
   FormInstance* still = document_->FindInstanceById(lastId_);

@@ -1,0 +1,329 @@
+#include "app/PrintCommand.h"
+
+#include <cstring>
+
+#include "app/DocumentObject.h"
+#include "app/ReturnFileDocument.h"
+#include "document/ReturnInstanceWalk.h"
+#include "document/FormDocument.h"
+#include "document/FormInstance.h"
+#include "framework/App.h"
+#include "framework/Dialog.h"
+#include "framework/PrintDialog.h"
+#include "framework/TestHook.h"
+#include "render/FormSelectionIterator.h"
+#include "render/PageEngine.h"
+#include "render/ResourceString.h"
+
+CDialog* PrintCommandFactory::MakePrintDialog(StatusCode* status, int, PrintCommand*) {
+  *status = kStatusOk;
+  return nullptr;
+}
+
+PrintCommand::PrintCommand(const char* moduleName, PrintCommandFactory* factory)
+    : NamedCommandTarget(moduleName), factory_(factory) {}
+
+PrintCommand::~PrintCommand() {
+  settings_.ReleaseSetup();
+  delete factory_;
+}
+
+FormDocument* PrintCommand::ActiveReturnOf(DocumentObject* document) {
+  auto* file = dynamic_cast<ReturnFileDocument*>(document);
+  return file != nullptr ? file->GetActiveReturn() : nullptr;
+}
+
+FormInstance* PrintCommand::CurrentFormOf(DocumentObject* document) {
+  FormDocument* ret = ActiveReturnOf(document);
+  return ret != nullptr ? ret->GetCurrentInstance() : nullptr;
+}
+
+StatusCode PrintCommand::RunPendingWork(DocumentObject*) { return kStatusOk; }
+
+StatusCode PrintCommand::PrintWithExporter(PrintPageTarget*, int32_t) { return kStatusPrintNoMemory; }
+
+void PrintCommand::PrintMode(StatusCode* status, int16_t* done, int32_t mode, int dialog) {
+  *status = kStatusOk;
+  *done = 0;
+  DocumentObject* document = GetDocument();
+  if (document == nullptr) return;
+  TakeDefaultPrinter(0);
+  CString name;
+  document->GetFileName(name);
+  StatusCode st = kStatusOk;
+  settings_.title = TextString(&st, static_cast<LPCSTR>(name));
+  settings_.ret = ActiveReturnOf(document);
+  if (mode >= 0) settings_.mode = mode;
+  Run(status, done, document, dialog);
+}
+
+void PrintCommand::PrintWithFilterA(StatusCode* status, int16_t* done) { PrintMode(status, done, kPrintModeFilterA, 0); }
+void PrintCommand::PrintThroughExporter(StatusCode* status, int16_t* done) {
+  PrintMode(status, done, kPrintModeExporter, 0);
+}
+void PrintCommand::PrintWithFilterB(StatusCode* status, int16_t* done) { PrintMode(status, done, kPrintModeFilterB, 0); }
+
+void PrintCommand::PrintItems(StatusCode* status, int16_t* done, const std::vector<FormInstance*>& forms,
+                              int32_t mode) {
+  settings_.forms = forms;
+  PrintMode(status, done, mode, 0);
+}
+
+void PrintCommand::OnPrint() {
+  StatusCode status = kStatusOk;
+  int16_t done = 0;
+  PrintMode(&status, &done, -1, 1);
+}
+
+void PrintCommand::PrintCurrentForm() {
+  DocumentObject* document = GetDocument();
+  if (document == nullptr) return;
+  TakeDefaultPrinter(0);
+  CString name;
+  document->GetFileName(name);
+  StatusCode status = kStatusOk;
+  settings_.title = TextString(&status, static_cast<LPCSTR>(name));
+  settings_.ret = ActiveReturnOf(document);
+  settings_.currentForm = CurrentFormOf(document);
+  settings_.mode = kPrintModeCurrent;
+  status = RunPendingWork(document);
+  if (status == kStatusOk) status = PrintToPrinter();
+  ReportStatus(&status);
+  settings_.ReleaseSetup();
+  ClearMarks();
+}
+
+void PrintCommand::Run(StatusCode* status, int16_t* done, DocumentObject* document, int dialog) {
+  *status = kStatusOk;
+  *done = 0;
+  settings_.currentForm = CurrentFormOf(document);
+  settings_.currentRow = -1;
+  int print = 1;
+  if (dialog) {
+    print = RunPrintDialog(status) == 1 ? 1 : 0;
+    if (print && CheckExporter() == 0) {
+      print = 0;
+      ShowMessage(settings_.exporterStatus == kStatusPrintExporterProblem ? kStringExporterProblem
+                                                                          : kStringExporterUnsupported);
+    }
+  } else if (!settings_.HasSetup()) {
+    ShowPrinterProperties();
+    TakeDefaultPrinter(1);
+    if (!settings_.HasSetup()) {
+      // No printer: the set-up and the system's settings were offered.
+      ClearMarks();
+      return;
+    }
+  }
+  if (print) {
+    *status = RunPendingWork(document);
+    if (*status == kStatusOk) {
+      *status = PrintToPrinter();
+      if (*status == kStatusOk) *done = 1;
+    }
+  }
+  ReportStatus(status);
+  settings_.ReleaseSetup();
+  ClearMarks();
+}
+
+int PrintCommand::RunPrintDialog(StatusCode* status) {
+  // No exporter is loaded: the variant without the exporter's choice.
+  const int variant = kPrintDialogNoExporter;
+  if (settings_.mode == kPrintModeExporter) settings_.mode = kPrintModeFilterA;
+  CDialog* dialog = factory_ != nullptr ? factory_->MakePrintDialog(status, variant, this) : nullptr;
+  if (dialog == nullptr) return *status;
+  const INT_PTR result = dialog->DoModal();
+  delete dialog;
+  return result == IDOK ? 1 : 0;
+}
+
+StatusCode PrintCommand::PrintToPrinter() {
+  StatusCode status = kStatusOk;
+  PrintPageTarget* target = factory_ != nullptr ? factory_->MakeTarget(&status) : nullptr;
+  if (target == nullptr) return status != kStatusOk ? status : StatusCode(kStatusPrintNoDC);
+  if (target->Hdc() != nullptr) {
+    status = PrintOnTarget(target, 0);
+  } else {
+    PrinterDC dc;
+    if (!dc.Create(1, settings_.devNames, settings_.devMode)) {
+      status = kStatusPrintNoDC;
+    } else {
+      target->AttachDC(&dc);
+      status = PrintOnTarget(target, 0);
+      target->AttachDC(nullptr);
+      dc.DeleteDC();
+    }
+  }
+  delete target;
+  return status;
+}
+
+StatusCode PrintCommand::PrintOnTarget(PrintPageTarget* target, int32_t value) {
+  if (settings_.ret == nullptr) {
+    DocumentObject* document = GetDocument();
+    settings_.ret = document != nullptr ? ActiveReturnOf(document) : nullptr;
+    if (settings_.ret == nullptr) return kStatusPrintNoReturn;
+  }
+  if (CWnd* main = AfxGetMainWnd()) {
+    if (main->GetSafeHwnd() != nullptr) ::UpdateWindow(main->GetSafeHwnd());
+  }
+  if (settings_.mode != kPrintModeKeepList) settings_.forms.clear();
+  StatusCode status = kStatusOk;
+  switch (settings_.mode) {
+    case kPrintModeFilterA: status = CollectWithFilter(kSelectPrintList); break;
+    case kPrintModeFilterB: status = CollectWithFilter(kSelectReturnOrder); break;
+    case kPrintModeMarked: status = CollectMarkedForms(); break;
+    case kPrintModeCurrent: status = CollectCurrentForm(); break;
+    default: break;
+  }
+  if (status != kStatusOk) return status;
+  if (target->Hdc() == nullptr) return kStatusPrintNoDC;
+  switch (settings_.mode) {
+    case kPrintModeNothing:
+      return kStatusOk;
+    case kPrintModeExporter:
+      return PrintWithExporter(target, value);
+    default:
+      break;
+  }
+  if (settings_.forms.empty()) return kStatusPrintNothing;
+  FormPrintRun* run = MakeRun(settings_.forms);
+  if (run == nullptr) return kStatusPrintNoMemory;
+  status = run->Run(target, settings_.trueSize, settings_.optionB, settings_.filingCopy, settings_.copies,
+                    settings_.title.Text() != nullptr ? settings_.title.Text() : "", 0, settings_.fieldNames,
+                    settings_.statements, settings_.freshSetup == 0 ? 1 : 0);
+  delete run;
+  if (target->IsStopped()) status = kStatusStopped;
+  return status;
+}
+
+StatusCode PrintCommand::CollectWithFilter(int16_t kind) {
+  StatusCode status = kStatusOk;
+  const uint16_t flags = settings_.optionA ? 15 : 7;
+  FormSelectionIterator it(&status, settings_.ret, 0, flags, kind, kind == kSelectPrintList ? 0 : 1, 0, 1);
+  for (FormInstance* instance = it.First(&status); instance != nullptr && status == kStatusOk;
+       instance = it.Next(&status)) {
+    settings_.forms.push_back(instance);
+  }
+  return status;
+}
+
+StatusCode PrintCommand::CollectMarkedForms() {
+  StatusCode status = kStatusOk;
+  ReturnInstanceWalk walk(&status, settings_.ret);
+  if (status != kStatusOk) return status;
+  for (FormInstance* instance = walk.First(); instance != nullptr; instance = walk.Next()) {
+    if ((instance->GetFlags() & kFormMarkedForPrint) != 0) settings_.forms.push_back(instance);
+  }
+  settings_.optionB = 1;
+  return kStatusOk;
+}
+
+StatusCode PrintCommand::CollectCurrentForm() {
+  if (settings_.currentForm != nullptr) settings_.forms.push_back(settings_.currentForm);
+  settings_.optionB = 1;
+  return kStatusOk;
+}
+
+void PrintCommand::ClearMarks() {
+  if (settings_.ret == nullptr) return;
+  for (FormInstance* instance : settings_.ret->GetInstanceList()) instance->ClearFlags(kFormMarkedForPrint);
+}
+
+void PrintCommand::TakeDefaultPrinter(int keep) {
+  settings_.ReleaseSetup();
+  CPrintDialog dialog(TRUE, CPrintDialog::kDefaultFlags);
+  if (dialog.GetDefaults()) {
+    settings_.devMode = dialog.m_pd.hDevMode;
+    settings_.devNames = dialog.m_pd.hDevNames;
+    dialog.m_pd.hDevMode = dialog.m_pd.hDevNames = nullptr;
+  }
+  settings_.freshSetup = 0;
+  if (!keep) {
+    settings_.ret = nullptr;
+    settings_.currentForm = nullptr;
+  }
+}
+
+void PrintCommand::ShowPrinterProperties() {
+  CPrintDialog dialog(TRUE, CPrintDialog::kDefaultFlags);
+  CString device;
+  if (dialog.GetDefaults()) device = dialog.GetDeviceName();
+  dialog.ReleaseSetup();
+  CWnd* main = AfxGetMainWnd();
+  HWND owner = main != nullptr ? main->GetSafeHwnd() : nullptr;
+  if (!device.IsEmpty()) {
+    AfxPrinterProperties(owner, device);
+    return;
+  }
+  dialog.DoModal();
+  dialog.ReleaseSetup();
+  if (!StartPrinterSettings()) ShowMessage(kStringPrinterSettingsFailed);
+}
+
+BOOL PrintCommand::StartPrinterSettings() {
+  ResourceString text;
+  text.Load(kStringPrinterSettings);
+  std::string line = text.Text() != nullptr ? text.Text() : "";
+  if (line.empty()) return FALSE;
+  const size_t blank = line.find(' ');
+  const std::string program = line.substr(0, blank);
+  const std::string arguments = blank == std::string::npos ? "" : line.substr(blank + 1);
+  char folder[MAX_PATH] = {};
+  if (::GetSystemDirectoryA(folder, MAX_PATH) == 0) return FALSE;
+  // The full path, quoted, so no other program of that name can run instead.
+  const std::string path = std::string(folder) + "\\" + program;
+  std::string command = "\"" + path + "\"";
+  if (!arguments.empty()) command += " " + arguments;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process = {};
+  if (!::CreateProcessA(path.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+    return FALSE;
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return TRUE;
+}
+
+void PrintCommand::ShowMessage(uint16_t stringId, const char* text) {
+  if (text != nullptr) {
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  } else {
+    AfxMessageBox(stringId, MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+void PrintCommand::ReportStatus(StatusCode* status) {
+  switch (*status) {
+    case kStatusOk:
+    case kStatusStopped:
+    case kStatusPrintExporterRefused:
+      break;
+    case kStatusPrintNoDC: ShowMessage(kStringPrintFailed); break;
+    case kStatusPrintNothing: ShowMessage(kStringPrintNothing); break;
+    case kStatusPrintNoMemory: ShowMessage(kStringPrintNoMemory); break;
+    case kStatusFormNotPrintable: ShowMessage(kStringPrintFormFailed); break;
+    case kStatusPrintExporterMessage: ShowMessage(0, exporterMessage_.c_str()); break;
+    default: ShowMessage(kStringPrintFailed); break;
+  }
+  *status = kStatusOk;
+}
+
+void PrintAndClose(DocumentObject* document, const char* commandName) {
+  if (document == nullptr) return;
+  auto* command = dynamic_cast<PrintCommand*>(document->Handlers().Find(commandName));
+  if (command == nullptr) return;
+  StatusCode status = kStatusOk;
+  int16_t done = 0;
+  command->PrintWithFilterB(&status, &done);
+  // Closed only after a print that succeeded: a failed one leaves the
+  // preparer the return to try again.
+  if (done == 1) {
+    if (CWnd* main = AfxGetMainWnd()) ::PostMessageA(main->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  }
+}

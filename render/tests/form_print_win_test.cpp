@@ -1,0 +1,134 @@
+// Form printing on the prefix's test printer: the 1120's first page of the
+// corporate library with fixture values, true size, as filing and client
+// copy, copies, a stop request and a form without a page. Ghostscript then
+// checks the files (render_form_print_output).
+#include <windows.h>
+#include <winspool.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "framework/App.h"
+#include "framework/Wnd.h"
+#include "render/FormPrintRun.h"
+#include "render/PageEngine.h"
+#include "render/tests/PageTestUtil.h"
+#include "render/tests/RenderTestUtil.h"
+
+RENDER_TEST_ENVIRONMENT();
+
+namespace {
+
+bool HaveTestPrinter() {
+  char name[256] = {};
+  DWORD size = sizeof name;
+  if (::GetDefaultPrinterA(name, &size) && std::string(name) == "taxdesk Test PS") return true;
+  if (std::getenv("CI") != nullptr) ADD_FAILURE() << "the test printer is not installed";
+  std::fprintf(stderr, "*** SKIPPED: the test printer is not installed\n");
+  return false;
+}
+
+// Fixture pages in place of the instances' own: a null instance is the
+// F1120 page; any other pointer has no page.
+class FixtureRun : public FormPrintRun {
+ public:
+  using FormPrintRun::FormPrintRun;
+  int16_t offsetX = 0, offsetY = 0;
+
+ protected:
+  PageDrawing* MakeDrawing(StatusCode* status, FormInstance* instance) override {
+    auto* page = new PageDrawing(status, nullptr, 0);
+    if (instance == nullptr) {
+      page->UseLayout(page_test::SharedLibrary().Form("F1120"), page_test::SharedLibrary().Layout("F1120"));
+    }
+    return page;
+  }
+  void ReadOffsets(int16_t* x, int16_t* y) override {
+    *x = offsetX;
+    *y = offsetY;
+  }
+};
+
+// Stops after the first page.
+class StoppingTarget : public PrintPageTarget {
+ public:
+  StoppingTarget() : PrintPageTarget(nullptr) {}
+  int IsStopped() override { return PagesOutput() >= 1; }
+};
+
+class FormPrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetProgramFontCodes(&page_test::SourceFontCodes());
+    if (std::strlen(TD_FORMS_DIR) == 0) GTEST_SKIP() << "the form-library compiler is not built";
+    ASSERT_TRUE(page_test::SharedLibrary().Ok());
+    source_.texts = {{"NAME", "Acme Widgets Incorporated"}, {"EIN", "12-3456789"}, {"L1A", "1,234,567"},
+                     {"L1C", "1,234,567"}, {"L2", "400,000"}, {"L3", "834,567"}};
+    source_.shape = page_test::SharedLibrary().Form("F1120");
+    SetFieldTextSource(&source_);
+    out_ = std::getenv("TD_PRINTER_OUT") != nullptr ? std::getenv("TD_PRINTER_OUT") : "";
+  }
+  void TearDown() override { SetFieldTextSource(nullptr); }
+
+  // Prints the forms on a target of the default printer; the file is kept as NAME.ps.
+  StatusCode PrintInto(const char* name, FixtureRun& run, PrintPageTarget& target, int16_t filing, int16_t copies) {
+    ::DeleteFileA(out_.c_str());
+    PrinterDC dc;
+    EXPECT_TRUE(dc.Create(1, nullptr, nullptr));
+    target.AttachDC(&dc);
+    const StatusCode st = run.Run(&target, 1, 0, filing, copies, name, 0, 0, 1, 1);
+    target.AttachDC(nullptr);
+    dc.DeleteDC();
+    ::CopyFileA(out_.c_str(), (std::string(TD_TEST_OUT) + "\\" + name + ".ps").c_str(), FALSE);
+    return st;
+  }
+  page_test::FixtureSource source_;
+  std::string out_;
+};
+
+TEST_F(FormPrintTest, TwoCopiesOfTheFilingCopy) {
+  if (!HaveTestPrinter()) return;
+  FixtureRun run({nullptr});
+  PrintPageTarget target(nullptr);
+  EXPECT_EQ(kStatusOk, PrintInto("form_filing", run, target, 1, 2));
+  EXPECT_EQ(2, run.PagesPrinted());
+}
+
+TEST_F(FormPrintTest, TheClientCopyCarriesTheBanner) {
+  if (!HaveTestPrinter()) return;
+  FixtureRun run({nullptr});
+  PrintPageTarget target(nullptr);
+  EXPECT_EQ(kStatusOk, PrintInto("form_client", run, target, 0, 1));
+  EXPECT_EQ(1, run.PagesPrinted());
+}
+
+TEST_F(FormPrintTest, TheOffsetsMoveThePage) {
+  if (!HaveTestPrinter()) return;
+  FixtureRun run({nullptr});
+  run.offsetX = 100;  // one inch right
+  PrintPageTarget target(nullptr);
+  EXPECT_EQ(kStatusOk, PrintInto("form_offset", run, target, 1, 1));
+}
+
+TEST_F(FormPrintTest, AStopAfterThePageEndsWithStopped) {
+  if (!HaveTestPrinter()) return;
+  FixtureRun run({nullptr, nullptr, nullptr});
+  StoppingTarget target;
+  EXPECT_EQ(kStatusStopped, PrintInto("form_stopped", run, target, 1, 1));
+  EXPECT_EQ(1, run.PagesPrinted());
+  EXPECT_EQ(0, target.InDocument());
+}
+
+TEST_F(FormPrintTest, AFormWithoutAPageFailsTheRun) {
+  if (!HaveTestPrinter()) return;
+  int not_a_form = 0;
+  FixtureRun run({nullptr, reinterpret_cast<FormInstance*>(&not_a_form)});
+  PrintPageTarget target(nullptr);
+  EXPECT_EQ(kStatusFormNotPrintable, PrintInto("form_unprintable", run, target, 1, 1));
+  EXPECT_EQ(1, run.PagesPrinted());
+  EXPECT_EQ(0, target.InDocument());
+}
+
+}  // namespace
