@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "service/Sha256.h"
+#include "foundation/Sha256.h"
 
 namespace {
 

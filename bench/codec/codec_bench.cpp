@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/codec/Sha256.h"
+#include "foundation/Sha256.h"
 #include "foundation/BlockCodec.h"
 
 namespace {

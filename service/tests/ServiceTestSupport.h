@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "service/ServiceSession.h"
-#include "service/Sha256.h"
+#include "foundation/Sha256.h"
 
 namespace servicetest {
 

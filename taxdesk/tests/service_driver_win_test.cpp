@@ -10,7 +10,7 @@
 #include <string>
 
 #include "service/ServiceIds.h"
-#include "service/Sha256.h"
+#include "foundation/Sha256.h"
 
 #ifndef TD_PROGRAM_EXE
 #define TD_PROGRAM_EXE ""

@@ -1,4 +1,4 @@
-#include "bench/codec/Sha256.h"
+#include "foundation/Sha256.h"
 
 #include <cstdio>
 #include <cstring>
@@ -55,7 +55,8 @@ void Block(uint32_t h[8], const uint8_t* p) {
 
 }  // namespace
 
-std::string Sha256Hex(const uint8_t* data, size_t size) {
+std::string Sha256Hex(const void* bytes, size_t size) {
+  const auto* data = static_cast<const uint8_t*>(bytes);
   uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
   size_t full = size / 64 * 64;
