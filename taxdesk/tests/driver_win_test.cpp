@@ -518,7 +518,8 @@ HWND WaitForEditor(const PROCESS_INFORMATION& pi, HWND frame) {
 // preparer starts typing there; false after ten seconds.
 bool WaitForFocus(const PROCESS_INFORMATION& pi, HWND w) {
   for (int i = 0; i < 100; ++i) {
-    GUITHREADINFO info = {sizeof info};
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
     if (GetGUIThreadInfo(pi.dwThreadId, &info) && info.hwndFocus == w) return true;
     Sleep(100);
   }
