@@ -98,12 +98,12 @@ StatusCode WorkspaceWindow::CreateParts() {
   style_ = factory_ ? factory_->CreateStyle() : nullptr;
   if (style_ == nullptr) return 3;
   style_->Load(GetResourceDll());
-  struct Spec {
+  struct FontSize {
     int height, weight;
-  } specs[kFontCount] = {{15, 699}, {17, FW_NORMAL}, {29, 699}};
+  } sizes[kFontCount] = {{15, 699}, {17, FW_NORMAL}, {29, 699}};
   for (int i = 0; i < kFontCount; ++i) {
     if (fonts_[i]) continue;
-    fonts_[i] = ::CreateFontA(-specs[i].height, 0, 0, 0, specs[i].weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+    fonts_[i] = ::CreateFontA(-sizes[i].height, 0, 0, 0, sizes[i].weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kWorkspaceFace);
     if (fonts_[i] == nullptr) return 149;
   }
