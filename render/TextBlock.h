@@ -25,6 +25,7 @@ struct LayoutRun {
   int32_t x = 0, y = 0;
   int32_t width = 0, height = 0;
   uint8_t flags = 0;
+  size_t piece = 0;  // the content's piece it was cut from
   bool Bold() const { return (flags & kRunBold) != 0; }
   bool Italic() const { return (flags & kRunItalic) != 0; }
   bool Link() const { return (flags & kRunLink) != 0; }

@@ -44,10 +44,12 @@ StatusCode TextLayoutBase::LayOutWidth(StatusCode* status, int32_t width) {
     ascents.clear();
     x = 0;
   };
+  size_t pieceIndex = 0;
   auto place = [&](const std::string& text, uint8_t flags) {
     LayoutRun run;
     run.text = text;
     run.flags = flags;
+    run.piece = pieceIndex;
     int32_t ascent = 0;
     MeasureRun(run, &run.width, &run.height, &ascent);
     run.x = x;
@@ -58,6 +60,7 @@ StatusCode TextLayoutBase::LayOutWidth(StatusCode* status, int32_t width) {
   };
 
   for (const FormattedText::Piece& piece : content_->Pieces()) {
+    pieceIndex = size_t(&piece - content_->Pieces().data());
     if (piece.paragraphBreak) {
       endLine();
       continue;
