@@ -47,6 +47,12 @@ public:
   // the new last one.
   const ScreenHistoryEntry* GoBack();
   static bool IsLongBackRun() { return backCounter_ > 4; }
+  static void CountBackStep() { ++backCounter_; }
+  static void ResetBackRun() { backCounter_ = 0; }
+  // The value of the last entry; nothing without one.
+  void SetCurrentValue(uint16_t value) {
+    if (count_) entries_[count_ - 1].value = value;
+  }
   static uint16_t GetMark() { return mark_; }
   static void SetMark(uint16_t mark) {
     mark_ = mark;

@@ -11,6 +11,7 @@
 #include "commands/NavigationModule.h"
 #include "document/NavigationState.h"
 #include "workspace/WorkspaceFactory.h"
+#include "pages/PagePaneController.h"
 #include "app/ProgramResourceHolder.h"
 #include "app/SessionEnvironment.h"
 #include "app/ShellParts.h"
@@ -51,6 +52,9 @@ class ProgramWorkspaceFactory : public WorkspaceFactory {
   }
   CWnd* CreateWorkspaceFramePiece(CWnd*) override { return new CentringFrame(0xFFFF); }
   CWnd* CreateModuleFramePiece(CCmdTarget*) override { return new CaptionFrame(0xFFFF); }
+  PaneController* CreatePagePaneController(WorkspaceWindow* w) override { return new PagePaneController(w); }
+  PaneController* CreatePane93Controller(WorkspaceWindow* w) override { return new Pane93Controller(w); }
+  PaneController* CreatePane95Controller(WorkspaceWindow* w) override { return new Pane95Controller(w); }
 };
 
 // The ninth command module of every program document: the navigation

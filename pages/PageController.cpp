@@ -1,0 +1,318 @@
+#include "pages/PageController.h"
+
+#include "framework/Afx.h"
+#include "render/ResourceString.h"
+
+namespace {
+
+void WaitCursor(int code) {
+  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(code);
+}
+
+bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+
+bool IsClass(HWND window, const char* name) {
+  char cls[32] = "";
+  ::GetClassNameA(window, cls, sizeof cls);
+  return lstrcmpiA(cls, name) == 0;
+}
+
+}  // namespace
+
+PageController::PageController(StatusCode* status, PageSite* site, PageEngine* engine, uint16_t pageKind,
+                               int32_t tabChoice)
+    : site_(site), engine_(engine), pageKind_(pageKind), tabChoice_(tabChoice) {
+  if (*status != kStatusOk) return;
+  if (pageKind == 2) mode_ = 1;
+  if (pageKind == 4) mode_ = 2;
+  if (engine_ == nullptr) {
+    *status = 4;
+    return;
+  }
+  if (engine_->GetMode() != pageKind) {
+    *status = engine_->SetMode(pageKind);
+    if (*status != kStatusOk) return;
+  }
+  CWnd* workspace = site_->GetWorkspace();
+  if (workspace != nullptr && workspace->m_hWnd != nullptr) {
+    continue_ = ::GetDlgItem(workspace->m_hWnd, kControlContinue);
+    back_ = ::GetDlgItem(workspace->m_hWnd, kControlBack);
+  }
+  if (continue_ == nullptr || back_ == nullptr) {
+    *status = 4;
+    return;
+  }
+  uint16_t value = 0;
+  if (site_->GetHistoryValue(&value)) depth_ = value;
+}
+
+PageController::~PageController() {
+  if (engine_ != nullptr) engine_->Close();
+  CommitPage();
+}
+
+StatusCode PageController::ShowCurrent(StatusCode* status) {
+  const StatusCode problem = engine_->GetProblem();
+  if (problem != kStatusOk) {
+    *status = problem;
+    return 4;
+  }
+  uint16_t state = engine_->GetState();
+  if (state == 5) {
+    if (engine_->CanStepBack()) {
+      *status = engine_->StepBack();
+      state = engine_->GetState();
+    } else {
+      *status = 4;
+    }
+  }
+  if (state != 0) return state;
+  if (*status != kStatusOk) return 0;
+  if (depth_ == 0) RecordStep(0);
+  *status = ShowPage();
+  return 0;
+}
+
+StatusCode PageController::GoTo(InterviewPosition* page, uint16_t field, uint16_t sub) {
+  StatusCode status = engine_->GoToPage(page, pageKind_ == 1 || pageKind_ == 3 ? 1 : 2);
+  if (status != kStatusOk) return status;
+  if (field != 0xFFFF) {
+    status = engine_->SetPosition(field, sub);
+    if (status != kStatusOk) return status;
+  }
+  uint16_t finished = 0, moved = 0;
+  status = RunPageChecks(&finished, &moved);
+  if (status != kStatusOk) return status;
+  if (finished) {
+    site_->ShowEndMessage();
+    PostPagesDone();
+    return kStatusOk;
+  }
+  return ShowPage();
+}
+
+StatusCode PageController::Restart(InterviewPosition* page) {
+  if (page == nullptr) return 4;
+  StatusCode status = CommitPage();
+  if (status != kStatusOk) return status;
+  engine_->Reset();
+  depth_ = 0;
+  uint16_t value = 0;
+  if (site_->GetHistoryValue(&value)) site_->SetHistoryValue(0);
+  return GoTo(page, 0xFFFF, 0xFFFF);
+}
+
+StatusCode PageController::Commit() {
+  StatusCode status = CommitPage();
+  if (status == kStatusOk) firstShow_ = 1;
+  return status;
+}
+
+void PageController::PostPagesDone() {
+  CWnd* workspace = site_->GetWorkspace();
+  if (workspace != nullptr && workspace->m_hWnd != nullptr) {
+    ::PostMessageA(workspace->m_hWnd, WM_COMMAND, kControlPagesDone, 0);
+  }
+}
+
+int PageController::OnControlNotify(StatusCode* result, int id, int, uint16_t* finished, uint16_t* moved) {
+  switch (id) {
+    case kControlContinue:
+    case kControlBack: {
+      if (!site_->IsActive()) return 1;
+      OnBeforeStep();
+      CWnd* workspace = site_->GetWorkspace();
+      if (workspace != nullptr && workspace->m_hWnd != nullptr) ::UpdateWindow(workspace->m_hWnd);
+      *result = id == kControlContinue ? OnContinue(finished, moved) : OnBack(moved);
+      return 1;
+    }
+    case kControlEnter: {
+      if (site_->IsActive() && continue_ != nullptr && ::GetFocus() == continue_) {
+        CWnd* parent = site_->GetEntryParent();
+        if (parent != nullptr && parent->m_hWnd != nullptr) {
+          ::PostMessageA(parent->m_hWnd, WM_COMMAND, kControlContinue, 0);
+        }
+        site_->OnContinueKey();
+      }
+      return 1;
+    }
+    case kControlPagesDone:
+      if (finished != nullptr) *finished = 1;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void PageController::AskFollowUp() {
+  if (site_->AskFollowUp() && site_->IsCommandEnabled(kCommandFollowUp)) site_->SendCommand(kCommandFollowUp);
+}
+
+StatusCode PageController::RunPageChecks(uint16_t* finished, uint16_t* moved) {
+  WaitCursor(1);
+  bool waiting = true;
+  bool pending = false;
+  uint16_t code = 3;
+  StatusCode status = kStatusOk;
+  auto endWait = [&]() {
+    if (waiting) WaitCursor(-1);
+  };
+  do {
+    status = engine_->Step(&chosen_, &code, finished, moved);
+    if (status != kStatusOk) {
+      endWait();
+      return status;
+    }
+    if (pending && (code == 0 || code == 5)) {
+      endWait();
+      AskFollowUp();
+      pending = false;
+      if (waiting) WaitCursor(1);
+    }
+    if (code == 1) pending = true;
+    if (code == 2) {
+      status = site_->RunPendingWork();
+      if (status != kStatusOk) {
+        endWait();
+        return status;
+      }
+    }
+    if (*finished) {
+      endWait();
+      waiting = false;
+      InterviewPosition* page = nullptr;
+      short mode = 0;
+      status = site_->GetRedirectPage(&page, &mode);
+      if (status != kStatusOk) return status;
+      if (page == nullptr) return kStatusOk;
+      engine_->Reset();
+      status = engine_->GoToPage(page, mode != 0 ? 1 : 2);
+      depth_ = 0;
+      uint16_t value = 0;
+      if (site_->GetHistoryValue(&value)) site_->SetHistoryValue(0);
+      if (status != kStatusOk) return status;
+      *finished = 0;
+      code = 3;
+    }
+  } while (code != 0);
+  RecordStep(0);
+  endWait();
+  return status;
+}
+
+StatusCode PageController::OnContinue(uint16_t* finished, uint16_t* moved) {
+  if (site_->HistoryMarkSet()) site_->ResetBackRun();
+  uint16_t a = 0, b = 0;
+  const bool tracked = pageKind_ == 1 && engine_->GetPosition(&a, &b) != 0;
+  StatusCode status = RunPageChecks(finished, moved);
+  if (status != kStatusOk) return status;
+  if (tracked && *moved == 0) {
+    uint16_t a2 = 0, b2 = 0;
+    engine_->GetPosition(&a2, &b2);
+    *moved = a2 != a || b2 != b ? 1 : 0;
+  }
+  status = CommitPage();
+  if (status != kStatusOk) return status;
+  if (*finished) return kStatusOk;
+  return ShowPage();
+}
+
+StatusCode PageController::OnBack(uint16_t* moved) {
+  if (!backInSequence_) {
+    if (engineBack_) engine_->StepBack();
+    return site_->GoBack();
+  }
+  if (site_->HistoryMarkSet()) site_->CountBackStep();
+  uint16_t a = 0, b = 0;
+  const bool tracked = pageKind_ == 1 && engine_->GetPosition(&a, &b) != 0;
+  StatusCode status = CommitPage();
+  if (status != kStatusOk) return status;
+  WaitCursor(1);
+  status = engine_->StepBack();
+  if (tracked) {
+    uint16_t a2 = 0, b2 = 0;
+    engine_->GetPosition(&a2, &b2);
+    if (a2 != a || b2 != b) *moved = 1;
+  }
+  if (status != kStatusOk) {
+    WaitCursor(-1);
+    return status;
+  }
+  RecordStep(1);
+  status = ShowPage();
+  WaitCursor(-1);
+  if (site_->HistoryMarkSet() && site_->IsLongBackRun()) site_->ShowBackTip();
+  return status;
+}
+
+void PageController::RecordStep(int back) {
+  if (engine_->IsStepUncounted()) return;
+  if (back) {
+    depth_ = depth_ > 1 ? uint16_t(depth_ - 1) : 0;
+  } else {
+    ++depth_;
+  }
+  uint16_t value = 0;
+  if (site_->GetHistoryValue(&value)) site_->SetHistoryValue(depth_);
+}
+
+int PageController::ComputeBackState(uint16_t engineBack) {
+  engineBack_ = engineBack;
+  backInSequence_ = engineBack;
+  if (engineBack) {
+    backInSequence_ = depth_ > 1 ? 1 : 0;
+    if (backInSequence_) return 1;
+  }
+  int result = site_->CanGoBack();
+  if (!engineBack && (engine_->IsStepUncounted() || depth_ > 1)) result = 0;
+  backInSequence_ = 0;
+  return result;
+}
+
+void PageController::SetCaption(HWND control, uint16_t id) {
+  ResourceString text(id);
+  if (control != nullptr && text.Text() != nullptr && text.Text()[0] != '\0') ::SetWindowTextA(control, text.Text());
+}
+
+StatusCode PageController::ShowPage() {
+  PageDescription page;
+  int32_t mode = mode_;
+  StatusCode status = engine_->DescribePage(&page, nullptr, &chosen_, &mode);
+  if (status != kStatusOk) return status;
+  mode_ = pageKind_ == 2 ? 1 : pageKind_ == 4 ? 2 : mode;
+  band_ = page.band;
+  const int canBack = ComputeBackState(page.canBack);
+  ::EnableWindow(continue_, page.canContinue ? TRUE : FALSE);
+  SetCaption(continue_, page.canContinue ? kStringContinueOn : kStringContinueOff);
+  ::EnableWindow(back_, canBack ? TRUE : FALSE);
+  SetCaption(back_, canBack ? kStringBackOn : kStringBackOff);
+  status = site_->ShowPageContent(page);
+  chosen_.AssignText("");
+  if (status == kStatusOk) firstShow_ = 0;
+  return status;
+}
+
+StatusCode PageController::CommitPage() {
+  committing_ = 1;
+  site_->ClearPageContent();
+  committing_ = 0;
+  return kStatusOk;
+}
+
+BOOL PageController::PreTranslateMessage(MSG* msg) {
+  if (msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN) return FALSE;
+  if (KeyDown(VK_SHIFT) || KeyDown(VK_CONTROL) || KeyDown(VK_MENU)) return FALSE;
+  HWND focus = ::GetFocus();
+  if (focus == nullptr) return FALSE;
+  const LONG style = ::GetWindowLongA(focus, GWL_STYLE);
+  const bool button = IsClass(focus, "Button");
+  const bool qualifies = IsClass(focus, "Edit") || IsClass(focus, "ComboBox") || IsClass(focus, "ListBox") ||
+                         (button && (style & 0xB) != 0);
+  if (!qualifies) return FALSE;
+  msg->wParam = VK_TAB;
+  CWnd* parent = site_->GetEntryParent();
+  if (parent != nullptr && parent->m_hWnd != nullptr) {
+    ::PostMessageA(parent->m_hWnd, WM_COMMAND, kControlEnter, LPARAM(focus));
+  }
+  return FALSE;
+}

@@ -1,0 +1,129 @@
+#pragma once
+// Win32 only. Drives the interview engine of a return page by page for a
+// page pane: shows the page the engine stands on, runs the page checks on
+// Continue (the engine's Step until it settles: a follow-up question, form
+// work to run first, the end of the sequence), steps back on Back, and
+// counts how deep the preparer went into the screen so that the depth
+// comes back with the screen. Continue (21050) and Back (21051) are the
+// workspace's buttons; Enter moves on like Tab and presses Continue when it
+// lands there.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/Status.h"
+#include "foundation/TextString.h"
+#include "pages/PageEngine.h"
+
+class CWnd;
+class InterviewPosition;
+
+enum : int {
+  kControlContinue = 21050,
+  kControlBack = 21051,
+  kControlEnter = 21100,    // Enter pressed in an entry (lParam: the focus window)
+  kControlPagesDone = 21102,
+};
+
+enum : uint16_t {
+  kStringFollowUp = 1286, kStringFollowUpCaption = 1287,
+  kStringContinueOn = 1288, kStringContinueOff = 1289, kStringBackOn = 1290, kStringBackOff = 1291,
+  kCommandFollowUp = 10002,
+};
+
+// What the controller needs of its pane and workspace.
+class PageSite {
+ public:
+  virtual ~PageSite() = default;
+  // The window that holds Continue and Back and, without an entry panel,
+  // the entries.
+  virtual CWnd* GetWorkspace() = 0;
+  virtual int IsActive() = 0;
+  // Leaves the pages towards the previous screen.
+  virtual StatusCode GoBack() = 0;
+  virtual int CanGoBack() = 0;
+  // The page that follows the finished sequence (null: none); the mode.
+  virtual StatusCode GetRedirectPage(InterviewPosition** page, short* mode) = 0;
+  // The follow-up question (text 1286, caption 1287, Yes/No): 1 for Yes.
+  virtual int AskFollowUp() = 0;
+  virtual int IsCommandEnabled(UINT id) = 0;
+  virtual void SendCommand(UINT id) = 0;
+  // The form work pending in the return (with its progress shown).
+  virtual StatusCode RunPendingWork() = 0;
+  // The screen history's entry for the workspace's screen: its value (1
+  // when the current entry is for the workspace's code).
+  virtual int GetHistoryValue(uint16_t* value) = 0;
+  virtual void SetHistoryValue(uint16_t value) = 0;
+  // The run of Back steps the history counts while its mark is set.
+  virtual int HistoryMarkSet() = 0;
+  virtual void ResetBackRun() = 0;
+  virtual void CountBackStep() = 0;
+  virtual int IsLongBackRun() = 0;
+  virtual void ShowBackTip() = 0;
+  virtual void OnContinueKey() {}
+  // The end of the sequence: the message box.
+  virtual void ShowEndMessage() = 0;
+  // The page show of the controller's page (entries, text, picture).
+  virtual StatusCode ShowPageContent(const PageDescription&) { return kStatusOk; }
+  virtual void ClearPageContent() {}
+  // The window the entries are children of.
+  virtual CWnd* GetEntryParent() { return GetWorkspace(); }
+};
+
+class PageController {
+ public:
+  // Kinds 1 and 3 run the engine in mode 1, the others in mode 2; kind 1
+  // tracks the position across Continue and Back.
+  PageController(StatusCode* status, PageSite* site, PageEngine* engine, uint16_t pageKind, int32_t tabChoice);
+  virtual ~PageController();
+
+  StatusCode ShowCurrent(StatusCode* status);
+  StatusCode GoTo(InterviewPosition* page, uint16_t field, uint16_t sub);
+  StatusCode Restart(InterviewPosition* page);
+  StatusCode Commit();
+  // 1 when the id was the controller's.
+  int OnControlNotify(StatusCode* result, int id, int code, uint16_t* finished, uint16_t* moved);
+  virtual BOOL PreTranslateMessage(MSG* msg);
+
+  StatusCode OnContinue(uint16_t* finished, uint16_t* moved);
+  StatusCode OnBack(uint16_t* moved);
+  StatusCode RunPageChecks(uint16_t* finished, uint16_t* moved);
+  StatusCode ShowPage();
+  StatusCode CommitPage();
+  void RecordStep(int back);
+  int ComputeBackState(uint16_t engineBack);
+
+  uint16_t GetStepDepth() const { return depth_; }
+  const TextString& GetChosenText() const { return chosen_; }
+  void SetChosenText(const char* text) { chosen_.AssignText(text); }
+  const TextString& GetBandText() const { return band_; }
+  int32_t GetMode() const { return mode_; }
+  PageEngine* GetEngine() const { return engine_; }
+  PageSite* GetSite() const { return site_; }
+  HWND GetContinueControl() const { return continue_; }
+  HWND GetBackControl() const { return back_; }
+
+ protected:
+  // Called before Continue or Back runs.
+  virtual void OnBeforeStep() {}
+
+ private:
+  void AskFollowUp();
+  void PostPagesDone();
+  void SetCaption(HWND control, uint16_t id);
+
+  PageSite* site_;
+  PageEngine* engine_;
+  uint16_t pageKind_;
+  int32_t tabChoice_;
+  int32_t mode_ = 0;
+  TextString chosen_, band_;
+  HWND continue_ = nullptr, back_ = nullptr;
+  uint16_t depth_ = 0;
+  uint16_t committing_ = 0;
+  uint16_t backInSequence_ = 0;
+  uint16_t engineBack_ = 0;
+  int firstShow_ = 1;
+  int waitCursor_ = 0;
+};

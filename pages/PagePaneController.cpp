@@ -1,0 +1,280 @@
+#include "pages/PagePaneController.h"
+
+#include "app/AppBase.h"
+#include "app/AppShell.h"
+#include "document/FormDocument.h"
+#include "document/FormInstance.h"
+#include "document/NavigationState.h"
+#include "document/ScreenHistory.h"
+#include "engine/document/PendingWorkRunner.h"
+#include "framework/Afx.h"
+#include "kit/ShellHost.h"
+#include "pages/interview/InterviewEngine.h"
+#include "render/FormattedText.h"
+#include "render/ResourceString.h"
+#include "ui/MessageBox.h"
+#include "ui/TextDisplayControl.h"
+#include "workspace/WorkspaceWindow.h"
+
+namespace {
+
+enum : uint16_t { kStringEndMessage = 21539, kStringEndCaption = 21540 };
+enum : UINT { kPageTextId = 21095 };
+
+std::string Text(uint16_t id) {
+  ResourceString s(id);
+  return s.Text() != nullptr ? s.Text() : "";
+}
+
+}  // namespace
+
+PagePaneController::PagePaneController(WorkspaceWindow* window) : PaneController(window) {
+  SetContentHeight(200);
+  UpdateRects();
+}
+
+PagePaneController::~PagePaneController() {
+  text_.reset();
+  pages_.reset();
+  if (requestFlag_) {
+    FormDocument* document = GetFormDocument();
+    if (document != nullptr && requestInstance_ != nullptr) {
+      document->SetCurrentInstance(requestInstance_);
+      requestInstance_->SetPosition(requestField_, requestSub_);
+    }
+    requestFlag_ = 0;
+  }
+}
+
+void PagePaneController::UpdateRects() {
+  WorkspaceWindow* window = GetWorkspaceWindow();
+  if (window == nullptr) return;
+  const CRect content = window->GetContentRect();
+  SetPageRect(content);
+  SetTabRect(content);
+}
+
+void PagePaneController::SetPaneRect(const RECT* rect) {
+  if (rect == nullptr) return;
+  SetPageRect(*rect);
+  SetTabRect(*rect);
+}
+
+void PagePaneController::SetPageRect(const RECT& rect) {
+  pageRect_ = rect;
+  pageRect_.bottom = pageRect_.top + GetContentHeight();
+  if (pageRect_.bottom > rect.bottom) pageRect_.bottom = rect.bottom;
+}
+
+void PagePaneController::SetTabRect(const RECT& rect) {
+  tabRect_ = rect;
+  tabRect_.top = pageRect_.bottom + 9;
+  if (tabRect_.top >= tabRect_.bottom) ::SetRectEmpty(&tabRect_);
+}
+
+RECT* PagePaneController::GetContentRect(RECT* out) {
+  *out = pageRect_;
+  return out;
+}
+
+RECT* PagePaneController::GetPaneArea(RECT* out) {
+  GetFirstAreaRect(out);
+  return out;
+}
+
+InterviewEngine* PagePaneController::GetInterviewEngine() {
+  WorkspaceWindow* window = GetWorkspaceWindow();
+  NavigationState* state = window != nullptr ? window->GetNavigationState() : nullptr;
+  if (state == nullptr) return nullptr;
+  StatusCode status = 0;
+  return dynamic_cast<InterviewEngine*>(state->GetHelper(&status));
+}
+
+StatusCode PagePaneController::EnsurePageController() {
+  if (pages_) return kStatusOk;
+  InterviewEngine* engine = GetInterviewEngine();
+  if (engine == nullptr) return 4;
+  engine_ = std::make_unique<InterviewPageEngine>(engine);
+  StatusCode status = kStatusOk;
+  auto pages = std::make_unique<PageController>(&status, this, engine_.get(), PageKind(), TabValue());
+  if (status != kStatusOk) return status;
+  pages_ = std::move(pages);
+  return kStatusOk;
+}
+
+InterviewPosition* PagePaneController::MakePosition(StatusCode* status) {
+  FormDocument* document = GetFormDocument();
+  if (document == nullptr) {
+    *status = 530;
+    return nullptr;
+  }
+  auto position = std::make_unique<InterviewPosition>(status, document);
+  if (*status != kStatusOk) return nullptr;
+  return position.release();
+}
+
+StatusCode PagePaneController::GoToPage(uint16_t page, uint16_t entry) {
+  StatusCode status = kStatusOk;
+  InterviewPosition* position = MakePosition(&status);
+  if (position == nullptr) return status;
+  InterviewEngine* engine = engine_ ? engine_->GetEngine() : nullptr;
+  InterviewCursor* cursor = engine != nullptr ? engine->GetCursor() : nullptr;
+  TextString topic, name;
+  if (cursor != nullptr && page >= 1 && cursor->GetItemCount() >= page) {
+    status = cursor->GetItemName(uint16_t(page - 1), &topic);
+    const CursorPages* copies = cursor->GetSubItems(uint16_t(page - 1));
+    if (status == kStatusOk && copies != nullptr && entry >= 1 && copies->GetCount() >= entry) {
+      status = copies->GetName(uint16_t(entry - 1), &name);
+    }
+    if (status == kStatusOk) status = position->SetNames(topic, name);
+    if (status != kStatusOk) {
+      delete position;
+      return status;
+    }
+  }
+  return pages_->GoTo(position, 0, 0);
+}
+
+ScreenCode PagePaneController::ShowScreen(StatusCode* status, ScreenCode code) {
+  if (*status == kStatusOk) *status = EnsurePageController();
+  if (*status == kStatusOk) *status = PrepareShow();
+  if (*status == kStatusOk) *status = GoToPage(1, 1);
+  if (*status == kStatusOk) SyncItemTable();
+  return code;
+}
+
+ScreenCode PagePaneController::ResumeScreen(StatusCode* status, ScreenCode code) {
+  if (*status == kStatusOk) *status = EnsurePageController();
+  if (*status == kStatusOk) *status = PrepareShow();
+  if (*status != kStatusOk) return code;
+  const StatusCode r = pages_->ShowCurrent(status);
+  if (*status != kStatusOk) return code;
+  if (r == 4) {
+    *status = GoToPage(1, 1);
+  } else if (r != 0) {
+    *status = 4;
+  }
+  if (*status == kStatusOk) SyncItemTable();
+  return code;
+}
+
+ScreenCode PagePaneController::ShowScreenAtEntry(StatusCode* status, ScreenCode code, uint16_t entry, uint32_t sub) {
+  if (*status == kStatusOk) *status = EnsurePageController();
+  if (*status == kStatusOk) *status = PrepareShow();
+  if (*status != kStatusOk) return code;
+  InterviewEngine* engine = engine_->GetEngine();
+  *status = engine->GetProblem();
+  const uint16_t mode = engine->GetMode();
+  if (mode == 4 || mode == 5) {
+    *status = GoToPage(uint16_t(entry + 1), uint16_t(sub + 1));
+  } else {
+    GoToPage(uint16_t(entry + 1), uint16_t(sub + 1));
+  }
+  return code;
+}
+
+StatusCode PagePaneController::LeaveScreen() { return pages_ ? pages_->Commit() : kStatusOk; }
+
+int PagePaneController::PreTranslateMessage(MSG* msg) { return pages_ && pages_->PreTranslateMessage(msg) ? 1 : 0; }
+
+int PagePaneController::OnCommand(int* handled, WPARAM wParam, LPARAM) {
+  if (handled != nullptr) *handled = 0;
+  if (!pages_) return 0;
+  StatusCode status = kStatusOk;
+  uint16_t finished = 0, moved = 0;
+  if (!pages_->OnControlNotify(&status, LOWORD(wParam), HIWORD(wParam), &finished, &moved)) return 0;
+  if (handled != nullptr) *handled = 1;
+  if (status == kStatusOk && (finished || moved)) SyncItemTable();
+  if (finished) finished_ = 1;
+  return 1;
+}
+
+StatusCode PagePaneController::RequestField(FormInstance* instance, uint16_t field, uint16_t sub) {
+  requestInstance_ = instance;
+  requestField_ = field;
+  requestSub_ = sub;
+  requestFlag_ = 1;
+  if (IsCommandEnabled(21001)) SendCommand(21001);
+  return kStatusOk;
+}
+
+// ---------------------------------------------------------------- PageSite
+
+CWnd* PagePaneController::GetWorkspace() { return GetWorkspaceWindow(); }
+
+StatusCode PagePaneController::GetRedirectPage(InterviewPosition** page, short* mode) {
+  *page = engine_ && engine_->GetEngine() != nullptr ? engine_->GetEngine()->GetRedirectPage() : nullptr;
+  *mode = 0;
+  return kStatusOk;
+}
+
+int PagePaneController::AskFollowUp() {
+  const std::string text = Text(kStringFollowUp);
+  MessageBoxDialog box(text.c_str(), MB_YESNO | MB_ICONQUESTION, kStringFollowUpCaption);
+  return box.Run(GetWorkspaceWindow()) == IDYES ? 1 : 0;
+}
+
+int PagePaneController::IsCommandEnabled(UINT id) {
+  AppBase* app = AppBase::Instance();
+  return app != nullptr && app->IsCommandEnabled(id) ? 1 : 0;
+}
+
+void PagePaneController::SendCommand(UINT id) { GetShellHost().SendCommand(id, 0, 0); }
+
+StatusCode PagePaneController::RunPendingWork() {
+  auto* app = dynamic_cast<AppShell*>(AfxGetApp());
+  PendingWorkSource* source = app != nullptr ? app->WorkSource() : nullptr;
+  if (source == nullptr) return kStatusOk;
+  StatusCode status = kStatusOk;
+  PendingWorkRunner(*source, *app).RunAll(&status, kWorkBusyThreshold, kTextWorkingOffForms, kWorkBusyMinimumMs);
+  return status;
+}
+
+int PagePaneController::GetHistoryValue(uint16_t* value) {
+  WorkspaceWindow* window = GetWorkspaceWindow();
+  ScreenHistory* history = window != nullptr ? window->GetScreenHistory() : nullptr;
+  const ScreenHistoryEntry* entry = history != nullptr ? history->GetCurrent() : nullptr;
+  if (entry == nullptr || entry->screen != window->GetCurrentCode()) return 0;
+  *value = entry->value;
+  return 1;
+}
+
+void PagePaneController::SetHistoryValue(uint16_t value) {
+  WorkspaceWindow* window = GetWorkspaceWindow();
+  ScreenHistory* history = window != nullptr ? window->GetScreenHistory() : nullptr;
+  if (history != nullptr) history->SetCurrentValue(value);
+}
+
+int PagePaneController::HistoryMarkSet() { return ScreenHistory::GetMark() != 0 ? 1 : 0; }
+void PagePaneController::ResetBackRun() { ScreenHistory::ResetBackRun(); }
+void PagePaneController::CountBackStep() { ScreenHistory::CountBackStep(); }
+int PagePaneController::IsLongBackRun() { return ScreenHistory::IsLongBackRun() ? 1 : 0; }
+
+void PagePaneController::ShowBackTip() {}
+
+void PagePaneController::ShowEndMessage() {
+  const std::string text = Text(kStringEndMessage);
+  MessageBoxDialog box(text.c_str(), MB_OK, kStringEndCaption);
+  box.Run(GetWorkspaceWindow());
+}
+
+StatusCode PagePaneController::ShowPageContent(const PageDescription& page) {
+  WorkspaceWindow* window = GetWorkspaceWindow();
+  if (window == nullptr || window->m_hWnd == nullptr) return kStatusOk;
+  window->SetScrollText(page.band.Text() != nullptr ? page.band.Text() : "");
+  if (!text_) {
+    StatusCode status = kStatusOk;
+    text_ = std::make_unique<ColourTextControl>(&status, GetDocument(), 0, 0);
+    if (!text_->Create(window, pageRect_, kPageTextId)) {
+      text_.reset();
+      return 3;
+    }
+  } else {
+    text_->MoveWindow(&pageRect_, TRUE);
+  }
+  auto copy = std::make_unique<FormattedText>();
+  if (page.text != nullptr) *copy = *page.text;
+  return text_->SetContent(copy.release(), 0);
+}
+
+void PagePaneController::ClearPageContent() {}

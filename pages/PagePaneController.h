@@ -1,0 +1,119 @@
+#pragma once
+// Win32 only. The pane controllers that show interview pages in the
+// workspace instead of a screen: PagePaneController (kind 2, code 98) and
+// its two subclasses Pane93Controller (kind 4) and Pane95Controller (kind
+// 6). Each makes one PageController on the first show, starts the
+// interview at its first page or resumes it where the preparer left it,
+// passes Continue and Back on, and remembers a form field the preparer
+// asked to open, which it opens when it goes. The controller is also the
+// page's site: the workspace's buttons, history, follow-up question, form
+// work and end message.
+#include <windows.h>
+
+#include <memory>
+
+#include "pages/PageController.h"
+#include "pages/PageEngine.h"
+#include "workspace/PaneController.h"
+
+class ColourTextControl;
+class FormInstance;
+class InterviewEngine;
+class InterviewPosition;
+
+class PagePaneController : public PaneController, public PageSite {
+ public:
+  explicit PagePaneController(WorkspaceWindow* window);
+  ~PagePaneController() override;
+
+  // PaneController.
+  ScreenCode ShowScreen(StatusCode* status, ScreenCode code) override;
+  ScreenCode ResumeScreen(StatusCode* status, ScreenCode code) override;
+  ScreenCode ShowScreenAtEntry(StatusCode* status, ScreenCode code, uint16_t entry, uint32_t sub) override;
+  StatusCode LeaveScreen() override;
+  int PreTranslateMessage(MSG* msg) override;
+  int OnCommand(int* handled, WPARAM wParam, LPARAM lParam) override;
+  RECT* GetContentRect(RECT* out) override;
+  void GetTabRect(RECT* out) override { *out = tabRect_; }
+  RECT* GetPaneArea(RECT* out) override;
+  int GetKind() override { return 2; }
+  ScreenCode GetDefaultScreenCode() override { return 10401; }
+  void SetPaneRect(const RECT* rect) override;
+  StatusCode GetRedirectPage(int* page, short* mode) override {
+    *page = 0;
+    *mode = 0;
+    return 0;
+  }
+
+  // Own operations.
+  virtual void SetPageRect(const RECT& rect);
+  virtual void SetTabRect(const RECT& rect);
+  virtual StatusCode EnsurePageController();
+  virtual StatusCode PrepareShow() { return kStatusOk; }
+  // Page and entry numbers from 1, of the engine's cursor.
+  virtual StatusCode GoToPage(uint16_t page, uint16_t entry);
+  virtual StatusCode SyncItemTable() { return kStatusOk; }
+  void UpdateRects();
+  InterviewPosition* MakePosition(StatusCode* status);
+  // Opens the field when this controller goes.
+  StatusCode RequestField(FormInstance* instance, uint16_t field, uint16_t sub);
+  int IsFinished() const { return finished_; }
+  PageController* GetPageController() const { return pages_.get(); }
+  InterviewEngine* GetInterviewEngine();
+
+  // PageSite.
+  CWnd* GetWorkspace() override;
+  int IsActive() override { return PaneController::IsActive(); }
+  StatusCode GoBack() override { return PaneController::GoBack(); }
+  int CanGoBack() override { return PaneController::CanGoBack(); }
+  StatusCode GetRedirectPage(InterviewPosition** page, short* mode) override;
+  int AskFollowUp() override;
+  int IsCommandEnabled(UINT id) override;
+  void SendCommand(UINT id) override;
+  StatusCode RunPendingWork() override;
+  int GetHistoryValue(uint16_t* value) override;
+  void SetHistoryValue(uint16_t value) override;
+  int HistoryMarkSet() override;
+  void ResetBackRun() override;
+  void CountBackStep() override;
+  int IsLongBackRun() override;
+  void ShowBackTip() override;
+  void ShowEndMessage() override;
+  StatusCode ShowPageContent(const PageDescription& page) override;
+  void ClearPageContent() override;
+
+ protected:
+  virtual uint16_t PageKind() const { return 1; }
+  virtual int32_t TabValue() const { return 0; }
+
+ private:
+  std::unique_ptr<InterviewPageEngine> engine_;
+  std::unique_ptr<PageController> pages_;
+  std::unique_ptr<ColourTextControl> text_;
+  RECT pageRect_ = {0, 0, 0, 0};
+  RECT tabRect_ = {0, 0, 0, 0};
+  int finished_ = 0;
+  FormInstance* requestInstance_ = nullptr;
+  uint16_t requestField_ = 0, requestSub_ = 0, requestFlag_ = 0;
+};
+
+class Pane93Controller : public PagePaneController {
+ public:
+  using PagePaneController::PagePaneController;
+  int GetKind() override { return 4; }
+  ScreenCode GetDefaultScreenCode() override { return 10627; }
+
+ protected:
+  int32_t TabValue() const override { return 1; }
+};
+
+class Pane95Controller : public PagePaneController {
+ public:
+  using PagePaneController::PagePaneController;
+  int GetKind() override { return 6; }
+  ScreenCode GetDefaultScreenCode() override { return 10704; }
+
+ protected:
+  uint16_t PageKind() const override { return 3; }
+  int32_t TabValue() const override { return 1; }
+};

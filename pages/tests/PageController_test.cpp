@@ -1,0 +1,408 @@
+// The page controller over a scripted engine: the step codes of the page
+// checks (follow-up question, form work, settling), the step depth through
+// Continue and Back with the screen history's value, leaving the pages on
+// Back at the first page, the Back tip on a long run, a Step that arrives
+// while another runs, the end of the sequence, Enter moving on to Continue.
+#include "pages/PageController.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Afx.h"
+#include "pages/interview/InterviewEngine.h"
+
+namespace {
+
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override { AfxWinInit(::GetModuleHandleA(nullptr), nullptr, ::GetCommandLineA(), SW_SHOW); }
+};
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+
+struct StepAnswer {
+  uint16_t code;
+  uint16_t finished;
+};
+
+// Pages numbered from 0; Step answers from a queue (a plain move to the next
+// page when empty); Back allowed past the first page.
+class FakeEngine : public PageEngine {
+ public:
+  uint16_t mode = 1, state = 0;
+  StatusCode problem = 0;
+  int page = 0, steps = 0, stepBacks = 0, describes = 0, closes = 0;
+  bool busy = false, uncounted = false;
+  std::deque<StepAnswer> answers;
+  std::function<void()> duringStep;
+
+  uint16_t GetMode() const override { return mode; }
+  StatusCode SetMode(uint16_t kind) override {
+    mode = kind;
+    return 0;
+  }
+  StatusCode Close() override {
+    ++closes;
+    return 0;
+  }
+  StatusCode GetProblem() const override { return problem; }
+  uint16_t GetState() const override { return state; }
+  bool CanStepBack() const override { return page > 0; }
+  StatusCode StepBack() override {
+    ++stepBacks;
+    if (page == 0) return 4;
+    --page;
+    return 0;
+  }
+  StatusCode GoToPage(InterviewPosition*, uint16_t) override { return 0; }
+  StatusCode SetPosition(uint16_t, uint16_t) override { return 0; }
+  int GetPosition(uint16_t* a, uint16_t* b) const override {
+    *a = uint16_t(page);
+    *b = 0;
+    return 1;
+  }
+  StatusCode Reset() override { return 0; }
+  StatusCode Step(TextString*, uint16_t* code, uint16_t* finished, uint16_t*) override {
+    if (busy) return kStatusEngineBusy;
+    busy = true;
+    ++steps;
+    if (duringStep) duringStep();
+    busy = false;
+    if (answers.empty()) {
+      ++page;
+      *code = 0;
+      *finished = 0;
+      return 0;
+    }
+    StepAnswer a = answers.front();
+    answers.pop_front();
+    *code = a.code;
+    *finished = a.finished;
+    if (a.code == 0 && !a.finished) ++page;
+    return 0;
+  }
+  bool IsStepUncounted() const override { return uncounted; }
+  StatusCode DescribePage(PageDescription* out, FieldBinding*, TextString*, int32_t*) override {
+    ++describes;
+    out->band.AssignText(("Page " + std::to_string(page)).c_str());
+    out->canBack = CanStepBack() ? 1 : 0;
+    out->canContinue = 1;
+    return 0;
+  }
+  StatusCode GetEntryKind(uint16_t, uint16_t*) const override { return 4; }
+  int GetFocusEntry(uint16_t*) const override { return 0; }
+  StatusCode GetEntryLayout(uint16_t, int32_t*, const EntryDescription**) const override { return 4; }
+};
+
+class FakeSite : public PageSite {
+ public:
+  CWnd* workspace = nullptr;
+  int active = 1, canGoBack = 1, answerYes = 1, commandEnabled = 1;
+  int goBacks = 0, followUps = 0, works = 0, tips = 0, endMessages = 0, backRun = 0, contents = 0;
+  bool mark = false, hasEntry = true;
+  uint16_t historyValue = 0;
+  std::vector<UINT> commands;
+  std::function<void()> duringWork;
+
+  CWnd* GetWorkspace() override { return workspace; }
+  int IsActive() override { return active; }
+  StatusCode GoBack() override {
+    ++goBacks;
+    return 0;
+  }
+  int CanGoBack() override { return canGoBack; }
+  StatusCode GetRedirectPage(InterviewPosition** page, short* mode) override {
+    *page = nullptr;
+    *mode = 0;
+    return 0;
+  }
+  int AskFollowUp() override {
+    ++followUps;
+    return answerYes;
+  }
+  int IsCommandEnabled(UINT) override { return commandEnabled; }
+  void SendCommand(UINT id) override { commands.push_back(id); }
+  StatusCode RunPendingWork() override {
+    ++works;
+    if (duringWork) duringWork();
+    return 0;
+  }
+  int GetHistoryValue(uint16_t* value) override {
+    *value = historyValue;
+    return hasEntry ? 1 : 0;
+  }
+  void SetHistoryValue(uint16_t value) override { historyValue = value; }
+  int HistoryMarkSet() override { return mark ? 1 : 0; }
+  void ResetBackRun() override { backRun = 0; }
+  void CountBackStep() override { ++backRun; }
+  int IsLongBackRun() override { return backRun > 4 ? 1 : 0; }
+  void ShowBackTip() override { ++tips; }
+  void ShowEndMessage() override { ++endMessages; }
+  StatusCode ShowPageContent(const PageDescription&) override {
+    ++contents;
+    return 0;
+  }
+};
+
+class PageControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(workspace.CreateEx(0, nullptr, "workspace", WS_POPUP | WS_VISIBLE, CRect(30, 30, 630, 430), nullptr, 0));
+    edit = ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, workspace.m_hWnd,
+                             HMENU(5001), nullptr, nullptr);
+    continueButton = ::CreateWindowExA(0, "BUTTON", "Continue", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                       400, 350, 80, 24, workspace.m_hWnd, HMENU(kControlContinue), nullptr, nullptr);
+    backButton = ::CreateWindowExA(0, "BUTTON", "Back", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 300,
+                                   350, 80, 24, workspace.m_hWnd, HMENU(kControlBack), nullptr, nullptr);
+    site.workspace = &workspace;
+  }
+  void TearDown() override { workspace.DestroyWindow(); }
+  std::unique_ptr<PageController> Make(uint16_t kind = 1) {
+    StatusCode status = 0;
+    auto c = std::make_unique<PageController>(&status, &site, &engine, kind, 0);
+    EXPECT_EQ(status, 0);
+    return c;
+  }
+  StatusCode Press(PageController& c, int id, uint16_t* finished = nullptr) {
+    StatusCode result = 0;
+    uint16_t f = 0, moved = 0;
+    EXPECT_EQ(c.OnControlNotify(&result, id, BN_CLICKED, &f, &moved), 1);
+    if (finished != nullptr) *finished = f;
+    return result;
+  }
+  // The posted WM_COMMAND ids waiting for the workspace.
+  std::vector<std::pair<WPARAM, LPARAM>> PostedCommands() {
+    std::vector<std::pair<WPARAM, LPARAM>> out;
+    MSG msg;
+    while (::PeekMessageA(&msg, workspace.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+      out.push_back({msg.wParam, msg.lParam});
+    }
+    return out;
+  }
+  CWnd workspace;
+  HWND edit = nullptr, continueButton = nullptr, backButton = nullptr;
+  FakeEngine engine;
+  FakeSite site;
+};
+
+TEST_F(PageControllerTest, ConstructionNeedsTheEngineAndBothButtons) {
+  StatusCode status = 0;
+  PageController none(&status, &site, nullptr, 1, 0);
+  EXPECT_EQ(status, 4);
+  engine.mode = 2;
+  status = 0;
+  PageController kind3(&status, &site, &engine, 3, 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(engine.mode, 3);
+  ::DestroyWindow(backButton);
+  status = 0;
+  PageController noBack(&status, &site, &engine, 1, 0);
+  EXPECT_EQ(status, 4);
+}
+
+TEST_F(PageControllerTest, StepCodesOfThePageChecks) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> codes;
+    int answerYes, enabled;
+    int followUps, works;
+    size_t commands;
+  };
+  const Case cases[] = {
+      {"settles at once", {0}, 1, 1, 0, 0, 0},
+      {"again, then settles", {3, 3, 0}, 1, 1, 0, 0, 0},
+      {"follow-up asked when it settles, Yes", {1, 3, 0}, 1, 1, 1, 0, 1},
+      {"follow-up answered No", {1, 0}, 0, 1, 1, 0, 0},
+      {"follow-up Yes, command disabled", {1, 0}, 1, 0, 1, 0, 0},
+      {"form work each time code 2 comes", {2, 3, 2, 0}, 1, 1, 0, 2, 0},
+      {"work and follow-up", {1, 2, 0}, 1, 1, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    FakeEngine fresh;
+    FakeSite s;
+    s.workspace = &workspace;
+    s.answerYes = c.answerYes;
+    s.commandEnabled = c.enabled;
+    StatusCode status = 0;
+    PageController controller(&status, &s, &fresh, 1, 0);
+    ASSERT_EQ(status, 0);
+    for (uint16_t code : c.codes) fresh.answers.push_back({code, 0});
+    const int before = fresh.describes;
+    uint16_t finished = 0;
+    EXPECT_EQ(Press(controller, kControlContinue, &finished), 0) << c.name;
+    EXPECT_EQ(fresh.steps, int(c.codes.size())) << c.name;
+    EXPECT_EQ(s.followUps, c.followUps) << c.name;
+    EXPECT_EQ(s.works, c.works) << c.name;
+    EXPECT_EQ(s.commands.size(), c.commands) << c.name;
+    if (!s.commands.empty()) EXPECT_EQ(s.commands[0], UINT(kCommandFollowUp)) << c.name;
+    EXPECT_EQ(fresh.describes, before + 1) << c.name;
+    EXPECT_EQ(finished, 0) << c.name;
+  }
+}
+
+TEST_F(PageControllerTest, DepthFollowsContinueAndBack) {
+  auto c = Make();
+  StatusCode status = 0;
+  EXPECT_EQ(c->ShowCurrent(&status), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(c->GetStepDepth(), 1);
+  EXPECT_EQ(site.historyValue, 1);
+  EXPECT_TRUE(::IsWindowEnabled(backButton));  // the pane's own Back
+
+  // Continue twice: depth 3, on page 2; Back enabled inside the sequence.
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(Press(*c, kControlContinue), 0);
+  EXPECT_EQ(c->GetStepDepth(), 3);
+  EXPECT_EQ(site.historyValue, 3);
+  EXPECT_EQ(engine.page, 2);
+  EXPECT_TRUE(::IsWindowEnabled(backButton));
+
+  struct BackStep {
+    int depth, page, goBacks, stepBacks;
+  };
+  const BackStep steps[] = {
+      {2, 1, 0, 1},  // inside the sequence: the engine steps back
+      {1, 0, 0, 2},
+      // Depth 1 on the engine's first page: Back leaves the pages.
+      {1, 0, 1, 2},
+  };
+  for (const BackStep& s : steps) {
+    EXPECT_EQ(Press(*c, kControlBack), 0);
+    EXPECT_EQ(c->GetStepDepth(), s.depth);
+    EXPECT_EQ(engine.page, s.page);
+    EXPECT_EQ(site.goBacks, s.goBacks);
+    EXPECT_EQ(engine.stepBacks, s.stepBacks);
+  }
+  EXPECT_EQ(site.historyValue, 1);
+  // An uncounted step leaves the depth.
+  engine.uncounted = true;
+  EXPECT_EQ(Press(*c, kControlContinue), 0);
+  EXPECT_EQ(c->GetStepDepth(), 1);
+}
+
+TEST_F(PageControllerTest, BackAtTheFirstStepStillStepsTheEngineWhenItAllowedBack) {
+  site.historyValue = 0;
+  auto c = Make();
+  engine.page = 3;  // the engine has history, the screen does not
+  StatusCode status = 0;
+  c->ShowCurrent(&status);
+  ASSERT_EQ(c->GetStepDepth(), 1);
+  EXPECT_EQ(Press(*c, kControlBack), 0);
+  EXPECT_EQ(site.goBacks, 1);
+  EXPECT_EQ(engine.stepBacks, 1);
+  EXPECT_EQ(engine.page, 2);
+}
+
+TEST_F(PageControllerTest, TheBackTipComesAfterTheFifthBackInARow) {
+  site.mark = true;
+  auto c = Make();
+  StatusCode status = 0;
+  c->ShowCurrent(&status);
+  for (int i = 0; i < 8; ++i) Press(*c, kControlContinue);
+  std::vector<int> tips;
+  for (int i = 0; i < 6; ++i) {
+    Press(*c, kControlBack);
+    tips.push_back(site.tips);
+  }
+  EXPECT_EQ(tips, (std::vector<int>{0, 0, 0, 0, 1, 2}));
+  // Continue ends the run.
+  Press(*c, kControlContinue);
+  Press(*c, kControlBack);
+  EXPECT_EQ(site.tips, 2);
+}
+
+TEST_F(PageControllerTest, AStepArrivingWhileAnotherRunsChangesNothing) {
+  auto c = Make();
+  StatusCode status = 0;
+  c->ShowCurrent(&status);
+  engine.answers = {{2, 0}, {0, 0}};
+  StatusCode inner = -1;
+  int describesInside = -1;
+  site.duringWork = [&]() {
+    // The form work pumps messages: a second Continue arrives.
+    describesInside = engine.describes;
+    uint16_t f = 0, m = 0;
+    c->OnControlNotify(&inner, kControlContinue, BN_CLICKED, &f, &m);
+  };
+  // Re-entry happens inside Step's phase that asks for work; the fake's busy
+  // flag is off by then, so make the engine busy while the work runs.
+  site.duringWork = [&, previous = site.duringWork]() {
+    engine.busy = true;
+    previous();
+    engine.busy = false;
+  };
+  const int pageBefore = engine.page;
+  EXPECT_EQ(Press(*c, kControlContinue), 0);
+  EXPECT_EQ(inner, kStatusEngineBusy);
+  EXPECT_EQ(engine.describes, describesInside + 1);  // only the outer Continue showed a page
+  EXPECT_EQ(engine.page, pageBefore + 1);
+  EXPECT_EQ(c->GetStepDepth(), 2);
+}
+
+TEST_F(PageControllerTest, TheEndOfTheSequence) {
+  auto c = Make();
+  StatusCode status = 0;
+  c->ShowCurrent(&status);
+  const int describes = engine.describes;
+  engine.answers = {{0, 1}};
+  uint16_t finished = 0;
+  EXPECT_EQ(Press(*c, kControlContinue, &finished), 0);
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(engine.describes, describes);  // nothing shown
+  // GoTo into a finished sequence: the end message, then 21102 posted.
+  PostedCommands();
+  engine.answers = {{0, 1}};
+  EXPECT_EQ(c->GoTo(nullptr, 0xFFFF, 0), 0);
+  EXPECT_EQ(site.endMessages, 1);
+  auto posted = PostedCommands();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].first, WPARAM(kControlPagesDone));
+  uint16_t f = 0, m = 0;
+  StatusCode result = 0;
+  EXPECT_EQ(c->OnControlNotify(&result, kControlPagesDone, 0, &f, &m), 1);
+  EXPECT_EQ(f, 1);
+}
+
+TEST_F(PageControllerTest, EnterMovesOnLikeTabAndPressesContinue) {
+  auto c = Make();
+  PostedCommands();
+  ::SetFocus(edit);
+  MSG msg = {edit, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+  EXPECT_FALSE(c->PreTranslateMessage(&msg));
+  EXPECT_EQ(msg.wParam, WPARAM(VK_TAB));
+  auto posted = PostedCommands();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].first, WPARAM(kControlEnter));
+  EXPECT_EQ(posted[0].second, LPARAM(edit));
+  // 21100 with the focus elsewhere does nothing; on Continue it presses it.
+  StatusCode result = 0;
+  uint16_t f = 0, m = 0;
+  EXPECT_EQ(c->OnControlNotify(&result, kControlEnter, 0, &f, &m), 1);
+  EXPECT_TRUE(PostedCommands().empty());
+  ::SetFocus(continueButton);
+  EXPECT_EQ(c->OnControlNotify(&result, kControlEnter, 0, &f, &m), 1);
+  posted = PostedCommands();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].first, WPARAM(kControlContinue));
+  // Enter with Shift down, or on a plain push button, is left alone.
+  ::SetFocus(backButton);
+  MSG onButton = {backButton, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+  c->PreTranslateMessage(&onButton);
+  EXPECT_EQ(onButton.wParam, WPARAM(VK_RETURN));
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  ::SetKeyboardState(keys);
+  ::SetFocus(edit);
+  MSG shifted = {edit, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+  c->PreTranslateMessage(&shifted);
+  EXPECT_EQ(shifted.wParam, WPARAM(VK_RETURN));
+  keys[VK_SHIFT] = 0;
+  ::SetKeyboardState(keys);
+  EXPECT_TRUE(PostedCommands().empty());
+}
+
+}  // namespace
