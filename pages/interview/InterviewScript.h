@@ -66,7 +66,7 @@ enum : uint8_t {
 enum : uint8_t { kLoopNone = 0, kLoopCopies = 1, kLoopRows = 2 };
 enum : uint16_t {
   kPageContinueOff = 1, kPageBackOff = 2, kPageUncounted = 4, kPageHub = 8, kPageConfirm = 0x10,
-  kPageNoPicture = 0x20,
+  kPageNoPicture = 0x20, kPageHasMode = 0x40,
 };
 enum : uint16_t {
   kEntryFlagField = 1, kEntryFlagLink = 2, kEntryFlagRequired = 4, kEntryFlagVariable = 8, kEntryFlagLoopList = 0x10,
