@@ -1,6 +1,7 @@
 #include "pages/PageController.h"
 
 #include "framework/Afx.h"
+#include "pages/InputEntryList.h"
 #include "render/ResourceString.h"
 
 namespace {
@@ -49,6 +50,7 @@ PageController::PageController(StatusCode* status, PageSite* site, PageEngine* e
 PageController::~PageController() {
   if (engine_ != nullptr) engine_->Close();
   CommitPage();
+  entries_.reset();
 }
 
 StatusCode PageController::ShowCurrent(StatusCode* status) {
@@ -115,7 +117,7 @@ void PageController::PostPagesDone() {
   }
 }
 
-int PageController::OnControlNotify(StatusCode* result, int id, int, uint16_t* finished, uint16_t* moved) {
+int PageController::OnControlNotify(StatusCode* result, int id, int code, uint16_t* finished, uint16_t* moved) {
   switch (id) {
     case kControlContinue:
     case kControlBack: {
@@ -140,7 +142,7 @@ int PageController::OnControlNotify(StatusCode* result, int id, int, uint16_t* f
       if (finished != nullptr) *finished = 1;
       return 1;
     default:
-      return 0;
+      return entries_ ? entries_->OnControlNotify(result, WPARAM(id) | (WPARAM(code) << 16), 0, finished, moved) : 0;
   }
 }
 
@@ -287,6 +289,22 @@ StatusCode PageController::ShowPage() {
   ::EnableWindow(back_, canBack ? TRUE : FALSE);
   SetCaption(back_, canBack ? kStringBackOn : kStringBackOff);
   status = site_->ShowPageContent(page);
+  if (status == kStatusOk) {
+    if (!entries_) entries_ = std::make_unique<InputEntryList>(this);
+    RECT area;
+    site_->GetEntryArea(&area);
+    status = entries_->Build(page.entryCount);
+    if (status == kStatusOk) status = entries_->Layout(area);
+    if (status == kStatusOk) status = entries_->LayoutAligned(area);
+    if (status == kStatusOk) status = entries_->FitTrailingButtons(area, area.bottom);
+    if (status == kStatusOk) status = entries_->RefreshAll();
+    if (status == kStatusOk) {
+      entries_->ShowAll();
+      HWND focus = entries_->FindFocusWindow();
+      if (focus == nullptr && ::IsWindowEnabled(continue_)) focus = continue_;
+      if (focus != nullptr) ::SetFocus(focus);
+    }
+  }
   chosen_.AssignText("");
   if (status == kStatusOk) firstShow_ = 0;
   return status;
@@ -295,6 +313,7 @@ StatusCode PageController::ShowPage() {
 StatusCode PageController::CommitPage() {
   committing_ = 1;
   site_->ClearPageContent();
+  if (entries_) entries_->Clear();
   committing_ = 0;
   return kStatusOk;
 }

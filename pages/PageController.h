@@ -17,6 +17,7 @@
 #include "pages/PageEngine.h"
 
 class CWnd;
+class InputEntryList;
 class InterviewPosition;
 
 enum : int {
@@ -69,6 +70,9 @@ class PageSite {
   virtual void ClearPageContent() {}
   // The window the entries are children of.
   virtual CWnd* GetEntryParent() { return GetWorkspace(); }
+  // Where the entries go, in the workspace's client coordinates (after
+  // ShowPageContent).
+  virtual void GetEntryArea(RECT* out) { ::SetRect(out, 10, 10, 590, 390); }
 };
 
 class PageController {
@@ -103,6 +107,7 @@ class PageController {
   PageSite* GetSite() const { return site_; }
   HWND GetContinueControl() const { return continue_; }
   HWND GetBackControl() const { return back_; }
+  InputEntryList* GetEntryList() const { return entries_.get(); }
 
  protected:
   // Called before Continue or Back runs.
@@ -125,5 +130,5 @@ class PageController {
   uint16_t backInSequence_ = 0;
   uint16_t engineBack_ = 0;
   int firstShow_ = 1;
-  int waitCursor_ = 0;
+  std::unique_ptr<InputEntryList> entries_;
 };

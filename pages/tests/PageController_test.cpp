@@ -5,6 +5,8 @@
 // while another runs, the end of the sequence, Enter moving on to Continue.
 #include "pages/PageController.h"
 
+#include "pages/InputEntryList.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -37,6 +39,8 @@ class FakeEngine : public PageEngine {
   StatusCode problem = 0;
   int page = 0, steps = 0, stepBacks = 0, describes = 0, closes = 0;
   bool busy = false, uncounted = false;
+  std::vector<EntryDescription> entries;
+  int focusEntry = -1;
   std::deque<StepAnswer> answers;
   std::function<void()> duringStep;
 
@@ -91,11 +95,25 @@ class FakeEngine : public PageEngine {
     out->band.AssignText(("Page " + std::to_string(page)).c_str());
     out->canBack = CanStepBack() ? 1 : 0;
     out->canContinue = 1;
+    out->entryCount = uint16_t(entries.size());
     return 0;
   }
-  StatusCode GetEntryKind(uint16_t, uint16_t*) const override { return 4; }
-  int GetFocusEntry(uint16_t*) const override { return 0; }
-  StatusCode GetEntryLayout(uint16_t, int32_t*, const EntryDescription**) const override { return 4; }
+  StatusCode GetEntryKind(uint16_t i, uint16_t* kind) const override {
+    if (i >= entries.size()) return 4;
+    *kind = entries[i].kind;
+    return 0;
+  }
+  int GetFocusEntry(uint16_t* i) const override {
+    if (focusEntry < 0) return 0;
+    *i = uint16_t(focusEntry);
+    return 1;
+  }
+  StatusCode GetEntryLayout(uint16_t i, int32_t* placement, const EntryDescription** handle) const override {
+    if (i >= entries.size()) return 4;
+    *placement = entries[i].placement;
+    *handle = &entries[i];
+    return 0;
+  }
 };
 
 class FakeSite : public PageSite {
@@ -153,7 +171,7 @@ class PageControllerTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(workspace.CreateEx(0, nullptr, "workspace", WS_POPUP | WS_VISIBLE, CRect(30, 30, 630, 430), nullptr, 0));
     edit = ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, workspace.m_hWnd,
-                             HMENU(5001), nullptr, nullptr);
+                             HMENU(4999), nullptr, nullptr);
     continueButton = ::CreateWindowExA(0, "BUTTON", "Continue", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                                        400, 350, 80, 24, workspace.m_hWnd, HMENU(kControlContinue), nullptr, nullptr);
     backButton = ::CreateWindowExA(0, "BUTTON", "Back", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 300,
@@ -403,6 +421,178 @@ TEST_F(PageControllerTest, EnterMovesOnLikeTabAndPressesContinue) {
   keys[VK_SHIFT] = 0;
   ::SetKeyboardState(keys);
   EXPECT_TRUE(PostedCommands().empty());
+}
+
+EntryDescription Entry(uint16_t kind, int32_t placement, const char* text, std::vector<const char*> choices = {}) {
+  EntryDescription e;
+  e.kind = kind;
+  e.placement = placement;
+  e.text.AssignText(text);
+  for (const char* c : choices) {
+    TextString t;
+    t.AssignText(c);
+    e.choices.push_back(t);
+  }
+  return e;
+}
+
+std::string ClassOf(HWND w) {
+  char name[32] = "";
+  ::GetClassNameA(w, name, sizeof name);
+  return name;
+}
+
+RECT RectIn(HWND parent, HWND w) {
+  RECT r;
+  ::GetWindowRect(w, &r);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+TEST_F(PageControllerTest, EntriesTakeIdsFromFiveThousandAndOneInOrder) {
+  engine.entries = {
+      Entry(kEntryText, kPlaceBelow, "Tell us about the corporation."),
+      Entry(kEntryEdit, kPlaceLine, "Name"),
+      Entry(kEntryCheck, kPlaceLine, "Final return"),
+      Entry(kEntryRadio, kPlaceLine, "Accounting method", {"Cash", "Accrual", "Other"}),
+      Entry(kEntryDrop, kPlaceLine, "State", {"AL", "AK"}),
+      Entry(kEntryList, kPlaceLine, "", {"Form 4562 (1)", "Form 4562 (2)"}),
+      Entry(kEntryButton, kPlaceLine, "Yes"),
+      Entry(kEntryButton, kPlaceRight, "No"),
+  };
+  auto c = Make();
+  StatusCode status = 0;
+  c->ShowCurrent(&status);
+  ASSERT_EQ(status, 0);
+  struct Id {
+    int id;
+    const char* cls;
+    const char* text;
+  };
+  const Id ids[] = {
+      {5001, "Static", "Tell us about the corporation."}, {5002, "Static", "Name"}, {5003, "Edit", ""},
+      {5004, "Button", "Final return"}, {5005, "Static", "Accounting method"}, {5006, "Button", "Cash"},
+      {5007, "Button", "Accrual"}, {5008, "Button", "Other"}, {5009, "Static", "State"},
+      {5010, "ComboBox", nullptr}, {5011, "ListBox", nullptr}, {5012, "Button", "Yes"}, {5013, "Button", "No"},
+  };
+  for (const Id& i : ids) {
+    HWND w = ::GetDlgItem(workspace.m_hWnd, i.id);
+    ASSERT_NE(w, nullptr) << i.id;
+    EXPECT_EQ(ClassOf(w), i.cls) << i.id;
+    EXPECT_TRUE(::IsWindowVisible(w)) << i.id;
+    if (i.text != nullptr) {
+      char text[128] = "";
+      ::GetWindowTextA(w, text, sizeof text);
+      EXPECT_STREQ(text, i.text) << i.id;
+    }
+  }
+  EXPECT_EQ(::GetDlgItem(workspace.m_hWnd, 5014), nullptr);
+  // Showing writes nothing: no radio checked, nothing chosen; the first
+  // radio button is the group's tab stop.
+  for (int id : {5006, 5007, 5008}) EXPECT_EQ(::SendDlgItemMessageA(workspace.m_hWnd, id, BM_GETCHECK, 0, 0), 0);
+  EXPECT_EQ(::SendDlgItemMessageA(workspace.m_hWnd, 5010, CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(c->GetEntryList()->At(3)->GetTabStopWindow(), ::GetDlgItem(workspace.m_hWnd, 5006));
+  // The entry after the radio entry starts a new group; the first focus is the first tab stop.
+  EXPECT_EQ(c->GetEntryList()->At(4)->NewGroup(), 1);
+  EXPECT_EQ(c->GetEntryList()->At(2)->NewGroup(), 0);
+  EXPECT_EQ(::GetFocus(), ::GetDlgItem(workspace.m_hWnd, 5003));
+  // The next page's entries replace these, with the same ids.
+  engine.entries.resize(2);
+  EXPECT_EQ(Press(*c, kControlContinue), 0);
+  EXPECT_NE(::GetDlgItem(workspace.m_hWnd, 5003), nullptr);
+  EXPECT_EQ(::GetDlgItem(workspace.m_hWnd, 5004), nullptr);
+  // An unknown kind fails the page and leaves no entry.
+  engine.entries.push_back(Entry(8, kPlaceLine, "?"));
+  EXPECT_EQ(Press(*c, kControlContinue), 4);
+  EXPECT_TRUE(c->GetEntryList()->IsEmpty());
+  EXPECT_EQ(::GetDlgItem(workspace.m_hWnd, 5001), nullptr);
+}
+
+TEST_F(PageControllerTest, ValueControlsOfAColumnLineUpAndLabelsDoubleTheirAmpersands) {
+  engine.entries = {
+      Entry(kEntryEdit, kPlaceLine, "Name"),
+      Entry(kEntryEdit, kPlaceBelow, "Employer identification number"),
+      Entry(kEntryDrop, kPlaceBelow, "Profit & loss basis", {"Cash"}),
+      Entry(kEntryEdit, kPlaceColumn, "Date"),
+  };
+  auto c = Make();
+  StatusCode status = 0;
+  c->ShowCurrent(&status);
+  ASSERT_EQ(status, 0);
+  const LONG left1 = RectIn(workspace.m_hWnd, ::GetDlgItem(workspace.m_hWnd, 5002)).left;
+  const LONG left2 = RectIn(workspace.m_hWnd, ::GetDlgItem(workspace.m_hWnd, 5004)).left;
+  const LONG left3 = RectIn(workspace.m_hWnd, ::GetDlgItem(workspace.m_hWnd, 5006)).left;
+  EXPECT_EQ(left1, left2);
+  EXPECT_EQ(left2, left3);
+  EXPECT_GT(c->GetEntryList()->At(0)->extraWidth, 0);
+  EXPECT_EQ(c->GetEntryList()->At(3)->column, 2);
+  // The second column starts right of everything, at the area's top.
+  const RECT date = RectIn(workspace.m_hWnd, ::GetDlgItem(workspace.m_hWnd, 5007));
+  EXPECT_EQ(date.top, 10);
+  EXPECT_GE(date.left, RectIn(workspace.m_hWnd, ::GetDlgItem(workspace.m_hWnd, 5004)).right + 20);
+  char text[64] = "";
+  ::GetDlgItemTextA(workspace.m_hWnd, 5005, text, sizeof text);
+  EXPECT_STREQ(text, "Profit && loss basis");
+}
+
+TEST_F(PageControllerTest, TrailingButtonsGoToTheBottomRight) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> buttons;  // placements of the trailing buttons
+    bool moved;
+  };
+  const Case cases[] = {
+      {"three side by side", {kPlaceLine, kPlaceRight, kPlaceRight}, true},
+      {"two side by side", {kPlaceLine, kPlaceRight}, true},
+      {"four stay", {kPlaceLine, kPlaceRight, kPlaceRight, kPlaceRight}, false},
+      {"stacked stay", {kPlaceLine, kPlaceBelow}, false},
+  };
+  const char* labels[] = {"Yes", "No", "Not sure", "Skip"};
+  for (const Case& k : cases) {
+    FakeEngine e;
+    e.entries = {Entry(kEntryText, kPlaceBelow, "Did the corporation have inventories?")};
+    for (size_t i = 0; i < k.buttons.size(); ++i) e.entries.push_back(Entry(kEntryButton, k.buttons[i], labels[i]));
+    StatusCode status = 0;
+    PageController c(&status, &site, &e, 1, 0);
+    c.ShowCurrent(&status);
+    ASSERT_EQ(status, 0) << k.name;
+    std::vector<RECT> rects;
+    for (size_t i = 0; i < k.buttons.size(); ++i) rects.push_back(RectIn(workspace.m_hWnd, ::GetDlgItem(workspace.m_hWnd, int(5002 + i))));
+    if (!k.moved) {
+      EXPECT_LT(rects.back().bottom, 390 - 7) << k.name;
+      continue;
+    }
+    EXPECT_EQ(rects.back().right, 590) << k.name;
+    for (const RECT& r : rects) EXPECT_EQ(r.bottom, 390 - 7) << k.name;
+    std::vector<LONG> gaps;
+    for (size_t i = 1; i < rects.size(); ++i) gaps.push_back(rects[i].left - rects[i - 1].right);
+    EXPECT_EQ(gaps, k.buttons.size() == 3 ? (std::vector<LONG>{6, 7}) : (std::vector<LONG>{7})) << k.name;
+    EXPECT_EQ(c.GetEntryList()->GetBottom(), 390 - 7) << k.name;
+  }
+}
+
+TEST_F(PageControllerTest, AButtonAnswersThePageAndIsTheDefaultWhenShownAgain) {
+  engine.entries = {Entry(kEntryText, kPlaceBelow, "Is this the final return?"), Entry(kEntryButton, kPlaceLine, "Yes"),
+                    Entry(kEntryButton, kPlaceRight, "No")};
+  auto c = Make();
+  StatusCode status = 0;
+  c->ShowCurrent(&status);
+  PostedCommands();
+  StatusCode result = -1;
+  uint16_t f = 0, m = 0;
+  EXPECT_EQ(c->OnControlNotify(&result, 5003, BN_CLICKED, &f, &m), 1);
+  EXPECT_EQ(result, 0);
+  EXPECT_STREQ(c->GetChosenText().Text(), "No");
+  auto posted = PostedCommands();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].first, WPARAM(kControlContinue));
+  // Shown with its answer (the engine gives it back as the chosen text).
+  c->SetChosenText("No");
+  ASSERT_EQ(c->ShowPage(), 0);
+  HWND no = ::GetDlgItem(workspace.m_hWnd, 5003);
+  EXPECT_EQ(::GetFocus(), no);
+  EXPECT_EQ(::GetWindowLongA(no, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(::GetWindowLongA(::GetDlgItem(workspace.m_hWnd, 5002), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
 }
 
 }  // namespace

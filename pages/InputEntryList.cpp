@@ -1,0 +1,645 @@
+#include "pages/InputEntryList.h"
+
+#include <algorithm>
+#include <string>
+
+#include "framework/Wnd.h"
+#include "pages/PageController.h"
+
+namespace {
+
+enum : int { kGap = 20, kLineGap = 3, kMarginH = 3, kMarginV = 5 };
+
+// Frames added to a measured text: 1 label or edit, 2 check or radio box,
+// 3 drop-down list, 4 list box.
+SIZE AddMargins(SIZE size, int box, int lineHeight) {
+  size.cx += 2 * kMarginH;
+  if (box != 2) size.cy += 2 * kMarginV;
+  if (box == 2 || box == 3) size.cx += 15;
+  if (box == 3) size.cy += lineHeight + 10;
+  if (box == 3 || box == 4) size.cx += 2 * kMarginH;
+  return size;
+}
+
+int LineHeight(HWND window) {
+  HDC dc = ::GetDC(window);
+  HGDIOBJ font = window != nullptr ? HGDIOBJ(::SendMessageA(window, WM_GETFONT, 0, 0)) : nullptr;
+  HGDIOBJ old = ::SelectObject(dc, font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICA tm = {};
+  ::GetTextMetricsA(dc, &tm);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  return tm.tmHeight;
+}
+
+int AverageCharWidth(HWND window) {
+  HDC dc = ::GetDC(window);
+  HGDIOBJ font = window != nullptr ? HGDIOBJ(::SendMessageA(window, WM_GETFONT, 0, 0)) : nullptr;
+  HGDIOBJ old = ::SelectObject(dc, font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICA tm = {};
+  ::GetTextMetricsA(dc, &tm);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  return tm.tmAveCharWidth;
+}
+
+std::string TextOf(const TextString& t) { return t.Text() != nullptr ? t.Text() : ""; }
+
+RECT Union(const RECT& a, const RECT& b) {
+  RECT r;
+  ::UnionRect(&r, &a, &b);
+  return r;
+}
+
+// ---------------------------------------------------------------- the kinds
+
+// One push button: pressing it answers the page with its text, as Continue.
+class ButtonEntry : public InputEntry {
+ public:
+  ButtonEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId)
+      : InputEntry(status, list, position, nextId) {
+    if (*status != kStatusOk) return;
+    first_ = MakeWindow("BUTTON", TextOf(label_).c_str(), WS_TABSTOP | BS_PUSHBUTTON | (newGroup_ ? WS_GROUP : 0),
+                        nextId);
+    if (first_ == nullptr) *status = 4;
+  }
+  StatusCode Layout(const RECT& area, RECT* running, InputEntry*, uint16_t* maxRight, uint16_t* maxBottom) override {
+    SIZE size = AddMargins(MeasureText(first_, TextOf(label_).c_str()), 1, 0);
+    size.cx = std::max<LONG>(size.cx + 16, 75);
+    return Place(GetPlacement(), area, running, *maxRight, *maxBottom, first_, size.cx, size.cy);
+  }
+  // The button of the stored answer draws as the default.
+  StatusCode Refresh() override {
+    const std::string chosen = TextOf(GetList()->GetPageController()->GetChosenText());
+    const bool isDefault = !chosen.empty() && chosen == TextOf(GetText());
+    ::SendMessageA(first_, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    return kStatusOk;
+  }
+  int OnCommand(StatusCode* result, WPARAM wParam, LPARAM, uint16_t*, uint16_t*) override {
+    if (HIWORD(wParam) != BN_CLICKED) return 1;
+    PageController* controller = GetList()->GetPageController();
+    controller->SetChosenText(TextOf(GetText()).c_str());
+    HWND parent = GetList()->GetEntryParent();
+    if (parent != nullptr) ::PostMessageA(parent, WM_COMMAND, kControlContinue, 0);
+    *result = kStatusOk;
+    return 1;
+  }
+};
+
+// A text shown in as many lines as the area's width needs.
+class TextEntry : public InputEntry {
+ public:
+  TextEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId)
+      : InputEntry(status, list, position, nextId) {
+    if (*status != kStatusOk) return;
+    first_ = MakeWindow("STATIC", TextOf(GetText()).c_str(), SS_LEFT | SS_NOPREFIX, nextId);
+    if (first_ == nullptr) *status = 4;
+  }
+  HWND GetTabStopWindow() override { return nullptr; }
+  StatusCode Layout(const RECT& area, RECT* running, InputEntry*, uint16_t* maxRight, uint16_t* maxBottom) override {
+    const std::string text = TextOf(GetText());
+    RECT r = {0, 0, area.right - area.left, 0};
+    HDC dc = ::GetDC(first_);
+    HGDIOBJ old = ::SelectObject(dc, HGDIOBJ(::SendMessageA(first_, WM_GETFONT, 0, 0)));
+    ::DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(first_, dc);
+    return Place(GetPlacement(), area, running, *maxRight, *maxBottom, first_, r.right + 2, r.bottom);
+  }
+};
+
+// A label and a value control beside it (edit, drop-down list).
+class LabelledEntry : public InputEntry {
+ public:
+  using InputEntry::InputEntry;
+  HWND GetTabStopWindow() override { return second_; }
+  StatusCode Layout(const RECT& area, RECT* running, InputEntry*, uint16_t* maxRight, uint16_t* maxBottom) override {
+    SIZE label = AddMargins(MeasureText(first_, TextOf(label_).c_str()), 1, 0);
+    if (TextOf(label_).empty()) label.cx = 0;
+    if (extraWidth > 0) label.cx += extraWidth;
+    const SIZE value = ValueSize();
+    const int height = std::max(label.cy, value.cy);
+    StatusCode status = Place(GetPlacement(), area, running, *maxRight, *maxBottom, first_, label.cx, height);
+    if (status != kStatusOk) return status;
+    const RECT labelRect = *running;
+    status = Place(label.cx > 0 ? 1 : 0, area, running, *maxRight, *maxBottom, second_, value.cx, ValueHeight(value));
+    *running = Union(labelRect, *running);
+    return status;
+  }
+
+ protected:
+  virtual SIZE ValueSize() = 0;
+  virtual int ValueHeight(SIZE size) { return size.cy; }
+};
+
+class EditEntry : public LabelledEntry {
+ public:
+  EditEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId)
+      : LabelledEntry(status, list, position, nextId) {
+    if (*status != kStatusOk) return;
+    first_ = MakeWindow("STATIC", TextOf(label_).c_str(), SS_LEFT | SS_CENTERIMAGE, nextId);
+    second_ = MakeWindow("EDIT", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, nextId);
+    if (first_ == nullptr || second_ == nullptr) *status = 4;
+  }
+
+ protected:
+  SIZE ValueSize() override {
+    const int chars = GetWidthChars() != 0 ? GetWidthChars() : 12;
+    SIZE size = {LONG(chars * AverageCharWidth(second_)), LONG(LineHeight(second_))};
+    return AddMargins(size, 1, 0);
+  }
+};
+
+class DropDownEntry : public LabelledEntry {
+ public:
+  DropDownEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId)
+      : LabelledEntry(status, list, position, nextId) {
+    if (*status != kStatusOk) return;
+    first_ = MakeWindow("STATIC", TextOf(label_).c_str(), SS_LEFT | SS_CENTERIMAGE, nextId);
+    second_ = MakeWindow("COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | (newGroup_ ? WS_GROUP : 0),
+                         nextId);
+    if (first_ == nullptr || second_ == nullptr) {
+      *status = 4;
+      return;
+    }
+    for (uint16_t i = 0; i < GetChoiceCount(); ++i) {
+      TextString text;
+      GetChoiceText(i, &text);
+      ::SendMessageA(second_, CB_ADDSTRING, 0, LPARAM(TextOf(text).c_str()));
+    }
+  }
+  // Nothing selected until the value matches a choice; showing writes nothing.
+  StatusCode Refresh() override {
+    ::SendMessageA(second_, CB_SETCURSEL, WPARAM(-1), 0);
+    return kStatusOk;
+  }
+
+ protected:
+  SIZE ValueSize() override {
+    SIZE widest = {0, LONG(LineHeight(second_))};
+    for (uint16_t i = 0; i < GetChoiceCount(); ++i) {
+      TextString text;
+      GetChoiceText(i, &text);
+      widest.cx = std::max(widest.cx, MeasureText(second_, TextOf(text).c_str()).cx);
+    }
+    return AddMargins(widest, 3, LineHeight(second_));
+  }
+  // The dropped list's height goes to the window; the box shows one line.
+  int ValueHeight(SIZE size) override { return size.cy + 8 * LineHeight(second_); }
+};
+
+class CheckEntry : public InputEntry {
+ public:
+  CheckEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId)
+      : InputEntry(status, list, position, nextId) {
+    if (*status != kStatusOk) return;
+    first_ = MakeWindow("BUTTON", TextOf(label_).c_str(),
+                        WS_TABSTOP | BS_AUTOCHECKBOX | (newGroup_ ? WS_GROUP : 0), nextId);
+    if (first_ == nullptr) *status = 4;
+  }
+  StatusCode Layout(const RECT& area, RECT* running, InputEntry*, uint16_t* maxRight, uint16_t* maxBottom) override {
+    SIZE size = AddMargins(MeasureText(first_, TextOf(label_).c_str()), 2, 0);
+    size.cy = std::max<LONG>(size.cy, 16);
+    return Place(GetPlacement(), area, running, *maxRight, *maxBottom, first_, size.cx, size.cy);
+  }
+};
+
+// A label and one radio button per choice, below one another.
+class RadioEntry : public InputEntry {
+ public:
+  RadioEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId)
+      : InputEntry(status, list, position, nextId) {
+    if (*status != kStatusOk) return;
+    if (!TextOf(label_).empty()) {
+      first_ = MakeWindow("STATIC", TextOf(label_).c_str(), SS_LEFT | SS_CENTERIMAGE, nextId);
+      if (first_ == nullptr) {
+        *status = 4;
+        return;
+      }
+    }
+    for (uint16_t i = 0; i < GetChoiceCount(); ++i) {
+      TextString text, caption;
+      GetChoiceText(i, &text);
+      AppendEscaped(TextOf(text).c_str(), &caption);
+      HWND w = MakeWindow("BUTTON", TextOf(caption).c_str(), BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0),
+                          nextId);
+      if (w == nullptr) {
+        *status = 4;
+        return;
+      }
+      choices_.push_back(w);
+    }
+  }
+  // The first radio button is the tab stop while none is checked.
+  HWND GetTabStopWindow() override {
+    for (HWND w : choices_) {
+      if (::SendMessageA(w, BM_GETCHECK, 0, 0) == BST_CHECKED) return w;
+    }
+    return choices_.empty() ? nullptr : choices_.front();
+  }
+  StatusCode Layout(const RECT& area, RECT* running, InputEntry*, uint16_t* maxRight, uint16_t* maxBottom) override {
+    int32_t placement = GetPlacement();
+    RECT all = {0, 0, 0, 0};
+    bool any = false;
+    if (first_ != nullptr) {
+      SIZE size = AddMargins(MeasureText(first_, TextOf(label_).c_str()), 1, 0);
+      StatusCode status = Place(placement, area, running, *maxRight, *maxBottom, first_, size.cx, size.cy);
+      if (status != kStatusOk) return status;
+      all = *running;
+      any = true;
+      placement = 2;
+    }
+    for (HWND w : choices_) {
+      char text[256] = "";
+      ::GetWindowTextA(w, text, sizeof text);
+      SIZE size = AddMargins(MeasureText(w, text), 2, 0);
+      size.cy = std::max<LONG>(size.cy, 16);
+      StatusCode status = Place(placement, area, running, *maxRight, *maxBottom, w, size.cx, size.cy);
+      if (status != kStatusOk) return status;
+      all = any ? Union(all, *running) : *running;
+      any = true;
+      placement = 2;
+    }
+    if (any) *running = all;
+    return kStatusOk;
+  }
+  // Nothing checked until the value matches a choice; showing writes nothing.
+  StatusCode Refresh() override {
+    for (HWND w : choices_) ::SendMessageA(w, BM_SETCHECK, BST_UNCHECKED, 0);
+    return kStatusOk;
+  }
+};
+
+class ListBoxEntry : public InputEntry {
+ public:
+  ListBoxEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId)
+      : InputEntry(status, list, position, nextId) {
+    if (*status != kStatusOk) return;
+    second_ = MakeWindow("LISTBOX", "",
+                         WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | (newGroup_ ? WS_GROUP : 0), nextId);
+    if (second_ == nullptr) {
+      *status = 4;
+      return;
+    }
+    for (uint16_t i = 0; i < GetChoiceCount(); ++i) {
+      TextString text;
+      GetChoiceText(i, &text);
+      ::SendMessageA(second_, LB_ADDSTRING, 0, LPARAM(TextOf(text).c_str()));
+    }
+  }
+  HWND GetTabStopWindow() override { return second_; }
+  StatusCode Layout(const RECT& area, RECT* running, InputEntry*, uint16_t* maxRight, uint16_t* maxBottom) override {
+    const int lines = GetVisibleLines() != 0 ? GetVisibleLines() : 5;
+    SIZE size = {0, 0};
+    for (uint16_t i = 0; i < GetChoiceCount(); ++i) {
+      TextString text;
+      GetChoiceText(i, &text);
+      size.cx = std::max(size.cx, MeasureText(second_, TextOf(text).c_str()).cx);
+    }
+    size.cy = lines * LineHeight(second_);
+    if (GetChoiceCount() > lines) size.cx += 15;
+    size = AddMargins(size, 4, 0);
+    return Place(GetPlacement(), area, running, *maxRight, *maxBottom, second_, size.cx, size.cy);
+  }
+  StatusCode Refresh() override {
+    ::SendMessageA(second_, LB_SETCURSEL, WPARAM(-1), 0);
+    return kStatusOk;
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- InputEntry
+
+InputEntry::InputEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t*)
+    : list_(list), position_(position) {
+  if (*status != kStatusOk) return;
+  int32_t placement = 0;
+  const EntryDescription* handle = nullptr;
+  *status = list->GetEngine()->GetEntryLayout(uint16_t(position - 1), &placement, &handle);
+  if (*status != kStatusOk) return;
+  AttachEngineEntry(handle);
+  *status = AppendEscaped(TextOf(GetText()).c_str(), &label_);
+  if (*status != kStatusOk) return;
+  if (position > 1) {
+    InputEntry* previous = list->At(size_t(position - 2));
+    if (previous != nullptr &&
+        (previous->GetKind() == kEntryRadio || (previous->GetKind() == kEntryCheck && GetKind() != kEntryCheck))) {
+      newGroup_ = 1;
+    }
+  }
+}
+
+InputEntry::~InputEntry() {
+  for (HWND w : choices_) ::DestroyWindow(w);
+  if (second_ != nullptr) ::DestroyWindow(second_);
+  if (first_ != nullptr) ::DestroyWindow(first_);
+}
+
+StatusCode InputEntry::AppendEscaped(const char* source, TextString* target) {
+  std::string out = TextOf(*target);
+  for (const char* p = source; *p != '\0'; ++p) {
+    out += *p;
+    if (*p == '&') out += '&';
+  }
+  return target->AssignText(out.c_str());
+}
+
+HWND InputEntry::MakeWindow(const char* cls, const char* text, DWORD style, uint16_t* nextId) {
+  HWND parent = list_->GetEntryParent();
+  HWND w = ::CreateWindowExA(0, cls, text, WS_CHILD | style, 0, 0, 0, 0, parent, HMENU(UINT_PTR(*nextId)), nullptr,
+                             nullptr);
+  if (w == nullptr) return nullptr;
+  ++*nextId;
+  HWND workspace = list_->GetWorkspace();
+  HFONT font = workspace != nullptr ? HFONT(::SendMessageA(workspace, WM_GETFONT, 0, 0)) : nullptr;
+  ::SendMessageA(w, WM_SETFONT, WPARAM(font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  return w;
+}
+
+HWND InputEntry::FindControl(uint16_t id) {
+  for (HWND w : {first_, second_}) {
+    if (w != nullptr && ::GetDlgCtrlID(w) == id) return w;
+  }
+  for (HWND w : choices_) {
+    if (::GetDlgCtrlID(w) == id) return w;
+  }
+  return nullptr;
+}
+
+HWND InputEntry::OwnsWindow(HWND window) {
+  if (window == nullptr) return nullptr;
+  if (window == first_ || window == second_) return window;
+  if (std::find(choices_.begin(), choices_.end(), window) != choices_.end()) return window;
+  // An edit inside a combo box belongs to its box.
+  if (second_ != nullptr && ::IsChild(second_, window)) return window;
+  return nullptr;
+}
+
+StatusCode InputEntry::Layout(const RECT&, RECT*, InputEntry*, uint16_t*, uint16_t*) { return kStatusOk; }
+
+void InputEntry::Show() {
+  for (HWND w : {first_, second_}) {
+    if (w != nullptr) ::ShowWindow(w, SW_SHOW);
+  }
+  for (HWND w : choices_) ::ShowWindow(w, SW_SHOW);
+}
+
+int InputEntry::OnCommand(StatusCode*, WPARAM, LPARAM, uint16_t*, uint16_t*) { return 0; }
+
+SIZE InputEntry::MeasureText(HWND window, const char* text) {
+  HDC dc = ::GetDC(window);
+  HGDIOBJ font = window != nullptr ? HGDIOBJ(::SendMessageA(window, WM_GETFONT, 0, 0)) : nullptr;
+  HGDIOBJ old = ::SelectObject(dc, font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+  RECT r = {0, 0, 0, 0};
+  ::DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  return SIZE{r.right, r.bottom};
+}
+
+StatusCode InputEntry::Place(int32_t placement, const RECT& area, RECT* running, uint16_t maxRight,
+                             uint16_t maxBottom, HWND window, int width, int height) {
+  POINT at;
+  switch (placement) {
+    case 0: at = {running->left, running->top}; break;
+    case 1: at = {running->right + kGap, running->top}; break;
+    case 2: at = {running->left, running->bottom + kLineGap}; break;
+    case 3: at = {area.left, LONG(maxBottom) + kLineGap}; break;
+    case 4: at = {LONG(maxRight) + kGap, area.top}; break;
+    default: return 4;
+  }
+  RECT r = {at.x, at.y, at.x + width, at.y + height};
+  HWND workspace = list_->GetWorkspace();
+  HWND parent = ::GetParent(window);
+  RECT inParent = r;
+  if (workspace != nullptr && parent != nullptr && parent != workspace) {
+    ::MapWindowPoints(workspace, parent, reinterpret_cast<POINT*>(&inParent), 2);
+  }
+  ::MoveWindow(window, inParent.left, inParent.top, width, height, TRUE);
+  *running = r;
+  return kStatusOk;
+}
+
+// ---------------------------------------------------------------- InputEntryList
+
+InputEntryList::InputEntryList(PageController* controller) : controller_(controller) {}
+
+InputEntryList::~InputEntryList() { Clear(); }
+
+PageEngine* InputEntryList::GetEngine() const { return controller_->GetEngine(); }
+
+HWND InputEntryList::GetEntryParent() const {
+  CWnd* parent = controller_->GetSite()->GetEntryParent();
+  return parent != nullptr ? parent->m_hWnd : nullptr;
+}
+
+HWND InputEntryList::GetWorkspace() const {
+  CWnd* workspace = controller_->GetSite()->GetWorkspace();
+  return workspace != nullptr ? workspace->m_hWnd : nullptr;
+}
+
+RECT InputEntryList::GetWindowRectInWorkspace(HWND window) const {
+  RECT r;
+  ::GetWindowRect(window, &r);
+  ::MapWindowPoints(nullptr, GetWorkspace(), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+StatusCode InputEntryList::Build(uint16_t count) {
+  Clear();
+  uint16_t counter = 5000;
+  for (uint16_t position = 1; position <= count; ++position) {
+    ++counter;
+    StatusCode status = CreateEntry(position, &counter);
+    if (status != kStatusOk) {
+      Clear();
+      return status;
+    }
+    // The entry took ids from the counter's value; the next one starts after.
+    --counter;
+  }
+  empty_ = 0;
+  return kStatusOk;
+}
+
+StatusCode InputEntryList::CreateEntry(uint16_t position, uint16_t* nextId) {
+  uint16_t kind = 0;
+  StatusCode status = GetEngine()->GetEntryKind(uint16_t(position - 1), &kind);
+  if (status != kStatusOk) return status;
+  std::unique_ptr<InputEntry> entry;
+  switch (kind) {
+    case kEntryButton: entry = std::make_unique<ButtonEntry>(&status, this, position, nextId); break;
+    case kEntryText: entry = std::make_unique<TextEntry>(&status, this, position, nextId); break;
+    case kEntryEdit: entry = std::make_unique<EditEntry>(&status, this, position, nextId); break;
+    case kEntryCheck: entry = std::make_unique<CheckEntry>(&status, this, position, nextId); break;
+    case kEntryRadio: entry = std::make_unique<RadioEntry>(&status, this, position, nextId); break;
+    case kEntryDrop: entry = std::make_unique<DropDownEntry>(&status, this, position, nextId); break;
+    case kEntryList: entry = std::make_unique<ListBoxEntry>(&status, this, position, nextId); break;
+    default: return 4;
+  }
+  if (status != kStatusOk) return status;
+  entries_.push_back(std::move(entry));
+  return kStatusOk;
+}
+
+StatusCode InputEntryList::Clear() {
+  empty_ = 1;
+  entries_.clear();
+  return kStatusOk;
+}
+
+StatusCode InputEntryList::Layout(const RECT& area) {
+  if (empty_) return kStatusOk;
+  RECT running = {area.left, area.top, area.left, area.top};
+  uint16_t maxRight = uint16_t(area.left), maxBottom = uint16_t(area.top);
+  bottom_ = uint16_t(area.top);
+  InputEntry* previous = nullptr;
+  for (auto& entry : entries_) {
+    StatusCode status = entry->Layout(area, &running, previous, &maxRight, &maxBottom);
+    if (status != kStatusOk) return status;
+    maxRight = std::max(maxRight, uint16_t(running.right));
+    maxBottom = std::max(maxBottom, uint16_t(running.bottom));
+    previous = entry.get();
+  }
+  bottom_ = maxBottom;
+  return kStatusOk;
+}
+
+void InputEntryList::AssignColumns(uint16_t* columns) {
+  uint16_t counter = 0, last = 0;
+  for (auto& entry : entries_) {
+    switch (entry->GetPlacement()) {
+      case 0:
+      case 3:
+        entry->column = 1;
+        if (counter == 0) counter = 1;
+        break;
+      case 1:
+      case 4:
+        entry->column = ++counter;
+        break;
+      default:
+        entry->column = last != 0 ? last : 1;
+        if (counter == 0) counter = 1;
+        break;
+    }
+    last = entry->column;
+  }
+  *columns = counter;
+}
+
+StatusCode InputEntryList::LayoutAligned(const RECT& area) {
+  if (empty_) return kStatusOk;
+  uint16_t columns = 0;
+  AssignColumns(&columns);
+  for (uint16_t c = 1; c <= columns; ++c) {
+    std::vector<InputEntry*> members;
+    for (auto& entry : entries_) {
+      if (entry->column == c && (entry->GetKind() == kEntryEdit || entry->GetKind() == kEntryDrop) &&
+          entry->GetFirstControl() != nullptr && entry->GetSecondControl() != nullptr) {
+        members.push_back(entry.get());
+      }
+    }
+    if (members.empty()) continue;
+    const LONG labelLeft = GetWindowRectInWorkspace(members.back()->GetFirstControl()).left;
+    LONG valueLeft = 0;
+    for (InputEntry* e : members) valueLeft = std::max(valueLeft, GetWindowRectInWorkspace(e->GetSecondControl()).left);
+    for (InputEntry* e : members) {
+      RECT label = GetWindowRectInWorkspace(e->GetFirstControl());
+      const LONG width = label.right - label.left - std::max<int16_t>(e->extraWidth, 0);
+      if (width + kGap < valueLeft - labelLeft) e->extraWidth = int16_t(valueLeft - labelLeft - width - kGap);
+    }
+  }
+  aligning_ = 1;
+  StatusCode status = Layout(area);
+  aligning_ = 0;
+  return status;
+}
+
+StatusCode InputEntryList::FitTrailingButtons(const RECT& content, int32_t pageBottom) {
+  if (empty_ || entries_.empty() || entries_.back()->GetKind() != kEntryButton) return kStatusOk;
+  const int32_t limit = pageBottom - 7;
+  if (limit < bottom_) return kStatusOk;
+  size_t first = 0;
+  while (first < entries_.size() && entries_[first]->GetKind() != kEntryButton) ++first;
+  const size_t last = entries_.size() - 1;
+  if (last - first > 2) return kStatusOk;
+  for (size_t i = first; i <= last; ++i) {
+    if (entries_[i]->GetFirstControl() == nullptr) return 4;
+    if (i > first && entries_[i]->GetPlacement() != kPlaceRight) return kStatusOk;
+  }
+  LONG right = LONG_MIN, bottom = LONG_MIN;
+  for (size_t i = first; i <= last; ++i) {
+    RECT r = GetWindowRectInWorkspace(entries_[i]->GetFirstControl());
+    right = std::max(right, r.right);
+    bottom = std::max(bottom, r.bottom);
+  }
+  const LONG dx = content.right - right, dy = limit - bottom;
+  for (size_t i = first; i <= last; ++i) {
+    HWND w = entries_[i]->GetFirstControl();
+    const LONG d = LONG(last - i);
+    RECT r = GetWindowRectInWorkspace(w);
+    ::OffsetRect(&r, dx + 10 * d + (7 * d) / 2, dy);
+    HWND parent = ::GetParent(w);
+    if (parent != GetWorkspace()) ::MapWindowPoints(GetWorkspace(), parent, reinterpret_cast<POINT*>(&r), 2);
+    ::MoveWindow(w, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+  bottom_ = uint16_t(limit);
+  return kStatusOk;
+}
+
+StatusCode InputEntryList::RefreshAll() {
+  if (empty_) return kStatusOk;
+  for (auto& entry : entries_) {
+    StatusCode status = entry->Refresh();
+    if (status != kStatusOk) return status;
+  }
+  return kStatusOk;
+}
+
+void InputEntryList::ShowAll() {
+  if (empty_) return;
+  for (auto& entry : entries_) entry->Show();
+}
+
+InputEntry* InputEntryList::FindByControlId(uint16_t id) {
+  if (empty_) return nullptr;
+  for (auto& entry : entries_) {
+    if (entry->FindControl(id) != nullptr) return entry.get();
+  }
+  return nullptr;
+}
+
+InputEntry* InputEntryList::FindByWindow(HWND window) {
+  if (empty_ || window == nullptr) return nullptr;
+  for (auto& entry : entries_) {
+    if (entry->OwnsWindow(window) != nullptr) return entry.get();
+  }
+  return nullptr;
+}
+
+int InputEntryList::OnControlNotify(StatusCode* result, WPARAM wParam, LPARAM lParam, uint16_t* finished,
+                                    uint16_t* moved) {
+  InputEntry* entry = FindByControlId(LOWORD(wParam));
+  return entry != nullptr ? entry->OnCommand(result, wParam, lParam, finished, moved) : 0;
+}
+
+HWND InputEntryList::FindFocusWindow() {
+  if (empty_) return nullptr;
+  const std::string chosen = TextOf(controller_->GetChosenText());
+  if (!chosen.empty()) {
+    for (auto& entry : entries_) {
+      if (entry->GetKind() == kEntryButton && TextOf(entry->GetText()) == chosen) return entry->GetTabStopWindow();
+    }
+  }
+  uint16_t index = 0;
+  if (GetEngine()->GetFocusEntry(&index)) {
+    InputEntry* entry = At(index);
+    if (entry != nullptr) return entry->GetTabStopWindow();
+  }
+  for (auto& entry : entries_) {
+    if (HWND w = entry->GetTabStopWindow()) return w;
+  }
+  return nullptr;
+}

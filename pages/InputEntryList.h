@@ -1,0 +1,107 @@
+#pragma once
+// Win32 only. The entries of one interview page, in the engine's order: the
+// list builds them (control ids from 5001, never repeated on a page), lays
+// them out in the page's content rectangle (natural sizes, then the value
+// controls of each column aligned, then trailing buttons moved to the
+// page's bottom right), routes their notifications and picks the window
+// that takes the focus. Each entry owns the windows that present it.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/Status.h"
+#include "foundation/TextString.h"
+#include "pages/PageEngine.h"
+#include "pages/interview/InterviewEngine.h"
+
+class InputEntryList;
+class PageController;
+
+class InputEntry : public EngineEntryBase {
+ public:
+  InputEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId);
+  ~InputEntry() override;
+  InputEntry(const InputEntry&) = delete;
+  InputEntry& operator=(const InputEntry&) = delete;
+
+  virtual HWND FindControl(uint16_t id);
+  virtual HWND OwnsWindow(HWND window);
+  virtual StatusCode Layout(const RECT& area, RECT* running, InputEntry* previous, uint16_t* maxRight,
+                            uint16_t* maxBottom);
+  virtual HWND GetTabStopWindow() { return first_; }
+  virtual void Show();
+  virtual StatusCode Refresh() { return kStatusOk; }
+  virtual int OnCommand(StatusCode* result, WPARAM wParam, LPARAM lParam, uint16_t* finished, uint16_t* moved);
+  virtual StatusCode SyncEditWindow() { return kStatusOk; }
+
+  InputEntryList* GetList() const { return list_; }
+  uint16_t GetPosition() const { return position_; }
+  const TextString& GetLabel() const { return label_; }
+  HWND GetFirstControl() const { return first_; }
+  HWND GetSecondControl() const { return second_; }
+  uint16_t column = 0;
+  int16_t extraWidth = 0;
+  int16_t NewGroup() const { return newGroup_; }
+
+  // Places a window of width x height by the placement (0 same place, 1 to
+  // the right, 2 below, 3 a new line, 4 a new column), in workspace
+  // coordinates; the running rectangle becomes the window's.
+  StatusCode Place(int32_t placement, const RECT& area, RECT* running, uint16_t maxRight, uint16_t maxBottom,
+                   HWND window, int width, int height);
+  // The extent of a text in the window's font (or the entry font).
+  SIZE MeasureText(HWND window, const char* text);
+  // The label with every '&' doubled.
+  static StatusCode AppendEscaped(const char* source, TextString* target);
+
+ protected:
+  HWND MakeWindow(const char* cls, const char* text, DWORD style, uint16_t* nextId);
+
+  InputEntryList* list_;
+  uint16_t position_;
+  TextString label_;
+  int16_t newGroup_ = 0;
+  HWND first_ = nullptr, second_ = nullptr;
+  std::vector<HWND> choices_;  // a radio entry's buttons
+};
+
+class InputEntryList {
+ public:
+  explicit InputEntryList(PageController* controller);
+  ~InputEntryList();
+
+  StatusCode Build(uint16_t count);
+  StatusCode CreateEntry(uint16_t position, uint16_t* nextId);
+  StatusCode Clear();
+  bool IsEmpty() const { return empty_ != 0; }
+  size_t Count() const { return entries_.size(); }
+  InputEntry* At(size_t i) const { return i < entries_.size() ? entries_[i].get() : nullptr; }
+
+  StatusCode Layout(const RECT& area);
+  StatusCode LayoutAligned(const RECT& area);
+  void AssignColumns(uint16_t* columns);
+  StatusCode FitTrailingButtons(const RECT& content, int32_t pageBottom);
+  StatusCode RefreshAll();
+  void ShowAll();
+  InputEntry* FindByControlId(uint16_t id);
+  InputEntry* FindByWindow(HWND window);
+  int OnControlNotify(StatusCode* result, WPARAM wParam, LPARAM lParam, uint16_t* finished, uint16_t* moved);
+  HWND FindFocusWindow();
+  uint16_t GetBottom() const { return bottom_; }
+  int IsAligning() const { return aligning_; }
+
+  PageController* GetPageController() const { return controller_; }
+  PageEngine* GetEngine() const;
+  HWND GetEntryParent() const;
+  HWND GetWorkspace() const;
+  // The window's rectangle in the workspace's client coordinates.
+  RECT GetWindowRectInWorkspace(HWND window) const;
+
+ private:
+  PageController* controller_;
+  std::vector<std::unique_ptr<InputEntry>> entries_;
+  uint16_t aligning_ = 0;
+  uint16_t empty_ = 0;
+  uint16_t bottom_ = 0;
+};
