@@ -1,5 +1,7 @@
 #include "pages/PagePaneController.h"
 
+#include <algorithm>
+
 #include "app/AppBase.h"
 #include "app/AppShell.h"
 #include "document/FormDocument.h"
@@ -274,7 +276,32 @@ StatusCode PagePaneController::ShowPageContent(const PageDescription& page) {
   }
   auto copy = std::make_unique<FormattedText>();
   if (page.text != nullptr) *copy = *page.text;
-  return text_->SetContent(copy.release(), 0);
+  const bool empty = copy->Empty();
+  StatusCode status = text_->SetContent(copy.release(), 0);
+  // The text takes the lines it needs; the entries go below it.
+  RECT r = pageRect_;
+  const int32_t height = !empty && text_->Content() != nullptr ? text_->Content()->Height() : 0;
+  r.bottom = r.top + std::min<LONG>(height + 4, (pageRect_.bottom - pageRect_.top) / 2);
+  text_->MoveWindow(&r, TRUE);
+  text_->ShowWindow(empty ? SW_HIDE : SW_SHOW);
+  entryTop_ = empty ? pageRect_.top : r.bottom + 6;
+  return status;
+}
+
+void PagePaneController::GetEntryArea(RECT* out) {
+  *out = pageRect_;
+  out->left += 7;
+  out->right -= 7;
+  out->top = entryTop_;
+  WorkspaceWindow* window = GetWorkspaceWindow();
+  // Down to the pane's bottom, above Continue and Back.
+  HWND next = window != nullptr ? ::GetDlgItem(window->m_hWnd, kControlContinue) : nullptr;
+  if (next != nullptr) {
+    RECT button;
+    ::GetWindowRect(next, &button);
+    ::MapWindowPoints(nullptr, window->m_hWnd, reinterpret_cast<POINT*>(&button), 2);
+    if (button.top - 6 > out->top) out->bottom = button.top - 6;
+  }
 }
 
 void PagePaneController::ClearPageContent() {}

@@ -81,6 +81,7 @@ class PagePaneController : public PaneController, public PageSite {
   void ShowEndMessage() override;
   StatusCode ShowPageContent(const PageDescription& page) override;
   void ClearPageContent() override;
+  void GetEntryArea(RECT* out) override;
 
  protected:
   virtual uint16_t PageKind() const { return 1; }
@@ -93,6 +94,7 @@ class PagePaneController : public PaneController, public PageSite {
   RECT pageRect_ = {0, 0, 0, 0};
   RECT tabRect_ = {0, 0, 0, 0};
   int finished_ = 0;
+  LONG entryTop_ = 0;
   FormInstance* requestInstance_ = nullptr;
   uint16_t requestField_ = 0, requestSub_ = 0, requestFlag_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "document/NavigationState.h"
 #include "workspace/WorkspaceFactory.h"
 #include "pages/PagePaneController.h"
+#include "pages/interview/InterviewStartup.h"
 #include "app/ProgramResourceHolder.h"
 #include "app/SessionEnvironment.h"
 #include "app/ShellParts.h"
@@ -111,6 +112,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   SetDllDirectoryA("");
   LoadProgramFonts();
   RegisterDocumentParts();
+  RegisterInterviewEngine();
   SetFieldStatusTextSource(StatusTextOfShell);
   SetTaxYearSource(TaxYearOfEngine);
   SetUserStoreHook(ActivateReturnOf);
