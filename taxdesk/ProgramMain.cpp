@@ -11,6 +11,7 @@
 #include "commands/NavigationModule.h"
 #include "document/NavigationState.h"
 #include "workspace/WorkspaceFactory.h"
+#include "workspace/WorkspaceWindow.h"
 #include "pages/PagePaneController.h"
 #include "pages/interview/InterviewStartup.h"
 #include "app/ProgramResourceHolder.h"
@@ -53,9 +54,23 @@ class ProgramWorkspaceFactory : public WorkspaceFactory {
   }
   CWnd* CreateWorkspaceFramePiece(CWnd*) override { return new CentringFrame(0xFFFF); }
   CWnd* CreateModuleFramePiece(CCmdTarget*) override { return new CaptionFrame(0xFFFF); }
-  PaneController* CreatePagePaneController(WorkspaceWindow* w) override { return new PagePaneController(w); }
-  PaneController* CreatePane93Controller(WorkspaceWindow* w) override { return new Pane93Controller(w); }
-  PaneController* CreatePane95Controller(WorkspaceWindow* w) override { return new Pane95Controller(w); }
+  // The page panes only for a return whose library runs an interview.
+  PaneController* CreatePagePaneController(WorkspaceWindow* w) override {
+    return HasInterview(w) ? new PagePaneController(w) : nullptr;
+  }
+  PaneController* CreatePane93Controller(WorkspaceWindow* w) override {
+    return HasInterview(w) ? new Pane93Controller(w) : nullptr;
+  }
+  PaneController* CreatePane95Controller(WorkspaceWindow* w) override {
+    return HasInterview(w) ? new Pane95Controller(w) : nullptr;
+  }
+
+ private:
+  static bool HasInterview(WorkspaceWindow* w) {
+    NavigationState* state = w != nullptr ? w->GetNavigationState() : nullptr;
+    StatusCode status = 0;
+    return state != nullptr && state->GetHelper(&status) != nullptr && status == 0;
+  }
 };
 
 // The ninth command module of every program document: the navigation
