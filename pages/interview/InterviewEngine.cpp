@@ -370,50 +370,28 @@ struct InterviewEngine::Impl {
     return n;
   }
 
-  bool Holds(ScriptCondition c, int p, uint32_t i) const { return EvaluateCondition(s->code, c, this, p, i); }
-
-  static bool EvaluateCondition(const std::vector<uint16_t>& code, ScriptCondition c, const Impl* self, int p,
-                                uint32_t i) {
-    if (c.count == 0) return true;
-    bool stack[kMaxConditionDepth + 1];
-    size_t depth = 0;
-    size_t end = static_cast<size_t>(c.first) + c.count;
-    for (size_t w = c.first; w < end && w < code.size();) {
-      uint16_t op = code[w];
-      if (op == kOpTerm && w + 3 < end) {
-        uint8_t kind = static_cast<uint8_t>(code[w + 1] & 0xFF), cmp = static_cast<uint8_t>(code[w + 1] >> 8);
-        uint16_t target = code[w + 2], literal = code[w + 3];
-        uint8_t vcode = 7, vkind = 0;
-        ValueRecord* v = nullptr;
-        if (self) {
-          if (kind == kOperandVariable) v = self->ReadVariable(target, &vcode, &vkind);
-          else if (target < self->s->refs.size()) v = self->ReadRef(target, p, i, &vcode, &vkind);
-        }
-        std::string lit = self && literal < self->s->choices.size() ? self->s->choices[literal] : std::string();
-        bool r = Compare(v, vcode, vkind, cmp, lit);
-        delete v;
-        if (depth <= kMaxConditionDepth) stack[depth] = r;
-        ++depth;
-        w += 4;
-      } else if (op == kOpCopies && w + 3 < end) {
-        uint32_t n = 0;
-        if (self && code[w + 2] < self->s->refs.size()) n = self->CountForm(self->s->refs[code[w + 2]].form);
-        if (depth <= kMaxConditionDepth) stack[depth] = CompareCount(n, code[w + 1], code[w + 3]);
-        ++depth;
-        w += 4;
-      } else if ((op == kOpAnd || op == kOpOr) && depth >= 2 && depth <= kMaxConditionDepth + 1) {
-        bool b = stack[--depth];
-        stack[depth - 1] = op == kOpAnd ? (stack[depth - 1] && b) : (stack[depth - 1] || b);
-        ++w;
-      } else if (op == kOpNot && depth >= 1 && depth <= kMaxConditionDepth + 1) {
-        stack[depth - 1] = !stack[depth - 1];
-        ++w;
-      } else {
-        return false;  // not a verified condition
-      }
+  // The terms of a condition read on page p with loop instance i.
+  struct Operands : ConditionOperands {
+    const Impl* self;
+    int p;
+    uint32_t i;
+    Operands(const Impl* s, int page, uint32_t inst) : self(s), p(page), i(inst) {}
+    bool Term(uint8_t kind, uint8_t cmp, uint16_t target, uint16_t literal) const override {
+      uint8_t vcode = 7, vkind = 0;
+      ValueRecord* v = nullptr;
+      if (kind == kOperandVariable) v = self->ReadVariable(target, &vcode, &vkind);
+      else if (target < self->s->refs.size()) v = self->ReadRef(target, p, i, &vcode, &vkind);
+      std::string lit = literal < self->s->choices.size() ? self->s->choices[literal] : std::string();
+      bool r = Compare(v, vcode, vkind, cmp, lit);
+      delete v;
+      return r;
     }
-    return depth == 1 && stack[0];
-  }
+    bool Copies(uint16_t cmp, uint16_t ref, uint16_t count) const override {
+      uint32_t n = ref < self->s->refs.size() ? self->CountForm(self->s->refs[ref].form) : 0;
+      return CompareCount(n, cmp, count);
+    }
+  };
+  bool Holds(ScriptCondition c, int p, uint32_t i) const { return EvaluateCondition(s->code, c, Operands(this, p, i)); }
 
   // ---- applicability ----
   bool TopicApplies(const ScriptTopic& t) const { return Holds(t.condition, -1, 0); }
