@@ -467,6 +467,24 @@ struct InterviewEngine::Impl {
     return Forward(p + 1, i);
   }
 
+  // A new instance of the form: a kind-4 form under the first instance of
+  // its parent form, else of the main form (made when missing).
+  FormInstance* MakeInstance(StatusCode* st, const NameKey& form) {
+    FormShape* shape = library->FindForm(form);
+    FormInstance* parent = nullptr;
+    if (shape && shape->FormKind() == 4) {
+      static const NameKey kBlank;
+      if (shape->ParentForm() != kBlank) parent = FirstOf(shape->ParentForm());
+      if (!parent) {
+        FormInstance* main = nullptr;
+        uint16_t field = 0, sub = 0;
+        if (doc->OpenMainForm(&main, &field, &sub)) return nullptr;
+        parent = main;
+      }
+    }
+    return doc->CreateInstance(st, form, 0, parent);
+  }
+
   // ---- arrival ----
   void EnsureInstance(int p) {
     const ScriptTopic& t = TopicOf(p);
@@ -474,7 +492,7 @@ struct InterviewEngine::Impl {
     const ScriptRef* r = t.loopKind == kLoopCopies ? s->Ref(t.formRef) : TopicForm(t);
     if (!r || FirstOf(r->form)) return;
     StatusCode st = kStatusOk;
-    doc->CreateInstance(&st, r->form, 0);
+    MakeInstance(&st, r->form);
   }
   void Land(int p, uint32_t i) {
     moved = p != page || i != inst;
@@ -505,7 +523,7 @@ struct InterviewEngine::Impl {
     static const NameKey kBlank;
     if (s->variablesForm == kBlank) return nullptr;
     StatusCode st = kStatusOk;
-    return doc->CreateInstance(&st, s->variablesForm, 0);
+    return MakeInstance(&st, s->variablesForm);
   }
 
   // What the page's actions ask of the walk.
@@ -533,7 +551,7 @@ struct InterviewEngine::Impl {
         FormInstance* f = RefInstance(a.target, page, inst, &sub);
         if (!f) {
           StatusCode st = kStatusOk;
-          f = doc->CreateInstance(&st, s->refs[a.target].form, 0);
+          f = MakeInstance(&st, s->refs[a.target].form);
         }
         StoreLiteral(f, s->refFields[a.target], sub, a.opcode == kActSet ? a.literal : std::string());
         break;
@@ -546,7 +564,7 @@ struct InterviewEngine::Impl {
       case kActCreateTell:
         if (!FirstOf(s->refs[a.target].form)) {
           StatusCode st = kStatusOk;
-          if (doc->CreateInstance(&st, s->refs[a.target].form, 0) && a.opcode == kActCreateTell) followUp = true;
+          if (MakeInstance(&st, s->refs[a.target].form) && a.opcode == kActCreateTell) followUp = true;
         }
         break;
       case kActAdd: {
@@ -562,7 +580,7 @@ struct InterviewEngine::Impl {
             return;
           }
           StatusCode st = kStatusOk;
-          FormInstance* f = doc->CreateInstance(&st, r->form, 0);
+          FormInstance* f = MakeInstance(&st, r->form);
           if (!f) {
             notice = "This return allows no further copy of this form.";
             out.stay = true;
@@ -573,7 +591,7 @@ struct InterviewEngine::Impl {
           FormInstance* f = RowsInstance(t);
           if (!f) {
             StatusCode st = kStatusOk;
-            f = doc->CreateInstance(&st, s->refs[t.formRef != kNoRef ? t.formRef : t.loopRef].form, 0);
+            f = MakeInstance(&st, s->refs[t.formRef != kNoRef ? t.formRef : t.loopRef].form);
           }
           uint16_t group = RowsGroup(t);
           const RepeatGroup* g = f && group != kNoGroup ? f->GetDefinition()->Group(group) : nullptr;
