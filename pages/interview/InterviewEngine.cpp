@@ -853,7 +853,9 @@ int InterviewEngine::GetPosition(uint16_t* item, uint16_t* subItem) const {
   if (problem_ || impl_->page < 0) return 0;
   FormInstance* f = impl_->PageInstance(impl_->page, impl_->inst);
   if (!f) return 0;
-  InterviewCursor cursor(nullptr, document_);
+  StatusCode st = kStatusOk;
+  InterviewCursor cursor(&st, document_);
+  cursor.AttachEngine(const_cast<InterviewEngine*>(this));
   cursor.Refresh();
   return cursor.FindRow(*f->GetNameKey(), f->GetInstanceId(), item, subItem);
 }
