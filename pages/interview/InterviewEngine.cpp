@@ -370,50 +370,28 @@ struct InterviewEngine::Impl {
     return n;
   }
 
-  bool Holds(ScriptCondition c, int p, uint32_t i) const { return EvaluateCondition(s->code, c, this, p, i); }
-
-  static bool EvaluateCondition(const std::vector<uint16_t>& code, ScriptCondition c, const Impl* self, int p,
-                                uint32_t i) {
-    if (c.count == 0) return true;
-    bool stack[kMaxConditionDepth + 1];
-    size_t depth = 0;
-    size_t end = static_cast<size_t>(c.first) + c.count;
-    for (size_t w = c.first; w < end && w < code.size();) {
-      uint16_t op = code[w];
-      if (op == kOpTerm && w + 3 < end) {
-        uint8_t kind = static_cast<uint8_t>(code[w + 1] & 0xFF), cmp = static_cast<uint8_t>(code[w + 1] >> 8);
-        uint16_t target = code[w + 2], literal = code[w + 3];
-        uint8_t vcode = 7, vkind = 0;
-        ValueRecord* v = nullptr;
-        if (self) {
-          if (kind == kOperandVariable) v = self->ReadVariable(target, &vcode, &vkind);
-          else if (target < self->s->refs.size()) v = self->ReadRef(target, p, i, &vcode, &vkind);
-        }
-        std::string lit = self && literal < self->s->choices.size() ? self->s->choices[literal] : std::string();
-        bool r = Compare(v, vcode, vkind, cmp, lit);
-        delete v;
-        if (depth <= kMaxConditionDepth) stack[depth] = r;
-        ++depth;
-        w += 4;
-      } else if (op == kOpCopies && w + 3 < end) {
-        uint32_t n = 0;
-        if (self && code[w + 2] < self->s->refs.size()) n = self->CountForm(self->s->refs[code[w + 2]].form);
-        if (depth <= kMaxConditionDepth) stack[depth] = CompareCount(n, code[w + 1], code[w + 3]);
-        ++depth;
-        w += 4;
-      } else if ((op == kOpAnd || op == kOpOr) && depth >= 2 && depth <= kMaxConditionDepth + 1) {
-        bool b = stack[--depth];
-        stack[depth - 1] = op == kOpAnd ? (stack[depth - 1] && b) : (stack[depth - 1] || b);
-        ++w;
-      } else if (op == kOpNot && depth >= 1 && depth <= kMaxConditionDepth + 1) {
-        stack[depth - 1] = !stack[depth - 1];
-        ++w;
-      } else {
-        return false;  // not a verified condition
-      }
+  // The terms of a condition read on page p with loop instance i.
+  struct Operands : ConditionOperands {
+    const Impl* self;
+    int p;
+    uint32_t i;
+    Operands(const Impl* s, int page, uint32_t inst) : self(s), p(page), i(inst) {}
+    bool Term(uint8_t kind, uint8_t cmp, uint16_t target, uint16_t literal) const override {
+      uint8_t vcode = 7, vkind = 0;
+      ValueRecord* v = nullptr;
+      if (kind == kOperandVariable) v = self->ReadVariable(target, &vcode, &vkind);
+      else if (target < self->s->refs.size()) v = self->ReadRef(target, p, i, &vcode, &vkind);
+      std::string lit = literal < self->s->choices.size() ? self->s->choices[literal] : std::string();
+      bool r = Compare(v, vcode, vkind, cmp, lit);
+      delete v;
+      return r;
     }
-    return depth == 1 && stack[0];
-  }
+    bool Copies(uint16_t cmp, uint16_t ref, uint16_t count) const override {
+      uint32_t n = ref < self->s->refs.size() ? self->CountForm(self->s->refs[ref].form) : 0;
+      return CompareCount(n, cmp, count);
+    }
+  };
+  bool Holds(ScriptCondition c, int p, uint32_t i) const { return EvaluateCondition(s->code, c, Operands(this, p, i)); }
 
   // ---- applicability ----
   bool TopicApplies(const ScriptTopic& t) const { return Holds(t.condition, -1, 0); }
@@ -489,6 +467,24 @@ struct InterviewEngine::Impl {
     return Forward(p + 1, i);
   }
 
+  // A new instance of the form: a kind-4 form under the first instance of
+  // its parent form, else of the main form (made when missing).
+  FormInstance* MakeInstance(StatusCode* st, const NameKey& form) {
+    FormShape* shape = library->FindForm(form);
+    FormInstance* parent = nullptr;
+    if (shape && shape->FormKind() == 4) {
+      static const NameKey kBlank;
+      if (shape->ParentForm() != kBlank) parent = FirstOf(shape->ParentForm());
+      if (!parent) {
+        FormInstance* main = nullptr;
+        uint16_t field = 0, sub = 0;
+        if (doc->OpenMainForm(&main, &field, &sub)) return nullptr;
+        parent = main;
+      }
+    }
+    return doc->CreateInstance(st, form, 0, parent);
+  }
+
   // ---- arrival ----
   void EnsureInstance(int p) {
     const ScriptTopic& t = TopicOf(p);
@@ -496,7 +492,7 @@ struct InterviewEngine::Impl {
     const ScriptRef* r = t.loopKind == kLoopCopies ? s->Ref(t.formRef) : TopicForm(t);
     if (!r || FirstOf(r->form)) return;
     StatusCode st = kStatusOk;
-    doc->CreateInstance(&st, r->form, 0);
+    MakeInstance(&st, r->form);
   }
   void Land(int p, uint32_t i) {
     moved = p != page || i != inst;
@@ -527,7 +523,7 @@ struct InterviewEngine::Impl {
     static const NameKey kBlank;
     if (s->variablesForm == kBlank) return nullptr;
     StatusCode st = kStatusOk;
-    return doc->CreateInstance(&st, s->variablesForm, 0);
+    return MakeInstance(&st, s->variablesForm);
   }
 
   // What the page's actions ask of the walk.
@@ -555,7 +551,7 @@ struct InterviewEngine::Impl {
         FormInstance* f = RefInstance(a.target, page, inst, &sub);
         if (!f) {
           StatusCode st = kStatusOk;
-          f = doc->CreateInstance(&st, s->refs[a.target].form, 0);
+          f = MakeInstance(&st, s->refs[a.target].form);
         }
         StoreLiteral(f, s->refFields[a.target], sub, a.opcode == kActSet ? a.literal : std::string());
         break;
@@ -568,7 +564,7 @@ struct InterviewEngine::Impl {
       case kActCreateTell:
         if (!FirstOf(s->refs[a.target].form)) {
           StatusCode st = kStatusOk;
-          if (doc->CreateInstance(&st, s->refs[a.target].form, 0) && a.opcode == kActCreateTell) followUp = true;
+          if (MakeInstance(&st, s->refs[a.target].form) && a.opcode == kActCreateTell) followUp = true;
         }
         break;
       case kActAdd: {
@@ -584,7 +580,7 @@ struct InterviewEngine::Impl {
             return;
           }
           StatusCode st = kStatusOk;
-          FormInstance* f = doc->CreateInstance(&st, r->form, 0);
+          FormInstance* f = MakeInstance(&st, r->form);
           if (!f) {
             notice = "This return allows no further copy of this form.";
             out.stay = true;
@@ -595,7 +591,7 @@ struct InterviewEngine::Impl {
           FormInstance* f = RowsInstance(t);
           if (!f) {
             StatusCode st = kStatusOk;
-            f = doc->CreateInstance(&st, s->refs[t.formRef != kNoRef ? t.formRef : t.loopRef].form, 0);
+            f = MakeInstance(&st, s->refs[t.formRef != kNoRef ? t.formRef : t.loopRef].form);
           }
           uint16_t group = RowsGroup(t);
           const RepeatGroup* g = f && group != kNoGroup ? f->GetDefinition()->Group(group) : nullptr;
@@ -857,7 +853,9 @@ int InterviewEngine::GetPosition(uint16_t* item, uint16_t* subItem) const {
   if (problem_ || impl_->page < 0) return 0;
   FormInstance* f = impl_->PageInstance(impl_->page, impl_->inst);
   if (!f) return 0;
-  InterviewCursor cursor(nullptr, document_);
+  StatusCode st = kStatusOk;
+  InterviewCursor cursor(&st, document_);
+  cursor.AttachEngine(const_cast<InterviewEngine*>(this));
   cursor.Refresh();
   return cursor.FindRow(*f->GetNameKey(), f->GetInstanceId(), item, subItem);
 }

@@ -19,7 +19,9 @@
 // the page text, focuses the guard's entry and makes the step uncounted.
 //
 // Entry handles, the FormattedText and the PageReference a DescribePage
-// gives stay valid until the second DescribePage after it. DescribePage
+// gives stay valid until the second DescribePage after it; they belong to
+// the engine (a text control that keeps the text takes a copy:
+// new FormattedText(*text)). DescribePage
 // never changes the return's values; arriving on a page makes its missing
 // copy-0 instance. Navigating never marks the return modified.
 #include <cstdint>

@@ -132,6 +132,34 @@ bool VerifyCondition(const std::vector<uint16_t>& code, ScriptCondition conditio
   return depth == 1;
 }
 
+bool EvaluateCondition(const std::vector<uint16_t>& code, ScriptCondition condition,
+                       const ConditionOperands& operands) {
+  if (condition.count == 0) return true;
+  if (condition.count > kMaxConditionWords || !InRange(condition.first, condition.count, code.size())) return false;
+  bool stack[kMaxConditionDepth];
+  size_t depth = 0;
+  size_t end = static_cast<size_t>(condition.first) + condition.count;
+  for (size_t i = condition.first; i < end;) {
+    uint16_t op = code[i];
+    if ((op == kOpTerm || op == kOpCopies) && end - i >= 4 && depth < kMaxConditionDepth) {
+      stack[depth++] = op == kOpTerm ? operands.Term(static_cast<uint8_t>(code[i + 1] & 0xFF),
+                                                     static_cast<uint8_t>(code[i + 1] >> 8), code[i + 2], code[i + 3])
+                                     : operands.Copies(code[i + 1], code[i + 2], code[i + 3]);
+      i += 4;
+    } else if ((op == kOpAnd || op == kOpOr) && depth >= 2) {
+      bool b = stack[--depth];
+      stack[depth - 1] = op == kOpAnd ? (stack[depth - 1] && b) : (stack[depth - 1] || b);
+      ++i;
+    } else if (op == kOpNot && depth >= 1) {
+      stack[depth - 1] = !stack[depth - 1];
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return depth == 1 && stack[0];
+}
+
 StatusCode InterviewScript::Decode(const uint8_t* data, size_t size) {
   *this = InterviewScript();
   if (!data || size < kScriptHeaderSize || std::memcmp(data, "IVWS", 4) != 0) return kStatusBadScript;

@@ -147,6 +147,19 @@ class InterviewScript {
   const ScriptRef* Ref(uint16_t index) const { return index < refs.size() ? &refs[index] : nullptr; }
 };
 
+// What a condition's terms read: the engine answers them from the return.
+class ConditionOperands {
+ public:
+  virtual ~ConditionOperands() = default;
+  virtual bool Term(uint8_t operandKind, uint8_t compare, uint16_t target, uint16_t literal) const = 0;
+  virtual bool Copies(uint16_t compare, uint16_t formRef, uint16_t count) const = 0;
+};
+
+// Runs a condition (no words: true); one that VerifyCondition refuses
+// answers false.
+bool EvaluateCondition(const std::vector<uint16_t>& code, ScriptCondition condition,
+                       const ConditionOperands& operands);
+
 // Checks a condition's words: known opcodes and compares, operands inside
 // the code, refs inside the ref table, literals inside the text table, at
 // most 64 words, a stack depth of at most 8 and exactly one result.

@@ -33,10 +33,12 @@ class InterviewFixture : public ::testing::Test {
   void SetUp() override {
     RegisterInterviewEngine();
     folder_ = restest::ScratchFolder(std::string("ivw_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ASSERT_TRUE(restest::CopyFile(restest::Join(TD_IVW_FIXTURE, "FIXT.RES"), restest::Join(folder_, "FIXT.RES")));
     StatusCode st = 0;
-    names_.push_back(new TextString(&st, "FIXT.RES"));
-    list_.Add(names_.back());
+    for (const std::string& file : files_) {
+      ASSERT_TRUE(restest::CopyFile(restest::Join(source_, file), restest::Join(folder_, file))) << file;
+      names_.push_back(new TextString(&st, file.c_str()));
+      list_.Add(names_.back());
+    }
     FilePath folder(&st, restest::ProgramPath(folder_).c_str());
     TextString name(&st, "forms");
     root_ = new ResourceRoot(&st, name, list_, folder, 0);
@@ -63,7 +65,7 @@ class InterviewFixture : public ::testing::Test {
     ASSERT_EQ(st, kStatusOk);
     file_ = new DocumentFile(&st, set_);
     ASSERT_EQ(st, kStatusOk);
-    doc_ = new FormDocument(&st, file_, "FIXT");
+    doc_ = new FormDocument(&st, file_, library_.c_str());
     ASSERT_EQ(st, kStatusOk);
     NewEngine();
   }
@@ -100,6 +102,10 @@ class InterviewFixture : public ::testing::Test {
     return t.Text() ? t.Text() : "";
   }
 
+  // The compiled libraries the root loads, from where, and the return's library.
+  std::string source_ = TD_IVW_FIXTURE;
+  std::vector<std::string> files_ = {"FIXT.RES"};
+  std::string library_ = "FIXT";
   std::string folder_, path_;
   std::vector<TextString*> names_;
   ItemArray list_;

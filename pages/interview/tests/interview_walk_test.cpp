@@ -398,7 +398,7 @@ TEST_F(InterviewWalkTest, StateSurvivesSaveAndReopenWithoutMarkingTheReturn) {
   FileInputStream input(&st, (path_ + ".tdr").c_str(), StreamBase::kBinary | StreamBase::kReadable);
   ASSERT_EQ(file_->OpenInput(input), kStatusOk);
   ASSERT_EQ(file_->ReadAllReturns(), kStatusOk);
-  doc_ = file_->FindDocumentByName("FIXT");
+  doc_ = file_->FindDocumentByName(library_.c_str());
   ASSERT_TRUE(doc_);
   NewEngine();
   EXPECT_EQ(engine_->GetState(), kStateReady);
@@ -434,6 +434,101 @@ TEST_F(InterviewWalkTest, FindsThePageThatAsksAField) {
   ASSERT_EQ(engine_->GoToPage(new InterviewPosition(position), 1), kStatusOk);
   EXPECT_EQ(Settle(""), kStatusOk);
   EXPECT_EQ(engine_->GetPageKey().Text(), std::string("AMOUNTS"));
+}
+
+}  // namespace
+
+#ifndef TD_FORMS_DIR
+#define TD_FORMS_DIR ""
+#endif
+
+namespace {
+
+// The program's Form 1120 library and its interview.
+class F1120InterviewTest : public InterviewWalkTest {
+ public:
+  F1120InterviewTest() {
+    source_ = TD_FORMS_DIR;
+    files_ = {"F1120.RES", "CARRY.RES"};
+    library_ = "F1120";
+  }
+};
+
+TEST_F(F1120InterviewTest, AnswersTheReturnPageByPage) {
+  RunTable(this, {
+      {"start", "CORPNAME moved"},
+      {"continue", "CORPNAME uncounted"},  // the name is required to go on
+      {"type F1120.NAME Harbor Tools Inc", "typed"},
+      {"type F1120.EIN 12-3456789", "typed"},
+      {"continue", "CORPADDR moved"},
+      {"type F1120.STATE NY", "typed"},
+      {"continue", "CORPBOXES moved"},
+      {"type F1120.INITRET 1", "typed"},
+      {"continue", "GROSS moved"},
+      {"type F1120.L1A 250000", "typed"},
+      {"continue", "COGSQ moved"},
+      {"press No", "OTHINC moved"},  // no Form 1125-A
+      {"continue", "DED1 moved"},
+      {"continue", "DEPRQ moved"},
+  });
+  StatusCode st = kStatusOk;
+  ASSERT_EQ(engine_->SetVariableValue(Field("IVW", "DEPRMODE"), ValueRecord::Make(&st, 7, 0, "Form 4562 for each activity")),
+            kStatusOk);
+  RunTable(this, {
+      {"continue", "DED2 moved"},  // line 20 comes from the activities
+      {"continue", "DEPRLIST moved"},
+      {"press Add an activity", "DEPRDATA moved"},
+      {"continue", "DEPRDATA uncounted"},
+      {"type F4562.ACTIVITY Machine shop", "typed"},
+      {"continue", "DEPRLIST moved"},
+      {"select Machine shop", "selected"},
+      {"press Remove", "DEPRDEL moved"},
+      {"press No", "DEPRLIST moved"},
+      {"press Done", "SCHJ1 moved"},
+      {"type SCHJ.L3 100", "typed"},
+      {"continue", "SCHJ3 moved"},
+      {"continue", "SCHJ3 finished uncounted"},  // no overpayment figured: line 37 is skipped
+  });
+  EXPECT_FALSE(First("F1125A")) << "No on the cost-of-goods page makes no Form 1125-A";
+  EXPECT_EQ(doc_->CountCopies(NameKey("F4562")), 1);
+  EXPECT_EQ(Text(First("F1120"), "STATE"), "NY");
+  EXPECT_EQ(Text(First("IVW"), "HASCOGS"), "0");
+  ASSERT_TRUE(First("SCHJ"));
+  EXPECT_EQ(First("SCHJ")->GetParent(), First("F1120")) << "Schedule J hangs under the return's main form";
+  EXPECT_EQ(Text(First("SCHJ"), "L3"), "100");
+
+  // The cursor lists the return's forms, the worksheet left out.
+  InterviewCursor* cursor = engine_->GetCursor();
+  for (uint16_t i = 0; i < cursor->GetItemCount(); ++i) {
+    TextString name;
+    cursor->GetItemName(i, &name);
+    EXPECT_STRNE(name.Text(), "IVW");
+  }
+  uint16_t i = 0, j = 0;
+  ASSERT_EQ(engine_->GetPosition(&i, &j), 1);
+  TextString form;
+  cursor->GetItemName(i, &form);
+  EXPECT_STREQ(form.Text(), "SCHJ");
+}
+
+TEST_F(F1120InterviewTest, YesOnTheCostOfGoodsPageOpensForm1125A) {
+  RunTable(this, {
+      {"start", "CORPNAME moved"},
+      {"type F1120.NAME Harbor Tools Inc", "typed"},
+      {"move F1120 L1B", "GROSS moved"},
+      {"continue", "COGSQ moved"},
+      {"press Yes", "OTHINC moved"},
+  });
+  EXPECT_EQ(codes_, (std::vector<uint16_t>{kStepFollowUp, kStepShow})) << "the answer added Form 1125-A";
+  ASSERT_TRUE(First("F1125A"));
+  RunTable(this, {
+      {"continue", "INVENT moved"},  // its topic follows the income pages
+      {"continue", "INVMETH moved"},
+      {"type F1125A.L9A3 1", "typed"},
+  });
+  uint16_t count = 0;
+  Describe(nullptr, &count);
+  EXPECT_EQ(count, 4) << "the other method's text shows once (iii) is checked";
 }
 
 }  // namespace
