@@ -92,6 +92,13 @@ InterviewEngine* PagePaneController::GetInterviewEngine() {
   return dynamic_cast<InterviewEngine*>(state->GetHelper(&status));
 }
 
+bool PagePaneController::HasInterview(WorkspaceWindow* window) {
+  NavigationState* state = window != nullptr ? window->GetNavigationState() : nullptr;
+  StatusCode status = 0;
+  auto* engine = state != nullptr ? dynamic_cast<InterviewEngine*>(state->GetHelper(&status)) : nullptr;
+  return engine != nullptr && status == 0 && engine->GetProblem() == 0;
+}
+
 StatusCode PagePaneController::EnsurePageController() {
   if (pages_) return kStatusOk;
   InterviewEngine* engine = GetInterviewEngine();
@@ -122,6 +129,8 @@ StatusCode PagePaneController::GoToPage(uint16_t page, uint16_t entry) {
   InterviewEngine* engine = engine_ ? engine_->GetEngine() : nullptr;
   InterviewCursor* cursor = engine != nullptr ? engine->GetCursor() : nullptr;
   TextString topic, name;
+  // The interview's start: a position without names is its first page.
+  if (page == 1 && entry == 1) cursor = nullptr;
   if (cursor != nullptr && page >= 1 && cursor->GetItemCount() >= page) {
     status = cursor->GetItemName(uint16_t(page - 1), &topic);
     const CursorPages* copies = cursor->GetSubItems(uint16_t(page - 1));
@@ -264,6 +273,11 @@ StatusCode PagePaneController::ShowPageContent(const PageDescription& page) {
   WorkspaceWindow* window = GetWorkspaceWindow();
   if (window == nullptr || window->m_hWnd == nullptr) return kStatusOk;
   window->SetScrollText(page.band.Text() != nullptr ? page.band.Text() : "");
+  // What the previous screen drew goes.
+  ::InvalidateRect(window->m_hWnd, nullptr, TRUE);
+  CRect client;
+  window->GetClientRect(&client);
+  if (pageRect_.right > client.right - 7) pageRect_.right = client.right - 7;
   if (!text_) {
     StatusCode status = kStatusOk;
     text_ = std::make_unique<ColourTextControl>(&status, GetDocument(), 0, 0);

@@ -60,6 +60,8 @@ class PagePaneController : public PaneController, public PageSite {
   int IsFinished() const { return finished_; }
   PageController* GetPageController() const { return pages_.get(); }
   InterviewEngine* GetInterviewEngine();
+  // 1 when the window's return runs an interview whose script loads.
+  static bool HasInterview(WorkspaceWindow* window);
 
   // PageSite.
   CWnd* GetWorkspace() override;

@@ -54,22 +54,16 @@ class ProgramWorkspaceFactory : public WorkspaceFactory {
   }
   CWnd* CreateWorkspaceFramePiece(CWnd*) override { return new CentringFrame(0xFFFF); }
   CWnd* CreateModuleFramePiece(CCmdTarget*) override { return new CaptionFrame(0xFFFF); }
-  // The page panes only for a return whose library runs an interview.
+  // The page panes only for a return whose library runs an interview (a
+  // script that loads).
   PaneController* CreatePagePaneController(WorkspaceWindow* w) override {
-    return HasInterview(w) ? new PagePaneController(w) : nullptr;
+    return PagePaneController::HasInterview(w) ? new PagePaneController(w) : nullptr;
   }
   PaneController* CreatePane93Controller(WorkspaceWindow* w) override {
-    return HasInterview(w) ? new Pane93Controller(w) : nullptr;
+    return PagePaneController::HasInterview(w) ? new Pane93Controller(w) : nullptr;
   }
   PaneController* CreatePane95Controller(WorkspaceWindow* w) override {
-    return HasInterview(w) ? new Pane95Controller(w) : nullptr;
-  }
-
- private:
-  static bool HasInterview(WorkspaceWindow* w) {
-    NavigationState* state = w != nullptr ? w->GetNavigationState() : nullptr;
-    StatusCode status = 0;
-    return state != nullptr && state->GetHelper(&status) != nullptr && status == 0;
+    return PagePaneController::HasInterview(w) ? new Pane95Controller(w) : nullptr;
   }
 };
 

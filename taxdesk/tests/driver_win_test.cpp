@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -416,9 +417,8 @@ enum : UINT { kFileSave = 0xE103, kFamilyFirst = 21030, kFamilyInterview = 21032
 
 // The sample 1120 was left in its workspace on the overview: it opens there;
 // family commands move between screens and Back walks the history; a saved
-// return reopens on the screen it was left on; Form view and a screen that
-// cannot be shown yet (the interview) go back to the form view, the second
-// with one message.
+// return reopens on the screen it was left on; the interview shows its
+// first page; Form view goes back to the form view.
 TEST_F(DriverTest, TheSampleOpensInItsWorkspace) {
   if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
   const std::string path = std::string(TD_DRIVER_OUT) + "\\Workspace.DAT";
@@ -449,16 +449,22 @@ TEST_F(DriverTest, TheSampleOpensInItsWorkspace) {
   }
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
   PostMessageA(frame, WM_COMMAND, kFileSave, 0);
-  // The interview has no pane yet: one message, then the form view.
+  // The interview shows its first page in the workspace: the page's
+  // entries from control 5001 and Continue enabled, no message; Form view
+  // leaves it.
   PostMessageA(frame, WM_COMMAND, kFamilyInterview, 0);
-  HWND message = WaitForWindow(pi_, "#32770");
-  ASSERT_NE(nullptr, message);
-  HWND ok = GetDlgItem(message, 1002);
-  ASSERT_NE(nullptr, ok);
-  PostMessageA(message, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+  HWND entry = nullptr;
+  for (int i = 0; i < 200 && entry == nullptr; ++i) {
+    entry = FindControl(frame, 5001);
+    if (entry == nullptr) Sleep(100);
+  }
+  ASSERT_NE(nullptr, entry) << "no interview page";
+  HWND next = FindControl(frame, 21050);
+  ASSERT_NE(nullptr, next);
+  EXPECT_TRUE(IsWindowEnabled(next));
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  PostMessageA(frame, WM_COMMAND, kFormView, 0);
   EXPECT_TRUE(WaitForFormView(frame));
-  for (int i = 0; i < 100 && IsWindow(message); ++i) Sleep(50);
-  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a second message came up";
   TerminateProcess(pi_.hProcess, 0);
   WaitForSingleObject(pi_.hProcess, 10000);
   CloseHandle(pi_.hProcess);
@@ -616,4 +622,33 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
     }
   }
   EXPECT_EQ(0u, WaitForExit());
+}
+
+// Held for the camera (framework/tests/screenshot.sh): the sample 1120's
+// interview at its first page.
+class Screenshot : public DriverTest {};
+
+TEST_F(Screenshot, TheInterviewPage) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\Interview.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  WriteIni("");
+  ASSERT_TRUE(Start("\"" + path + "\""));
+  HWND frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+  PostMessageA(frame, WM_COMMAND, kFamilyInterview, 0);
+  HWND entry = nullptr;
+  for (int i = 0; i < 200 && entry == nullptr; ++i) {
+    entry = FindControl(frame, 5001);
+    if (entry == nullptr) Sleep(100);
+  }
+  ASSERT_NE(nullptr, entry) << "no interview page";
+  Sleep(500);
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  TerminateProcess(pi_.hProcess, 0);
 }
