@@ -716,7 +716,7 @@ void Compiler::PageAttribute(const Line& l) {
       g.picture = static_cast<uint16_t>(n);
     }
   } else if (w == "clip") {
-    if (!expect(2) || !l.tokens[1].quoted) return Fail(l.number, "clip \"spec\" expected");
+    if (!expect(2) || !l.tokens[1].quoted) return Fail(l.number, "clip \"name\" expected");
     g.clip = word(1);
   } else if (w == "mode") {
     if (!expect(2) || (word(1) != "0" && word(1) != "1" && word(1) != "2")) return Fail(l.number, "mode is 0, 1 or 2");

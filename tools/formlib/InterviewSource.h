@@ -10,7 +10,7 @@
 //   topic KEY "title" [form F] [level N] [if COND]
 //         [loop copies F [max N] name FIELD | loop rows GROUP [max N] name FIELD]
 //   page KEY "band" [if COND]
-//     picture N|none  clip "spec"  mode 0|1|2  tab keep|form|list
+//     picture N|none  clip "name"  mode 0|1|2  tab keep|form|list
 //     ref TYPE "key" "title"  continue off  back off  uncounted  hub  confirm
 //     focus N  intro "text"  (or intro << on its own line, lines, then >>)
 //     guard COND "message"  on continue ACTION...
