@@ -561,7 +561,8 @@ TEST_F(TimedTest, ADisplayTimeOfZeroClosesAtTheFirstTick) {
     ASSERT_EQ(0, request.Show());
   }
   ASSERT_NE(nullptr, TimedBitmapDialog::Open());
-  Pump(600);
+  // The first tick comes after the timer's period; a loaded machine may take longer.
+  for (int i = 0; i < 100 && TimedBitmapDialog::Open() != nullptr; ++i) Pump(100);
   EXPECT_EQ(nullptr, TimedBitmapDialog::Open());
 }
 

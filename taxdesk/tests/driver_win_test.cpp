@@ -574,6 +574,8 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
   editor = VisibleEditor(view);
   ASSERT_NE(nullptr, editor);
   EXPECT_TRUE(WaitForFocus(pi_, editor)) << "the field editor never took the focus";
+  // What opening the field posted is done before the typing starts.
+  WaitForInputIdle(pi_.hProcess, 10000);
   SendMessageA(editor, EM_SETSEL, 0, -1);
   for (char c : std::string("1234.50")) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(c), 1);
   EXPECT_EQ("1234.50", ControlText(editor));
