@@ -208,6 +208,7 @@ StatusCode WorkspaceWindow::EnsurePaneController(ScreenCode code) {
   if (kind == wanted) return 0;
   delete controller_;
   controller_ = nullptr;
+  controllerChanged_ = true;
   if (factory_) {
     switch (wanted) {
       case 4: controller_ = factory_->CreatePane93Controller(this); break;
@@ -324,9 +325,14 @@ void WorkspaceWindow::LayoutPane() {
     ::GetWindowRect(back, &b);
     ScreenToClient(&b);
     int top = pane.bottom - a.Height() - paneOffset_.y;
+    // In a window narrower than the template both move left so Continue stays in view.
+    CRect client;
+    GetClientRect(&client);
+    const int shift = std::max(0, int(a.right - (client.right - 10)));
+    const int left = std::max(0, int(a.left) - shift);
     const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
-    ::SetWindowPos(next, nullptr, a.left, top, 0, 0, flags);
-    ::SetWindowPos(back, nullptr, b.left, top + (b.top - a.top), 0, 0, flags);
+    ::SetWindowPos(next, nullptr, left, top, 0, 0, flags);
+    ::SetWindowPos(back, nullptr, std::max(0, int(b.left) - (int(a.left) - left)), top + (b.top - a.top), 0, 0, flags);
   }
   LayoutTabs();
 }
@@ -338,7 +344,11 @@ void WorkspaceWindow::Layout() {
   controller_->GetContentRect(&pane);
   CRect client;
   GetClientRect(&client);
-  if (pane != previousPane_) {
+  if (controllerChanged_) {
+    controllerChanged_ = false;
+    ++invalidations_;
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  } else if (pane != previousPane_) {
     Invalidate(client);
   } else if (previous_ != current_) {
     CRect header;

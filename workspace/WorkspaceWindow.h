@@ -159,5 +159,7 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   int bottomFlag_ = 1;
   int fallbackDepth_ = 0;
   uint32_t invalidations_ = 0;
+  // A new pane controller took over: what the old one drew goes at the next layout.
+  bool controllerChanged_ = false;
   HFONT fonts_[kFontCount] = {};
 };
