@@ -9,8 +9,10 @@
 #include <cstdint>
 
 #include "app/NamedCommandTarget.h"
+#include "foundation/Status.h"
 #include "foundation/ItemArray.h"
 
+class CCmdUI;
 class CWnd;
 class FormEngine;
 class FormInstance;
@@ -50,20 +52,64 @@ private:
   uint32_t value_;
 };
 
-// The check of one form instance; 4 is the document's.
+enum : UINT {
+  kMsgFormInstanceClosing = 3030,  // sent to the program's windows: lParam the instance that goes
+};
+
+// The questions a delete asks, shown by the dialogs that register them;
+// without one the program's message box asks.
+class InstanceDeleteQuestions {
+public:
+  virtual ~InstanceDeleteQuestions() = default;
+  // The question over the instance and what goes with it: IDYES deletes.
+  virtual int AskDelete(CWnd* owner, FormInstance* instance, const char* text) = 0;
+  // The instance's tree with the child that may not go, Yes disabled.
+  virtual void ShowBlocked(CWnd* owner, FormInstance* instance, const char* text) = 0;
+};
+void SetInstanceDeleteQuestions(InstanceDeleteQuestions* questions);
+InstanceDeleteQuestions* GetInstanceDeleteQuestions();
+
+// Deletes a form instance after its deletion test and the question; 4 is
+// the document's. The deletion test runs on every request: an instance it
+// refuses is never deleted (blocked: message 12308; a child that may not
+// go: the tree that names it).
 class FormInstanceCommand : public NamedCommandTarget {
 public:
   explicit FormInstanceCommand(ReturnFileDocument* document, const char* name = nullptr);
   ReturnFileDocument* GetDocument() const { return document_; }
   // The command is available: 1 at this level.
   virtual uint16_t IsEnabled() const { return 1; }
+  // The delete: the children's windows close last first, each told with
+  // 3030, then the instance's own; the instance goes, and for a form of
+  // kind 8 its parent is told with 3025.
+  virtual StatusCode RunOnInstance(FormInstance* instance);
+
+  // ConfirmAndRun with the text of the id (empty for 0).
+  int Run(FormInstance* instance, int ask, uint32_t textId);
+  // 1 when the delete ran, else 0; the delete's status is kept.
+  int ConfirmAndRun(FormInstance* instance, int ask, const char* text);
+  // 3030 for the instance and, with the flag, each child last first.
+  void NotifyInstanceClosing(FormInstance* instance, int withChildren);
+  StatusCode GetLastStatus() const { return lastStatus_; }
 
   // The instance being processed: null between runs.
   FormInstance* GetInstance() const { return instance_; }
 
+  afx_msg void OnDeleteForm();
+  afx_msg void OnUpdateDeleteForm(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+protected:
+  // Sends the message to the program's windows, the instance as lParam.
+  virtual void SendBroadcast(UINT message, FormInstance* instance);
+  // The instance of the document's active form window, or null.
+  FormInstance* ActiveWindowInstance() const;
+
 private:
+  void CloseWindowOf(FormInstance* instance);
   ReturnFileDocument* document_;
   FormInstance* instance_ = nullptr;
+  StatusCode lastStatus_ = 0;
 };
 class GuardedFormInstanceCommand : public FormInstanceCommand {
 public:

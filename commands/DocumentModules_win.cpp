@@ -1,7 +1,20 @@
 #include "commands/DocumentModules.h"
 
+#include <string>
+#include <vector>
+
+#include "app/AppBase.h"
+#include "app/ReturnFileDocument.h"
 #include "commands/CommandNames.h"
+#include "commands/FormCommandIds.h"
+#include "commands/FormCommandRules.h"
+#include "document/FormInstance.h"
+#include "document/FormShape.h"
+#include "framework/Afx.h"
 #include "framework/Wnd.h"
+#include "render/ResourceString.h"
+#include "ui/FormBoundWindow.h"
+#include "ui/MessageBox.h"
 
 namespace {
 const char* NameOf(DocumentModule m) { return DocumentModuleName(m); }
@@ -15,6 +28,152 @@ ShowFormsModule::ShowFormsModule(ReturnFileDocument* document, uint32_t value)
 
 FormInstanceCommand::FormInstanceCommand(ReturnFileDocument* document, const char* name)
     : NamedCommandTarget(name ? name : NameOf(DocumentModule::kGuardedFormInstance)), document_(document) {}
+
+namespace {
+
+InstanceDeleteQuestions* gDeleteQuestions = nullptr;
+
+std::string InstanceName(FormInstance* instance) {
+  TextString name;
+  if (instance == nullptr || instance->GetDisplayName(name, 1) != kStatusOk) return std::string();
+  return name.Text();
+}
+
+enum : int { kEnteredSubKind = 8 };  // the form kind filed on a line of its parent
+
+}  // namespace
+
+void SetInstanceDeleteQuestions(InstanceDeleteQuestions* questions) { gDeleteQuestions = questions; }
+InstanceDeleteQuestions* GetInstanceDeleteQuestions() { return gDeleteQuestions; }
+
+BEGIN_MESSAGE_MAP(FormInstanceCommand, CCmdTarget)
+  ON_COMMAND(ID_CMD_DELETE_FORM, OnDeleteForm)
+  ON_UPDATE_COMMAND_UI(ID_CMD_DELETE_FORM, OnUpdateDeleteForm)
+END_MESSAGE_MAP()
+
+int FormInstanceCommand::Run(FormInstance* instance, int ask, uint32_t textId) {
+  ResourceString text;
+  if (textId != 0) text = ResourceString(static_cast<uint16_t>(textId));
+  return ConfirmAndRun(instance, ask, text.Text());
+}
+
+int FormInstanceCommand::ConfirmAndRun(FormInstance* instance, int ask, const char* text) {
+  lastStatus_ = 0;
+  if (instance == nullptr) return 0;
+  instance_ = instance;
+  uint16_t allowed = 0, reasons = 0;
+  StatusCode status = instance->CanDelete(allowed, reasons);
+  bool goOn = false;
+  CWnd* owner = AfxGetMainWnd();
+  if (status != kStatusOk) {
+    lastStatus_ = status;
+  } else {
+    switch (DeleteStepFor(allowed, reasons, ask != 0)) {
+      case DeleteStep::kRefuse: {
+        ResourceString message(IDS_DELETE_REFUSED);
+        MessageBoxDialog box(message.Text(), MB_OK | MB_ICONEXCLAMATION, IDS_DELETE_CAPTION);
+        box.Run(owner);
+        break;
+      }
+      case DeleteStep::kShowBlocking:
+        if (gDeleteQuestions != nullptr) {
+          gDeleteQuestions->ShowBlocked(owner, instance, text);
+        } else {
+          ResourceString message(IDS_DELETE_BLOCKED);
+          MessageBoxDialog box(message.Text(), MB_OK | MB_ICONEXCLAMATION, IDS_DELETE_CAPTION);
+          box.Run(owner);
+        }
+        break;
+      case DeleteStep::kAsk:
+        if (gDeleteQuestions != nullptr) {
+          goOn = gDeleteQuestions->AskDelete(owner, instance, text) == IDYES;
+        } else {
+          ResourceString pattern(IDS_DELETE_QUESTION);
+          std::string question = FormatMenuText(pattern.Text(), InstanceName(instance).c_str());
+          if (text != nullptr && *text != 0) question.append("\n\n").append(text);
+          MessageBoxDialog box(question.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDS_DELETE_CAPTION);
+          goOn = box.Run(owner) == IDYES;
+        }
+        break;
+      case DeleteStep::kRun:
+        goOn = true;
+        break;
+    }
+  }
+  if (goOn) lastStatus_ = RunOnInstance(instance);
+  instance_ = nullptr;
+  if (document_ != nullptr) {
+    auto* active = DYNAMIC_DOWNCAST(FormBoundWindow, document_->GetActiveWindow());
+    if (active != nullptr && active->GetFormInstance() != nullptr && active->GetSafeHwnd() != nullptr)
+      active->SetFocus();
+  }
+  return goOn ? 1 : 0;
+}
+
+void FormInstanceCommand::CloseWindowOf(FormInstance* instance) {
+  if (document_ == nullptr) return;
+  const std::vector<CWnd*> windows = document_->GetWindowList();
+  for (CWnd* w : windows) {
+    auto* bound = DYNAMIC_DOWNCAST(FormBoundWindow, w);
+    if (bound == nullptr || bound->GetFormInstance() != instance) continue;
+    document_->RemoveWindow(bound);
+    CWnd* frame = bound->GetParentFrame();
+    if (bound->GetSafeHwnd() == nullptr) {
+      delete bound;
+    } else if (frame != nullptr && frame != AfxGetMainWnd()) {
+      frame->DestroyWindow();
+    } else {
+      bound->DestroyWindow();
+    }
+  }
+}
+
+StatusCode FormInstanceCommand::RunOnInstance(FormInstance* instance) {
+  if (instance == nullptr) return 6;
+  FormInstance* parent = instance->GetFormKind() == kEnteredSubKind ? instance->GetParent() : nullptr;
+  const std::vector<FormInstance*> children = instance->GetChildList();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    CloseWindowOf(*it);
+    NotifyInstanceClosing(*it, 0);
+  }
+  CloseWindowOf(instance);
+  NotifyInstanceClosing(instance, 0);
+  StatusCode status = kStatusOk;
+  instance->Delete(status);
+  if (document_ != nullptr) document_->SetModified(1);
+  if (parent != nullptr) SendBroadcast(kMsgFormInstanceDone, parent);
+  return status;
+}
+
+void FormInstanceCommand::NotifyInstanceClosing(FormInstance* instance, int withChildren) {
+  SendBroadcast(kMsgFormInstanceClosing, instance);
+  if (withChildren == 0 || instance == nullptr) return;
+  const std::vector<FormInstance*> children = instance->GetChildList();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) SendBroadcast(kMsgFormInstanceClosing, *it);
+}
+
+void FormInstanceCommand::SendBroadcast(UINT message, FormInstance* instance) {
+  auto* app = dynamic_cast<AppBase*>(AfxGetApp());
+  if (app != nullptr) app->BroadcastMessage(message, 0, reinterpret_cast<LPARAM>(instance));
+}
+
+FormInstance* FormInstanceCommand::ActiveWindowInstance() const {
+  if (document_ == nullptr) return nullptr;
+  auto* active = DYNAMIC_DOWNCAST(FormBoundWindow, document_->GetActiveWindow());
+  return active != nullptr ? active->GetFormInstance() : nullptr;
+}
+
+void FormInstanceCommand::OnDeleteForm() {
+  if (FormInstance* instance = ActiveWindowInstance()) ConfirmAndRun(instance, 1, "");
+}
+
+void FormInstanceCommand::OnUpdateDeleteForm(CCmdUI* ui) {
+  FormInstance* instance = ActiveWindowInstance();
+  const char* title = instance != nullptr && instance->GetDefinition() != nullptr ? instance->GetDefinition()->Title() : "";
+  ResourceString pattern(IDS_DELETE_MENU);
+  if (ui->m_pMenu != nullptr) ui->SetText(FormatMenuText(pattern.Text(), title).c_str());
+  ui->Enable(instance != nullptr && IsEnabled() ? TRUE : FALSE);
+}
 
 GuardedFormInstanceCommand::GuardedFormInstanceCommand(ReturnFileDocument* document)
     : FormInstanceCommand(document, NameOf(DocumentModule::kGuardedFormInstance)) {}

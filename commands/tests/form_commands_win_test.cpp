@@ -1,0 +1,264 @@
+// The delete command and the copy commands on a return document: what the
+// deletion test lets through (a refused instance never goes, asked or
+// not), the question's answer, the order of the closing notices (children
+// last first, then the instance, 3025 for a statement's parent), the
+// windows closed with them, and the copies stepped through and added.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/ReturnFileDocument.h"
+#include "app/tests/DocumentTest.h"
+#include "commands/DocumentModules.h"
+#include "commands/FormCommandIds.h"
+#include "commands/FormWindowHandlers.h"
+#include "document/DocumentSet.h"
+#include "document/FormDocument.h"
+#include "document/FormInstance.h"
+#include "document/FormShape.h"
+#include "ui/FieldEditWindow.h"
+#include "ui/FormBoundWindow.h"
+
+namespace {
+
+DocumentTestApp g_app;
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new DocumentTestEnvironment);
+
+// Records what it is asked to show instead of opening windows.
+class ShowingDocument : public ReturnFileDocument {
+ public:
+  ShowingDocument(StatusCode* status, DocumentSet* set) : ReturnFileDocument(status, set) {}
+  StatusCode ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t sub) override {
+    shown.push_back({instance, field});
+    return 0;
+  }
+  std::vector<std::pair<FormInstance*, uint16_t>> shown;
+};
+
+// The delete command with its notices recorded.
+class RecordingDelete : public FormInstanceCommand {
+ public:
+  explicit RecordingDelete(ReturnFileDocument* document) : FormInstanceCommand(document) {}
+  std::vector<std::pair<UINT, FormInstance*>> sent;
+
+ protected:
+  void SendBroadcast(UINT message, FormInstance* instance) override { sent.push_back({message, instance}); }
+};
+
+class FakeQuestions : public InstanceDeleteQuestions {
+ public:
+  int AskDelete(CWnd*, FormInstance* instance, const char* text) override {
+    asked.push_back({instance, text ? text : ""});
+    return answer;
+  }
+  void ShowBlocked(CWnd*, FormInstance* instance, const char*) override { blocked.push_back(instance); }
+  int answer = IDYES;
+  std::vector<std::pair<FormInstance*, std::string>> asked;
+  std::vector<FormInstance*> blocked;
+};
+
+class FormCommandsTest : public DocumentTestBase {
+ protected:
+  void SetUp() override {
+    DocumentTestBase::SetUp();
+    MemoryLibrary* l = catalog_.Add(new MemoryLibrary("F1120", "MAIN", 0x10000));
+    l->Add(new MemoryForm("MAIN", 0, 1, 0));
+    l->Add(new MemoryForm("DEPR", 2, 0, 0))->SetTitle("Form 4562");
+    l->Add(new MemoryForm("ONE", 0, 1, 0));
+    MemoryForm* part = l->Add(new MemoryForm("PART", 4, 0, kFormChildMayGo));
+    part->SetParent("DEPR");
+    MemoryForm* kept = l->Add(new MemoryForm("KEPT", 4, 0, 0));
+    kept->SetParent("DEPR");
+    MemoryForm* statement = l->Add(new MemoryForm("STMT", 8, 0, 0));
+    statement->SetParent("MAIN");
+    StatusCode status = 0;
+    set_.reset(new DocumentSet(&status, &catalog_, nullptr));
+    ASSERT_EQ(0, status);
+    document_.reset(new ShowingDocument(&status, set_.get()));
+    ASSERT_EQ(0, status);
+    ASSERT_NE(nullptr, document_->NewReturnOf(&status, l));
+    SetInstanceDeleteQuestions(nullptr);
+  }
+  void TearDown() override {
+    SetInstanceDeleteQuestions(nullptr);
+    document_.reset();
+    DocumentTestBase::TearDown();
+  }
+  FormInstance* Top(const char* form) {
+    StatusCode status = 0;
+    FormInstance* made = document_->GetActiveReturn()->CreateInstance(&status, NameKey(form), 0, nullptr);
+    EXPECT_EQ(0, status) << form;
+    return made;
+  }
+  FormInstance* Child(FormInstance* parent, const char* form) {
+    StatusCode status = 0;
+    FormShape* definition = document_->GetActiveReturn()->GetFormLibrary()->FindForm(NameKey(form));
+    FormInstance* made = parent->CreateChildOfForm(status, definition, 0);
+    EXPECT_EQ(0, status) << form;
+    return made;
+  }
+  // A form window of the document for the instance (no system window).
+  FormBoundWindow* Window(FormInstance* instance) {
+    auto* window = new FormBoundWindow(document_.get(), instance);
+    EXPECT_EQ(0, document_->AddWindow(window));
+    return window;
+  }
+  bool Holds(FormInstance* instance) {
+    for (FormInstance* i : document_->GetActiveReturn()->GetInstanceList())
+      if (i == instance) return true;
+    return false;
+  }
+  size_t WindowsOf(FormInstance* instance) {
+    size_t n = 0;
+    for (CWnd* w : document_->GetWindowList())
+      if (auto* b = dynamic_cast<FormBoundWindow*>(w); b && b->GetFormInstance() == instance) ++n;
+    return n;
+  }
+
+  MemoryCatalog catalog_;
+  std::unique_ptr<DocumentSet> set_;
+  std::unique_ptr<ShowingDocument> document_;
+};
+
+TEST_F(FormCommandsTest, ChildrenCloseLastFirstThenTheFormItself) {
+  FormInstance* depr = Top("DEPR");
+  FormInstance* first = Child(depr, "PART");
+  FormInstance* second = Child(depr, "PART");
+  Window(first);
+  Window(depr);
+  RecordingDelete command(document_.get());
+  AfxTestHook::QueueMessageBox(IDYES);
+  EXPECT_EQ(1, command.ConfirmAndRun(depr, 1, ""));
+  EXPECT_EQ(0, command.GetLastStatus());
+  const std::vector<std::pair<UINT, FormInstance*>> expected = {
+      {kMsgFormInstanceClosing, second}, {kMsgFormInstanceClosing, first}, {kMsgFormInstanceClosing, depr}};
+  EXPECT_EQ(expected, command.sent) << "no 3025: the form is not a statement";
+  EXPECT_FALSE(Holds(depr));
+  EXPECT_FALSE(Holds(first));
+  EXPECT_EQ(0u, document_->GetWindowList().size()) << "the form's window and its child's closed";
+  EXPECT_EQ(nullptr, command.GetInstance());
+  ASSERT_EQ(1u, Boxes().size());
+  EXPECT_EQ(UINT(MB_YESNO), Boxes()[0].type & MB_TYPEMASK);
+  EXPECT_NE(std::string::npos, std::string(Boxes()[0].text).find("Form 4562"));
+  EXPECT_TRUE(document_->IsModified());
+}
+
+TEST_F(FormCommandsTest, AStatementTellsItsParentAfterItGoes) {
+  FormInstance* main = Top("MAIN");
+  FormInstance* statement = Child(main, "STMT");
+  RecordingDelete command(document_.get());
+  EXPECT_EQ(1, command.ConfirmAndRun(statement, 0, ""));
+  const std::vector<std::pair<UINT, FormInstance*>> expected = {{kMsgFormInstanceClosing, statement},
+                                                                {kMsgFormInstanceDone, main}};
+  EXPECT_EQ(expected, command.sent);
+  EXPECT_FALSE(Holds(statement));
+  EXPECT_TRUE(Holds(main));
+  EXPECT_TRUE(Boxes().empty()) << "no question without the ask flag";
+}
+
+// Each refusal, asked or not: nothing is deleted and no question is put.
+TEST_F(FormCommandsTest, RefusedFormsAreNeverDeleted) {
+  FakeQuestions questions;
+  SetInstanceDeleteQuestions(&questions);
+  FormInstance* blocked = Top("DEPR");
+  blocked->AddFlags(kInstanceNoDelete);
+  FormInstance* holder = Top("DEPR");
+  Child(holder, "KEPT")->AddFlags(kInstanceNoDelete);
+  for (int ask : {1, 0}) {
+    SCOPED_TRACE(ask);
+    RecordingDelete command(document_.get());
+    AfxTestHook::QueueMessageBox(IDOK);
+    EXPECT_EQ(0, command.ConfirmAndRun(blocked, ask, ""));
+    EXPECT_EQ(0, command.ConfirmAndRun(holder, ask, ""));
+    EXPECT_TRUE(command.sent.empty());
+  }
+  EXPECT_TRUE(Holds(blocked));
+  EXPECT_TRUE(Holds(holder));
+  EXPECT_TRUE(questions.asked.empty());
+  EXPECT_EQ((std::vector<FormInstance*>{holder, holder}), questions.blocked) << "the tree names the child that stays";
+  ASSERT_EQ(2u, Boxes().size());
+  EXPECT_EQ(LoadText(IDS_DELETE_REFUSED), std::string(Boxes()[0].text));
+  EXPECT_EQ(LoadText(IDS_DELETE_CAPTION), std::string(Boxes()[0].caption));
+}
+
+TEST_F(FormCommandsTest, ANoToTheQuestionKeepsTheForm) {
+  FakeQuestions questions;
+  questions.answer = IDNO;
+  SetInstanceDeleteQuestions(&questions);
+  FormInstance* depr = Top("DEPR");
+  RecordingDelete command(document_.get());
+  EXPECT_EQ(0, command.Run(depr, 1, IDS_DELETE_BLOCKED));
+  EXPECT_TRUE(Holds(depr));
+  ASSERT_EQ(1u, questions.asked.size());
+  EXPECT_EQ(LoadText(IDS_DELETE_BLOCKED), questions.asked[0].second) << "the text of the id goes with the question";
+  questions.answer = IDYES;
+  EXPECT_EQ(1, command.Run(depr, 1, 0));
+  EXPECT_FALSE(Holds(depr));
+}
+
+// The delete command of the active window: its menu text names the form.
+TEST_F(FormCommandsTest, TheMenuTextNamesTheActiveForm) {
+  RecordingDelete command(document_.get());
+  CMenu menu;
+  struct TextUi : CCmdUI {
+    void SetText(LPCSTR text) override { last = text; }
+    std::string last;
+  } textUi;
+  textUi.m_nID = ID_CMD_DELETE_FORM;
+  textUi.m_pMenu = &menu;
+  EXPECT_TRUE(command.OnCmdMsg(ID_CMD_DELETE_FORM, CN_UPDATE_COMMAND_UI, &textUi, nullptr));
+  EXPECT_FALSE(textUi.m_bEnabled) << "no form window";
+  EXPECT_EQ("&Delete ", textUi.last);
+  FormInstance* depr = Top("DEPR");
+  document_->SetActiveWindow(Window(depr));
+  EXPECT_TRUE(command.OnCmdMsg(ID_CMD_DELETE_FORM, CN_UPDATE_COMMAND_UI, &textUi, nullptr));
+  EXPECT_TRUE(textUi.m_bEnabled);
+  EXPECT_EQ("&Delete Form 4562", textUi.last);
+  AfxTestHook::QueueMessageBox(IDYES);
+  EXPECT_TRUE(command.OnCmdMsg(ID_CMD_DELETE_FORM, CN_COMMAND, nullptr, nullptr));
+  EXPECT_FALSE(Holds(depr));
+  EXPECT_EQ(0u, WindowsOf(depr));
+}
+
+TEST_F(FormCommandsTest, CopiesWrapAndANewCopyIsShown) {
+  FormInstance* a = Top("DEPR");
+  FormInstance* b = Top("DEPR");
+  FormInstance* c = Top("DEPR");
+  FormBoundWindow* window = Window(b);
+  EngineWindowHandler handler(window, nullptr);
+  EXPECT_EQ(0, handler.ShowNextCopy(true));
+  EXPECT_EQ(0, handler.ShowNextCopy(false));
+  window->SetFormInstance(c);
+  EXPECT_EQ(0, handler.ShowNextCopy(true));
+  window->SetFormInstance(a);
+  EXPECT_EQ(0, handler.ShowNextCopy(false));
+  const std::vector<std::pair<FormInstance*, uint16_t>> steps = {{c, 0}, {a, 0}, {a, 0}, {c, 0}};
+  EXPECT_EQ(steps, document_->shown);
+  document_->shown.clear();
+  StatusCode status = 0;
+  FormInstance* made = handler.MakeNewCopy(&status);
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(0, status);
+  EXPECT_EQ(a->GetDefinition(), made->GetDefinition());
+  EXPECT_GT(made->GetCopyNumber(), c->GetCopyNumber());
+  EXPECT_EQ((std::vector<std::pair<FormInstance*, uint16_t>>{{made, 0}}), document_->shown);
+
+  // A one-copy form: neither step nor new copy.
+  window->SetFormInstance(Top("ONE"));
+  CCmdUI ui;
+  for (UINT id : {UINT(ID_CMD_NEXT_COPY), UINT(ID_CMD_PREVIOUS_COPY), UINT(ID_CMD_NEW_COPY)}) {
+    ui.m_nID = id;
+    ui.m_bEnabled = TRUE;
+    EXPECT_TRUE(handler.OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << id;
+    EXPECT_FALSE(ui.m_bEnabled) << id;
+  }
+  EXPECT_EQ(6, handler.ShowNextCopy(true));
+  EXPECT_EQ(nullptr, handler.MakeNewCopy(&status));
+  window->SetFormInstance(a);
+  ui.m_nID = ID_CMD_NEXT_COPY;
+  EXPECT_TRUE(handler.OnCmdMsg(ID_CMD_NEXT_COPY, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+  EXPECT_TRUE(ui.m_bEnabled);
+}
+
+}  // namespace
