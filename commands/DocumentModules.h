@@ -10,6 +10,7 @@
 
 #include "app/NamedCommandTarget.h"
 #include "foundation/Status.h"
+#include "framework/Wnd.h"
 #include "foundation/ItemArray.h"
 
 class CCmdUI;
@@ -178,11 +179,27 @@ private:
   uint32_t value_;
 };
 
-// An on/off value of the active return; 11 is the document's.
+// An on/off value of the active return; 11 is the document's: the
+// "highlight entry fields" bit of the return's option word, which is saved
+// with the return and shown by every form window of the document.
+enum : uint16_t { kReturnOptionHighlight = 0x10 };
 class ReturnToggleModule : public NamedCommandTarget {
 public:
   ReturnToggleModule(ReturnFileDocument* document, const char* name);
   ReturnFileDocument* GetDocument() const { return document_; }
+  // The active return's switch: 0 or 1 (0 without a return).
+  uint16_t GetValue() const;
+  // Stores a changed value and tells the document's form windows, the
+  // active one last; the old value.
+  uint16_t SetValue(uint16_t value);
+
+  afx_msg void OnToggle();
+  afx_msg void OnUpdateToggle(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+protected:
+  // Shows the value in one form window: a repaint.
+  virtual void TellWindow(CWnd* window, uint16_t value);
 
 private:
   ReturnFileDocument* document_;

@@ -8,11 +8,13 @@
 #include "commands/CommandNames.h"
 #include "commands/FormCommandIds.h"
 #include "commands/FormCommandRules.h"
+#include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
 #include "framework/Afx.h"
 #include "framework/Wnd.h"
 #include "render/ResourceString.h"
+#include "ui/FieldEditWindow.h"
 #include "ui/FormBoundWindow.h"
 #include "ui/MessageBox.h"
 
@@ -35,7 +37,7 @@ InstanceDeleteQuestions* gDeleteQuestions = nullptr;
 
 std::string InstanceName(FormInstance* instance) {
   TextString name;
-  if (instance == nullptr || instance->GetDisplayName(name, 1) != kStatusOk) return std::string();
+  if (instance == nullptr || instance->GetDisplayName(name, 0) != kStatusOk) return std::string();
   return name.Text();
 }
 
@@ -198,6 +200,43 @@ PositionDialogModule::PositionDialogModule(ReturnFileDocument* document, uint32_
 
 ReturnToggleModule::ReturnToggleModule(ReturnFileDocument* document, const char* name)
     : NamedCommandTarget(name), document_(document) {}
+
+BEGIN_MESSAGE_MAP(ReturnToggleModule, CCmdTarget)
+  ON_COMMAND(ID_CMD_HIGHLIGHT, OnToggle)
+  ON_UPDATE_COMMAND_UI(ID_CMD_HIGHLIGHT, OnUpdateToggle)
+END_MESSAGE_MAP()
+
+uint16_t ReturnToggleModule::GetValue() const {
+  FormDocument* active = document_ != nullptr ? document_->GetActiveReturn() : nullptr;
+  return active != nullptr && (active->GetOptions() & kReturnOptionHighlight) != 0 ? 1 : 0;
+}
+
+uint16_t ReturnToggleModule::SetValue(uint16_t value) {
+  const uint16_t old = GetValue();
+  FormDocument* active = document_ != nullptr ? document_->GetActiveReturn() : nullptr;
+  value = value != 0 ? 1 : 0;
+  if (active == nullptr || value == old) return old;
+  const uint16_t options = active->GetOptions();
+  active->SetOptions(static_cast<uint16_t>(value ? options | kReturnOptionHighlight : options & ~kReturnOptionHighlight));
+  document_->SetModified(1);
+  CWnd* last = document_->GetActiveWindow();
+  const std::vector<CWnd*> windows = document_->GetWindowList();
+  for (CWnd* w : windows)
+    if (w != last && DYNAMIC_DOWNCAST(FormBoundWindow, w) != nullptr) TellWindow(w, value);
+  if (last != nullptr && DYNAMIC_DOWNCAST(FormBoundWindow, last) != nullptr) TellWindow(last, value);
+  return old;
+}
+
+void ReturnToggleModule::TellWindow(CWnd* window, uint16_t) {
+  if (window->GetSafeHwnd() != nullptr) ::InvalidateRect(window->GetSafeHwnd(), nullptr, TRUE);
+}
+
+void ReturnToggleModule::OnToggle() { SetValue(GetValue() == 0 ? 1 : 0); }
+
+void ReturnToggleModule::OnUpdateToggle(CCmdUI* ui) {
+  ui->Enable(document_ != nullptr && document_->GetActiveReturn() != nullptr);
+  ui->SetCheck(GetValue());
+}
 
 GuardedReturnToggleModule::GuardedReturnToggleModule(ReturnFileDocument* document)
     : ReturnToggleModule(document, NameOf(DocumentModule::kGuardedReturnToggle)) {}

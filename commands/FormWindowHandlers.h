@@ -8,6 +8,7 @@
 
 #include "app/NamedCommandTarget.h"
 #include "foundation/Status.h"
+#include "framework/Wnd.h"
 
 class CCmdUI;
 class CWnd;

@@ -10,6 +10,7 @@
 
 #include "app/ReturnFileDocument.h"
 #include "app/tests/DocumentTest.h"
+#include "commands/CommandNames.h"
 #include "commands/DocumentModules.h"
 #include "commands/FormCommandIds.h"
 #include "commands/FormWindowHandlers.h"
@@ -259,6 +260,113 @@ TEST_F(FormCommandsTest, CopiesWrapAndANewCopyIsShown) {
   ui.m_nID = ID_CMD_NEXT_COPY;
   EXPECT_TRUE(handler.OnCmdMsg(ID_CMD_NEXT_COPY, CN_UPDATE_COMMAND_UI, &ui, nullptr));
   EXPECT_TRUE(ui.m_bEnabled);
+}
+
+// Stands for the link module: answers for the forms it brought in.
+class FakeLink : public NamedCommandTarget, public LinkedFormRelease {
+ public:
+  FakeLink() : NamedCommandTarget(DocumentModuleName(DocumentModule::kLinkController)) {}
+  int IsLinkedForm(FormInstance* instance) override { return instance == linked ? 1 : 0; }
+  int ReleaseLinkedForm(FormInstance* instance, ReturnFileDocument*) override {
+    released.push_back(instance);
+    return releaseAnswer;
+  }
+  FormInstance* linked = nullptr;
+  int releaseAnswer = 1;
+  std::vector<FormInstance*> released;
+};
+
+// The filed-form delete always asks: the delete question for a form of
+// the return's own, the link question (and then no other) for a form the
+// accounting data brought in, which goes only when the link lets it go.
+TEST_F(FormCommandsTest, TheFiledFormDeleteAlwaysAsksOnce) {
+  auto* command = new FormInstanceCommand(document_.get());
+  ASSERT_EQ(0, document_->Handlers().Add(command));
+  auto* link = new FakeLink;
+  ASSERT_EQ(0, document_->Handlers().Add(link));
+  FormInstance* main = Top("MAIN");
+  ConfirmingDataHandler handler(main, document_.get(), 12210);
+
+  FormInstance* own = Child(main, "STMT");
+  AfxTestHook::QueueMessageBox(IDNO);
+  EXPECT_EQ(0, handler.RunDelete(own));
+  EXPECT_TRUE(Holds(own)) << "No to the delete question";
+  AfxTestHook::QueueMessageBox(IDYES);
+  EXPECT_EQ(1, handler.RunDelete(own));
+  EXPECT_FALSE(Holds(own));
+  ASSERT_EQ(2u, Boxes().size());
+  EXPECT_EQ(LoadText(IDS_DELETE_CAPTION), std::string(Boxes()[1].caption));
+
+  FormInstance* brought = Child(main, "STMT");
+  link->linked = brought;
+  link->releaseAnswer = 0;
+  AfxTestHook::QueueMessageBox(IDYES);
+  EXPECT_EQ(0, handler.RunDelete(brought));
+  EXPECT_TRUE(Holds(brought)) << "the link kept it";
+  link->releaseAnswer = 1;
+  AfxTestHook::QueueMessageBox(IDYES);
+  EXPECT_EQ(1, handler.RunDelete(brought));
+  EXPECT_FALSE(Holds(brought));
+  EXPECT_EQ((std::vector<FormInstance*>{brought, brought}), link->released);
+  ASSERT_EQ(4u, Boxes().size()) << "one question for each linked delete";
+  EXPECT_EQ(LoadText(20502), std::string(Boxes()[3].text));
+  EXPECT_EQ(UINT(MB_YESNO), Boxes()[3].type & MB_TYPEMASK);
+}
+
+// The filed form of the current line: shown (1000) or deleted (1001).
+TEST_F(FormCommandsTest, TheFiledFormDialogShowsOrDeletes) {
+  ASSERT_EQ(0, document_->Handlers().Add(new FormInstanceCommand(document_.get())));
+  FormInstance* main = Top("MAIN");
+  StatusCode status = 0;
+  FormShape* statement = document_->GetActiveReturn()->GetFormLibrary()->FindForm(NameKey("STMT"));
+  FormInstance* filed = main->CreateChildOfForm(status, statement, 0);
+  ASSERT_EQ(0, status);
+  filed->SetParentField(3, 0);
+  ConfirmingDataHandler handler(main, document_.get(), 12210);
+  main->SetPosition(2, 0);
+  EXPECT_EQ(nullptr, handler.LinkedInstance());
+  EXPECT_EQ(0, handler.RunLinkedForm()) << "nothing filed on the line: no dialog";
+  main->SetPosition(3, 0);
+  EXPECT_EQ(filed, handler.LinkedInstance());
+  AfxTestHook::QueueDialog(12210, 1000);
+  EXPECT_EQ(1000, handler.RunLinkedForm());
+  EXPECT_EQ((std::vector<std::pair<FormInstance*, uint16_t>>{{filed, 0}}), document_->shown);
+  AfxTestHook::QueueDialog(12210, 1001);
+  AfxTestHook::QueueMessageBox(IDYES);
+  EXPECT_EQ(1001, handler.RunLinkedForm());
+  EXPECT_FALSE(Holds(filed));
+}
+
+class RecordingToggle : public ReturnToggleModule {
+ public:
+  explicit RecordingToggle(ReturnFileDocument* document) : ReturnToggleModule(document, "toggle") {}
+  std::vector<std::pair<CWnd*, uint16_t>> told;
+
+ protected:
+  void TellWindow(CWnd* window, uint16_t value) override { told.push_back({window, value}); }
+};
+
+TEST_F(FormCommandsTest, TheHighlightSwitchTellsEveryFormWindowTheActiveLast) {
+  RecordingToggle toggle(document_.get());
+  FormBoundWindow* a = Window(Top("MAIN"));
+  FormBoundWindow* b = Window(Top("DEPR"));
+  FormBoundWindow* c = Window(Top("DEPR"));
+  document_->SetActiveWindow(b);
+  EXPECT_EQ(0, toggle.GetValue());
+  EXPECT_EQ(0, toggle.SetValue(0));
+  EXPECT_TRUE(toggle.told.empty()) << "no change tells no window";
+  EXPECT_TRUE(toggle.OnCmdMsg(ID_CMD_HIGHLIGHT, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(1, toggle.GetValue());
+  EXPECT_NE(0, document_->GetActiveReturn()->GetOptions() & kReturnOptionHighlight) << "kept with the return";
+  const std::vector<std::pair<CWnd*, uint16_t>> told = {{a, 1}, {c, 1}, {b, 1}};
+  EXPECT_EQ(told, toggle.told);
+  CCmdUI ui;
+  ui.m_nID = ID_CMD_HIGHLIGHT;
+  EXPECT_TRUE(toggle.OnCmdMsg(ID_CMD_HIGHLIGHT, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+  EXPECT_EQ(1, ui.m_nCheck);
+  EXPECT_TRUE(ui.m_bEnabled);
+  EXPECT_EQ(1, toggle.SetValue(0));
+  EXPECT_EQ(0, toggle.GetValue());
 }
 
 }  // namespace

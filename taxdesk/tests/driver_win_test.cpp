@@ -617,3 +617,178 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
   }
   EXPECT_EQ(0u, WaitForExit());
 }
+
+namespace {
+
+// The form menu of the document's menu bar, its items' states brought up
+// to date as the frame does before it drops the menu down.
+HMENU FormMenu(HWND frame) {
+  HMENU bar = GetMenu(frame);
+  for (int i = 0; bar != nullptr && i < GetMenuItemCount(bar); ++i) {
+    char text[64] = "";
+    GetMenuStringA(bar, i, text, sizeof text, MF_BYPOSITION);
+    if (std::string(text) == "For&m") {
+      HMENU popup = GetSubMenu(bar, i);
+      SendMessageA(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
+      return popup;
+    }
+  }
+  return nullptr;
+}
+
+struct ItemState {
+  bool enabled;
+  std::string text;
+};
+
+ItemState MenuItem(HMENU menu, UINT id) {
+  char text[300] = "";
+  GetMenuStringA(menu, id, text, sizeof text, MF_BYCOMMAND);
+  const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+  return {state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)) == 0, text};
+}
+
+HWND ActiveChild(HWND frame) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
+int ChildCount(HWND frame) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  int n = 0;
+  for (HWND w = client ? GetWindow(client, GW_CHILD) : nullptr; w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w)) ++n;
+  return n;
+}
+
+// Polls until the active form window's title starts with the text.
+bool WaitForActiveTitle(const PROCESS_INFORMATION& pi, HWND frame, const std::string& start) {
+  for (int i = 0; i < 100; ++i) {
+    WaitForInputIdle(pi.hProcess, 1000);
+    HWND child = ActiveChild(frame);
+    if (child != nullptr && WindowText(child).rfind(start, 0) == 0) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+// Form 1120 page 1's lines whose values other forms carry in.
+constexpr WPARAM kFieldL2 = 13, kFieldL20 = 31;
+enum : UINT {
+  kDeleteForm = 24100, kNextCopy = 24101, kPreviousCopy = 24102, kNewCopy = 24103, kGoToLinked = 24104,
+};
+
+}  // namespace
+
+// The form commands a preparer uses most: from line 20 to the Form 4562 it
+// is carried from, a second copy added, the copies stepped through, the
+// second deleted after its question; saved and reopened, one copy is left.
+TEST_F(DriverTest, GoesToALinkedFormAddsACopyAndDeletesIt) {
+  if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\COPIES.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  WriteIni("");
+  ASSERT_TRUE(Start("\"" + path + "\""));
+  HWND frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+  PostMessageA(frame, WM_COMMAND, kFormView, 0);
+  ASSERT_TRUE(WaitForFormView(frame));
+  HWND editor = WaitForEditor(pi_, frame);
+  ASSERT_NE(nullptr, editor);
+  HWND view = GetParent(editor);
+
+  // The main form: one copy only, deleted only after the question.
+  HMENU menu = FormMenu(frame);
+  ASSERT_NE(nullptr, menu);
+  EXPECT_TRUE(MenuItem(menu, kDeleteForm).enabled);
+  EXPECT_EQ("&Delete Form 1120, page 1", MenuItem(menu, kDeleteForm).text);
+  for (UINT id : {kNextCopy, kPreviousCopy, kNewCopy}) EXPECT_FALSE(MenuItem(menu, id).enabled) << id;
+
+  // Line 2 goes to Form 1125-A: the menu text names it.
+  SendMessageA(view, 3031, kFieldL2, 0);
+  menu = FormMenu(frame);
+  EXPECT_TRUE(MenuItem(menu, kGoToLinked).enabled);
+  EXPECT_EQ("&Go to Form 1125-A, Cost of Goods Sold", MenuItem(menu, kGoToLinked).text);
+
+  SendMessageA(view, 3031, kFieldL20, 0);
+  PostMessageA(frame, WM_COMMAND, kGoToLinked, 0);
+  ASSERT_TRUE(WaitForActiveTitle(pi_, frame, "Form 4562")) << WindowText(ActiveChild(frame));
+  const int windows = ChildCount(frame);
+  menu = FormMenu(frame);
+  EXPECT_TRUE(MenuItem(menu, kNewCopy).enabled) << "a form without a copy limit";
+  EXPECT_FALSE(MenuItem(menu, kNextCopy).enabled) << "one copy so far";
+  HWND first = ActiveChild(frame);
+
+  PostMessageA(frame, WM_COMMAND, kNewCopy, 0);
+  for (int i = 0; i < 100 && ActiveChild(frame) == first; ++i) Sleep(100);
+  HWND second = ActiveChild(frame);
+  ASSERT_NE(first, second);
+  EXPECT_EQ(windows + 1, ChildCount(frame));
+  menu = FormMenu(frame);
+  EXPECT_TRUE(MenuItem(menu, kNextCopy).enabled);
+  EXPECT_TRUE(MenuItem(menu, kPreviousCopy).enabled);
+  PostMessageA(frame, WM_COMMAND, kNextCopy, 0);
+  for (int i = 0; i < 100 && ActiveChild(frame) != first; ++i) Sleep(100);
+  EXPECT_EQ(first, ActiveChild(frame)) << "after the last copy comes the first";
+  PostMessageA(frame, WM_COMMAND, kPreviousCopy, 0);
+  for (int i = 0; i < 100 && ActiveChild(frame) != second; ++i) Sleep(100);
+  ASSERT_EQ(second, ActiveChild(frame));
+
+  // Delete the second copy: Yes (the box's button 1002) to its question.
+  PostMessageA(frame, WM_COMMAND, kDeleteForm, 0);
+  bool answered = false;
+  for (int i = 0; i < 100 && !answered; ++i) {
+    if (HWND question = FindWindowOf(pi_.dwProcessId, "#32770")) {
+      HWND yes = GetDlgItem(question, 1002);
+      ASSERT_NE(nullptr, yes);
+      PostMessageA(question, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), reinterpret_cast<LPARAM>(yes));
+      answered = true;
+    }
+    Sleep(100);
+  }
+  ASSERT_TRUE(answered) << "no question came up";
+  for (int i = 0; i < 100 && IsWindow(second); ++i) Sleep(100);
+  EXPECT_FALSE(IsWindow(second)) << "the deleted copy's window closed";
+  EXPECT_EQ(windows, ChildCount(frame));
+
+  PostMessageA(frame, WM_COMMAND, ID_FILE_SAVE, 0);
+  WaitForInputIdle(pi_.hProcess, 60000);
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && WaitForSingleObject(pi_.hProcess, 100) == WAIT_TIMEOUT; ++i) {
+    if (HWND question = FindWindowOf(pi_.dwProcessId, "#32770")) {
+      PostMessageA(question, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(question, 1003)));
+      break;
+    }
+  }
+  EXPECT_EQ(0u, WaitForExit());
+  CloseHandle(pi_.hProcess);
+  CloseHandle(pi_.hThread);
+  pi_ = {};
+
+  // Reopened: line 20's form is there, in one copy.
+  ASSERT_TRUE(Start("\"" + path + "\""));
+  frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+  PostMessageA(frame, WM_COMMAND, kFormView, 0);
+  ASSERT_TRUE(WaitForFormView(frame));
+  editor = WaitForEditor(pi_, frame);
+  ASSERT_NE(nullptr, editor);
+  view = GetParent(editor);
+  SendMessageA(view, 3031, kFieldL20, 0);
+  PostMessageA(frame, WM_COMMAND, kGoToLinked, 0);
+  ASSERT_TRUE(WaitForActiveTitle(pi_, frame, "Form 4562"));
+  menu = FormMenu(frame);
+  EXPECT_FALSE(MenuItem(menu, kNextCopy).enabled) << "the deleted copy stayed deleted";
+  EXPECT_TRUE(MenuItem(menu, kNewCopy).enabled);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && WaitForSingleObject(pi_.hProcess, 100) == WAIT_TIMEOUT; ++i) {
+    if (HWND question = FindWindowOf(pi_.dwProcessId, "#32770")) {
+      PostMessageA(question, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(question, 1003)));
+      break;
+    }
+  }
+  EXPECT_EQ(0u, WaitForExit());
+}
