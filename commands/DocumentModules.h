@@ -314,8 +314,11 @@ private:
   uint32_t words_[2] = {};
 };
 
-// 20: bound to the document under the fixed name it is given; told of each
-// form window the document opens.
+// 20: bound to the document under the fixed name it is given: the zoom of
+// every form window of the document at once, kept in the program's INI
+// file (section 10591: zoom under key 12420, fit under 12421) for every
+// form window opened later. The values are written only once every window
+// took the zoom.
 class ZoomCommandModule : public NamedCommandTarget {
 public:
   ZoomCommandModule(ReturnFileDocument* document, const char* name);
@@ -324,7 +327,30 @@ public:
   void OnFormWindowOpened(CWnd* window) { lastWindow_ = window; }
   CWnd* GetLastFormWindow() const { return lastWindow_; }
 
+  // Every form window but the grids of form dialogs at the percentage; the
+  // first failure, which leaves the stored values as they were.
+  virtual StatusCode SetZoomAll(uint16_t percent);
+  // 1 when the stored zoom is the percentage and not fitted.
+  virtual int IsZoomAll(uint16_t percent) const;
+  // Every form window fitted whole; stored as 100 and 100.
+  StatusCode FitAll();
+  // 1 when the stored zoom and fit are both 100.
+  int IsFitAll() const;
+  // A new window takes the stored zoom (or the fit).
+  StatusCode ApplyStoredZoom(CWnd* window);
+  // The stored values.
+  uint16_t StoredZoom() const;
+  uint16_t StoredFit() const;
+
+  afx_msg void OnZoom(UINT id);
+  afx_msg void OnUpdateZoom(CCmdUI* ui);
+  afx_msg void OnFit();
+  afx_msg void OnUpdateFit(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
 private:
+  bool HasFormWindow() const;
+  void Store(uint16_t zoom, uint16_t fit);
   ReturnFileDocument* document_;
   CWnd* lastWindow_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "commands/DocumentModules.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppBase.h"
@@ -12,6 +13,8 @@
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
 #include "framework/Afx.h"
+#include "commands/FormWindowHandlers.h"
+#include "fields/FieldGridWindow.h"
 #include "framework/Wnd.h"
 #include "render/ResourceString.h"
 #include "ui/FieldEditWindow.h"
@@ -274,3 +277,106 @@ LookupWindowModule::LookupWindowModule(ReturnFileDocument* document)
 
 ZoomCommandModule::ZoomCommandModule(ReturnFileDocument* document, const char* name)
     : NamedCommandTarget(name ? name : NameOf(DocumentModule::kZoomCommand)), document_(document) {}
+
+namespace {
+
+enum : uint16_t {
+  kIdsZoomSection = 10591,
+  kIdsZoomKey = 12420,
+  kIdsFitKey = 12421,
+  kIdsZoomDefault = 12422,
+  kIdsFitDefault = 12423,
+};
+
+uint16_t ReadZoomValue(uint16_t keyId, uint16_t defaultId) {
+  ResourceString section(kIdsZoomSection);
+  ResourceString key(keyId);
+  ProfileString value(TextString(), section, key, defaultId);
+  return value.GetU16();
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(ZoomCommandModule, CCmdTarget)
+  ON_COMMAND_RANGE(ID_CMD_ZOOM_ALL_FIRST, ID_CMD_ZOOM_ALL_LAST, OnZoom)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_CMD_ZOOM_ALL_FIRST, ID_CMD_ZOOM_ALL_LAST, OnUpdateZoom)
+  ON_COMMAND(ID_CMD_ZOOM_ALL_FIT, OnFit)
+  ON_UPDATE_COMMAND_UI(ID_CMD_ZOOM_ALL_FIT, OnUpdateFit)
+END_MESSAGE_MAP()
+
+uint16_t ZoomCommandModule::StoredZoom() const { return ReadZoomValue(kIdsZoomKey, kIdsZoomDefault); }
+uint16_t ZoomCommandModule::StoredFit() const { return ReadZoomValue(kIdsFitKey, kIdsFitDefault); }
+
+void ZoomCommandModule::Store(uint16_t zoom, uint16_t fit) {
+  ResourceString section(kIdsZoomSection);
+  for (auto [keyId, number] : {std::pair<uint16_t, uint16_t>{kIdsZoomKey, zoom}, {kIdsFitKey, fit}}) {
+    ResourceString key(keyId);
+    ProfileString value(TextString(), section, key, 0xFFFF);
+    value.SetU16(number);
+    value.Write(0xFFFF, 0xFFFF);
+  }
+}
+
+bool ZoomCommandModule::HasFormWindow() const {
+  if (document_ == nullptr) return false;
+  for (CWnd* w : document_->GetWindowList())
+    if (DYNAMIC_DOWNCAST(FieldEditWindow, w) != nullptr) return true;
+  return false;
+}
+
+StatusCode ZoomCommandModule::SetZoomAll(uint16_t percent) {
+  if (document_ == nullptr) return 6;
+  const std::vector<CWnd*> windows = document_->GetWindowList();
+  for (CWnd* w : windows) {
+    auto* view = DYNAMIC_DOWNCAST(FieldEditWindow, w);
+    if (view == nullptr) continue;
+    auto* grid = DYNAMIC_DOWNCAST(FieldGridWindow, w);
+    if (grid != nullptr && grid->GetViewId() == FieldGridWindow::kViewDialog) continue;
+    const StatusCode status = view->FitWidth(percent, 1);
+    if (status != kStatusOk) return status;
+  }
+  Store(percent, 0);
+  return kStatusOk;
+}
+
+int ZoomCommandModule::IsZoomAll(uint16_t percent) const { return StoredZoom() == percent && StoredFit() == 0 ? 1 : 0; }
+
+StatusCode ZoomCommandModule::FitAll() {
+  if (document_ == nullptr) return 6;
+  const std::vector<CWnd*> windows = document_->GetWindowList();
+  for (CWnd* w : windows) {
+    auto* view = DYNAMIC_DOWNCAST(FieldEditWindow, w);
+    if (view == nullptr) continue;
+    const StatusCode status = view->FitPage(1);
+    if (status != kStatusOk) return status;
+  }
+  Store(100, 100);
+  return kStatusOk;
+}
+
+int ZoomCommandModule::IsFitAll() const { return StoredZoom() == 100 && StoredFit() == 100 ? 1 : 0; }
+
+StatusCode ZoomCommandModule::ApplyStoredZoom(CWnd* window) {
+  auto* view = DYNAMIC_DOWNCAST(FieldEditWindow, window);
+  if (view == nullptr) return 6;
+  lastWindow_ = window;
+  if (StoredFit() == 100) return view->FitPage(1);
+  const uint16_t zoom = StoredZoom();
+  return zoom != 0 ? view->FitWidth(zoom, 1) : StatusCode{kStatusOk};
+}
+
+void ZoomCommandModule::OnZoom(UINT id) { SetZoomAll(WindowCommandHandler::ZoomOfCommand(id - ID_CMD_ZOOM_ALL_FIRST + ID_CMD_ZOOM_FIRST)); }
+
+void ZoomCommandModule::OnUpdateZoom(CCmdUI* ui) {
+  const bool any = HasFormWindow();
+  ui->Enable(any);
+  ui->SetCheck(any && IsZoomAll(WindowCommandHandler::ZoomOfCommand(ui->m_nID - ID_CMD_ZOOM_ALL_FIRST + ID_CMD_ZOOM_FIRST)));
+}
+
+void ZoomCommandModule::OnFit() { FitAll(); }
+
+void ZoomCommandModule::OnUpdateFit(CCmdUI* ui) {
+  const bool any = HasFormWindow();
+  ui->Enable(any);
+  ui->SetCheck(any && IsFitAll());
+}

@@ -14,8 +14,11 @@
 #define ID_CMD_ZOOM_FIRST 24110       /* 60, 80, ... 200 percent: 24110-24117 */
 #define ID_CMD_ZOOM_LAST 24117
 #define ID_CMD_ZOOM_FIT 24118
+#define ID_CMD_ZOOM_ALL_FIRST 24120   /* every form window of the document, kept for new ones: 24120-24127 */
+#define ID_CMD_ZOOM_ALL_LAST 24127
+#define ID_CMD_ZOOM_ALL_FIT 24128
 
-#define IDS_DELETE_QUESTION 12305     /* %s the form's name */
+#define IDS_DELETE_QUESTION 12310     /* %s the form's name */
 #define IDS_DELETE_CAPTION 12307
 #define IDS_DELETE_REFUSED 12308
 #define IDS_DELETE_BLOCKED 12306      /* a form below this one cannot go */

@@ -18,6 +18,7 @@
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
+#include "fields/FieldGridWindow.h"
 #include "ui/FieldEditWindow.h"
 #include "ui/FormBoundWindow.h"
 
@@ -367,6 +368,85 @@ TEST_F(FormCommandsTest, TheHighlightSwitchTellsEveryFormWindowTheActiveLast) {
   EXPECT_TRUE(ui.m_bEnabled);
   EXPECT_EQ(1, toggle.SetValue(0));
   EXPECT_EQ(0, toggle.GetValue());
+}
+
+// The program INI's zoom values, cleared before and after each use.
+class ZoomValues {
+ public:
+  ZoomValues() { Clear(); }
+  ~ZoomValues() { Clear(); }
+  static std::string Get(const char* key) {
+    char value[32] = "";
+    GetPrivateProfileStringA(LoadText(10591).c_str(), key, "(none)", value, sizeof value, LoadText(9042).c_str());
+    return value;
+  }
+
+ private:
+  static void Clear() {
+    for (UINT key : {12420u, 12421u})
+      WritePrivateProfileStringA(LoadText(10591).c_str(), LoadText(key).c_str(), nullptr, LoadText(9042).c_str());
+  }
+};
+
+// Zoom for every form window of the document: the grid of a form dialog
+// keeps its zoom, fitting reaches it too, the values are kept in the INI
+// file and a window opened later starts with them.
+TEST_F(FormCommandsTest, ZoomAllSparesDialogGridsAndIsKeptForNewWindows) {
+  ZoomValues values;
+  ZoomCommandModule zoom(document_.get(), "zoom");
+  CCmdUI ui;
+  ui.m_nID = ID_CMD_ZOOM_ALL_FIRST + 3;
+  EXPECT_TRUE(zoom.OnCmdMsg(ui.m_nID, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+  EXPECT_FALSE(ui.m_bEnabled) << "no form window";
+
+  StatusCode status = 0;
+  auto* a = new FieldEditWindow(&status, document_.get(), Top("MAIN"));
+  auto* grid = new FieldGridWindow(&status, document_.get(), Top("DEPR"), FieldGridWindow::kViewDialog);
+  auto* b = new FieldEditWindow(&status, document_.get(), Top("DEPR"));
+  ASSERT_EQ(0, status);
+  for (CWnd* w : {static_cast<CWnd*>(a), static_cast<CWnd*>(grid), static_cast<CWnd*>(b)})
+    ASSERT_EQ(0, document_->AddWindow(w));
+
+  EXPECT_TRUE(zoom.OnCmdMsg(ID_CMD_ZOOM_ALL_FIRST + 3, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(120, a->GetFitWidth());
+  EXPECT_EQ(120, b->GetFitWidth());
+  EXPECT_EQ(100, grid->GetFitWidth()) << "the grid of a form dialog keeps its zoom";
+  EXPECT_EQ("120", ZoomValues::Get("Zoom"));
+  EXPECT_EQ("0", ZoomValues::Get("Fit"));
+  EXPECT_EQ(1, zoom.IsZoomAll(120));
+  ui.m_nID = ID_CMD_ZOOM_ALL_FIRST + 3;
+  EXPECT_TRUE(zoom.OnCmdMsg(ui.m_nID, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+  EXPECT_TRUE(ui.m_bEnabled);
+  EXPECT_EQ(1, ui.m_nCheck);
+  ui.m_nID = ID_CMD_ZOOM_ALL_FIT;
+  EXPECT_TRUE(zoom.OnCmdMsg(ui.m_nID, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+  EXPECT_EQ(0, ui.m_nCheck);
+
+  StatusCode made = 0;
+  FieldEditWindow later(&made, document_.get(), Top("DEPR"));
+  ASSERT_EQ(0, made);
+  EXPECT_EQ(0, zoom.ApplyStoredZoom(&later));
+  EXPECT_EQ(120, later.GetFitWidth());
+  EXPECT_EQ(0, later.GetFitHeight());
+
+  EXPECT_EQ(0, zoom.FitAll());
+  for (FieldEditWindow* w : {static_cast<FieldEditWindow*>(a), static_cast<FieldEditWindow*>(grid),
+                             static_cast<FieldEditWindow*>(b)}) {
+    EXPECT_EQ(100, w->GetFitWidth());
+    EXPECT_EQ(100, w->GetFitHeight()) << "fitting reaches every window";
+  }
+  EXPECT_EQ(1, zoom.IsFitAll());
+  EXPECT_EQ(0, zoom.IsZoomAll(100)) << "fitted is not 100 percent";
+  EXPECT_EQ(0, zoom.ApplyStoredZoom(&later));
+  EXPECT_EQ(100, later.GetFitHeight());
+
+  // The window's own zoom: a check on its percentage only while not fitted.
+  WindowCommandHandler own(a);
+  EXPECT_EQ(1, own.IsFitPage());
+  EXPECT_EQ(0, own.IsZoom(100));
+  EXPECT_EQ(0, own.SetZoom(100));
+  EXPECT_EQ(1, own.IsZoom(100));
+  EXPECT_EQ(0, own.IsFitPage());
 }
 
 }  // namespace
