@@ -7,6 +7,7 @@
 // (module 16) lives with the accounting-data link, NavigationModule
 // (module 9) in NavigationModule.h.
 #include <cstdint>
+#include <vector>
 
 #include "app/NamedCommandTarget.h"
 #include "foundation/Status.h"
@@ -17,6 +18,7 @@ class CCmdUI;
 class CWnd;
 class FormEngine;
 class FormInstance;
+class FormShape;
 class ReturnFileDocument;
 
 // The companion objects two modules own: objects with only a virtual table.
@@ -29,12 +31,31 @@ public:
   virtual ~SecondModuleStrategy() = default;
 };
 
-// 2: bound to the document and the session's form engine.
+// The list a form to add is picked from; the dialogs register it.
+class FormPickChooser {
+public:
+  virtual ~FormPickChooser() = default;
+  // The form picked from the list, or null when the user cancelled.
+  virtual FormShape* ChooseForm(CWnd* owner, const std::vector<FormShape*>& forms) = 0;
+};
+void SetFormPickChooser(FormPickChooser* chooser);
+FormPickChooser* GetFormPickChooser();
+
+// 2: bound to the document and the session's form engine: adds a copy of a
+// form the active return can take another copy of, picked from the list,
+// and shows it.
 class AddFormModule : public NamedCommandTarget {
 public:
   AddFormModule(ReturnFileDocument* document, FormEngine* engine);
   ReturnFileDocument* GetDocument() const { return document_; }
   FormEngine* GetEngine() const { return engine_; }
+  // The new instance, shown at field 0; null when nothing was added (the
+  // status then says why: 25001 when the user cancelled).
+  FormInstance* AddForm(StatusCode* status);
+
+  afx_msg void OnAddForm();
+  afx_msg void OnUpdateAddForm(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
 
 private:
   ReturnFileDocument* document_;

@@ -12,6 +12,7 @@
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
+#include "engine/document/InstanceMaker.h"
 #include "framework/Afx.h"
 #include "commands/FormWindowHandlers.h"
 #include "fields/FieldGridWindow.h"
@@ -27,6 +28,54 @@ const char* NameOf(DocumentModule m) { return DocumentModuleName(m); }
 
 AddFormModule::AddFormModule(ReturnFileDocument* document, FormEngine* engine)
     : NamedCommandTarget(NameOf(DocumentModule::kAddForm)), document_(document), engine_(engine) {}
+
+namespace {
+FormPickChooser* gFormPickChooser = nullptr;
+}  // namespace
+
+void SetFormPickChooser(FormPickChooser* chooser) { gFormPickChooser = chooser; }
+FormPickChooser* GetFormPickChooser() { return gFormPickChooser; }
+
+BEGIN_MESSAGE_MAP(AddFormModule, CCmdTarget)
+  ON_COMMAND(ID_CMD_ADD_FORM, OnAddForm)
+  ON_UPDATE_COMMAND_UI(ID_CMD_ADD_FORM, OnUpdateAddForm)
+END_MESSAGE_MAP()
+
+FormInstance* AddFormModule::AddForm(StatusCode* status) {
+  *status = kStatusOk;
+  FormDocument* active = document_ != nullptr ? document_->GetActiveReturn() : nullptr;
+  if (active == nullptr || gFormPickChooser == nullptr) {
+    *status = 6;
+    return nullptr;
+  }
+  const std::vector<FormShape*> forms = FormsTakingACopy(active);
+  if (forms.empty()) {
+    *status = 6;
+    return nullptr;
+  }
+  FormShape* chosen = gFormPickChooser->ChooseForm(AfxGetMainWnd(), forms);
+  if (chosen == nullptr) {
+    *status = 25001;
+    return nullptr;
+  }
+  DocumentInstanceMaker maker;
+  maker.SetForm(active, chosen, nullptr);
+  FormInstance* made = maker.MakeInstance(status);
+  if (made == nullptr || *status != kStatusOk) return nullptr;
+  document_->SetModified(1);
+  *status = document_->ShowFormInstance(made, 0, 0);
+  return made;
+}
+
+void AddFormModule::OnAddForm() {
+  StatusCode status = kStatusOk;
+  AddForm(&status);
+}
+
+void AddFormModule::OnUpdateAddForm(CCmdUI* ui) {
+  FormDocument* active = document_ != nullptr ? document_->GetActiveReturn() : nullptr;
+  ui->Enable(active != nullptr && gFormPickChooser != nullptr && !FormsTakingACopy(active).empty());
+}
 
 ShowFormsModule::ShowFormsModule(ReturnFileDocument* document, uint32_t value)
     : NamedCommandTarget(NameOf(DocumentModule::kShowForms)), document_(document), value_(value) {}

@@ -59,3 +59,24 @@ bool InsertTitleAfterO(const char* menuText, const char* title, std::string& out
   if (out.size() > kMenuTextLimit) out.resize(kMenuTextLimit);
   return true;
 }
+
+std::vector<FormShape*> FormsTakingACopy(FormDocument* document) {
+  std::vector<FormShape*> out;
+  FormCatalog* library = document != nullptr ? document->GetFormLibrary() : nullptr;
+  if (library == nullptr) return out;
+  for (uint16_t k = 0; k < library->MemberCount(); ++k) {
+    FormShape* form = library->MemberAt(k);
+    if (form == nullptr || form->FormKind() == 8) continue;
+    char parent[9] = "";
+    form->ParentForm().ToText(parent);
+    if (parent[0] != 0) continue;
+    if (form->MaxCopies() != 0) {
+      size_t copies = 0;
+      for (FormInstance* i : document->GetInstanceList())
+        if (i->GetDefinition() == form && i->GetParent() == nullptr) ++copies;
+      if (copies >= form->MaxCopies()) continue;
+    }
+    out.push_back(form);
+  }
+  return out;
+}

@@ -9,6 +9,7 @@
 
 #include "foundation/Status.h"
 
+class FormDocument;
 class FormInstance;
 class FormShape;
 
@@ -44,3 +45,8 @@ std::string FormatMenuText(const char* pattern, const char* text);
 // right after it. Answers whether the text changed; the result is cut to
 // the limit and keeps what followed the tab.
 bool InsertTitleAfterO(const char* menuText, const char* title, std::string& out);
+
+// The forms of the return's library that the return can take another copy
+// of at its top level, in library order: no parent form, not a statement
+// (kind 8), and fewer copies than the form's maximum (0: no limit).
+std::vector<FormShape*> FormsTakingACopy(FormDocument* document);

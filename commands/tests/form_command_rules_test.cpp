@@ -145,4 +145,25 @@ TEST(MenuTexts, BoundedToTheLimit) {
   EXPECT_EQ("100% of %d", FormatMenuText("100% of %d", "x")) << "only %s is replaced";
 }
 
+TEST(FormsTakingACopy, TopLevelFormsBelowTheirMaximum) {
+  Forms f;
+  auto names = [&]() {
+    std::string out;
+    for (FormShape* form : FormsTakingACopy(f.doc)) {
+      char name[9] = "";
+      form->FormName().ToText(name);
+      out += std::string(name) + " ";
+    }
+    return out;
+  };
+  EXPECT_EQ("A B C ", names()) << "D hangs under A";
+  f.Add(f.b);
+  EXPECT_EQ("A C ", names()) << "B allows one copy";
+  for (int k = 0; k < 5; ++k) f.Add(f.c);
+  EXPECT_EQ("A ", names()) << "C holds its five";
+  for (int k = 0; k < 3; ++k) f.Add(f.a);
+  EXPECT_EQ("A ", names()) << "no limit";
+  EXPECT_TRUE(FormsTakingACopy(nullptr).empty());
+}
+
 }  // namespace

@@ -449,4 +449,48 @@ TEST_F(FormCommandsTest, ZoomAllSparesDialogGridsAndIsKeptForNewWindows) {
   EXPECT_EQ(0, own.IsFitPage());
 }
 
+class FakePicker : public FormPickChooser {
+ public:
+  FormShape* ChooseForm(CWnd*, const std::vector<FormShape*>& forms) override {
+    offered = forms;
+    for (FormShape* f : forms)
+      if (f->FormName() == NameKey(pick)) return f;
+    return nullptr;
+  }
+  const char* pick = "DEPR";
+  std::vector<FormShape*> offered;
+};
+
+TEST_F(FormCommandsTest, AddFormOffersWhatTheReturnCanTakeAndShowsTheNewCopy) {
+  AddFormModule add(document_.get(), nullptr);
+  CCmdUI ui;
+  ui.m_nID = ID_CMD_ADD_FORM;
+  EXPECT_TRUE(add.OnCmdMsg(ID_CMD_ADD_FORM, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+  EXPECT_FALSE(ui.m_bEnabled) << "no list to pick from";
+  FakePicker picker;
+  SetFormPickChooser(&picker);
+  Top("ONE");
+  FormInstance* first = Top("DEPR");
+  StatusCode status = 0;
+  FormInstance* made = add.AddForm(&status);
+  SetFormPickChooser(nullptr);
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(0, status);
+  EXPECT_EQ(first->GetDefinition(), made->GetDefinition());
+  EXPECT_NE(first, made);
+  std::string offered;
+  for (FormShape* f : picker.offered) {
+    char name[9] = "";
+    f->FormName().ToText(name);
+    offered += std::string(name) + " ";
+  }
+  EXPECT_EQ("MAIN DEPR ", offered) << "ONE holds its copy; the others hang under a form";
+  EXPECT_EQ((std::vector<std::pair<FormInstance*, uint16_t>>{{made, 0}}), document_->shown);
+  SetFormPickChooser(&picker);
+  picker.pick = "NONE";
+  EXPECT_EQ(nullptr, add.AddForm(&status));
+  EXPECT_EQ(25001, status) << "cancelled";
+  SetFormPickChooser(nullptr);
+}
+
 }  // namespace
