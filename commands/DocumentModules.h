@@ -16,6 +16,7 @@
 
 class CCmdUI;
 class CWnd;
+class DocumentObject;
 class FormEngine;
 class FormInstance;
 class FormShape;
@@ -89,6 +90,10 @@ public:
   virtual void ShowBlocked(CWnd* owner, FormInstance* instance, const char* text) = 0;
 };
 void SetInstanceDeleteQuestions(InstanceDeleteQuestions* questions);
+
+// The document's form window the user works in: its active window, else
+// the one in the main window's active frame; null when none.
+CWnd* ActiveFormWindow(DocumentObject* document);
 InstanceDeleteQuestions* GetInstanceDeleteQuestions();
 
 // Deletes a form instance after its deletion test and the question; 4 is

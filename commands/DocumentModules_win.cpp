@@ -16,6 +16,7 @@
 #include "framework/Afx.h"
 #include "commands/FormWindowHandlers.h"
 #include "fields/FieldGridWindow.h"
+#include "framework/Frame.h"
 #include "framework/Wnd.h"
 #include "render/ResourceString.h"
 #include "ui/FieldEditWindow.h"
@@ -157,7 +158,7 @@ int FormInstanceCommand::ConfirmAndRun(FormInstance* instance, int ask, const ch
   if (goOn) lastStatus_ = RunOnInstance(instance);
   instance_ = nullptr;
   if (document_ != nullptr) {
-    auto* active = DYNAMIC_DOWNCAST(FormBoundWindow, document_->GetActiveWindow());
+    auto* active = DYNAMIC_DOWNCAST(FormBoundWindow, ActiveFormWindow(document_));
     if (active != nullptr && active->GetFormInstance() != nullptr && active->GetSafeHwnd() != nullptr)
       active->SetFocus();
   }
@@ -212,9 +213,23 @@ void FormInstanceCommand::SendBroadcast(UINT message, FormInstance* instance) {
 }
 
 FormInstance* FormInstanceCommand::ActiveWindowInstance() const {
-  if (document_ == nullptr) return nullptr;
-  auto* active = DYNAMIC_DOWNCAST(FormBoundWindow, document_->GetActiveWindow());
+  auto* active = DYNAMIC_DOWNCAST(FormBoundWindow, ActiveFormWindow(document_));
   return active != nullptr ? active->GetFormInstance() : nullptr;
+}
+
+CWnd* ActiveFormWindow(DocumentObject* document) {
+  if (document == nullptr) return nullptr;
+  if (auto* active = DYNAMIC_DOWNCAST(FormBoundWindow, document->GetActiveWindow())) return active;
+  // The document's form window in the main window's active frame.
+  CWnd* main = AfxGetMainWnd();
+  auto* frame = main != nullptr ? dynamic_cast<CFrameWnd*>(main) : nullptr;
+  CFrameWnd* activeFrame = frame != nullptr ? frame->GetActiveFrame() : nullptr;
+  if (activeFrame == nullptr || activeFrame == frame) return nullptr;
+  for (CWnd* w : document->GetWindowList()) {
+    auto* bound = DYNAMIC_DOWNCAST(FormBoundWindow, w);
+    if (bound != nullptr && bound->GetParentFrame() == activeFrame) return bound;
+  }
+  return nullptr;
 }
 
 void FormInstanceCommand::OnDeleteForm() {
@@ -271,7 +286,7 @@ uint16_t ReturnToggleModule::SetValue(uint16_t value) {
   const uint16_t options = active->GetOptions();
   active->SetOptions(static_cast<uint16_t>(value ? options | kReturnOptionHighlight : options & ~kReturnOptionHighlight));
   document_->SetModified(1);
-  CWnd* last = document_->GetActiveWindow();
+  CWnd* last = ActiveFormWindow(document_);
   const std::vector<CWnd*> windows = document_->GetWindowList();
   for (CWnd* w : windows)
     if (w != last && DYNAMIC_DOWNCAST(FormBoundWindow, w) != nullptr) TellWindow(w, value);

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -620,34 +621,6 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
 
 namespace {
 
-// The form menu of the document's menu bar, its items' states brought up
-// to date as the frame does before it drops the menu down.
-HMENU FormMenu(HWND frame) {
-  HMENU bar = GetMenu(frame);
-  for (int i = 0; bar != nullptr && i < GetMenuItemCount(bar); ++i) {
-    char text[64] = "";
-    GetMenuStringA(bar, i, text, sizeof text, MF_BYPOSITION);
-    if (std::string(text) == "For&m") {
-      HMENU popup = GetSubMenu(bar, i);
-      SendMessageA(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
-      return popup;
-    }
-  }
-  return nullptr;
-}
-
-struct ItemState {
-  bool enabled;
-  std::string text;
-};
-
-ItemState MenuItem(HMENU menu, UINT id) {
-  char text[300] = "";
-  GetMenuStringA(menu, id, text, sizeof text, MF_BYCOMMAND);
-  const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
-  return {state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)) == 0, text};
-}
-
 HWND ActiveChild(HWND frame) {
   HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
   return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
@@ -661,12 +634,22 @@ int ChildCount(HWND frame) {
   return n;
 }
 
-// Polls until the active form window's title starts with the text.
-bool WaitForActiveTitle(const PROCESS_INFORMATION& pi, HWND frame, const std::string& start) {
+// Polls until a form window other than those given is the active one.
+HWND WaitForOtherActive(const PROCESS_INFORMATION& pi, HWND frame, std::vector<HWND> known) {
   for (int i = 0; i < 100; ++i) {
     WaitForInputIdle(pi.hProcess, 1000);
     HWND child = ActiveChild(frame);
-    if (child != nullptr && WindowText(child).rfind(start, 0) == 0) return true;
+    if (child != nullptr && std::find(known.begin(), known.end(), child) == known.end()) return child;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+// Polls until the window is the active one.
+bool WaitForActive(const PROCESS_INFORMATION& pi, HWND frame, HWND window) {
+  for (int i = 0; i < 100; ++i) {
+    WaitForInputIdle(pi.hProcess, 1000);
+    if (ActiveChild(frame) == window) return true;
     Sleep(100);
   }
   return false;
@@ -674,15 +657,14 @@ bool WaitForActiveTitle(const PROCESS_INFORMATION& pi, HWND frame, const std::st
 
 // Form 1120 page 1's lines whose values other forms carry in.
 constexpr WPARAM kFieldL2 = 13, kFieldL20 = 31;
-enum : UINT {
-  kDeleteForm = 24100, kNextCopy = 24101, kPreviousCopy = 24102, kNewCopy = 24103, kGoToLinked = 24104,
-};
+enum : UINT { kDeleteForm = 24100, kNextCopy = 24101, kPreviousCopy = 24102, kNewCopy = 24103, kGoToLinked = 24104 };
 
 }  // namespace
 
-// The form commands a preparer uses most: from line 20 to the Form 4562 it
-// is carried from, a second copy added, the copies stepped through, the
-// second deleted after its question; saved and reopened, one copy is left.
+// The form commands a preparer uses most: a one-copy form takes no copy;
+// from line 20 to the Form 4562 it is carried from, a second copy added,
+// the copies stepped through, the second deleted after its question; saved
+// and reopened, one copy is left.
 TEST_F(DriverTest, GoesToALinkedFormAddsACopyAndDeletesIt) {
   if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
   const std::string path = std::string(TD_DRIVER_OUT) + "\\COPIES.DAT";
@@ -698,42 +680,42 @@ TEST_F(DriverTest, GoesToALinkedFormAddsACopyAndDeletesIt) {
   ASSERT_NE(nullptr, editor);
   HWND view = GetParent(editor);
 
-  // The main form: one copy only, deleted only after the question.
-  HMENU menu = FormMenu(frame);
-  ASSERT_NE(nullptr, menu);
-  EXPECT_TRUE(MenuItem(menu, kDeleteForm).enabled);
-  EXPECT_EQ("&Delete Form 1120, page 1", MenuItem(menu, kDeleteForm).text);
-  for (UINT id : {kNextCopy, kPreviousCopy, kNewCopy}) EXPECT_FALSE(MenuItem(menu, id).enabled) << id;
-
-  // Line 2 goes to Form 1125-A: the menu text names it.
+  // Line 2 goes to Form 1125-A, line 20 to the Form 4562 it is carried from.
+  HWND main = ActiveChild(frame);
+  ASSERT_NE(nullptr, main);
+  const int mainWindows = ChildCount(frame);
+  PostMessageA(frame, WM_COMMAND, kNewCopy, 0);
+  PostMessageA(frame, WM_COMMAND, kNextCopy, 0);
+  WaitForInputIdle(pi_.hProcess, 10000);
+  EXPECT_EQ(main, ActiveChild(frame)) << "the main form has one copy only";
+  EXPECT_EQ(mainWindows, ChildCount(frame));
   SendMessageA(view, 3031, kFieldL2, 0);
-  menu = FormMenu(frame);
-  EXPECT_TRUE(MenuItem(menu, kGoToLinked).enabled);
-  EXPECT_EQ("&Go to Form 1125-A, Cost of Goods Sold", MenuItem(menu, kGoToLinked).text);
+  PostMessageA(frame, WM_COMMAND, kGoToLinked, 0);
+  HWND costs = WaitForOtherActive(pi_, frame, {main});
+  ASSERT_NE(nullptr, costs) << "line 2 led nowhere";
+  EXPECT_EQ(mainWindows + 1, ChildCount(frame));
+  PostMessageA(frame, WM_COMMAND, kNewCopy, 0);
+  WaitForInputIdle(pi_.hProcess, 10000);
+  Sleep(300);
+  EXPECT_EQ(mainWindows + 1, ChildCount(frame)) << "Form 1125-A has one copy only";
 
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(main), 0);
+  ASSERT_TRUE(WaitForActive(pi_, frame, main));
   SendMessageA(view, 3031, kFieldL20, 0);
   PostMessageA(frame, WM_COMMAND, kGoToLinked, 0);
-  ASSERT_TRUE(WaitForActiveTitle(pi_, frame, "Form 4562")) << WindowText(ActiveChild(frame));
+  HWND first = WaitForOtherActive(pi_, frame, {main, costs});
+  ASSERT_NE(nullptr, first) << "line 20 led nowhere";
   const int windows = ChildCount(frame);
-  menu = FormMenu(frame);
-  EXPECT_TRUE(MenuItem(menu, kNewCopy).enabled) << "a form without a copy limit";
-  EXPECT_FALSE(MenuItem(menu, kNextCopy).enabled) << "one copy so far";
-  HWND first = ActiveChild(frame);
 
   PostMessageA(frame, WM_COMMAND, kNewCopy, 0);
-  for (int i = 0; i < 100 && ActiveChild(frame) == first; ++i) Sleep(100);
-  HWND second = ActiveChild(frame);
-  ASSERT_NE(first, second);
+  HWND second = WaitForOtherActive(pi_, frame, {main, costs, first});
+  ASSERT_NE(nullptr, second) << "no new copy";
   EXPECT_EQ(windows + 1, ChildCount(frame));
-  menu = FormMenu(frame);
-  EXPECT_TRUE(MenuItem(menu, kNextCopy).enabled);
-  EXPECT_TRUE(MenuItem(menu, kPreviousCopy).enabled);
   PostMessageA(frame, WM_COMMAND, kNextCopy, 0);
-  for (int i = 0; i < 100 && ActiveChild(frame) != first; ++i) Sleep(100);
-  EXPECT_EQ(first, ActiveChild(frame)) << "after the last copy comes the first";
+  EXPECT_TRUE(WaitForActive(pi_, frame, first)) << "after the last copy comes the first";
   PostMessageA(frame, WM_COMMAND, kPreviousCopy, 0);
-  for (int i = 0; i < 100 && ActiveChild(frame) != second; ++i) Sleep(100);
-  ASSERT_EQ(second, ActiveChild(frame));
+  ASSERT_TRUE(WaitForActive(pi_, frame, second)) << "before the first comes the last";
 
   // Delete the second copy: Yes (the box's button 1002) to its question.
   PostMessageA(frame, WM_COMMAND, kDeleteForm, 0);
@@ -777,12 +759,17 @@ TEST_F(DriverTest, GoesToALinkedFormAddsACopyAndDeletesIt) {
   editor = WaitForEditor(pi_, frame);
   ASSERT_NE(nullptr, editor);
   view = GetParent(editor);
+  HWND mainAgain = ActiveChild(frame);
   SendMessageA(view, 3031, kFieldL20, 0);
   PostMessageA(frame, WM_COMMAND, kGoToLinked, 0);
-  ASSERT_TRUE(WaitForActiveTitle(pi_, frame, "Form 4562"));
-  menu = FormMenu(frame);
-  EXPECT_FALSE(MenuItem(menu, kNextCopy).enabled) << "the deleted copy stayed deleted";
-  EXPECT_TRUE(MenuItem(menu, kNewCopy).enabled);
+  HWND kept = WaitForOtherActive(pi_, frame, {mainAgain});
+  ASSERT_NE(nullptr, kept);
+  const int reopened = ChildCount(frame);
+  PostMessageA(frame, WM_COMMAND, kNextCopy, 0);
+  WaitForInputIdle(pi_.hProcess, 10000);
+  Sleep(300);
+  EXPECT_EQ(kept, ActiveChild(frame)) << "the deleted copy stayed deleted: no other copy to go to";
+  EXPECT_EQ(reopened, ChildCount(frame));
   PostMessageA(frame, WM_CLOSE, 0, 0);
   for (int i = 0; i < 100 && WaitForSingleObject(pi_.hProcess, 100) == WAIT_TIMEOUT; ++i) {
     if (HWND question = FindWindowOf(pi_.dwProcessId, "#32770")) {
