@@ -12,6 +12,7 @@
 #include "app/NamedCommandTarget.h"
 #include "foundation/Status.h"
 #include "framework/Wnd.h"
+#include "ui/InstanceQuestionDialog.h"
 #include "foundation/ItemArray.h"
 
 class CCmdUI;
@@ -32,7 +33,8 @@ public:
   virtual ~SecondModuleStrategy() = default;
 };
 
-// The list a form to add is picked from; the dialogs register it.
+// The list a form to add is picked from: the item pick dialog unless one
+// is set.
 class FormPickChooser {
 public:
   virtual ~FormPickChooser() = default;
@@ -79,28 +81,16 @@ enum : UINT {
   kMsgFormInstanceClosing = 3030,  // sent to the program's windows: lParam the instance that goes
 };
 
-// The questions a delete asks, shown by the dialogs that register them;
-// without one the program's message box asks.
-class InstanceDeleteQuestions {
-public:
-  virtual ~InstanceDeleteQuestions() = default;
-  // The question over the instance and what goes with it: IDYES deletes.
-  virtual int AskDelete(CWnd* owner, FormInstance* instance, const char* text) = 0;
-  // The instance's tree with the child that may not go, Yes disabled.
-  virtual void ShowBlocked(CWnd* owner, FormInstance* instance, const char* text) = 0;
-};
-void SetInstanceDeleteQuestions(InstanceDeleteQuestions* questions);
-
 // The document's form window the user works in: its active window, else
 // the one in the main window's active frame; null when none.
 CWnd* ActiveFormWindow(DocumentObject* document);
-InstanceDeleteQuestions* GetInstanceDeleteQuestions();
 
 // Deletes a form instance after its deletion test and the question; 4 is
 // the document's. The deletion test runs on every request: an instance it
 // refuses is never deleted (blocked: message 12308; a child that may not
-// go: the tree that names it).
-class FormInstanceCommand : public NamedCommandTarget {
+// go: the instance tree with Yes disabled). An allowed delete asks the
+// instance question; only Yes deletes.
+class FormInstanceCommand : public NamedCommandTarget, public InstanceQuestionSite {
 public:
   explicit FormInstanceCommand(ReturnFileDocument* document, const char* name = nullptr);
   ReturnFileDocument* GetDocument() const { return document_; }
@@ -121,6 +111,9 @@ public:
 
   // The instance being processed: null between runs.
   FormInstance* GetInstance() const { return instance_; }
+  // InstanceQuestionSite.
+  FormInstance* GetQuestionInstance() const override { return instance_; }
+  StatusCode ShowQuestionInstance(FormInstance* instance) override;
 
   afx_msg void OnDeleteForm();
   afx_msg void OnUpdateDeleteForm(CCmdUI* ui);

@@ -13,6 +13,7 @@
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
 #include "engine/document/InstanceMaker.h"
+#include "foundation/IteratorBase.h"
 #include "framework/Afx.h"
 #include "commands/FormWindowHandlers.h"
 #include "fields/FieldGridWindow.h"
@@ -21,6 +22,8 @@
 #include "render/ResourceString.h"
 #include "ui/FieldEditWindow.h"
 #include "ui/FormBoundWindow.h"
+#include "ui/InstanceTreeDialog.h"
+#include "ui/ItemPickDialog.h"
 #include "ui/MessageBox.h"
 
 namespace {
@@ -31,7 +34,66 @@ AddFormModule::AddFormModule(ReturnFileDocument* document, FormEngine* engine)
     : NamedCommandTarget(NameOf(DocumentModule::kAddForm)), document_(document), engine_(engine) {}
 
 namespace {
+
 FormPickChooser* gFormPickChooser = nullptr;
+
+// A form as a line of the pick list: its title, its name below.
+class FormPickItem : public PickItem {
+ public:
+  explicit FormPickItem(FormShape* form) : form_(form) {
+    char name[9] = "";
+    form->FormName().ToText(name);
+    name_ = name;
+    title_ = form->Title() != nullptr && *form->Title() != 0 ? form->Title() : name_;
+  }
+  const char* GetPickName() const override { return title_.c_str(); }
+  const char* GetPickDescription() const override { return name_.c_str(); }
+  FormShape* Form() const { return form_; }
+
+ private:
+  FormShape* form_;
+  std::string name_, title_;
+};
+
+// Walks the pick list's lines.
+class PickItemIterator : public IteratorBase {
+ public:
+  explicit PickItemIterator(std::vector<FormPickItem>& items) : items_(items) {}
+  void* Current() override { return at_ < items_.size() ? static_cast<PickItem*>(&items_[at_]) : nullptr; }
+  ::CompareCallback CompareCallback() const override { return nullptr; }
+  uint32_t UserData() const override { return 0; }
+  void* First() override { return Move(0); }
+  void* Last() override { return Move(items_.empty() ? 0 : items_.size() - 1); }
+  void* Next() override { return Move(at_ + 1); }
+  void* Previous() override { return Move(at_ == 0 ? items_.size() : at_ - 1); }
+
+ private:
+  void* Move(size_t at) {
+    at_ = at;
+    return Current();
+  }
+  std::vector<FormPickItem>& items_;
+  size_t at_ = 0;
+};
+
+// The program's pick list: the item pick dialog.
+class DialogFormPicker : public FormPickChooser {
+ public:
+  FormShape* ChooseForm(CWnd*, const std::vector<FormShape*>& forms) override {
+    std::vector<FormPickItem> items;
+    for (FormShape* f : forms) items.emplace_back(f);
+    PickItemIterator walk(items);
+    PickItem* chosen = nullptr;
+    ItemPickDialog dialog(&walk, &chosen);
+    if (dialog.DoModal() != IDOK || chosen == nullptr) return nullptr;
+    return static_cast<FormPickItem*>(chosen)->Form();
+  }
+};
+
+DialogFormPicker gDialogFormPicker;
+
+FormPickChooser* FormPicker() { return gFormPickChooser != nullptr ? gFormPickChooser : &gDialogFormPicker; }
+
 }  // namespace
 
 void SetFormPickChooser(FormPickChooser* chooser) { gFormPickChooser = chooser; }
@@ -45,7 +107,7 @@ END_MESSAGE_MAP()
 FormInstance* AddFormModule::AddForm(StatusCode* status) {
   *status = kStatusOk;
   FormDocument* active = document_ != nullptr ? document_->GetActiveReturn() : nullptr;
-  if (active == nullptr || gFormPickChooser == nullptr) {
+  if (active == nullptr) {
     *status = 6;
     return nullptr;
   }
@@ -54,7 +116,7 @@ FormInstance* AddFormModule::AddForm(StatusCode* status) {
     *status = 6;
     return nullptr;
   }
-  FormShape* chosen = gFormPickChooser->ChooseForm(AfxGetMainWnd(), forms);
+  FormShape* chosen = FormPicker()->ChooseForm(AfxGetMainWnd(), forms);
   if (chosen == nullptr) {
     *status = 25001;
     return nullptr;
@@ -75,7 +137,7 @@ void AddFormModule::OnAddForm() {
 
 void AddFormModule::OnUpdateAddForm(CCmdUI* ui) {
   FormDocument* active = document_ != nullptr ? document_->GetActiveReturn() : nullptr;
-  ui->Enable(active != nullptr && gFormPickChooser != nullptr && !FormsTakingACopy(active).empty());
+  ui->Enable(active != nullptr && !FormsTakingACopy(active).empty());
 }
 
 ShowFormsModule::ShowFormsModule(ReturnFileDocument* document, uint32_t value)
@@ -86,20 +148,11 @@ FormInstanceCommand::FormInstanceCommand(ReturnFileDocument* document, const cha
 
 namespace {
 
-InstanceDeleteQuestions* gDeleteQuestions = nullptr;
-
-std::string InstanceName(FormInstance* instance) {
-  TextString name;
-  if (instance == nullptr || instance->GetDisplayName(name, 0) != kStatusOk) return std::string();
-  return name.Text();
-}
 
 enum : int { kEnteredSubKind = 8 };  // the form kind filed on a line of its parent
 
 }  // namespace
 
-void SetInstanceDeleteQuestions(InstanceDeleteQuestions* questions) { gDeleteQuestions = questions; }
-InstanceDeleteQuestions* GetInstanceDeleteQuestions() { return gDeleteQuestions; }
 
 BEGIN_MESSAGE_MAP(FormInstanceCommand, CCmdTarget)
   ON_COMMAND(ID_CMD_DELETE_FORM, OnDeleteForm)
@@ -125,29 +178,31 @@ int FormInstanceCommand::ConfirmAndRun(FormInstance* instance, int ask, const ch
   } else {
     switch (DeleteStepFor(allowed, reasons, ask != 0)) {
       case DeleteStep::kRefuse: {
-        ResourceString message(IDS_DELETE_REFUSED);
-        MessageBoxDialog box(message.Text(), MB_OK | MB_ICONEXCLAMATION, IDS_DELETE_CAPTION);
+        ResourceString message(kStringNoOperation);
+        MessageBoxDialog box(message.Text(), MB_OK | MB_ICONEXCLAMATION, kStringNoOperationCaption);
         box.Run(owner);
         break;
       }
       case DeleteStep::kShowBlocking:
-        if (gDeleteQuestions != nullptr) {
-          gDeleteQuestions->ShowBlocked(owner, instance, text);
+        if (text != nullptr && *text != 0) {
+          TextString extra;
+          extra.AssignText(text);
+          InstanceTreeDialog tree(this, extra, InstanceTreeDialog::kNoYes);
+          tree.DoModal();
         } else {
-          ResourceString message(IDS_DELETE_BLOCKED);
-          MessageBoxDialog box(message.Text(), MB_OK | MB_ICONEXCLAMATION, IDS_DELETE_CAPTION);
-          box.Run(owner);
+          InstanceTreeDialog tree(this, InstanceTreeDialog::kNoYes);
+          tree.DoModal();
         }
         break;
       case DeleteStep::kAsk:
-        if (gDeleteQuestions != nullptr) {
-          goOn = gDeleteQuestions->AskDelete(owner, instance, text) == IDYES;
+        if (text != nullptr && *text != 0) {
+          TextString extra;
+          extra.AssignText(text);
+          InstanceQuestionDialog question(this, extra);
+          goOn = question.DoModal() == IDYES;
         } else {
-          ResourceString pattern(IDS_DELETE_QUESTION);
-          std::string question = FormatMenuText(pattern.Text(), InstanceName(instance).c_str());
-          if (text != nullptr && *text != 0) question.append("\n\n").append(text);
-          MessageBoxDialog box(question.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDS_DELETE_CAPTION);
-          goOn = box.Run(owner) == IDYES;
+          InstanceQuestionDialog question(this);
+          goOn = question.DoModal() == IDYES;
         }
         break;
       case DeleteStep::kRun:
@@ -163,6 +218,10 @@ int FormInstanceCommand::ConfirmAndRun(FormInstance* instance, int ask, const ch
       active->SetFocus();
   }
   return goOn ? 1 : 0;
+}
+
+StatusCode FormInstanceCommand::ShowQuestionInstance(FormInstance* instance) {
+  return document_ != nullptr ? document_->ShowFormInstance(instance, 0, 0) : StatusCode{6};
 }
 
 void FormInstanceCommand::CloseWindowOf(FormInstance* instance) {

@@ -19,8 +19,4 @@
 #define ID_CMD_ZOOM_ALL_LAST 24127
 #define ID_CMD_ZOOM_ALL_FIT 24128
 
-#define IDS_DELETE_QUESTION 12310     /* %s the form's name */
-#define IDS_DELETE_CAPTION 12307
-#define IDS_DELETE_REFUSED 12308
-#define IDS_DELETE_BLOCKED 12306      /* a form below this one cannot go */
 #define IDS_DELETE_MENU 12312         /* %s the form's title */

@@ -60,6 +60,16 @@ class FieldGridWindow : public FieldEditWindow {
                                        int upwards);
   virtual FieldCellFactory* CreateFieldCellFactory();
 
+  // The field order of the dialogs over the view: its tab order.
+  void GetCurrentPosition(uint16_t& field, uint16_t& sub) const override { GetPosition(field, sub); }
+  StatusCode GetFirstPosition(uint16_t& field, uint16_t& sub, int backwards) override {
+    return FirstField(field, sub, backwards);
+  }
+  StatusCode GetAdjacentPosition(uint16_t& outField, uint16_t& outSub, uint16_t field, uint16_t sub,
+                                 int direction) override {
+    return NextTabField(outField, outSub, field, sub, direction, nullptr, nullptr);
+  }
+
   // The view's keys: 1 when the key was used.
   virtual int OnKeyDown(UINT key);
   virtual int HandleOtherKey(UINT key);

@@ -48,18 +48,6 @@ class RecordingDelete : public FormInstanceCommand {
   void SendBroadcast(UINT message, FormInstance* instance) override { sent.push_back({message, instance}); }
 };
 
-class FakeQuestions : public InstanceDeleteQuestions {
- public:
-  int AskDelete(CWnd*, FormInstance* instance, const char* text) override {
-    asked.push_back({instance, text ? text : ""});
-    return answer;
-  }
-  void ShowBlocked(CWnd*, FormInstance* instance, const char*) override { blocked.push_back(instance); }
-  int answer = IDYES;
-  std::vector<std::pair<FormInstance*, std::string>> asked;
-  std::vector<FormInstance*> blocked;
-};
-
 class FormCommandsTest : public DocumentTestBase {
  protected:
   void SetUp() override {
@@ -80,10 +68,8 @@ class FormCommandsTest : public DocumentTestBase {
     document_.reset(new ShowingDocument(&status, set_.get()));
     ASSERT_EQ(0, status);
     ASSERT_NE(nullptr, document_->NewReturnOf(&status, l));
-    SetInstanceDeleteQuestions(nullptr);
   }
   void TearDown() override {
-    SetInstanceDeleteQuestions(nullptr);
     document_.reset();
     DocumentTestBase::TearDown();
   }
@@ -111,6 +97,13 @@ class FormCommandsTest : public DocumentTestBase {
       if (i == instance) return true;
     return false;
   }
+  // The template ids of the dialogs shown since the hook began.
+  static std::vector<UINT> Dialogs() {
+    std::vector<UINT> ids;
+    for (const auto& shown : AfxTestHook::Transcript())
+      if (shown.kind == AfxTestHook::kDialog) ids.push_back(shown.id);
+    return ids;
+  }
   size_t WindowsOf(FormInstance* instance) {
     size_t n = 0;
     for (CWnd* w : document_->GetWindowList())
@@ -130,7 +123,7 @@ TEST_F(FormCommandsTest, ChildrenCloseLastFirstThenTheFormItself) {
   Window(first);
   Window(depr);
   RecordingDelete command(document_.get());
-  AfxTestHook::QueueMessageBox(IDYES);
+  AfxTestHook::QueueDialog(12212, IDYES);
   EXPECT_EQ(1, command.ConfirmAndRun(depr, 1, ""));
   EXPECT_EQ(0, command.GetLastStatus());
   const std::vector<std::pair<UINT, FormInstance*>> expected = {
@@ -140,9 +133,8 @@ TEST_F(FormCommandsTest, ChildrenCloseLastFirstThenTheFormItself) {
   EXPECT_FALSE(Holds(first));
   EXPECT_EQ(0u, document_->GetWindowList().size()) << "the form's window and its child's closed";
   EXPECT_EQ(nullptr, command.GetInstance());
-  ASSERT_EQ(1u, Boxes().size());
-  EXPECT_EQ(UINT(MB_YESNO), Boxes()[0].type & MB_TYPEMASK);
-  EXPECT_NE(std::string::npos, std::string(Boxes()[0].text).find("Form 4562"));
+  EXPECT_EQ(std::vector<UINT>{12212}, Dialogs()) << "the instance question";
+  EXPECT_TRUE(Boxes().empty());
   EXPECT_TRUE(document_->IsModified());
 }
 
@@ -157,44 +149,50 @@ TEST_F(FormCommandsTest, AStatementTellsItsParentAfterItGoes) {
   EXPECT_FALSE(Holds(statement));
   EXPECT_TRUE(Holds(main));
   EXPECT_TRUE(Boxes().empty()) << "no question without the ask flag";
+  EXPECT_TRUE(Dialogs().empty());
 }
 
-// Each refusal, asked or not: nothing is deleted and no question is put.
+// Each refusal, asked or not: nothing is deleted and no question is put;
+// a child that must stay shows the tree with Yes disabled.
 TEST_F(FormCommandsTest, RefusedFormsAreNeverDeleted) {
-  FakeQuestions questions;
-  SetInstanceDeleteQuestions(&questions);
   FormInstance* blocked = Top("DEPR");
   blocked->AddFlags(kInstanceNoDelete);
   FormInstance* holder = Top("DEPR");
   Child(holder, "KEPT")->AddFlags(kInstanceNoDelete);
+  int yesDisabled = 0;
   for (int ask : {1, 0}) {
     SCOPED_TRACE(ask);
     RecordingDelete command(document_.get());
     AfxTestHook::QueueMessageBox(IDOK);
     EXPECT_EQ(0, command.ConfirmAndRun(blocked, ask, ""));
+    AfxTestHook::QueueDialog(12214, IDNO, [&](CWnd* d) {
+      if (!IsWindowEnabled(GetDlgItem(d->GetSafeHwnd(), IDYES))) ++yesDisabled;
+    });
     EXPECT_EQ(0, command.ConfirmAndRun(holder, ask, ""));
     EXPECT_TRUE(command.sent.empty());
   }
   EXPECT_TRUE(Holds(blocked));
   EXPECT_TRUE(Holds(holder));
-  EXPECT_TRUE(questions.asked.empty());
-  EXPECT_EQ((std::vector<FormInstance*>{holder, holder}), questions.blocked) << "the tree names the child that stays";
+  EXPECT_EQ((std::vector<UINT>{12214, 12214}), Dialogs()) << "the tree, never the question";
+  EXPECT_EQ(2, yesDisabled);
   ASSERT_EQ(2u, Boxes().size());
-  EXPECT_EQ(LoadText(IDS_DELETE_REFUSED), std::string(Boxes()[0].text));
-  EXPECT_EQ(LoadText(IDS_DELETE_CAPTION), std::string(Boxes()[0].caption));
+  EXPECT_EQ(LoadText(12308), std::string(Boxes()[0].text));
+  EXPECT_EQ(LoadText(12307), std::string(Boxes()[0].caption));
 }
 
 TEST_F(FormCommandsTest, ANoToTheQuestionKeepsTheForm) {
-  FakeQuestions questions;
-  questions.answer = IDNO;
-  SetInstanceDeleteQuestions(&questions);
   FormInstance* depr = Top("DEPR");
   RecordingDelete command(document_.get());
-  EXPECT_EQ(0, command.Run(depr, 1, IDS_DELETE_BLOCKED));
+  std::string extra;
+  AfxTestHook::QueueDialog(12213, IDNO, [&](CWnd* d) {
+    char text[256] = "";
+    GetDlgItemTextA(d->GetSafeHwnd(), 1001, text, sizeof text);
+    extra = text;
+  });
+  EXPECT_EQ(0, command.Run(depr, 1, 20502));
   EXPECT_TRUE(Holds(depr));
-  ASSERT_EQ(1u, questions.asked.size());
-  EXPECT_EQ(LoadText(IDS_DELETE_BLOCKED), questions.asked[0].second) << "the text of the id goes with the question";
-  questions.answer = IDYES;
+  EXPECT_EQ(LoadText(20502), extra) << "the text of the id goes with the question";
+  AfxTestHook::QueueDialog(12212, IDYES);
   EXPECT_EQ(1, command.Run(depr, 1, 0));
   EXPECT_FALSE(Holds(depr));
 }
@@ -217,7 +215,7 @@ TEST_F(FormCommandsTest, TheMenuTextNamesTheActiveForm) {
   EXPECT_TRUE(command.OnCmdMsg(ID_CMD_DELETE_FORM, CN_UPDATE_COMMAND_UI, &textUi, nullptr));
   EXPECT_TRUE(textUi.m_bEnabled);
   EXPECT_EQ("&Delete Form 4562", textUi.last);
-  AfxTestHook::QueueMessageBox(IDYES);
+  AfxTestHook::QueueDialog(12212, IDYES);
   EXPECT_TRUE(command.OnCmdMsg(ID_CMD_DELETE_FORM, CN_COMMAND, nullptr, nullptr));
   EXPECT_FALSE(Holds(depr));
   EXPECT_EQ(0u, WindowsOf(depr));
@@ -289,14 +287,13 @@ TEST_F(FormCommandsTest, TheFiledFormDeleteAlwaysAsksOnce) {
   ConfirmingDataHandler handler(main, document_.get(), 12210);
 
   FormInstance* own = Child(main, "STMT");
-  AfxTestHook::QueueMessageBox(IDNO);
+  AfxTestHook::QueueDialog(12212, IDNO);
   EXPECT_EQ(0, handler.RunDelete(own));
   EXPECT_TRUE(Holds(own)) << "No to the delete question";
-  AfxTestHook::QueueMessageBox(IDYES);
+  AfxTestHook::QueueDialog(12212, IDYES);
   EXPECT_EQ(1, handler.RunDelete(own));
   EXPECT_FALSE(Holds(own));
-  ASSERT_EQ(2u, Boxes().size());
-  EXPECT_EQ(LoadText(IDS_DELETE_CAPTION), std::string(Boxes()[1].caption));
+  EXPECT_EQ((std::vector<UINT>{12212, 12212}), Dialogs());
 
   FormInstance* brought = Child(main, "STMT");
   link->linked = brought;
@@ -309,9 +306,10 @@ TEST_F(FormCommandsTest, TheFiledFormDeleteAlwaysAsksOnce) {
   EXPECT_EQ(1, handler.RunDelete(brought));
   EXPECT_FALSE(Holds(brought));
   EXPECT_EQ((std::vector<FormInstance*>{brought, brought}), link->released);
-  ASSERT_EQ(4u, Boxes().size()) << "one question for each linked delete";
-  EXPECT_EQ(LoadText(20502), std::string(Boxes()[3].text));
-  EXPECT_EQ(UINT(MB_YESNO), Boxes()[3].type & MB_TYPEMASK);
+  ASSERT_EQ(2u, Boxes().size()) << "one question for each linked delete";
+  EXPECT_EQ(LoadText(20502), std::string(Boxes()[1].text));
+  EXPECT_EQ(UINT(MB_YESNO), Boxes()[1].type & MB_TYPEMASK);
+  EXPECT_EQ(2u, Dialogs().size()) << "no delete question after the link's";
 }
 
 // The filed form of the current line: shown (1000) or deleted (1001).
@@ -333,7 +331,7 @@ TEST_F(FormCommandsTest, TheFiledFormDialogShowsOrDeletes) {
   EXPECT_EQ(1000, handler.RunLinkedForm());
   EXPECT_EQ((std::vector<std::pair<FormInstance*, uint16_t>>{{filed, 0}}), document_->shown);
   AfxTestHook::QueueDialog(12210, 1001);
-  AfxTestHook::QueueMessageBox(IDYES);
+  AfxTestHook::QueueDialog(12212, IDYES);
   EXPECT_EQ(1001, handler.RunLinkedForm());
   EXPECT_FALSE(Holds(filed));
 }
@@ -466,7 +464,7 @@ TEST_F(FormCommandsTest, AddFormOffersWhatTheReturnCanTakeAndShowsTheNewCopy) {
   CCmdUI ui;
   ui.m_nID = ID_CMD_ADD_FORM;
   EXPECT_TRUE(add.OnCmdMsg(ID_CMD_ADD_FORM, CN_UPDATE_COMMAND_UI, &ui, nullptr));
-  EXPECT_FALSE(ui.m_bEnabled) << "no list to pick from";
+  EXPECT_TRUE(ui.m_bEnabled);
   FakePicker picker;
   SetFormPickChooser(&picker);
   Top("ONE");
@@ -491,6 +489,21 @@ TEST_F(FormCommandsTest, AddFormOffersWhatTheReturnCanTakeAndShowsTheNewCopy) {
   EXPECT_EQ(nullptr, add.AddForm(&status));
   EXPECT_EQ(25001, status) << "cancelled";
   SetFormPickChooser(nullptr);
+
+  // The program's pick list: a line picked in the item pick dialog.
+  document_->shown.clear();
+  AfxTestHook::QueueDialog(12205, IDOK, [](CWnd* d) {
+    HWND list = GetDlgItem(d->GetSafeHwnd(), 1000);
+    const LRESULT line = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Form 4562"));
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+    SendMessageA(d->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  });
+  FormInstance* picked = add.AddForm(&status);
+  ASSERT_NE(nullptr, picked);
+  EXPECT_EQ(first->GetDefinition(), picked->GetDefinition()) << "the line of Form 4562";
+  AfxTestHook::QueueDialog(12205, IDCANCEL);
+  EXPECT_EQ(nullptr, add.AddForm(&status));
+  EXPECT_EQ(25001, status);
 }
 
 }  // namespace

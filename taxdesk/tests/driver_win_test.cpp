@@ -717,14 +717,14 @@ TEST_F(DriverTest, GoesToALinkedFormAddsACopyAndDeletesIt) {
   PostMessageA(frame, WM_COMMAND, kPreviousCopy, 0);
   ASSERT_TRUE(WaitForActive(pi_, frame, second)) << "before the first comes the last";
 
-  // Delete the second copy: Yes (the box's button 1002) to its question.
+  // Delete the second copy: Yes to the question that names it.
   PostMessageA(frame, WM_COMMAND, kDeleteForm, 0);
   bool answered = false;
   for (int i = 0; i < 100 && !answered; ++i) {
     if (HWND question = FindWindowOf(pi_.dwProcessId, "#32770")) {
-      HWND yes = GetDlgItem(question, 1002);
+      HWND yes = GetDlgItem(question, IDYES);
       ASSERT_NE(nullptr, yes);
-      PostMessageA(question, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), reinterpret_cast<LPARAM>(yes));
+      PostMessageA(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(yes));
       answered = true;
     }
     Sleep(100);
