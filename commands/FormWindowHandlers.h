@@ -13,6 +13,7 @@
 class CCmdUI;
 class CWnd;
 class FormEngine;
+class FieldListDialog;
 class FormInstance;
 class ReturnFileDocument;
 
@@ -105,16 +106,30 @@ private:
   CWnd* window_;
 };
 
-// 3: the window and a value (0), under a name.
+// 3: the window and a value (0), under a name: goes to a field picked in
+// the field list of the window's form (template 12208).
 class WindowValueHandler : public NamedCommandTarget {
 public:
   explicit WindowValueHandler(CWnd* window, const char* name = nullptr);
+  ~WindowValueHandler() override;
   CWnd* GetWindow() const { return window_; }
   uint32_t GetValue() const { return value_; }
+  // Makes the dialog when there is none: 3 when it cannot be made.
+  virtual StatusCode MakeFieldDialog();
+  // 1 while the window's return takes the command (an active return whose
+  // library is not of flag 0x1000).
+  int IsAvailable() const;
+  // Runs the dialog; OK moves the window to the picked field.
+  StatusCode GoToPickedField();
+
+  afx_msg void OnGoToField();
+  afx_msg void OnUpdateGoToField(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
 
 private:
   CWnd* window_;
   uint32_t value_ = 0;
+  FieldListDialog* dialog_ = nullptr;
 };
 
 // 4: one pointer, under a name.

@@ -1,23 +1,28 @@
 #include "commands/FormWindowHandlers.h"
 
-#include "commands/CommandNames.h"
+#include <new>
 
+#include "app/AppBase.h"
 #include "app/ReturnFileDocument.h"
 #include "app/SessionEnvironment.h"
+#include "commands/CommandNames.h"
+#include "commands/DocumentModules.h"
 #include "commands/FormCommandIds.h"
 #include "commands/FormCommandRules.h"
+#include "document/FormDocument.h"
 #include "document/FormInstance.h"
+#include "document/FormShape.h"
 #include "engine/document/InstanceMaker.h"
 #include "engine/document/ReturnEngine.h"
-#include "app/AppBase.h"
-#include "commands/DocumentModules.h"
-#include "render/ResourceString.h"
-#include "ui/BaseDialog.h"
-#include "ui/MessageBox.h"
+#include "fields/FieldGridWindow.h"
 #include "framework/Afx.h"
 #include "framework/Menu.h"
+#include "render/ResourceString.h"
+#include "ui/BaseDialog.h"
 #include "ui/FieldEditWindow.h"
+#include "ui/FieldListDialog.h"
 #include "ui/FormBoundWindow.h"
+#include "ui/MessageBox.h"
 
 namespace {
 const char* Or(const char* name, FormWindowHandler h) { return name ? name : FormWindowHandlerName(h); }
@@ -124,6 +129,49 @@ WindowCommandHandler::WindowCommandHandler(CWnd* window, const char* name)
 
 WindowValueHandler::WindowValueHandler(CWnd* window, const char* name)
     : NamedCommandTarget(Or(name, FormWindowHandler::kWindowValue)), window_(window) {}
+
+WindowValueHandler::~WindowValueHandler() { delete dialog_; }
+
+BEGIN_MESSAGE_MAP(WindowValueHandler, CCmdTarget)
+  ON_COMMAND(ID_CMD_GO_TO_FIELD, OnGoToField)
+  ON_UPDATE_COMMAND_UI(ID_CMD_GO_TO_FIELD, OnUpdateGoToField)
+END_MESSAGE_MAP()
+
+StatusCode WindowValueHandler::MakeFieldDialog() {
+  if (dialog_ != nullptr) return kStatusOk;
+  auto* view = DYNAMIC_DOWNCAST(FormBoundWindow, window_);
+  if (view == nullptr) return 6;
+  CWinApp* app = AfxGetApp();
+  if (app != nullptr) app->DoWaitCursor(1);
+  dialog_ = new (std::nothrow) FieldListDialog(view);
+  if (app != nullptr) app->DoWaitCursor(-1);
+  return dialog_ != nullptr ? kStatusOk : StatusCode{3};
+}
+
+int WindowValueHandler::IsAvailable() const {
+  ReturnFileDocument* document = FormWindowDocument(window_);
+  FormDocument* active = document != nullptr ? document->GetActiveReturn() : nullptr;
+  if (active == nullptr || FormWindowInstance(window_) == nullptr) return 0;
+  FormCatalog* library = active->GetFormLibrary();
+  return library != nullptr && (library->LibraryFlags() & 0x1000) == 0 ? 1 : 0;
+}
+
+StatusCode WindowValueHandler::GoToPickedField() {
+  if (IsAvailable() == 0) return 6;
+  StatusCode status = MakeFieldDialog();
+  if (status != kStatusOk) return status;
+  if (dialog_->DoModal() == IDOK) {
+    if (auto* grid = DYNAMIC_DOWNCAST(FieldGridWindow, window_))
+      status = grid->GoToField(static_cast<uint16_t>(dialog_->GetField()), static_cast<uint16_t>(dialog_->GetSub()), 1, 0);
+  }
+  delete dialog_;
+  dialog_ = nullptr;
+  return status;
+}
+
+void WindowValueHandler::OnGoToField() { GoToPickedField(); }
+
+void WindowValueHandler::OnUpdateGoToField(CCmdUI* ui) { ui->Enable(IsAvailable()); }
 
 NamedDataHandler::NamedDataHandler(void* data, const char* name)
     : NamedCommandTarget(Or(name, FormWindowHandler::kNamedData)), data_(data) {}

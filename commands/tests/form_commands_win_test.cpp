@@ -506,4 +506,51 @@ TEST_F(FormCommandsTest, AddFormOffersWhatTheReturnCanTakeAndShowsTheNewCopy) {
   EXPECT_EQ(25001, status);
 }
 
+// A form view over fields 1 to 3 that records where it is sent.
+class RecordingGrid : public FieldGridWindow {
+ public:
+  RecordingGrid(StatusCode* status, DocumentObject* document, FormInstance* instance)
+      : FieldGridWindow(status, document, instance) {}
+  StatusCode GetFirstPosition(uint16_t& field, uint16_t& sub, int backwards) override {
+    field = backwards ? 3 : 1;
+    sub = 0;
+    return 0;
+  }
+  StatusCode GetAdjacentPosition(uint16_t& outField, uint16_t& outSub, uint16_t field, uint16_t, int direction) override {
+    outField = static_cast<uint16_t>(direction == 0 ? field % 3 + 1 : (field + 1) % 3 + 1);
+    outSub = 0;
+    return 0;
+  }
+  StatusCode GoToField(uint16_t field, uint16_t sub, int scroll, int keep) override {
+    went.push_back({field, sub});
+    (void)scroll, (void)keep;
+    return 0;
+  }
+  std::vector<std::pair<uint16_t, uint16_t>> went;
+};
+
+TEST_F(FormCommandsTest, GoToFieldMovesToThePickedField) {
+  auto* form = static_cast<MemoryForm*>(document_->GetActiveReturn()->GetFormLibrary()->FindForm(NameKey("ONE")));
+  form->AddField("NAME", 7);
+  form->AddField("AMOUNT", 11);
+  form->AddField("TOTAL", 11);
+  StatusCode status = 0;
+  RecordingGrid grid(&status, document_.get(), Top("ONE"));
+  ASSERT_EQ(0, status);
+  WindowValueHandler handler(&grid);
+  EXPECT_EQ(1, handler.IsAvailable());
+  AfxTestHook::QueueDialog(12208, IDOK, [](CWnd* d) {
+    HWND list = GetDlgItem(d->GetSafeHwnd(), 1003);
+    const LRESULT lines = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(lines - 1), 0);
+  });
+  EXPECT_TRUE(handler.OnCmdMsg(ID_CMD_GO_TO_FIELD, CN_COMMAND, nullptr, nullptr));
+  ASSERT_EQ(1u, grid.went.size()) << "OK goes to the picked field";
+  EXPECT_EQ(3, grid.went[0].first) << "the last line";
+  AfxTestHook::QueueDialog(12208, IDCANCEL);
+  EXPECT_EQ(0, handler.GoToPickedField());
+  EXPECT_EQ(1u, grid.went.size()) << "Cancel stays";
+  EXPECT_EQ((std::vector<UINT>{12208, 12208}), Dialogs());
+}
+
 }  // namespace

@@ -657,11 +657,15 @@ bool WaitForActive(const PROCESS_INFORMATION& pi, HWND frame, HWND window) {
 
 // Form 1120 page 1's lines whose values other forms carry in.
 constexpr WPARAM kFieldL2 = 13, kFieldL20 = 31;
-enum : UINT { kDeleteForm = 24100, kNextCopy = 24101, kPreviousCopy = 24102, kNewCopy = 24103, kGoToLinked = 24104 };
+enum : UINT {
+  kDeleteForm = 24100, kNextCopy = 24101, kPreviousCopy = 24102, kNewCopy = 24103, kGoToLinked = 24104,
+  kGoToField = 24109,
+};
 
 }  // namespace
 
-// The form commands a preparer uses most: a one-copy form takes no copy;
+// The form commands a preparer uses most: a field picked from the list; a
+// one-copy form takes no copy;
 // from line 20 to the Form 4562 it is carried from, a second copy added,
 // the copies stepped through, the second deleted after its question; saved
 // and reopened, one copy is left.
@@ -679,6 +683,45 @@ TEST_F(DriverTest, GoesToALinkedFormAddsACopyAndDeletesIt) {
   HWND editor = WaitForEditor(pi_, frame);
   ASSERT_NE(nullptr, editor);
   HWND view = GetParent(editor);
+
+  // Go to the name field, picked by its line in the field list.
+  SendMessageA(view, 3031, kFieldL2, 0);
+  const std::string name = FieldText(view, 1);
+  SendMessageA(view, 3031, kFieldL2, 0);
+  PostMessageA(frame, WM_COMMAND, kGoToField, 0);
+  bool picked = false;
+  std::string seen;
+  for (int i = 0; i < 100 && !picked; ++i) {
+    Sleep(100);
+    HWND dialog = FindWindowOf(pi_.dwProcessId, "#32770");
+    HWND list = dialog ? GetDlgItem(dialog, 1003) : nullptr;
+    if (list == nullptr) continue;
+    const LRESULT lines = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    seen = std::to_string(lines) + " lines";
+    for (LRESULT line = 0; line < lines; ++line) {
+      // The list holds wide texts.
+      wchar_t wide[512] = L"";
+      if (SendMessageW(list, LB_GETTEXTLEN, line, 0) >= LRESULT(sizeof wide / sizeof wide[0])) continue;
+      SendMessageW(list, LB_GETTEXT, line, reinterpret_cast<LPARAM>(wide));
+      char text[512] = "";
+      WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+      if (line == 0) seen += std::string(", first [") + text + "]";
+      if (std::string(text).find("Name\t") == std::string::npos) continue;
+      SendMessageA(list, LB_SETCURSEL, line, 0);
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+      picked = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(picked) << "no field list with the name line: " << seen;
+  std::string atName;
+  for (int i = 0; i < 50 && atName != name; ++i) {
+    WaitForInputIdle(pi_.hProcess, 1000);
+    HWND shown = VisibleEditor(view);
+    atName = shown ? ControlText(shown) : "";
+    if (atName != name) Sleep(100);
+  }
+  EXPECT_EQ(name, atName) << "the view went to the name field";
 
   // Line 2 goes to Form 1125-A, line 20 to the Form 4562 it is carried from.
   HWND main = ActiveChild(frame);
