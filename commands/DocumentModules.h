@@ -7,6 +7,7 @@
 // (module 16) lives with the accounting-data link, NavigationModule
 // (module 9) in NavigationModule.h.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/NamedCommandTarget.h"
@@ -180,10 +181,22 @@ private:
   uint16_t flag_ = 0;
 };
 
-// 8: bound to nothing.
+// 8: bound to nothing: shows the notes file installed beside the program
+// (string 10587) in the program's message box; with Ctrl held down it then
+// sends 10034 to the main window.
 class GuardedTextValueModule : public NamedCommandTarget {
 public:
-  GuardedTextValueModule();
+  // The module whose folder holds the file: null for the program.
+  explicit GuardedTextValueModule(HMODULE module = nullptr);
+  // The file's lines, each ended by a line break; empty when it cannot be read.
+  static std::string ReadProgramTextFile(HMODULE module, const char* name);
+
+  afx_msg void ShowProgramTextFile();
+  afx_msg void OnUpdateShowProgramTextFile(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  HMODULE module_;
 };
 
 // 10: bound to the document and a value (0); its command opens dialog 5658.

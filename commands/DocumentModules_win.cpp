@@ -14,6 +14,7 @@
 #include "document/FormShape.h"
 #include "engine/document/InstanceMaker.h"
 #include "foundation/IteratorBase.h"
+#include "foundation/StreamBase.h"
 #include "framework/Afx.h"
 #include "commands/FormWindowHandlers.h"
 #include "fields/FieldGridWindow.h"
@@ -319,7 +320,53 @@ ListCommandModule::ListCommandModule(ReturnFileDocument* document, const char* n
 GuardedListCommandModule::GuardedListCommandModule(ReturnFileDocument* document)
     : ListCommandModule(document, NameOf(DocumentModule::kGuardedListCommand)) {}
 
-GuardedTextValueModule::GuardedTextValueModule() : NamedCommandTarget(NameOf(DocumentModule::kGuardedTextValue)) {}
+GuardedTextValueModule::GuardedTextValueModule(HMODULE module)
+    : NamedCommandTarget(NameOf(DocumentModule::kGuardedTextValue)), module_(module) {}
+
+namespace {
+enum : uint16_t { kIdsNotesFile = 10587, kIconNotes = 31233 };
+enum : UINT { kCmdNotesFollowUp = 10034 };
+}  // namespace
+
+BEGIN_MESSAGE_MAP(GuardedTextValueModule, CCmdTarget)
+  ON_COMMAND(ID_CMD_SHOW_NOTES, ShowProgramTextFile)
+  ON_UPDATE_COMMAND_UI(ID_CMD_SHOW_NOTES, OnUpdateShowProgramTextFile)
+END_MESSAGE_MAP()
+
+std::string GuardedTextValueModule::ReadProgramTextFile(HMODULE module, const char* name) {
+  char path[512] = "";
+  const DWORD length = ::GetModuleFileNameA(module, path, sizeof path - 1);
+  if (length == 0 || length >= sizeof path - 1) return std::string();
+  std::string file(path, length);
+  const size_t slash = file.rfind('\\');
+  file = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + (name != nullptr ? name : "");
+  StatusCode status = kStatusOk;
+  FileInputStream stream(&status, file.c_str(), StreamBase::kText);
+  std::string text;
+  if (status != kStatusOk) return text;
+  char line[512];
+  while (stream.GetError() == kStatusOk) {
+    const uint16_t count = stream.GetLine(line, sizeof line);
+    // The read that meets the end of the file brings no line of its own.
+    if (count == 0 && stream.GetError() != kStatusOk) break;
+    text.append(line).append("\n");
+  }
+  return text;
+}
+
+void GuardedTextValueModule::ShowProgramTextFile() {
+  ResourceString name(kIdsNotesFile);
+  const std::string text = ReadProgramTextFile(module_, name.Text());
+  if (!text.empty()) {
+    MessageBoxDialog box(text.c_str(), MB_OK, 0xFFFF, nullptr, kIconNotes);
+    box.Run(nullptr);
+  }
+  if ((::GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+    if (auto* app = dynamic_cast<AppBase*>(AfxGetApp())) app->SendCommand(kCmdNotesFollowUp, 0, 0);
+  }
+}
+
+void GuardedTextValueModule::OnUpdateShowProgramTextFile(CCmdUI* ui) { ui->Enable(TRUE); }
 
 PositionDialogModule::PositionDialogModule(ReturnFileDocument* document, uint32_t value)
     : NamedCommandTarget(NameOf(DocumentModule::kPositionDialog)), document_(document), value_(value) {}

@@ -13,6 +13,7 @@
 #define ID_CMD_ADD_FORM 24108         /* a form picked from those the return can take another copy of */
 #define ID_CMD_GO_TO_FIELD 24109      /* a field picked in the form's field list */
 #define ID_CMD_HIGHLIGHT 24107        /* the return's "highlight entry fields" switch */
+#define ID_CMD_SHOW_NOTES 24129       /* the notes file beside the program */
 #define ID_CMD_ZOOM_FIRST 24110       /* 60, 80, ... 200 percent: 24110-24117 */
 #define ID_CMD_ZOOM_LAST 24117
 #define ID_CMD_ZOOM_FIT 24118

@@ -553,4 +553,59 @@ TEST_F(FormCommandsTest, GoToFieldMovesToThePickedField) {
   EXPECT_EQ((std::vector<UINT>{12208, 12208}), Dialogs());
 }
 
+// Records the commands the main window is sent.
+class CommandFrame : public CFrameWnd {
+ public:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    commands.push_back(LOWORD(wParam));
+    return CFrameWnd::OnCommand(wParam, lParam);
+  }
+  std::vector<UINT> commands;
+};
+
+void HoldControl(bool down) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+// The notes file beside the program: its three lines in the message box;
+// with Ctrl held 10034 follows; a missing file shows nothing.
+TEST_F(FormCommandsTest, TheNotesFileShowsItsLinesAndCtrlSendsTheFollowUp) {
+  char exe[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, exe, sizeof exe);
+  std::string folder(exe);
+  folder = folder.substr(0, folder.rfind('\\') + 1);
+  const std::string notes = folder + LoadText(10587);
+  WriteFileBytes(notes, "First line\r\nSecond line\r\nThird line\r\n");
+  GuardedTextValueModule module;
+  AfxTestHook::QueueMessageBox(IDOK);
+  HoldControl(false);
+  EXPECT_TRUE(module.OnCmdMsg(ID_CMD_SHOW_NOTES, CN_COMMAND, nullptr, nullptr));
+  ASSERT_EQ(1u, Boxes().size());
+  EXPECT_EQ("First line\nSecond line\nThird line\n", std::string(Boxes()[0].text));
+  EXPECT_EQ(UINT(MB_OK), Boxes()[0].type & MB_TYPEMASK);
+
+  CommandFrame frame;
+  ASSERT_TRUE(frame.Create(nullptr, "commands", WS_OVERLAPPEDWINDOW));
+  CWnd* kept = AfxGetApp()->m_pMainWnd;
+  AfxGetApp()->m_pMainWnd = &frame;
+  AfxTestHook::QueueMessageBox(IDOK);
+  HoldControl(true);
+  module.ShowProgramTextFile();
+  HoldControl(false);
+  EXPECT_EQ(std::vector<UINT>{10034}, frame.commands);
+  EXPECT_EQ(2u, Boxes().size());
+
+  DeleteFileA(notes.c_str());
+  HoldControl(true);
+  module.ShowProgramTextFile();
+  HoldControl(false);
+  EXPECT_EQ(2u, Boxes().size()) << "a missing file shows nothing";
+  EXPECT_EQ((std::vector<UINT>{10034, 10034}), frame.commands) << "the Ctrl check still runs";
+  AfxGetApp()->m_pMainWnd = kept;
+  frame.DestroyWindow();
+}
+
 }  // namespace
