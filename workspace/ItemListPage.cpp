@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "document/DocumentFile.h"
+#include "document/NavigationState.h"
 #include "framework/App.h"
+#include "workspace/ItemListPageMaker.h"
 
 #include "workspace/WorkspaceFactory.h"
 #include "workspace/WorkspaceTabs.h"
@@ -173,4 +176,14 @@ StatusCode ItemListPage::ShowSelected() {
   GetItemTable()->Select(position);
   std::unique_ptr<ItemAction> action(GetSelectedAction());
   return action != nullptr ? action->GoTo() : 0;
+}
+
+CWnd* MakeItemListPage(WorkspaceWindow* window) {
+  if (window == nullptr) return nullptr;
+  NavigationContext* context = window->GetNavigationContext();
+  DocumentFile* file = context != nullptr ? context->GetFile() : nullptr;
+  auto* component =
+      file != nullptr ? static_cast<ItemTableComponent*>(file->FindComponent(ItemTableComponent::kKey)) : nullptr;
+  return new (std::nothrow) ItemListPage(window, component != nullptr ? &component->Table() : nullptr, 75,
+                                         window->GetScreenFont(WorkspaceWindow::kTextFont));
 }
