@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "workspace/ItemActions.h"
 #include "workspace/ItemListRows.h"
 
 IMPLEMENT_DYNAMIC(DocumentItemListWindow, OwnerDrawList)
@@ -116,6 +117,8 @@ StatusCode DocumentItemListWindow::OnRowsRemoved(uint16_t, uint16_t) {
 }
 
 std::unique_ptr<ItemRecordSource> DocumentItemListWindow::MakeRowSource(const uint8_t* record) {
+  ItemAction* action = CreateItemActionFor(record, names_);
+  if (action != nullptr) return std::unique_ptr<ItemRecordSource>(action);
   return std::make_unique<ItemRecordSource>(record, names_);
 }
 

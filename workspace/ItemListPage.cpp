@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/DocumentFile.h"
+#include "document/NameIndexComponent.h"
 #include "document/NavigationState.h"
 #include "framework/App.h"
 #include "workspace/ItemListPageMaker.h"
@@ -20,10 +21,12 @@ BEGIN_MESSAGE_MAP(ItemListPage, ItemTablePanel)
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-ItemListPage::ItemListPage(WorkspaceWindow* workspace, DocumentItemTable* table, uint32_t value, HFONT font)
+ItemListPage::ItemListPage(WorkspaceWindow* workspace, DocumentItemTable* table, uint32_t value, HFONT font,
+                           const NameTable* names)
     : ItemTablePanel(workspace != nullptr ? workspace->GetDocumentObject() : nullptr, value, kItemListTemplate,
                      font, table),
-      workspace_(workspace) {}
+      workspace_(workspace),
+      names_(names) {}
 
 ItemListPage::~ItemListPage() {
   Clear();
@@ -41,7 +44,7 @@ bool ItemListPage::IsFrozen() const {
 
 int ItemListPage::CreateItem(const TemplateItem& item) {
   if (item.id != kItemListControlId) return ItemTablePanel::CreateItem(item);
-  auto list = std::make_unique<DocumentItemListWindow>(GetItemTable());
+  auto list = std::make_unique<DocumentItemListWindow>(GetItemTable(), names_);
   CRect r;
   GetClientRect(&r);
   r.OffsetRect(1, 1);
@@ -161,7 +164,7 @@ ItemAction* ItemListPage::GetSelectedAction() {
   StatusCode st = 0;
   uint8_t* record = GetItemTable()->GetRecord(st, position);
   if (record == nullptr || workspace_->GetFactory() == nullptr) return nullptr;
-  return static_cast<ItemAction*>(workspace_->GetFactory()->CreateItemAction(record, nullptr));
+  return static_cast<ItemAction*>(workspace_->GetFactory()->CreateItemAction(record, const_cast<NameTable*>(names_)));
 }
 
 void ItemListPage::OpenSelected() {
@@ -184,6 +187,9 @@ CWnd* MakeItemListPage(WorkspaceWindow* window) {
   DocumentFile* file = context != nullptr ? context->GetFile() : nullptr;
   auto* component =
       file != nullptr ? static_cast<ItemTableComponent*>(file->FindComponent(ItemTableComponent::kKey)) : nullptr;
+  auto* names = file != nullptr ? static_cast<NameIndexComponent*>(file->FindComponent(NameIndexComponent::kKey))
+                                : nullptr;
   return new (std::nothrow) ItemListPage(window, component != nullptr ? &component->Table() : nullptr, 75,
-                                         window->GetScreenFont(WorkspaceWindow::kTextFont));
+                                         window->GetScreenFont(WorkspaceWindow::kTextFont),
+                                         names != nullptr ? &names->Table() : nullptr);
 }

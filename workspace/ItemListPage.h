@@ -11,21 +11,13 @@
 #include <vector>
 
 #include "workspace/DocumentItemListWindow.h"
+#include "workspace/ItemActions.h"
 #include "workspace/ItemTablePanel.h"
 
 class WorkspaceWindow;
 
 enum : UINT { kItemListTimer = 666, kItemListTimerMs = 500 };
 enum : uint16_t { kItemListTemplate = 75, kItemListControlId = 21045 };
-
-// A row's actions (the factory's, by the record's kind).
-class ItemAction {
- public:
-  virtual ~ItemAction() = default;
-  virtual uint16_t GetLevel() { return 0; }
-  virtual StatusCode GoTo() { return 0; }
-  virtual StatusCode Open(int) { return 0; }
-};
 
 class ItemListPage : public ItemTablePanel {
   DECLARE_DYNAMIC(ItemListPage)
@@ -36,7 +28,9 @@ class ItemListPage : public ItemTablePanel {
     uint16_t position, previous, count;
   };
 
-  ItemListPage(WorkspaceWindow* workspace, DocumentItemTable* table, uint32_t value, HFONT font);
+  // names: the document file's name table (null: none).
+  ItemListPage(WorkspaceWindow* workspace, DocumentItemTable* table, uint32_t value, HFONT font,
+               const NameTable* names = nullptr);
   ~ItemListPage() override;
 
   DocumentItemListWindow* GetListWindow() const { return list_; }
@@ -71,6 +65,7 @@ class ItemListPage : public ItemTablePanel {
   void Clear();
 
   WorkspaceWindow* workspace_;
+  const NameTable* names_;
   DocumentItemListWindow* list_ = nullptr;
   std::vector<std::unique_ptr<CWnd>> buttons_;
   uint32_t state_ = kIdle;

@@ -38,7 +38,7 @@ std::vector<std::string> g_actions;
 
 class Action : public ItemAction {
  public:
-  explicit Action(uint16_t c) : code(c) {}
+  Action(const uint8_t* record, uint16_t c) : ItemAction(record, nullptr), code(c) {}
   StatusCode GoTo() override {
     g_actions.push_back("goto " + std::to_string(code));
     return 0;
@@ -54,7 +54,7 @@ class Factory : public WorkspaceFactory {
  public:
   ResourceHolder* CreateResourceHolder() override { return nullptr; }
   void* CreateItemAction(const uint8_t* record, void*) override {
-    return static_cast<ItemAction*>(new Action(uint16_t(record[2] | record[3] << 8)));
+    return static_cast<ItemAction*>(new Action(record, uint16_t(record[2] | record[3] << 8)));
   }
 };
 
