@@ -64,6 +64,14 @@ int ItemListPage::OnCreate(LPCREATESTRUCT cs) {
   return 0;
 }
 
+BOOL ItemListPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == kItemListControlId && HIWORD(wParam) == LBN_DBLCLK) {
+    ShowSelected();
+    return TRUE;
+  }
+  return ItemTablePanel::OnCommand(wParam, lParam);
+}
+
 StatusCode ItemListPage::Pass(const Change& c) {
   switch (c.kind) {
     case 0: return list_->OnRowChanged(c.position);

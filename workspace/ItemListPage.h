@@ -51,6 +51,8 @@ class ItemListPage : public ItemTablePanel {
 
   int CreateItem(const TemplateItem& item) override;
   BOOL EraseBackground(CDC*) override { return TRUE; }
+  // A double click or Enter on a row shows its place.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnTimer(UINT_PTR nIDEvent);

@@ -195,6 +195,10 @@ TEST_F(PageTest, OpenAndShowGoThroughTheSelectedRowsAction) {
   EXPECT_EQ(page->ShowSelected(), 0);
   EXPECT_EQ(g_actions, (std::vector<std::string>{"open 10201 1", "goto 10201"}));
   EXPECT_EQ(table.GetSelectedPosition(), 1);
+  g_actions.clear();
+  list->SetCurSel(2);
+  page->SendMessage(WM_COMMAND, MAKEWPARAM(kItemListControlId, LBN_DBLCLK), LPARAM(list->m_hWnd));
+  EXPECT_EQ(g_actions, std::vector<std::string>{"goto 10301"});
 }
 
 }  // namespace
