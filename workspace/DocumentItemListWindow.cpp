@@ -7,9 +7,15 @@
 
 IMPLEMENT_DYNAMIC(DocumentItemListWindow, OwnerDrawList)
 
+BEGIN_MESSAGE_MAP(DocumentItemListWindow, OwnerDrawList)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
 namespace {
 
 const COLORREF kSelectedBack = RGB(57, 148, 156);
+// Highlight steps 0 to 3: the selected colour fading to white.
+const COLORREF kHighlight[4] = {RGB(57, 148, 156), RGB(115, 123, 140), RGB(165, 181, 222), RGB(255, 255, 255)};
 
 COLORREF TextColour(uint16_t level, bool selected) {
   if (selected) return level == 0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
@@ -58,6 +64,7 @@ int DocumentItemListWindow::ScrollIntoView(int row) {
 }
 
 StatusCode DocumentItemListWindow::Rebuild(int redraw) {
+  EndAnimation();
   SetRedraw(FALSE);
   ResetContent();
   StatusCode status = 0;
@@ -77,21 +84,80 @@ StatusCode DocumentItemListWindow::OnRowChanged(uint16_t position) {
   return 0;
 }
 
+void DocumentItemListWindow::InvalidateRow(int row) {
+  if (row < 0 || m_hWnd == nullptr) return;
+  CRect r;
+  if (GetItemRect(row, &r) != LB_ERR) InvalidateRect(&r, TRUE);
+}
+
 StatusCode DocumentItemListWindow::OnSelectionChanged(uint16_t now, uint16_t old) {
+  EndAnimation();
   int row = FindRow(now);
   if (row < 0) return kStatusItemTable;
-  ScrollIntoView(row);
-  if (GetCurSel() != row) SetCurSel(row);
-  int oldRow = old != kItemNone ? FindRow(old) : -1;
-  if (oldRow >= 0) {
-    CRect r;
-    GetItemRect(oldRow, &r);
-    InvalidateRect(&r, TRUE);
+  int scrolled = ScrollIntoView(row);
+  UpdateWindow();
+  bool already = GetCurSel() == row;
+  if (!already) {
+    SetRedraw(FALSE);
+    int top = GetTopIndex();
+    SetCurSel(row);
+    SetTopIndex(top);
+    SetRedraw(TRUE);
   }
-  CRect r;
-  GetItemRect(row, &r);
-  InvalidateRect(&r, TRUE);
+  int oldRow = old != kItemNone ? FindRow(old) : -1;
+  CRect client, r;
+  GetClientRect(&client);
+  bool oldVisible = false;
+  if (oldRow >= 0 && GetItemRect(oldRow, &r) != LB_ERR) oldVisible = r.bottom > client.top && r.top < client.bottom;
+  if (GetItemRect(row, &r) == LB_ERR || r.IsRectEmpty()) return 0;
+  if (already) {
+    if (oldVisible) InvalidateRow(oldRow);
+    UpdateWindow();
+    return 0;
+  }
+  // The old row fades only when it is seen where it was.
+  animOld_ = oldVisible && !scrolled ? oldRow : -1;
+  animNew_ = row;
+  animStep_ = animOld_ >= 0 ? 1 : 3;
+  InvalidateRow(animOld_);
+  InvalidateRow(animNew_);
+  SetTimer(kAnimationTimer, kAnimationMs, nullptr);
   return 0;
+}
+
+COLORREF DocumentItemListWindow::RowBack(int row, bool lit) const {
+  if (animStep_ > 0) {
+    if (row == animOld_ && animStep_ <= 3) return kHighlight[animStep_];
+    if (row == animNew_) return animStep_ >= 2 ? kHighlight[4 - animStep_] : RGB(255, 255, 255);
+  }
+  return lit ? kSelectedBack : RGB(255, 255, 255);
+}
+
+void DocumentItemListWindow::OnTimer(UINT_PTR id) {
+  if (id != kAnimationTimer) {
+    Default();
+    return;
+  }
+  if (animStep_ == 0) {
+    KillTimer(kAnimationTimer);
+    return;
+  }
+  if (++animStep_ > 4) {
+    EndAnimation();
+    return;
+  }
+  InvalidateRow(animOld_);
+  InvalidateRow(animNew_);
+}
+
+void DocumentItemListWindow::EndAnimation() {
+  if (animStep_ == 0) return;
+  if (m_hWnd != nullptr) KillTimer(kAnimationTimer);
+  int oldRow = animOld_, newRow = animNew_;
+  animStep_ = 0;
+  animOld_ = animNew_ = -1;
+  InvalidateRow(oldRow);
+  InvalidateRow(newRow);
 }
 
 StatusCode DocumentItemListWindow::Follow(uint16_t selected) {
@@ -130,7 +196,7 @@ void DocumentItemListWindow::DrawRow(HDC dc, const RECT& rect, int index, bool s
   std::unique_ptr<ItemRecordSource> source = MakeRowSource(record);
   bool current = position == table_->GetSelectedPosition();
   bool lit = current || selected;
-  HBRUSH back = ::CreateSolidBrush(lit ? kSelectedBack : RGB(255, 255, 255));
+  HBRUSH back = ::CreateSolidBrush(RowBack(index, lit));
   ::FillRect(dc, &rect, back);
   ::DeleteObject(back);
   uint16_t level = source->Level();

@@ -45,7 +45,25 @@ class DocumentItemListWindow : public OwnerDrawList {
   // The indent of one level (the bitmaps' width).
   void SetIndentUnit(int unit) { indent_ = unit; }
 
+  // The selection change's highlight steps 1 to 4 on a 50 ms timer: the old
+  // row fades out (steps 1-3, when it was visible and the list did not
+  // scroll), the new one fades in (steps 2-4). 0: no animation runs.
+  enum : UINT { kAnimationTimer = 50, kAnimationMs = 50 };
+  int GetAnimationStep() const { return animStep_; }
+  int GetAnimationOldRow() const { return animOld_; }
+  int GetAnimationNewRow() const { return animNew_; }
+  // Ends a running animation at once (rows drawn in their final styles).
+  void EndAnimation();
+  // The row's background at the animation's step (the row's own when the
+  // step does not touch it).
+  COLORREF RowBack(int row, bool lit) const;
+
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  DECLARE_MESSAGE_MAP()
+
  private:
+  void InvalidateRow(int row);
+  int animStep_ = 0, animOld_ = -1, animNew_ = -1;
   StatusCode Follow(uint16_t selected);
   DocumentItemTable* table_;
   const NameTable* names_;

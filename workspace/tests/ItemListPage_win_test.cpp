@@ -186,6 +186,37 @@ TEST_F(PageTest, TabPageLockFreezesToo) {
   window->GetTabs()->RemovePage(id);
 }
 
+TEST_F(PageTest, SelectionStepsOnTheTimerAndANewOneEndsTheRunningOne) {
+  table.Select(0);
+  list->EndAnimation();
+  table.Select(1);  // old row 0 visible, no scroll: all four steps
+  EXPECT_EQ(list->GetAnimationStep(), 1);
+  EXPECT_EQ(list->GetAnimationOldRow(), 0);
+  EXPECT_EQ(list->GetAnimationNewRow(), 1);
+  EXPECT_EQ(list->RowBack(0, false), RGB(115, 123, 140));  // highlight 1 on the old row
+  EXPECT_EQ(list->RowBack(1, true), RGB(255, 255, 255));   // the new row waits for step 2
+  list->SendMessage(WM_TIMER, DocumentItemListWindow::kAnimationTimer, 0);
+  EXPECT_EQ(list->GetAnimationStep(), 2);
+  EXPECT_EQ(list->RowBack(0, false), RGB(165, 181, 222));
+  EXPECT_EQ(list->RowBack(1, true), RGB(165, 181, 222));  // highlight 2
+  table.Select(2);  // ends the running one first
+  EXPECT_EQ(list->GetAnimationStep(), 1);
+  EXPECT_EQ(list->GetAnimationOldRow(), 1);
+  EXPECT_EQ(list->GetAnimationNewRow(), 2);
+  for (int i = 0; i < 4; ++i) list->SendMessage(WM_TIMER, DocumentItemListWindow::kAnimationTimer, 0);
+  EXPECT_EQ(list->GetAnimationStep(), 0);
+  EXPECT_EQ(list->RowBack(2, true), RGB(57, 148, 156));
+  EXPECT_FALSE(::KillTimer(list->m_hWnd, DocumentItemListWindow::kAnimationTimer));
+  // The real timer runs the steps to the end by itself.
+  table.Select(0);
+  for (int i = 0; i < 100 && list->GetAnimationStep() != 0; ++i) {
+    ::Sleep(10);
+    Pump();
+  }
+  EXPECT_EQ(list->GetAnimationStep(), 0);
+  EXPECT_EQ(list->GetCurSel(), 0);
+}
+
 TEST_F(PageTest, OpenAndShowGoThroughTheSelectedRowsAction) {
   page->OpenSelected();
   EXPECT_EQ(page->ShowSelected(), 0);
