@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,26 @@ TEST(ListCountFormatTest, OneNumberPlaceholderOnly) {
   EXPECT_TRUE(FormatOneNumber("There are %d entries.", 12, small, sizeof small));
   EXPECT_STREQ(small, "There a");  // cut at the buffer, never past it
 }
+
+#ifdef TD_RESLIB
+// Every count text of the resource library formats with exactly one number.
+TEST(ListCountFormatTest, ResourceLibraryFormatsHoldOnePlaceholder) {
+  HMODULE lib = ::LoadLibraryExA(TD_RESLIB, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(lib, nullptr) << TD_RESLIB;
+  for (UINT id : {UINT(kStringEntryCount)}) {
+    char format[256] = "";
+    ASSERT_GT(::LoadStringA(lib, id, format, sizeof format), 0) << id;
+    char out[256];
+    EXPECT_TRUE(FormatOneNumber(format, 12, out, sizeof out)) << id << ": " << format;
+  }
+  for (UINT id : {UINT(kStringNoEntries), UINT(kStringOneEntry)}) {
+    char text[256] = "";
+    EXPECT_GT(::LoadStringA(lib, id, text, sizeof text), 0) << id;
+    EXPECT_EQ(strchr(text, '%'), nullptr) << id;
+  }
+  ::FreeLibrary(lib);
+}
+#endif
 
 TEST_F(ListPanelTest, PublishesItselfAndClearsOnDestruction) {
   Make();
