@@ -10,6 +10,7 @@
 #include "app/ProgramDocument.h"
 #include "commands/NavigationModule.h"
 #include "document/NavigationState.h"
+#include "workspace/ItemListPageMaker.h"
 #include "workspace/WorkspaceFactory.h"
 #include "app/ProgramResourceHolder.h"
 #include "app/SessionEnvironment.h"
@@ -50,6 +51,7 @@ class ProgramWorkspaceFactory : public WorkspaceFactory {
     }
     return module;
   }
+  CWnd* CreateItemListPage(WorkspaceWindow* window) override { return MakeItemListPage(window); }
   CWnd* CreateWorkspaceFramePiece(CWnd*) override { return new CentringFrame(0xFFFF); }
   CWnd* CreateModuleFramePiece(CCmdTarget*) override { return new CaptionFrame(0xFFFF); }
 };
