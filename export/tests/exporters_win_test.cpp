@@ -11,6 +11,8 @@
 
 #include "document/tests/DocumentFixture.h"
 #include "document/value/ValueRecord.h"
+#include "engine/FormEngine.h"
+#include "engine/document/DocumentEngineHost.h"
 #include "export/Exporters.h"
 #include "foundation/StreamBase.h"
 
@@ -194,6 +196,47 @@ TEST_F(ExportersTest, TheExportDllThroughTheStandIn) {
     }
   }
   // The exported file stays for the schema and value checks.
+}
+
+// Field references standing in the return's review.
+struct StandingItems : ReviewQueueSource {
+  uint32_t Count(ReturnId) const override { return count; }
+  StatusCode Text(ReturnId, uint32_t, std::string& out, int) const override {
+    out = "Interest needs a statement";
+    return kStatusOk;
+  }
+  StatusCode Reference(ReturnId, uint32_t, InstanceId* id, uint16_t* field, uint16_t* sub) const override {
+    *id = kNoInstance;
+    *field = 0;
+    *sub = 0;
+    return kStatusOk;
+  }
+  uint32_t count = 0;
+};
+
+TEST_F(ExportersTest, ReviewItemsStopTheKeyValueExportButNotTheFileExport) {
+  std::unique_ptr<DocumentEngineHost> host(new DocumentEngineHost(fx_.set));
+  std::unique_ptr<FormEngine> engine(new FormEngine(host.get()));
+  host->SetEngine(engine.get());
+  StandingItems items;
+  ReviewList review(engine.get(), host.get());
+  review.SetQueue(&items);
+  struct Case { uint32_t items; int keyValueRun; int fileRun; uint16_t status; };
+  const Case cases[] = {{0, 1, 1, 0}, {1, 0, 1, kStatusExportReviewItems}, {3, 0, 1, kStatusExportReviewItems}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items);
+    items.count = c.items;
+    StatusCode st = kStatusOk;
+    KeyValueExporter keyValue(&st, ret_, 0, 1);
+    keyValue.SetReview(&review, 0);
+    EXPECT_EQ(c.keyValueRun, keyValue.Run());
+    EXPECT_EQ(c.status, keyValue.GetStatus());
+    FileExporter file(ret_, 1);
+    file.SetReview(&review, 0);
+    EXPECT_EQ(c.fileRun, file.Run());
+    EXPECT_EQ(c.status, file.GetStatus());
+  }
+  host.reset();
 }
 
 TEST(ExportersDll, AMissingDllIsNotLoaded) {
