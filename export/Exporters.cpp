@@ -9,6 +9,7 @@
 #include "document/FormInstance.h"
 #include "document/value/ValueRecord.h"
 #include "engine/FormEngine.h"
+#include "engine/document/PendingWorkRunner.h"
 #include "foundation/DllModule.h"
 #include "foundation/IndexedFileHandle.h"
 #include "foundation/StreamBase.h"
@@ -25,6 +26,11 @@ void ExternalExporter::DeleteTempCopy() {
 
 StatusCode ExternalExporter::WriteTempCopy(DocumentFile* document, TextString& path) {
   if (!document) return kStatusGeneralFailure;
+  if (runner_) {
+    StatusCode work = kStatusOk;
+    runner_->RunAll(&work, 0xFFFF, kTextWorkingOffForms, kWorkBusyMinimumMs);
+    if (work) return work;
+  }
   char folder[MAX_PATH + 1] = {};
   if (!tempFolder_.empty()) {
     if (tempFolder_.size() > MAX_PATH - 14) return kStatusGeneralFailure;
@@ -48,7 +54,12 @@ StatusCode ExternalExporter::WriteTempCopy(DocumentFile* document, TextString& p
 }
 
 int ExternalExporter::CheckReturn() {
-  if (review_) {
+  if (runner_) {
+    StatusCode work = kStatusOk;
+    runner_->RunAll(&work, kWorkBusyThreshold, kTextWorkingOffForms, kWorkBusyMinimumMs);
+    if (work) status_ = work;
+  }
+  if (review_ && status_ == kStatusOk) {
     const StatusCode review = review_->CheckForExport(reviewReturn_);
     if (review) status_ = review;
   }

@@ -19,6 +19,7 @@ class DllModule;
 class DocumentFile;
 class FormDocument;
 class FormInstance;
+class PendingWorkRunner;
 class ReviewList;
 class ValueRecord;
 
@@ -44,14 +45,16 @@ public:
   // The preparation: 1 to go on, 0 to stop.
   virtual int Run() { return 1; }
   virtual uint16_t GetStatus() const { return status_; }
-  // Writes the document's whole file into a new temporary file (in the
-  // temporary folder, GetTempFileName) and gives its path; a copy written
-  // before is deleted first. The stream's or the save's status.
+  // Finishes pending form work (no busy window), then writes the document's
+  // whole file into a new temporary file (in the temporary folder,
+  // GetTempFileName) and gives its path; a copy written before is deleted
+  // first. The work's, the stream's or the save's status.
   virtual StatusCode WriteTempCopy(DocumentFile* document, TextString& path);
 
   void SetStatus(uint16_t status) { status_ = status; }
-  // 1 when the review of the return lists nothing (no review set: 1);
-  // items make the status 25154.
+  // Finishes pending form work (busy window from 25 items), then 1 when the
+  // review of the return lists nothing (no review set: 1); items make the
+  // status 25154.
   int CheckReturn();
   // Stores value (owned from here; null clears) into the named field of the
   // instance as a user store; an equal value stores nothing.
@@ -62,6 +65,8 @@ public:
     review_ = review;
     reviewReturn_ = ret;
   }
+  // The runner of the session's pending form work (null: none).
+  void SetWorkRunner(PendingWorkRunner* runner) { runner_ = runner; }
   // The folder of the temporary copies (empty: the Windows temporary folder).
   void SetTempFolder(const std::string& folder) { tempFolder_ = folder; }
   const TextString& TempPath() const { return tempPath_; }
@@ -76,6 +81,7 @@ protected:
   TextString tempPath_;
   FormDocument* return_;
   ReviewList* review_ = nullptr;
+  PendingWorkRunner* runner_ = nullptr;
   ReturnId reviewReturn_ = 0;
   std::string tempFolder_;
 };

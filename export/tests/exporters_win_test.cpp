@@ -13,6 +13,7 @@
 #include "document/value/ValueRecord.h"
 #include "engine/FormEngine.h"
 #include "engine/document/DocumentEngineHost.h"
+#include "engine/document/PendingWorkRunner.h"
 #include "export/Exporters.h"
 #include "foundation/StreamBase.h"
 
@@ -237,6 +238,96 @@ TEST_F(ExportersTest, ReviewItemsStopTheKeyValueExportButNotTheFileExport) {
     EXPECT_EQ(c.status, file.GetStatus());
   }
   host.reset();
+}
+
+struct QuietShell : WorkShell {
+  void Broadcast(uint32_t, uint32_t, FormInstance*) override {}
+  void RedrawMainWindow(uint32_t) override {}
+  void EnterProgramResources() override {}
+  void LeaveProgramResources() override {}
+  void ShowBusyWindow(uint16_t, uint16_t) override { ++busy; }
+  void SetBusyRange(uint32_t, uint16_t, uint16_t) override {}
+  void SetBusyPosition(uint32_t) override {}
+  void ShowBusyPicture(uint16_t) override {}
+  void CloseBusyWindow() override {}
+  uint32_t TickCount() override { return clock += 1000; }
+  void Pause(uint32_t) override {}
+  int busy = 0;
+  uint32_t clock = 0;
+};
+
+// Pending work that stores a value of its own, or fails.
+struct Pending : PendingWorkSource {
+  uint32_t PendingCount() const override { return count; }
+  FormInstance* RunWorkItem(StatusCode* status, uint32_t, int) override {
+    if (fail) {
+      *status = 25208;
+      return nullptr;
+    }
+    --count;
+    if (count == 0) {
+      StatusCode st = kStatusOk;
+      std::unique_ptr<ValueRecord> v(ValueRecord::Make(&st, 7, 0, "Worked off"));
+      instance->SetFieldValue(field, 0, v.get(), StoreOrigin::Engine);
+    }
+    return nullptr;
+  }
+  uint32_t count = 0;
+  bool fail = false;
+  FormInstance* instance = nullptr;
+  uint16_t field = 0;
+};
+
+TEST_F(ExportersTest, PendingWorkIsFinishedBeforeTheCopyAndTheReview) {
+  struct Case { const char* name; uint32_t items; bool fail; StatusCode copy; int busyAtCheck; };
+  const Case cases[] = {
+      {"a little work", 3, false, kStatusOk, 0},
+      {"much work: the review shows the busy window", 30, false, kStatusOk, 1},
+      {"failing work: no copy", 1, true, 25208, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuietShell shell;
+    Pending pending;
+    pending.count = c.items;
+    pending.fail = c.fail;
+    pending.instance = main_;
+    pending.field = name_;
+    PendingWorkRunner runner(pending, shell);
+    {
+      FileExporter exporter(ret_, 1);
+      exporter.SetWorkRunner(&runner);
+      exporter.SetTempFolder(folder_);
+      TextString path;
+      EXPECT_EQ(c.copy, exporter.WriteTempCopy(fx_.file, path));
+      EXPECT_EQ(0, shell.busy) << "the copy's work runs without the busy window";
+      if (c.copy == kStatusOk) {
+        EXPECT_EQ(0u, pending.count);
+        // The copy holds the worked-off value.
+        DocFixture back{std::string(TD_TEST_OUT) + "\\worked.doc"};
+        StatusCode st = kStatusOk;
+        {
+          FileInputStream input(&st, path.Text(), StreamBase::kBinary | StreamBase::kReadable);
+          ASSERT_EQ(kStatusOk, back.file->OpenInput(input));
+          ASSERT_EQ(kStatusOk, back.file->ReadAllReturns());
+          back.file->ReleaseInput();
+        }
+        FormDocument* read = back.file->FindDocumentOfLibrary(back.catalog->FindLibrary("F1120"));
+        ASSERT_TRUE(read);
+        FormInstance* readMain = nullptr;
+        ASSERT_EQ(kStatusOk, read->OpenMainForm(&readMain, nullptr, nullptr));
+        EXPECT_EQ("Worked off", Text(readMain, name_));
+        pending.count = c.items;
+        EXPECT_EQ(1, exporter.CheckReturn());
+        EXPECT_EQ(c.busyAtCheck, shell.busy);
+      } else {
+        EXPECT_EQ(0, CopiesIn(folder_));
+        EXPECT_EQ(0, exporter.CheckReturn());
+        EXPECT_EQ(c.copy, exporter.GetStatus());
+      }
+    }
+    EXPECT_EQ(0, CopiesIn(folder_));
+  }
 }
 
 TEST(ExportersDll, AMissingDllIsNotLoaded) {
