@@ -11,6 +11,7 @@
 #include "engine/document/DocumentWorkQueue.h"
 #include "render/DeviceBitmap.h"
 #include "ui/MessageBox.h"
+#include "ui/SavedListFile.h"
 
 int16_t StartupSwitch = 0;
 
@@ -37,20 +38,28 @@ int EngineWorkDone(FormInstance* finished, uint32_t pending) {
   return pending != 0 ? 1 : 0;
 }
 
-// The saved list, made once for the run.
-class SavedList {
- public:
-  static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
-  static void operator delete(void* p) noexcept { ::operator delete(p); }
-};
+// The saved library links over the session's resource root and data folder.
+StatusCode ResolveSessionFolder(void* context, FilePath& out) {
+  return static_cast<SessionEnvironment*>(context)->ResolvePath(out);
+}
 
-SavedList* g_savedList = nullptr;
+RootSavedListSource* g_savedLinks = nullptr;
 
 }  // namespace
 
 void CheckSavedListFile(StatusCode* status) {
-  if (g_savedList == nullptr) g_savedList = new SavedList;
-  *status = g_savedList != nullptr ? 0 : 3;
+  if (*status != 0) return;
+  MainApp* app = MainApp::Instance();
+  if (app == nullptr) return;
+  delete g_savedLinks;
+  g_savedLinks = new (std::nothrow) RootSavedListSource(app->Environment().GetResourceRoot(), ResolveSessionFolder,
+                                                        &app->Environment());
+  if (g_savedLinks == nullptr) {
+    *status = 3;
+    return;
+  }
+  SavedListFile::SetSource(g_savedLinks);
+  SavedListFile file(status);
 }
 
 MainApp::MainApp() = default;

@@ -18,7 +18,8 @@ class AppToolBar : public ProgramToolBar {
 
 extern int16_t StartupSwitch;
 
-// Makes the saved-list object once; its status (3 without memory) is the
+// Validates the saved library links of the session's libraries (rebuilt
+// when stale); its status (107 when the file cannot be written) is the
 // start-up step's last result.
 void CheckSavedListFile(StatusCode* status);
 

@@ -60,6 +60,12 @@ class FieldGridWindow : public FieldEditWindow {
                                        int upwards);
   virtual FieldCellFactory* CreateFieldCellFactory();
 
+  // A value from outside goes into the open typed-value cell as typed
+  // input and is committed there; 4 when there is no such cell, 4 too when
+  // the commit refuses it (the cell says why).
+  uint16_t CanTakeValue() override;
+  StatusCode TakeValue(const char* text) override;
+
   // The field order of the dialogs over the view: its tab order.
   void GetCurrentPosition(uint16_t& field, uint16_t& sub) const override { GetPosition(field, sub); }
   StatusCode GetFirstPosition(uint16_t& field, uint16_t& sub, int backwards) override {

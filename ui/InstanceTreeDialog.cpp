@@ -26,6 +26,9 @@ InstanceTreeDialog::InstanceTreeDialog(InstanceQuestionSite* command, const Text
 
 BOOL InstanceTreeDialog::OnInitDialog() {
   if (!tree_.Attach(1004, this)) return FALSE;
+  // The mark buttons wait for a selected item.
+  EnableControl(1005, 0);
+  EnableControl(1006, 0);
   FillTree();
   if (text_.Length() != 0) SetDlgItemText(1001, text_.Text());
   if (CWnd* spare = GetDlgItem(1007)) {
