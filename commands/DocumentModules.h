@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/NamedCommandTarget.h"
+#include "app/PrintCommand.h"
 #include "foundation/ItemArray.h"
 
 class CWnd;
@@ -76,15 +77,16 @@ public:
   EngineRangeModule();
 };
 
-// 6: owns its companion object; bound to the document.
-class PrintModule : public NamedCommandTarget {
+// 6: owns its companion object; bound to the document, whose return it
+// prints (File > Print).
+class PrintModule : public ReturnPrintCommand {
 public:
   PrintModule(FirstModuleStrategy* companion, ReturnFileDocument* document);
   ~PrintModule() override;
   PrintModule(const PrintModule&) = delete;
   PrintModule& operator=(const PrintModule&) = delete;
   FirstModuleStrategy* GetCompanion() const { return companion_; }
-  ReturnFileDocument* GetDocument() const { return document_; }
+  ReturnFileDocument* GetReturnDocument() const { return document_; }
 
 private:
   FirstModuleStrategy* companion_;

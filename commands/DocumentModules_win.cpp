@@ -1,5 +1,6 @@
 #include "commands/DocumentModules.h"
 
+#include "app/ReturnFileDocument.h"
 #include "commands/CommandNames.h"
 #include "framework/Wnd.h"
 
@@ -22,7 +23,7 @@ GuardedFormInstanceCommand::GuardedFormInstanceCommand(ReturnFileDocument* docum
 EngineRangeModule::EngineRangeModule() : NamedCommandTarget(NameOf(DocumentModule::kEngineRange)) {}
 
 PrintModule::PrintModule(FirstModuleStrategy* companion, ReturnFileDocument* document)
-    : NamedCommandTarget(NameOf(DocumentModule::kPrint)), companion_(companion), document_(document) {}
+    : ReturnPrintCommand(NameOf(DocumentModule::kPrint), document), companion_(companion), document_(document) {}
 
 PrintModule::~PrintModule() { delete companion_; }
 
