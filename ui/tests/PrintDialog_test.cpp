@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -328,6 +329,34 @@ TEST_F(PrintDialogTest, MarkingSetsAndClearsTheMarks) {
   EXPECT_TRUE(main_->GetFlags() & kFormMarkedForPrint) << "Cancel keeps the marks";
   EXPECT_FALSE(sched2->GetFlags() & kFormMarkedForPrint);
   EXPECT_TRUE(failures.problems.empty()) << failures.Text();
+}
+
+// Held open under Xvfb for framework/tests/screenshot.sh: the print dialog
+// of a return on "all forms", with its printer line.
+TEST(Screenshot, HoldsThePrintDialogForTheCamera) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  RecordingHost shell;
+  PrintSettings settings;
+  settings.mode = 4;
+  settings.optionA = 1;
+  settings.copies = 2;
+  settings.devNames = MakeDevNames("taxdesk Test PS", "FILE:");
+  BaseDialog* holder = nullptr;
+  auto* dialog = new PrintDialog(12003, &settings);
+  ASSERT_TRUE(dialog->CreateModeless(&holder, nullptr));
+  dialog->ShowWindow(SW_SHOW);
+  Pump();
+  HANDLE h = ::CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ::CloseHandle(h);
+  for (int i = 0; i < 600 && ::GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) {
+    Pump();
+    ::Sleep(100);
+  }
+  if (holder != nullptr) holder->DestroyWindow();
+  settings.ReleaseSetup();
 }
 
 }  // namespace
