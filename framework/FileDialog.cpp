@@ -67,14 +67,16 @@ UINT_PTR CALLBACK CFileDialog::AfxFileDialogHook(HWND hWnd, UINT message, WPARAM
     return TRUE;
   }
   if (g_live != nullptr && message == kMsgRunAction) {
-    HWND top = g_live->dialog->m_hWndDialog;
+    // The top window asked afresh: the hook's window is the one at hand.
+    HWND top = TopDialog(hWnd, g_live->dialog->m_ofn);
+    g_live->dialog->m_hWndDialog = top;
     if (g_live->answer.action) g_live->answer.action(CWnd::FromHandle(top));
     ::PostMessageA(hWnd, kMsgApplyResult, 0, 0);
     return TRUE;
   }
   if (g_live != nullptr && message == kMsgApplyResult) {
     // Still open: the action did not end it.
-    HWND top = g_live->dialog->m_hWndDialog;
+    HWND top = TopDialog(hWnd, g_live->dialog->m_ofn);
     if (!g_live->pressed) {
       g_live->pressed = true;
       const int id = g_live->answer.result == IDOK ? IDOK : IDCANCEL;

@@ -52,6 +52,8 @@ CGdiObject& CGdiObject::operator=(CGdiObject&& other) noexcept {
   return *this;
 }
 
+HGDIOBJ CGdiObject::GetSafeHandle() const { return this == nullptr ? nullptr : m_hObject; }
+
 CGdiObject::~CGdiObject() {
   if (m_hObject != nullptr && GdiMap().LookupPermanent(m_hObject) == this) DeleteObject();
 }
@@ -231,6 +233,8 @@ CDC& CDC::operator=(CDC&& other) noexcept {
   }
   return *this;
 }
+
+HDC CDC::GetSafeHdc() const { return this == nullptr ? nullptr : m_hDC; }
 
 CDC::~CDC() {
   if (m_hDC != nullptr && m_bOwned) {

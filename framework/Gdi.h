@@ -33,7 +33,7 @@ class CGdiObject : public CObject {
 
   HGDIOBJ m_hObject = nullptr;
   operator HGDIOBJ() const { return m_hObject; }  // NOLINT
-  HGDIOBJ GetSafeHandle() const { return this == nullptr ? nullptr : m_hObject; }
+  HGDIOBJ GetSafeHandle() const;  // null through a null pointer
 
   static CGdiObject* FromHandle(HGDIOBJ hObject);
   static void DeleteTempMap();
@@ -159,7 +159,7 @@ class CDC : public CObject {
   HDC m_hAttribDC = nullptr;
   BOOL m_bPrinting = FALSE;
   operator HDC() const { return m_hDC; }  // NOLINT
-  HDC GetSafeHdc() const { return this == nullptr ? nullptr : m_hDC; }
+  HDC GetSafeHdc() const;  // null through a null pointer
 
   static CDC* FromHandle(HDC hDC);
   static void DeleteTempMap();

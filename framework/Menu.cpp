@@ -34,6 +34,8 @@ CMenu& CMenu::operator=(CMenu&& other) noexcept {
   return *this;
 }
 
+HMENU CMenu::GetSafeHmenu() const { return this == nullptr ? nullptr : m_hMenu; }
+
 CMenu::~CMenu() {
   if (m_hMenu != nullptr && MenuMap().LookupPermanent(m_hMenu) == this) DestroyMenu();
 }

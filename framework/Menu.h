@@ -20,7 +20,7 @@ class CMenu : public CObject {
 
   HMENU m_hMenu = nullptr;
   operator HMENU() const { return m_hMenu; }  // NOLINT
-  HMENU GetSafeHmenu() const { return this == nullptr ? nullptr : m_hMenu; }
+  HMENU GetSafeHmenu() const;  // null through a null pointer
 
   static CMenu* FromHandle(HMENU hMenu);
   static CMenu* FromHandlePermanent(HMENU hMenu);

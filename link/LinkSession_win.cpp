@@ -65,7 +65,7 @@ StatusCode LinkSession::Open() {
   long opened = bridge_->OpenTaxSession(kind_, programVersion_,
                                         reinterpret_cast<long>(GetModuleHandleA(nullptr)),
                                         reinterpret_cast<long>(GetActiveWindow()));
-  return opened ? kStatusOk : kStatusNoSession;
+  return opened ? StatusCode(kStatusOk) : StatusCode(kStatusNoSession);
 }
 
 StatusCode LinkSession::OpenApplication(const std::string& dataFileName) {

@@ -117,7 +117,7 @@ StatusCode TaxLineTable::ReadFile(const std::string& path, std::string& out) {
   }
   bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  return failed ? kStatusFileMissing : kStatusOk;
+  return failed ? StatusCode(kStatusFileMissing) : StatusCode(kStatusOk);
 }
 
 std::vector<std::string> TaxLineTable::SplitLines(const char* bytes, size_t count) {

@@ -13,7 +13,7 @@
 class CategoryTotals;
 class CategoryTotalsNode;
 class FormInstance;
-class ImportedRecord;
+struct ImportedRecord;
 class TaxLineTable;
 
 class TransactionList : public TransactionListBase {

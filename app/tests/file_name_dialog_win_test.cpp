@@ -200,9 +200,25 @@ TEST_F(FileNameDialogTest, TheLiveSaveDialogRefusesANameInAMissingFolder) {
   bool stayedOpen = false;
   AfxTestHook::QueueCommonDialog(IDCANCEL, nullptr, [&](CWnd* live) {
     HWND window = live->GetSafeHwnd();
-    HWND field = ::GetDlgItem(window, 1152);
-    if (field == nullptr) field = ::GetDlgItem(window, 1148);  // the Explorer form's name box
-    ASSERT_NE(nullptr, field);
+    ASSERT_TRUE(::IsWindow(window));
+    HWND field = nullptr;
+    // The name box: an edit (1152) or the Explorer form's combo box (1148);
+    // given a moment when the dialog is still being filled.
+    for (int tries = 0; field == nullptr && tries < 200; ++tries) {
+      field = ::GetDlgItem(window, 1152);
+      if (field == nullptr) field = ::GetDlgItem(window, 1148);
+      if (field == nullptr) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+          ::TranslateMessage(&msg);
+          ::DispatchMessageA(&msg);
+        }
+        ::Sleep(10);
+      }
+    }
+    char className[64] = "";
+    ::GetClassNameA(window, className, sizeof className);
+    ASSERT_NE(nullptr, field) << "no name box in the dialog window of class " << className;
     ::SetWindowTextA(field, missing.c_str());
     ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(::GetDlgItem(window, IDOK)));
     stayedOpen = ::IsWindow(window) && ::IsWindowVisible(window);

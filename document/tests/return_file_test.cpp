@@ -287,7 +287,7 @@ TEST_F(ReturnFileTest, ADamagedReturnOpensReadOnly) {
     FormDocument* d = s.file->CreateReturnBy(&st, &e, &key, 0, 1);
     const bool damaged = std::strcmp(e.name.Text(), "F1120") == 0;
     EXPECT_EQ(damaged, e.damaged);
-    EXPECT_EQ(damaged ? kStatusRecordSkipped : kStatusOk, st);
+    EXPECT_EQ(damaged ? StatusCode(kStatusRecordSkipped) : StatusCode(kStatusOk), st);
     ASSERT_TRUE(d);
     EXPECT_EQ(damaged, d->IsIncomplete());
   }

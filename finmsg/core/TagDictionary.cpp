@@ -119,7 +119,7 @@ namespace {
 struct SpecialTable {
   uint8_t stop[256] = {};
   constexpr SpecialTable() {
-    stop[0] = stop['<'] = stop['>'] = stop['&'] = stop['"'] = 1;
+    stop[0] = stop[uint8_t('<')] = stop[uint8_t('>')] = stop[uint8_t('&')] = stop[uint8_t('"')] = 1;
     for (int c = 160; c < 256; ++c) stop[c] = 1;
   }
 };

@@ -173,7 +173,7 @@ TEST(TaxLineTable, ShippedCatalogues) {
     EXPECT_NE(t.SpecialLine(), 0);
     for (size_t i = 0; i < t.Count(); ++i) {
       EXPECT_LT(t.NumberAt(i), 4095);
-      if (!t.IsHeaderAt(i)) EXPECT_NE(t.EntryAt(i)->description, TaxLineTable::kDefaultDescription);
+      if (!t.IsHeaderAt(i)) { EXPECT_NE(t.EntryAt(i)->description, TaxLineTable::kDefaultDescription); }
       EXPECT_EQ(t.EntryAt(i)->basisCode, 0);
       EXPECT_EQ(t.EntryAt(i)->flagY, 0);
     }

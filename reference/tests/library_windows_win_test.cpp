@@ -611,7 +611,7 @@ TEST_F(ViewWindowTest, CommandsAndTheirStates) {
   TextString message;
   ASSERT_EQ(source_->Search(message, "corporation", 0, 0, nullptr), kStatusOk);
   window_->GetPane(kPaneA)->GetView()->LoadHits();
-  if (window_->GetPane(kPaneA)->GetView()->GetHitCount() > 1) EXPECT_TRUE(State(kCmdNextHit).m_bEnabled);
+  if (window_->GetPane(kPaneA)->GetView()->GetHitCount() > 1) { EXPECT_TRUE(State(kCmdNextHit).m_bEnabled); }
 }
 
 TEST_F(ViewWindowTest, LinkTextsAreDispatchedByKind) {

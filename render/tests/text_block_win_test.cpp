@@ -241,8 +241,8 @@ TEST_F(TextBlockTest, ATextJobPrintsAsManyPagesAsTheLayoutNeeds) {
     ASSERT_GT(job.PageHeight(), 0);
     EXPECT_GE(job.PageCount(), 1);
     EXPECT_EQ(job.PageCount(), job.pages);
-    if (c.paragraphs == 1) EXPECT_EQ(1, job.pages);
-    if (c.paragraphs == 200) EXPECT_GT(job.pages, 1);
+    if (c.paragraphs == 1) { EXPECT_EQ(1, job.pages); }
+    if (c.paragraphs == 200) { EXPECT_GT(job.pages, 1); }
   }
   RecordingTextJob empty(new FormattedText, &dc);
   EXPECT_EQ(kStatusJobFailed, empty.Print("text", nullptr));

@@ -262,7 +262,7 @@ TEST_F(BusinessLibraries, FormListsInTheOrderOfTheReturn) {
     for (const Case& c : cases) EXPECT_EQ(Joined(c.names), Joined(c.want)) << c.list;
     // Rows 0-12 name forms of the library, or are blank.
     for (const std::string& row : table4150)
-      if (!row.empty()) EXPECT_NE(lib->FindForm(row.c_str()), nullptr) << row;
+      if (!row.empty()) { EXPECT_NE(lib->FindForm(row.c_str()), nullptr) << row; }
   }
 }
 

@@ -143,7 +143,7 @@ TEST_P(CorporateLibraries, TablesNameTheReturnsFormsAndLines) {
   NameKey k;
   for (uint16_t row = 0; row <= 12; ++row) {
     ASSERT_EQ(0, rows.GetRow(row, k)) << "row " << row;
-    if (!Name(k).empty()) EXPECT_NE(nullptr, lib_->FindForm(k)) << "4150 row " << row << ": " << Name(k);
+    if (!Name(k).empty()) { EXPECT_NE(nullptr, lib_->FindForm(k)) << "4150 row " << row << ": " << Name(k); }
   }
   EXPECT_EQ(0, rows.GetEntry0(k));
   EXPECT_EQ(e.mainForm, Name(k));

@@ -179,13 +179,13 @@ TEST_P(CorporateTaxLines, EveryRowNamesAnEntryFieldAndALineOfTheReturn) {
     EXPECT_TRUE(keys.insert({row.Key(), row.SubKey()}).second) << "key and sub-key twice";
     uint32_t flags = 0;
     ASSERT_TRUE(FieldFlags(form, field, &flags)) << "not a field of the library";
-    if (row.Key() != l.onCalculated) EXPECT_EQ(0u, flags & 0x80) << "a calculated field";
+    if (row.Key() != l.onCalculated) { EXPECT_EQ(0u, flags & 0x80) << "a calculated field"; }
     const std::string other = Name(row.ThirdName());
-    if (!other.empty()) EXPECT_NE(nullptr, lib_->FindForm(other.c_str())) << other;
+    if (!other.empty()) { EXPECT_NE(nullptr, lib_->FindForm(other.c_str())) << other; }
     // Rows of one first name are stored together (CollectKeys stops at the
     // first row of another name).
     auto last = lastRowOfForm.find(form);
-    if (last != lastRowOfForm.end()) EXPECT_EQ(last->second + 1, i) << "rows of " << form << " apart";
+    if (last != lastRowOfForm.end()) { EXPECT_EQ(last->second + 1, i) << "rows of " << form << " apart"; }
     lastRowOfForm[form] = i;
     // Every row is found by its own key, and collected for its field.
     uint16_t index = 0xFFFF;

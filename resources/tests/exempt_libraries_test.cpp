@@ -163,7 +163,7 @@ TEST_F(ExemptLibrariesTest, FormListsNameEveryFormInTheOrderOfTheReturn) {
     EXPECT_EQ(e.order[0], Name(k)) << "row 0 is the main form";
     for (uint16_t row = 0; row <= 12; ++row) {
       ASSERT_EQ(0, forms.GetRow(row, k)) << "row " << row;
-      if (!Name(k).empty()) EXPECT_TRUE(Exists(lib, Name(k))) << "4150 row " << row << ": " << Name(k);
+      if (!Name(k).empty()) { EXPECT_TRUE(Exists(lib, Name(k))) << "4150 row " << row << ": " << Name(k); }
     }
     forms.Close();
 
@@ -238,8 +238,8 @@ TEST_F(ExemptLibrariesTest, SummaryTablesNameFieldsThatExist) {
     for (uint16_t row = 6; row <= 9; ++row) {
       NameKey k;
       ASSERT_EQ(0, ids.GetRow(row, k));
-      if (row == 6) EXPECT_EQ("NAME", Name(k));
-      if (row == 7) EXPECT_EQ("EIN", Name(k));
+      if (row == 6) { EXPECT_EQ("NAME", Name(k)); }
+      if (row == 7) { EXPECT_EQ("EIN", Name(k)); }
       EXPECT_TRUE(Exists(lib, e.order[0], Name(k))) << "4100 row " << row << ": " << Name(k);
     }
     ids.Close();

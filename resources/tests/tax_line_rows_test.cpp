@@ -174,7 +174,7 @@ TEST_F(TaxLineRows, EveryCatalogueLineIsPlacedOnAnEntryAmount) {
       form->UnlockTables();
       // The row's third name, when given, is a form of the library.
       const std::string other = Name(row.ThirdName());
-      if (!other.empty()) EXPECT_NE(lib->FindForm(other.c_str()), nullptr) << other;
+      if (!other.empty()) { EXPECT_NE(lib->FindForm(other.c_str()), nullptr) << other; }
     }
     EXPECT_GE(seen.size(), lines.size());
     table.Close();

@@ -179,7 +179,7 @@ TEST(MessageBox, SizeFollowsTheFormulasFromTheFontsMetrics) {
       pBox->GetWindowRect(&outer);
       EXPECT_LE(std::abs(outer.Width() - wantW), 1);
       EXPECT_LE(std::abs(outer.Height() - wantH), 1);
-      if (ext.cx > 591) EXPECT_LE(tw, 591 + 2 * m.sideMargin);
+      if (ext.cx > 591) { EXPECT_LE(tw, 591 + 2 * m.sideMargin); }
       // Buttons sit B above the bottom edge.
       CRect b;
       ::GetWindowRect(::GetDlgItem(pBox->m_hWnd, kIdcButton1), &b);

@@ -91,7 +91,7 @@ double Now() {
 // kept outside one.
 struct Session {
   explicit Session(const std::string& path) {
-    catalog = MakeSampleCatalog(g_returnFile ? 0 : kFormInDocumentFile);
+    catalog = MakeSampleCatalog(g_returnFile ? 0u : uint32_t(kFormInDocumentFile));
     StatusCode st = kStatusOk;
     FilePath* p = g_returnFile ? nullptr : new FilePath(&st, path.c_str());
     set = new DocumentSet(&st, catalog, p);

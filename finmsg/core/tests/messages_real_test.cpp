@@ -523,7 +523,7 @@ TEST_F(RealMessages, MalformedInputIsReportedAndNeverCrashes) {
     DiagnosticLog::Instance().Clear();
     ResponseDocument doc;
     EXPECT_EQ(ReadMessage(c.text.data(), uint32_t(c.text.size()), doc, makePart), c.result);
-    if (c.code) EXPECT_EQ(Logged(c.code), 1) << Diagnostics();
+    if (c.code) { EXPECT_EQ(Logged(c.code), 1) << Diagnostics(); }
     // Whatever was read writes text that reads back to the same text.
     std::string first = Write(doc);
     ResponseDocument again;

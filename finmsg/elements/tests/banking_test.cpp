@@ -376,7 +376,7 @@ TEST(BankingElements, ChildrenAtTheirPlaces) {
     ASSERT_NE(e, nullptr);
     Element* child = e->ChildAt(c.index);
     EXPECT_EQ(child ? child->Kind() : 0, c.kind);
-    if (child) EXPECT_EQ(e->IsPresent(c.kind), 1);
+    if (child) { EXPECT_EQ(e->IsPresent(c.kind), 1); }
   }
 }
 

@@ -37,19 +37,6 @@ struct Read {
   Envelope top;
 };
 
-// The first element of kind below e, depth first through ChildAt.
-Element* Find(Element* e, uint32_t kind, int skip = 0) {
-  std::vector<Element*> stack{e};
-  while (!stack.empty()) {
-    Element* at = stack.back();
-    stack.pop_back();
-    if (!at) continue;
-    if (at != e && at->Kind() == kind && skip-- == 0) return at;
-    for (int i = int(at->ChildCount()) - 1; i >= 0; --i) stack.push_back(at->ChildAt(uint16_t(i)));
-  }
-  return nullptr;
-}
-
 // "" for equal texts, else the first line that differs in each.
 std::string FirstDifference(const std::string& got, const std::string& want) {
   std::istringstream a(got), b(want);
@@ -123,7 +110,7 @@ TEST(InvestmentFixtures, ReadWithoutDiagnosticsAndWrittenBackInContentOrder) {
     EXPECT_EQ(Diagnostics(), "");
     EXPECT_EQ(FirstDifference(Written(again.top), expected), "");
 #ifndef _WIN32
-    if (filled || f.dtd) EXPECT_EQ(ValidateWithDtd(written, Scratch()), "");
+    if (filled || f.dtd) { EXPECT_EQ(ValidateWithDtd(written, Scratch()), ""); }
 #endif
   }
 }

@@ -113,7 +113,7 @@ TEST(ElementPattern, EveryClassWritesItsChildrenInItsOrder) {
     int32_t result = -1;
     EXPECT_EQ(TopTags(Written(*e, &result)), Names(t.fresh));
     EXPECT_EQ(result, 0);
-    if (!t.required.empty()) EXPECT_EQ(e->IsValid(), 0);
+    if (!t.required.empty()) { EXPECT_EQ(e->IsValid(), 0); }
     ASSERT_TRUE(t.fill(*e));
     EXPECT_EQ(TopTags(Written(*e, &result)), Names(t.order));
     EXPECT_EQ(result, 0);
@@ -211,7 +211,7 @@ TEST(ElementPattern, PresenceBits) {
     std::unique_ptr<Element> e = Make(c.cls);
     c.act(*e);
     EXPECT_EQ(e->IsPresent(c.id), c.present);
-    if (c.written) EXPECT_EQ(Written(*e), c.written);
+    if (c.written) { EXPECT_EQ(Written(*e), c.written); }
   }
 }
 

@@ -17,13 +17,6 @@ using Items = std::map<uint16_t, std::vector<uint8_t>>;
 
 std::string Data(const std::string& name) { return std::string(TD_FORMLIB_DATA) + "/" + name; }
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class PageSourceTest : public ::testing::Test {
 protected:
   void SetUp() override {
