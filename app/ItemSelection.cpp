@@ -10,6 +10,7 @@
 #include "engine/document/PendingWorkRunner.h"
 #include "engine/document/ReturnEngine.h"
 #include "framework/App.h"
+#include "render/FormReportJob.h"
 #include "render/PrintJob.h"
 #include "render/TextBlock.h"
 #include "ui/PrintChoiceDialog.h"
@@ -264,8 +265,12 @@ PrintChoiceDialog* ItemSelection::CreatePrintDialog(StatusCode* status, uint16_t
   return dialog;
 }
 
-StatusCode ItemSelection::RunReport(PrintItemSource* items, const ReportEntry&, HGLOBAL* setup,
+StatusCode ItemSelection::RunReport(PrintItemSource* items, const ReportEntry& entry, HGLOBAL* setup,
                                     const std::string& title) {
+  if (entry.flag) {
+    FormReportJob job(items, setup, kPrintReportTextId, 0, 0, return_);
+    return job.Print(title.c_str(), AfxGetMainWnd());
+  }
   PrintJob job(items, setup, kPrintReportTextId, 0, 0);
   return job.Print(title.c_str(), AfxGetMainWnd());
 }
