@@ -71,7 +71,8 @@ std::string FormReportJob::FormatAmount(const std::string& value) const {
   if (!number) return value;
   const size_t first = digits.find_first_not_of('0');
   digits = first == std::string::npos ? "0" : digits.substr(first);
-  if (negative && digits != "0") digits.insert(0, "-");
+  if (digits == "0") return digits;
+  if (negative) digits.insert(0, "-");
   char decimal[2] = {decimal_[0], 0}, thousands[2] = {thousands_[0], 0};
   NUMBERFMTA format = {};
   format.NumDigits = 0;

@@ -4,7 +4,10 @@
 // and a return without its main form. A memory DC stands in for the printer.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winspool.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -145,6 +148,8 @@ TEST_F(FormReportTest, TheSummaryTableEndsItsValuesInOneColumn) {
   EXPECT_EQ("400,000", cogs.substr(cogs.find_last_of(' ') + 1)) << "no cents";
   const std::string taxable = find("Taxable income: ");
   EXPECT_EQ("-2,500", taxable.substr(taxable.find_last_of(' ') + 1));
+  const std::string other = find("Other deductions: ");
+  EXPECT_EQ("0", other.substr(other.find_last_of(' ') + 1)) << "an empty amount";
   const std::string assets = find("Total assets: ");
   EXPECT_EQ("-", assets.substr(assets.find_last_of(' ') + 1)) << "the return has no Schedule L";
 
@@ -170,6 +175,8 @@ TEST_F(FormReportTest, ValuesTakeTheUsersSeparators) {
   EXPECT_EQ("1.234.567", job.FormatAmount("1,234,567"));
   EXPECT_EQ("12", job.FormatAmount("12.75"));
   EXPECT_EQ("none", job.FormatAmount("none"));
+  EXPECT_EQ("0", job.FormatAmount("0.00"));
+  EXPECT_EQ("0", job.FormatAmount("-0"));
 }
 
 TEST_F(FormReportTest, WithoutTheMainFormTheHeadingIsTheLabelAlone) {
@@ -183,6 +190,28 @@ TEST_F(FormReportTest, WithoutTheMainFormTheHeadingIsTheLabelAlone) {
   EXPECT_EQ(0, job.Count("Acme"));
   EXPECT_EQ(nullptr, job.ReportForm()) << "looked up, not made";
   EXPECT_EQ(nullptr, ret_->FindInstance(NameKey("F1120"), 0));
+}
+
+// On the prefix's test printer: the report reaches the printer's file (the
+// ctest step after this one reads it with Ghostscript).
+TEST_F(FormReportTest, AFormReportPrintsIntoThePrintersFile) {
+  char name[256] = {};
+  DWORD size = sizeof name;
+  if (!::GetDefaultPrinterA(name, &size) || std::string(name) != "taxdesk Test PS") {
+    if (std::getenv("CI") != nullptr) FAIL() << "the test printer is not installed";
+    std::fprintf(stderr, "*** SKIPPED: the test printer is not installed\n");
+    return;
+  }
+  const char* out = std::getenv("TD_PRINTER_OUT");
+  ASSERT_NE(nullptr, out);
+  ::DeleteFileA(out);
+  AddMain();
+  ListSource items(Items(120));
+  FormReportJob job(&items, nullptr, 8003, 0, 0, ret_);
+  ASSERT_EQ(kStatusOk, job.Print("Acme form report", nullptr));
+  EXPECT_GE(job.PagesPrinted(), 2);
+  const std::string keep = std::string(TD_TEST_OUT) + "\\form_report.ps";
+  ASSERT_TRUE(::CopyFileA(out, keep.c_str(), FALSE)) << ::GetLastError();
 }
 
 }  // namespace
