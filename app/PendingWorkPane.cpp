@@ -1,6 +1,7 @@
 #include "app/PendingWorkPane.h"
 
 #include "app/AppShell.h"
+#include "app/StatusLine.h"
 
 namespace {
 
@@ -20,7 +21,12 @@ StatusPaneHandler::StatusPaneHandler(CWnd* statusLine, uint32_t kind, uint32_t c
       commandId_(commandId),
       textId_(textId),
       width_(width),
-      flags_(flags) {}
+      flags_(flags) {
+  auto* line = statusLine != nullptr && statusLine->IsKindOf(RUNTIME_CLASS(StatusLineBase))
+                   ? static_cast<StatusLineBase*>(statusLine)
+                   : nullptr;
+  if (line != nullptr && line->GetSafeHwnd() != nullptr) line->SetPane(int(kind), commandId, width, flags, kPlainText);
+}
 
 BOOL StatusPaneHandler::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
   if (code == CN_UPDATE_COMMAND_UI && id == commandId_ && extra != nullptr) {

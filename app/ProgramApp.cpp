@@ -3,6 +3,7 @@
 #include "app/AppNavigationModule.h"
 #include "app/AppModules.h"
 #include "app/MainFrame.h"
+#include "app/PendingWorkPane.h"
 #include "app/ProgramDocument.h"
 #include "app/ReturnTypeDialog.h"
 #include "app/ShellIds.h"
@@ -61,7 +62,7 @@ CWnd* ProgramApp::CreateMainWindow() {
   if (statusLine_ != nullptr) {
     HandlerList& panes = statusLine_->Handlers();
     panes.Add(new StatusPaneA(statusLine_, 0, IDS_PANE_FIRST, 30, 10503, 0x08000100));
-    panes.Add(new StatusPaneA(statusLine_, 1, IDS_PANE_SECOND, 100, 10501, 0x100));
+    panes.Add(new PendingWorkPane(statusLine_, 1, IDS_PANE_SECOND, 100, 10501, 0x100));
     ResourceHolder* holder = GetResourceHolder();
     HMODULE library = holder != nullptr ? holder->GetResourceDll() : nullptr;
     RECT cell;

@@ -19,6 +19,11 @@ BOOL StatusLineBase::CreateBase(CWnd* parent, uint32_t extra, DWORD style, UINT 
   return TRUE;
 }
 
+BOOL StatusLineBase::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  if (handlers_.RouteCommand(id, code, extra, info) != 0) return TRUE;
+  return CStatusBar::OnCmdMsg(id, code, extra, info);
+}
+
 void StatusLineBase::SetBarHeight(int pixels) {
   SetMinHeight(pixels);
   if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();

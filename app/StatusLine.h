@@ -33,6 +33,8 @@ class StatusLineBase : public CStatusBar {
   void SetPane(int kind, UINT commandId, int width, UINT style, const char* text);
   HandlerList& Handlers() { return handlers_; }
   uint32_t Extra() const { return extra_; }
+  // The panes' handlers hear the command (and their panes' updates) first.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
  private:
   HandlerList handlers_;

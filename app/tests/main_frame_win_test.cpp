@@ -16,6 +16,7 @@
 #include "app/FramePieces.h"
 #include "app/MainFrame.h"
 #include "app/NamedCommandTarget.h"
+#include "app/PendingWorkPane.h"
 #include "app/ShellIds.h"
 #include "app/StatusLine.h"
 #include "app/TimedBitmapDialog.h"
@@ -82,11 +83,20 @@ class ScriptedLink : public DocumentLink {
   uint16_t reportId = 0;
 };
 
+class CountedWork : public PendingWorkSource {
+ public:
+  uint32_t PendingCount() const override { return count; }
+  FormInstance* RunWorkItem(StatusCode*, uint32_t, int) override { return nullptr; }
+  uint32_t count = 0;
+};
+
 class TestApp : public AppShell {
  public:
   CWnd* CreateMainWindow() override { return nullptr; }
   StatusCode RunStartupStep(int) override { return 0; }
   StatusCode OpenStartupDocument(const char*, size_t) override { return 0; }
+  PendingWorkSource* WorkSource() override { return work; }
+  PendingWorkSource* work = nullptr;
 };
 
 // Records the commands it is offered and takes those it is told to.
@@ -485,6 +495,29 @@ TEST_F(FrameTest, WithoutAnAttachedPanelTheFrameworkKeepsTheWindowCommands) {
 TEST_F(FrameTest, ChildWindowsAndStatusLineHearResizes) {
   EXPECT_EQ(line_, frame_->GetStatusLine());
   ASSERT_NE(nullptr, line_->Button());
+}
+
+int SharedEntry() { return 1; }
+
+// The pending-work pane sets up its pane empty and hears its update through
+// the frame's routing to the status line's handlers.
+TEST_F(FrameTest, ThePendingWorkPaneShowsItsTextOnlyWhileWorkIsPending) {
+  CountedWork work;
+  app_.work = &work;
+  PendingWorkPane::SetShareModeQuery(&SharedEntry);
+  line_->Handlers().Add(new PendingWorkPane(line_, 1, 10573, 100, 10501, 0x100));
+  ASSERT_EQ(2, line_->GetCount());
+  EXPECT_EQ(10501u, line_->GetItemID(1));
+  EXPECT_STREQ("", line_->GetPaneText(1));
+  CString pending;
+  pending.LoadString(10573);
+  for (uint32_t count : {0u, 4u, 0u}) {
+    work.count = count;
+    line_->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_STREQ(count != 0 ? static_cast<LPCSTR>(pending) : "", line_->GetPaneText(1)) << count;
+  }
+  PendingWorkPane::SetShareModeQuery(nullptr);
+  app_.work = nullptr;
 }
 
 class TimedTest : public ::testing::Test {
