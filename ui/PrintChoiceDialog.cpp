@@ -43,11 +43,13 @@ BOOL PrintChoiceDialog::OnInitDialog() {
 }
 
 void PrintChoiceDialog::OnFirstChoice() {
+  SetCheck(kFirstChoice, BST_CHECKED);
   SetCheck(kSecondChoice, BST_UNCHECKED);
   choice_ = 0;
 }
 
 void PrintChoiceDialog::OnSecondChoice() {
+  SetCheck(kSecondChoice, BST_CHECKED);
   SetCheck(kFirstChoice, BST_UNCHECKED);
   choice_ = 1;
 }

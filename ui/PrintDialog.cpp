@@ -145,8 +145,13 @@ void PrintDialog::DisableOptions() {
     Enable(id, 0);
 }
 
+void PrintDialog::CheckTopRadio(int id) {
+  for (int radio : {kReturn, kAllForms, kMarked, kCurrent}) SetCheck(radio, radio == id ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void PrintDialog::OnReturn() {
   DisableOptions();
+  CheckTopRadio(kReturn);
   if (Exists(kFilingSet)) {
     if (!Checked(kFilingSet) && !Checked(kExporter)) {
       SetCheck(kFilingSet, BST_CHECKED);
@@ -160,18 +165,23 @@ void PrintDialog::OnReturn() {
 void PrintDialog::OnFilingSet() {
   DisableOptions();
   Enable(kFilingSetOptionA, 1);
+  SetCheck(kFilingSet, BST_CHECKED);
+  SetCheck(kExporter, BST_UNCHECKED);
   SetCheck(kReturn, BST_CHECKED);
   for (int id : {kAllForms, kMarked, kCurrent}) SetCheck(id, BST_UNCHECKED);
 }
 
 void PrintDialog::OnExporter() {
   DisableOptions();
+  SetCheck(kExporter, BST_CHECKED);
+  SetCheck(kFilingSet, BST_UNCHECKED);
   SetCheck(kReturn, BST_CHECKED);
   for (int id : {kAllForms, kMarked, kCurrent}) SetCheck(id, BST_UNCHECKED);
 }
 
 void PrintDialog::OnAllForms() {
   DisableOptions();
+  CheckTopRadio(kAllForms);
   Enable(kAllFormsOptionB, 1);
   Enable(kAllFormsOptionA, 1);
   SetCheck(kFilingSet, BST_UNCHECKED);
@@ -180,6 +190,7 @@ void PrintDialog::OnAllForms() {
 
 void PrintDialog::OnMarked() {
   DisableOptions();
+  CheckTopRadio(kMarked);
   for (int id : {kMarkButton, kMarkedOptionA, kMarkedOptionB, kMarkLabel}) Enable(id, 1);
   SetCheck(kFilingSet, BST_UNCHECKED);
   SetCheck(kExporter, BST_UNCHECKED);
@@ -187,6 +198,7 @@ void PrintDialog::OnMarked() {
 
 void PrintDialog::OnCurrent() {
   DisableOptions();
+  CheckTopRadio(kCurrent);
   SetCheck(kFilingSet, BST_UNCHECKED);
   SetCheck(kExporter, BST_UNCHECKED);
 }

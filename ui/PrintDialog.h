@@ -69,6 +69,9 @@ class PrintDialog : public BaseDialog {
   void OnOK() override;
   void ShowPrinter();
   void DisableOptions();
+  // The radios are plain ones: a click checks its radio and unchecks the
+  // others of the top level (the return, all forms, marked, current).
+  void CheckTopRadio(int id);
   void Enable(int id, int enable);
   bool Checked(int id) const { return GetCheck(id) == BST_CHECKED; }
   bool Exists(int id) const { return ::GetDlgItem(m_hWnd, id) != nullptr; }
