@@ -135,3 +135,25 @@ StatusCode MemoryForm::FieldRuleOf(uint16_t field, FieldRule& out) const {
   }
   return kStatusResNoText;
 }
+
+void MemoryLibrary::SetTypedResource(uint16_t type, const std::vector<uint8_t>& bytes) {
+  ++resourceStamp_;
+  for (auto& r : resources_) {
+    if (r.first == type) {
+      r.second = bytes;
+      return;
+    }
+  }
+  resources_.emplace_back(type, bytes);
+}
+
+StatusCode MemoryLibrary::ReadTypedResource(uint16_t type, std::vector<uint8_t>& out) {
+  for (const auto& r : resources_) {
+    if (r.first == type) {
+      out = r.second;
+      return kStatusOk;
+    }
+  }
+  out.clear();
+  return kStatusGeneralFailure;
+}

@@ -9,6 +9,7 @@
 // also the "field kind" the option-group rules test: 1 exclusive head,
 // 2 counting head, 3 option, 22 and 23 fields without value.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/NameKey.h"
@@ -94,6 +95,15 @@ public:
     out.Clear();
     return kStatusGeneralFailure;
   }
+  // The bytes of the library's typed resource of that type (occurrence 0);
+  // kStatusGeneralFailure when the catalogue has none.
+  virtual StatusCode ReadTypedResource(uint16_t type, std::vector<uint8_t>& out) {
+    (void)type;
+    out.clear();
+    return kStatusGeneralFailure;
+  }
+  // Changes each time the library's resources are read again (0: never).
+  virtual uint32_t ResourceStamp() const { return 0; }
   bool NeedsDocumentFile();
 };
 
@@ -169,10 +179,16 @@ public:
   uint16_t MemberCount() const override { return static_cast<uint16_t>(forms_.size()); }
   FormShape* MemberAt(uint16_t index) override;
   StatusCode MainFormName(NameKey& out) override { out = main_; return kStatusOk; }
+  // Holds a typed resource for ReadTypedResource; each call changes the stamp.
+  void SetTypedResource(uint16_t type, const std::vector<uint8_t>& bytes);
+  StatusCode ReadTypedResource(uint16_t type, std::vector<uint8_t>& out) override;
+  uint32_t ResourceStamp() const override { return resourceStamp_; }
 
 private:
   TextString name_;
   NameKey main_;
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> resources_;
+  uint32_t resourceStamp_ = 0;
   uint32_t flags_;
   std::vector<MemoryForm*> forms_;
 };

@@ -123,6 +123,19 @@ StatusCode LibraryForms::DescriptorText(uint16_t index, TextString& out) {
   return library_->GetDescriptorText(index, out);
 }
 
+StatusCode LibraryForms::ReadTypedResource(uint16_t type, std::vector<uint8_t>& out) {
+  out.clear();
+  ResourceItem* item = library_->AcquireItem(type);
+  if (!item) return kStatusGeneralFailure;
+  const uint8_t* data = static_cast<const uint8_t*>(item->Data());
+  uint32_t size = item->DataSize();
+  if (data) out.assign(data, data + size);
+  library_->ReleaseItem(item);
+  return data ? kStatusOk : kStatusGeneralFailure;
+}
+
+uint32_t LibraryForms::ResourceStamp() const { return static_cast<uint32_t>(library_->ChangeTime()); }
+
 FormShape* LibraryForms::FindForm(const NameKey& name) {
   for (DefinitionShape* s : members_) {
     if (s->FormName() == name) return s;

@@ -60,6 +60,8 @@ public:
   FormShape* MemberAt(uint16_t index) override;
   StatusCode MainFormName(NameKey& out) override;
   StatusCode DescriptorText(uint16_t index, TextString& out) override;
+  StatusCode ReadTypedResource(uint16_t type, std::vector<uint8_t>& out) override;
+  uint32_t ResourceStamp() const override;
 
 private:
   FormLibrary* library_;

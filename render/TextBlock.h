@@ -1,7 +1,6 @@
 #pragma once
-// Win32 only. Formatted text in several lines: FormattedText (the content:
-// runs of plain, bold, italic, bold italic and link text, and paragraph
-// breaks), TextLayoutBase (breaks the content into positioned runs for a
+// Win32 only. Formatted text in several lines: FormattedText (the content,
+// render/FormattedText.h), TextLayoutBase (breaks the content into positioned runs for a
 // width, through its hooks for measuring and word breaks), TextBlock (five
 // fonts, draws the runs of a range of lines), ResourceTextBlock (the face
 // from the string table, on the screen) and PrintTextBlock (a printer DC,
@@ -14,28 +13,11 @@
 #include <vector>
 
 #include "foundation/Status.h"
+#include "render/FormattedText.h"
 
 class CDC;
 
 enum : StatusCode { kStatusTextFont = 25013 };  // a font of the block cannot be made
-
-enum : uint8_t { kRunBold = 1, kRunItalic = 2, kRunLink = 4 };
-
-class FormattedText {
- public:
-  struct Piece {
-    std::string text;
-    uint8_t flags = 0;
-    bool paragraphBreak = false;  // a break, no text
-  };
-  void AddRun(const std::string& text, uint8_t flags = 0) { pieces_.push_back({text, flags, false}); }
-  void AddParagraphBreak() { pieces_.push_back({std::string(), 0, true}); }
-  const std::vector<Piece>& Pieces() const { return pieces_; }
-  bool Empty() const { return pieces_.empty(); }
-
- private:
-  std::vector<Piece> pieces_;
-};
 
 // One positioned run of the layout.
 struct LayoutRun {

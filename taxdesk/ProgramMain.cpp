@@ -19,6 +19,7 @@
 #include "engine/FormEngine.h"
 #include "fields/FieldEdit.h"
 #include "fields/value/FieldValue.h"
+#include "pages/interview/InterviewStartup.h"
 #include "render/ProgramFonts.h"
 #include "service/ServiceModule.h"
 #include "taxdesk/DocumentParts.h"
@@ -107,6 +108,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   SetDllDirectoryA("");
   LoadProgramFonts();
   RegisterDocumentParts();
+  RegisterInterviewEngine();
   SetFieldStatusTextSource(StatusTextOfShell);
   SetTaxYearSource(TaxYearOfEngine);
   SetUserStoreHook(ActivateReturnOf);

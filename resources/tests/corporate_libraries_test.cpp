@@ -38,11 +38,13 @@ struct Expected {
   uint16_t formCode;       // descriptor 9
   const char* mainForm;
   std::vector<const char*> forms;  // in the order of the return
+  std::vector<const char*> worksheets = {};  // neither listed nor printed
 };
 
 const Expected kLibraries[] = {
     {"F1120.RES", "F1120", "1120", 1120, "F1120",
-     {"F1120", "SCHC", "SCHJ", "SCHK", "SCHL", "SCHM1", "SCHM2", "F1125A", "F1125E", "SCHG", "F4562", "OTHDED"}},
+     {"F1120", "SCHC", "SCHJ", "SCHK", "SCHL", "SCHM1", "SCHM2", "F1125A", "F1125E", "SCHG", "F4562", "OTHDED"},
+     {"IVW"}},
     {"F1120S.RES", "F1120S", "1120S", 1120, "F1120S",
      {"F1120S", "SCHB", "SCHK", "SCHL", "SCHM1", "SCHM2", "SCHK1", "SCHB1", "F1125A", "F1125E", "F4562", "OTHDED"}},
 };
@@ -102,7 +104,9 @@ TEST_P(CorporateLibraries, OffersItsReturnType) {
 
 TEST_P(CorporateLibraries, EveryFormLoadsWithItsDirectoryAndTexts) {
   const Expected& e = GetParam();
-  EXPECT_EQ(e.forms.size(), static_cast<size_t>(lib_->GetMemberList().Count())) << "no form outside the lists";
+  EXPECT_EQ(e.forms.size() + e.worksheets.size(), static_cast<size_t>(lib_->GetMemberList().Count()))
+      << "no form outside the lists but the worksheets";
+  for (const char* name : e.worksheets) EXPECT_NE(nullptr, lib_->FindForm(name)) << name;
   for (const char* name : e.forms) {
     SCOPED_TRACE(name);
     FormDefinition* f = lib_->FindForm(name);

@@ -92,7 +92,8 @@ TEST_F(FormLibraryTest, RootLoadsLibrariesAndFindsThemByExactName) {
   EXPECT_EQ(root_->FindSet("NONE"), nullptr);
   FormLibrary* lib = Lib("F1120");
   EXPECT_EQ(lib->GetNumber(), 1120);
-  EXPECT_EQ(lib->GetFlags(), 0x1020Au) << "a return type (0x10000) with the link's flags 0x8 and 0x200";
+  EXPECT_EQ(lib->GetFlags(), 0x1020Bu)
+      << "a return type (0x10000) with the link's flags 0x8 and 0x200, answered page by page (1)";
   EXPECT_EQ(lib->GetDescriptorNumber9(), 1120) << "the form code";
   EXPECT_TRUE(lib->TestFlags(2));
   EXPECT_FALSE(lib->TestFlag0800());
@@ -107,7 +108,7 @@ TEST_F(FormLibraryTest, RootLoadsLibrariesAndFindsThemByExactName) {
 TEST_F(FormLibraryTest, MembersAreFoundByNameWhateverTheirOrder) {
   FormLibrary* lib = Lib("F1120");
   ASSERT_NE(lib, nullptr);
-  EXPECT_EQ(lib->GetMemberList().Count(), 12);
+  EXPECT_EQ(lib->GetMemberList().Count(), 13) << "twelve forms of the return and the interview's worksheet";
   struct Case { const char* name; uint16_t kind; uint16_t copies; } cases[] = {
       {"F1120", 0, 1}, {"F1125A", 4, 1}, {"OTHDED", 8, 0}, {"SCHJ", 4, 1}, {"F4562", 2, 0},
       {"F1125E", 4, 1}, {"SCHC", 4, 1}, {"SCHK", 4, 1}, {"SCHL", 4, 1}, {"SCHM1", 4, 1},
@@ -296,7 +297,9 @@ std::string Joined(const std::vector<std::string>& names) {
 TEST_F(FormLibraryTest, FormListsNameEveryFormInTheOrderOfTheReturn) {
   FormLibrary* lib = Lib("F1120");
   ASSERT_NE(lib, nullptr);
-  ASSERT_EQ(lib->GetMemberList().Count(), kReturnOrder.size()) << "a form the lists miss";
+  // The interview's worksheet (IVW) is neither listed nor printed.
+  ASSERT_EQ(lib->GetMemberList().Count(), kReturnOrder.size() + 1) << "a form the lists miss";
+  ASSERT_NE(lib->FindForm("IVW"), nullptr);
   for (const std::string& name : kReturnOrder) EXPECT_NE(lib->FindForm(name.c_str()), nullptr) << name;
 
   std::vector<std::string> table4150;

@@ -1,4 +1,5 @@
 #include "tools/formlib/FormLibSource.h"
+#include "tools/formlib/InterviewSource.h"
 
 #include <dirent.h>
 
@@ -825,6 +826,14 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
     *error = folder + "/" + calcs[1] + ": a library has one .calc file (" + calcs[0] + " is there)";
     return false;
   }
+  {
+    const std::string interview = folder + "/interview.ivw";
+    std::string script;
+    if (ReadText(interview, &script)) {
+      out->interviewFile = interview;
+      out->interviewText = script;
+    }
+  }
   if (!calcs.empty()) {
     out->calcFile = folder + "/" + calcs[0];
     if (!ReadText(out->calcFile, &out->calcText)) {
@@ -1141,6 +1150,11 @@ bool BuildLibrary(const LibrarySource& lib, const std::vector<LibrarySource>& al
     if (!rules.empty()) AddItem(out, 2110, f.subId, IndexedTable(rules));
     if (!AddPageLayout(f, out, error)) return false;
     for (const TableSource& t : f.tables) AddItem(out, t.type, f.subId, t.data);
+  }
+  if (!lib.interviewText.empty()) {
+    std::vector<uint8_t> script;
+    if (!CompileInterview(lib.interviewFile, lib.interviewText, lib, &script, error)) return false;
+    AddItem(out, 4600, lib.subId, std::move(script));
   }
   // A type may be given once per set.
   std::vector<std::pair<uint16_t, uint16_t>> keys;

@@ -76,6 +76,7 @@ struct LibrarySource {
   std::vector<ChoiceListSource> choices;
   std::vector<FormSource> forms;
   std::string calcFile, calcText;  // the library's calculations (*.calc), if any
+  std::string interviewFile, interviewText;  // its interview script (interview.ivw), if any
   // The rules of the shared forms it includes: (file, text), in form order.
   std::vector<std::pair<std::string, std::string>> sharedCalcs;
   const FormSource* FindForm(const std::string& name) const;
