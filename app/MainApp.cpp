@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "app/AppNavigationModule.h"
 #include "app/MdiFrameBase.h"
 #include "app/OnlyFirstOpens.h"
 #include "app/SettingsRecord.h"
 #include "app/ShellIds.h"
+#include "engine/CheckEngine.h"
+#include "engine/document/DocumentEngineHost.h"
 #include "engine/document/DocumentWorkQueue.h"
 #include "render/DeviceBitmap.h"
 #include "ui/MessageBox.h"
@@ -65,10 +68,24 @@ void CheckSavedListFile(StatusCode* status) {
 MainApp::MainApp() = default;
 
 MainApp::~MainApp() {
+  delete checkEngine_;
   if (profileSaved_) {
     free(const_cast<char*>(m_pszProfileName));
     m_pszProfileName = savedProfileName_;
   }
+}
+
+CheckEngine* MainApp::GetCheckEngine() {
+  FormEngine* engine = environment_.GetEngine();
+  if (engine == nullptr) return nullptr;
+  if (checkEngine_ == nullptr || checkEngine_->Engine() != engine) {
+    delete checkEngine_;
+    checkEngine_ = new CheckEngine(engine, environment_.GetSessionEngine().GetHost());
+    if (checkEngine_ == nullptr) return nullptr;
+  }
+  checkEngine_->SetHost(environment_.GetSessionEngine().GetHost());
+  checkEngine_->Reload();
+  return checkEngine_;
 }
 
 MainApp* MainApp::Instance() { return dynamic_cast<MainApp*>(AppBase::Instance()); }
@@ -108,6 +125,8 @@ BOOL MainApp::InitApplication() {
 
 int MainApp::ExitInstance() {
   const int result = AppShell::ExitInstance();
+  delete checkEngine_;
+  checkEngine_ = nullptr;
   environment_.Stop();
   delete resourceHolder_;
   resourceHolder_ = nullptr;

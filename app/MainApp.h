@@ -11,6 +11,8 @@
 
 #include "app/MdiFrameBase.h"
 
+class CheckEngine;
+
 // The application's toolbar.
 class AppToolBar : public ProgramToolBar {
   DECLARE_DYNAMIC(AppToolBar)
@@ -59,6 +61,9 @@ class MainApp : public AppShell {
   PendingWorkSource* WorkSource() override { return &workSource_; }
 
   SessionEnvironment& Environment() { return environment_; }
+  // The session's check engine over the form engine, its entries reread
+  // from the loaded library; null before the engine is made.
+  CheckEngine* GetCheckEngine();
   ResourceHolder* GetResourceHolder() const { return resourceHolder_; }
   WorkspaceFactoryBase* GetWorkspaceFactory() const { return workspaceFactory_; }
   const CString& ProfilePath() const { return profilePath_; }
@@ -82,4 +87,5 @@ class MainApp : public AppShell {
   ResourceHolder* resourceHolder_ = nullptr;
   int iniFlag_ = 0;
   CToolBar* toolBar_ = nullptr;
+  CheckEngine* checkEngine_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "foundation/Status.h"
 #include "framework/Wnd.h"
 #include "ui/InstanceQuestionDialog.h"
+#include "app/PrintCommand.h"
 #include "foundation/ItemArray.h"
 
 class CCmdUI;
@@ -143,15 +144,16 @@ public:
   EngineRangeModule();
 };
 
-// 6: owns its companion object; bound to the document.
-class PrintModule : public NamedCommandTarget {
+// 6: owns its companion object; bound to the document, whose return it
+// prints (File > Print).
+class PrintModule : public ReturnPrintCommand {
 public:
   PrintModule(FirstModuleStrategy* companion, ReturnFileDocument* document);
   ~PrintModule() override;
   PrintModule(const PrintModule&) = delete;
   PrintModule& operator=(const PrintModule&) = delete;
   FirstModuleStrategy* GetCompanion() const { return companion_; }
-  ReturnFileDocument* GetDocument() const { return document_; }
+  ReturnFileDocument* GetReturnDocument() const { return document_; }
 
 private:
   FirstModuleStrategy* companion_;

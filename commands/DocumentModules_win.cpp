@@ -310,7 +310,7 @@ GuardedFormInstanceCommand::GuardedFormInstanceCommand(ReturnFileDocument* docum
 EngineRangeModule::EngineRangeModule() : NamedCommandTarget(NameOf(DocumentModule::kEngineRange)) {}
 
 PrintModule::PrintModule(FirstModuleStrategy* companion, ReturnFileDocument* document)
-    : NamedCommandTarget(NameOf(DocumentModule::kPrint)), companion_(companion), document_(document) {}
+    : ReturnPrintCommand(NameOf(DocumentModule::kPrint), document), companion_(companion), document_(document) {}
 
 PrintModule::~PrintModule() { delete companion_; }
 
