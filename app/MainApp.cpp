@@ -2,15 +2,19 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "app/AppNavigationModule.h"
 #include "app/MdiFrameBase.h"
 #include "app/OnlyFirstOpens.h"
 #include "app/SettingsRecord.h"
 #include "app/ShellIds.h"
+#include "engine/CheckEngine.h"
+#include "engine/document/DocumentEngineHost.h"
 #include "engine/document/DocumentWorkQueue.h"
 #include "render/DeviceBitmap.h"
 #include "ui/MessageBox.h"
+#include "ui/SavedListFile.h"
 
 int16_t StartupSwitch = 0;
 
@@ -37,29 +41,51 @@ int EngineWorkDone(FormInstance* finished, uint32_t pending) {
   return pending != 0 ? 1 : 0;
 }
 
-// The saved list, made once for the run.
-class SavedList {
- public:
-  static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
-  static void operator delete(void* p) noexcept { ::operator delete(p); }
-};
+// The saved library links over the session's resource root and data folder.
+StatusCode ResolveSessionFolder(void* context, FilePath& out) {
+  return static_cast<SessionEnvironment*>(context)->ResolvePath(out);
+}
 
-SavedList* g_savedList = nullptr;
+RootSavedListSource* g_savedLinks = nullptr;
 
 }  // namespace
 
 void CheckSavedListFile(StatusCode* status) {
-  if (g_savedList == nullptr) g_savedList = new SavedList;
-  *status = g_savedList != nullptr ? 0 : 3;
+  if (*status != 0) return;
+  MainApp* app = MainApp::Instance();
+  if (app == nullptr) return;
+  delete g_savedLinks;
+  g_savedLinks = new (std::nothrow) RootSavedListSource(app->Environment().GetResourceRoot(), ResolveSessionFolder,
+                                                        &app->Environment());
+  if (g_savedLinks == nullptr) {
+    *status = 3;
+    return;
+  }
+  SavedListFile::SetSource(g_savedLinks);
+  SavedListFile file(status);
 }
 
 MainApp::MainApp() = default;
 
 MainApp::~MainApp() {
+  delete checkEngine_;
   if (profileSaved_) {
     free(const_cast<char*>(m_pszProfileName));
     m_pszProfileName = savedProfileName_;
   }
+}
+
+CheckEngine* MainApp::GetCheckEngine() {
+  FormEngine* engine = environment_.GetEngine();
+  if (engine == nullptr) return nullptr;
+  if (checkEngine_ == nullptr || checkEngine_->Engine() != engine) {
+    delete checkEngine_;
+    checkEngine_ = new CheckEngine(engine, environment_.GetSessionEngine().GetHost());
+    if (checkEngine_ == nullptr) return nullptr;
+  }
+  checkEngine_->SetHost(environment_.GetSessionEngine().GetHost());
+  checkEngine_->Reload();
+  return checkEngine_;
 }
 
 MainApp* MainApp::Instance() { return dynamic_cast<MainApp*>(AppBase::Instance()); }
@@ -99,6 +125,8 @@ BOOL MainApp::InitApplication() {
 
 int MainApp::ExitInstance() {
   const int result = AppShell::ExitInstance();
+  delete checkEngine_;
+  checkEngine_ = nullptr;
   environment_.Stop();
   delete resourceHolder_;
   resourceHolder_ = nullptr;

@@ -11,6 +11,8 @@
 
 #include "app/MdiFrameBase.h"
 
+class CheckEngine;
+
 // The application's toolbar.
 class AppToolBar : public ProgramToolBar {
   DECLARE_DYNAMIC(AppToolBar)
@@ -18,7 +20,8 @@ class AppToolBar : public ProgramToolBar {
 
 extern int16_t StartupSwitch;
 
-// Makes the saved-list object once; its status (3 without memory) is the
+// Validates the saved library links of the session's libraries (rebuilt
+// when stale); its status (107 when the file cannot be written) is the
 // start-up step's last result.
 void CheckSavedListFile(StatusCode* status);
 
@@ -58,6 +61,9 @@ class MainApp : public AppShell {
   PendingWorkSource* WorkSource() override { return &workSource_; }
 
   SessionEnvironment& Environment() { return environment_; }
+  // The session's check engine over the form engine, its entries reread
+  // from the loaded library; null before the engine is made.
+  CheckEngine* GetCheckEngine();
   ResourceHolder* GetResourceHolder() const { return resourceHolder_; }
   WorkspaceFactoryBase* GetWorkspaceFactory() const { return workspaceFactory_; }
   const CString& ProfilePath() const { return profilePath_; }
@@ -81,4 +87,5 @@ class MainApp : public AppShell {
   ResourceHolder* resourceHolder_ = nullptr;
   int iniFlag_ = 0;
   CToolBar* toolBar_ = nullptr;
+  CheckEngine* checkEngine_ = nullptr;
 };

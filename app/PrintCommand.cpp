@@ -1,8 +1,11 @@
 #include "app/PrintCommand.h"
 
 #include <cstring>
+#include <new>
 
+#include "app/AppShell.h"
 #include "app/DocumentObject.h"
+#include "framework/ResourceIds.h"
 #include "app/ReturnFileDocument.h"
 #include "document/ReturnInstanceWalk.h"
 #include "document/FormDocument.h"
@@ -14,6 +17,62 @@
 #include "render/FormSelectionIterator.h"
 #include "render/PageEngine.h"
 #include "render/ResourceString.h"
+#include "engine/document/PendingWorkRunner.h"
+#include "ui/MarkFormsDialog.h"
+#include "ui/PrintCancelDialog.h"
+#include "ui/PrintDialog.h"
+
+IMPLEMENT_DYNAMIC(PrintCommand, CCmdTarget)
+IMPLEMENT_DYNAMIC(ReturnPrintCommand, PrintCommand)
+
+BEGIN_MESSAGE_MAP(PrintCommand, NamedCommandTarget)
+  ON_COMMAND(ID_FILE_PRINT, OnPrint)
+  ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdatePrint)
+END_MESSAGE_MAP()
+
+StatusCode RunPendingPrintWork() {
+  auto* app = dynamic_cast<AppShell*>(AfxGetApp());
+  PendingWorkSource* source = app != nullptr ? app->WorkSource() : nullptr;
+  if (source == nullptr) return kStatusOk;
+  PendingWorkRunner runner(*source, *app);
+  if (runner.HasNoPendingWork()) return kStatusOk;
+  StatusCode status = kStatusOk;
+  runner.RunAll(&status, kWorkBusyThreshold, kTextWorkingOffForms, kWorkBusyMinimumMs);
+  return status;
+}
+
+int MarkFormsRunner::Run() {
+  if (RunPendingPrintWork() != kStatusOk) return IDCANCEL;
+  auto* file = dynamic_cast<ReturnFileDocument*>(document_);
+  MarkFormsDialog* dialog = MarkFormsDialog::Create(file != nullptr ? file->GetActiveReturn() : nullptr, templateId_);
+  if (dialog == nullptr) return IDCANCEL;
+  const int result = int(dialog->DoModal());
+  delete dialog;
+  return result;
+}
+
+CDialog* ProgramPrintFactory::MakePrintDialog(StatusCode* status, int variant, PrintCommand* command) {
+  *status = kStatusOk;
+  auto* dialog = new (std::nothrow) PrintDialog(UINT(variant), &command->GetSettings());
+  if (dialog == nullptr) {
+    *status = kStatusPrintNoMemory;
+    return nullptr;
+  }
+  dialog->SetMarkForms([command] { MarkFormsRunner(command->GetDocument()).Run(); });
+  return dialog;
+}
+
+PrintCancelWindow* ProgramPrintFactory::MakeCancelWindow(StatusCode* status) {
+  *status = kStatusOk;
+  auto* window = new (std::nothrow) PrintCancelHolder;
+  if (window == nullptr) *status = kStatusPrintNoMemory;
+  return window;
+}
+
+ReturnPrintCommand::ReturnPrintCommand(const char* moduleName, DocumentObject* document, PrintCommandFactory* factory)
+    : PrintCommand(moduleName, factory != nullptr ? factory : new ProgramPrintFactory), document_(document) {}
+
+void PrintCommand::OnUpdatePrint(CCmdUI* cmdUI) { cmdUI->Enable(CanPrint() ? TRUE : FALSE); }
 
 CDialog* PrintCommandFactory::MakePrintDialog(StatusCode* status, int, PrintCommand*) {
   *status = kStatusOk;
@@ -38,7 +97,7 @@ FormInstance* PrintCommand::CurrentFormOf(DocumentObject* document) {
   return ret != nullptr ? ret->GetCurrentInstance() : nullptr;
 }
 
-StatusCode PrintCommand::RunPendingWork(DocumentObject*) { return kStatusOk; }
+StatusCode PrintCommand::RunPendingWork(DocumentObject*) { return RunPendingPrintWork(); }
 
 StatusCode PrintCommand::PrintWithExporter(PrintPageTarget*, int32_t) { return kStatusPrintNoMemory; }
 
@@ -128,8 +187,9 @@ void PrintCommand::Run(StatusCode* status, int16_t* done, DocumentObject* docume
 }
 
 int PrintCommand::RunPrintDialog(StatusCode* status) {
-  // No exporter is loaded: the variant without the exporter's choice.
-  const int variant = kPrintDialogNoExporter;
+  // No exporter is loaded: the variants without the exporter's choice.
+  FormCatalog* library = settings_.ret != nullptr ? settings_.ret->GetFormLibrary() : nullptr;
+  const int variant = int(PrintDialog::ChooseTemplate(library, IsKindOf(RUNTIME_CLASS(PrintCommand)) != FALSE, 0));
   if (settings_.mode == kPrintModeExporter) settings_.mode = kPrintModeFilterA;
   CDialog* dialog = factory_ != nullptr ? factory_->MakePrintDialog(status, variant, this) : nullptr;
   if (dialog == nullptr) return *status;

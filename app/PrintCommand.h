@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "app/NamedCommandTarget.h"
+#include "foundation/RootObject.h"
 #include "foundation/Status.h"
 #include "render/FormPrintRun.h"
 #include "render/PageRenderer.h"
 #include "render/PrintSettings.h"
 
+class CCmdUI;
 class CDialog;
 class DocumentObject;
 class FormDocument;
@@ -58,6 +60,7 @@ class PrintCommandFactory : public PrintTargetFactory {
 };
 
 class PrintCommand : public NamedCommandTarget {
+  DECLARE_DYNAMIC(PrintCommand)
  public:
   // Takes the factory (deleted with the command).
   PrintCommand(const char* moduleName, PrintCommandFactory* factory);
@@ -79,6 +82,7 @@ class PrintCommand : public NamedCommandTarget {
   // settings when there is no printer.
   void ShowPrinterProperties();
   bool CanPrint() { return GetDocument() != nullptr; }
+  void OnUpdatePrint(CCmdUI* cmdUI);
 
   void Run(StatusCode* status, int16_t* done, DocumentObject* document, int dialog);
   virtual int RunPrintDialog(StatusCode* status);
@@ -115,7 +119,44 @@ class PrintCommand : public NamedCommandTarget {
   PrintSettings settings_;
   PrintCommandFactory* factory_;
   std::string exporterMessage_;
+
+  DECLARE_MESSAGE_MAP()
 };
+
+// The program's factory: page targets on the printer, the cancel dialog,
+// and the print dialog of the variant, whose marking button marks the
+// document's forms.
+class ProgramPrintFactory : public PrintCommandFactory {
+ public:
+  CDialog* MakePrintDialog(StatusCode* status, int variant, PrintCommand* command) override;
+  PrintCancelWindow* MakeCancelWindow(StatusCode* status) override;
+};
+
+// The print command of a return document.
+class ReturnPrintCommand : public PrintCommand {
+  DECLARE_DYNAMIC(ReturnPrintCommand)
+ public:
+  ReturnPrintCommand(const char* moduleName, DocumentObject* document, PrintCommandFactory* factory = nullptr);
+  DocumentObject* GetDocument() override { return document_; }
+
+ private:
+  DocumentObject* document_;
+};
+
+// Marks the forms of the document's active return for printing: works off
+// the pending form work, then runs the marking dialog (template 12001).
+class MarkFormsRunner : public RootObject {
+ public:
+  MarkFormsRunner(DocumentObject* document, UINT templateId = 12001) : document_(document), templateId_(templateId) {}
+  int Run();
+
+ private:
+  DocumentObject* document_;
+  UINT templateId_;
+};
+
+// The pending form work before a print or a marking (0: done).
+StatusCode RunPendingPrintWork();
 
 // Prints the document's return through its print command (found by name in
 // the document's handlers) and closes the main window when that succeeded.

@@ -4,6 +4,7 @@
 #include "document/FormDocument.h"
 #include "document/ScreenHistory.h"
 
+
 TD_COMPONENT_CLASS_RECORD(ReferenceComponent, ReferenceComponent::kKey, Return, FormDocument)
 TD_COMPONENT_CLASS_RECORD(SelectionRecord, SelectionRecord::kKey, Return, FormDocument)
 
@@ -57,6 +58,23 @@ StatusCode ReferenceComponent::Read(ByteReader& in, int& keep) {
   if (n < 2) return kStatusDocCorrupt;
   if (!(bytes[0] == 0 && bytes[1] == 0 && n == 2)) list_.assign(bytes, bytes + n);
   return kStatusOk;
+}
+
+SelectionRecord* SelectionRecord::FindOrCreate(StatusCode* status, FormDocument* document) {
+  if (!status || *status || !document) return nullptr;
+  if (DocumentComponent* c = document->FindComponent(kKey)) return static_cast<SelectionRecord*>(c);
+  auto* record = new SelectionRecord(status, document);
+  if (!record) {
+    *status = kStatusNoMemory;
+  } else if (*status) {
+    delete record;
+    record = nullptr;
+  }
+  return record;
+}
+
+void SelectionRecord::Choose(uint16_t n) {
+  if (n < kMaxEntries) SetMask(mask_ | 1u << n);
 }
 
 StatusCode SelectionRecord::Write(ByteWriter& out) const {

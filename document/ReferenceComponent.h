@@ -34,14 +34,26 @@ private:
   std::vector<uint8_t> list_;
 };
 
-// The return-scope component 10030 of the rendering layer: a 32-bit choice
-// mask (bit n for entry n) and the current entry. Stored form: u32 mask,
-// u16 current.
+// The return-scope component 10030 of the rendering layer: which report
+// entries the user chose (bit n of a 32-bit mask for entry n, so entries
+// 0-31) and the entry being walked. A new record chooses every entry.
+// Stored form: u32 mask, u16 current. Every change marks the return modified.
 class SelectionRecord : public DocumentComponent {
 public:
-  enum : uint16_t { kKey = 10030 };
+  enum : uint16_t { kKey = 10030, kMaxEntries = 32 };
+  enum : uint32_t { kAllChosen = 0xFFFFFFFFu };
   SelectionRecord() = default;
   SelectionRecord(StatusCode* status, FormDocument* document) { AttachToDocument(status, document); }
+
+  // The return's record, made when missing (3 without memory); null when
+  // *status is already set or there is no return.
+  static SelectionRecord* FindOrCreate(StatusCode* status, FormDocument* document);
+
+  // 1 when entry n is chosen; entries past 31 never are.
+  int IsChosen(uint16_t n) const { return n < kMaxEntries && (mask_ >> n & 1u) ? 1 : 0; }
+  // Chooses entry n; nothing for entries past 31.
+  void Choose(uint16_t n);
+  void ClearAll() { SetMask(0); }
   uint32_t GetMask() const { return mask_; }
   uint16_t GetCurrent() const { return current_; }
   void SetMask(uint32_t mask) {
@@ -58,6 +70,6 @@ public:
   static ComponentClassInfo classInfo;
 
 private:
-  uint32_t mask_ = 0;
+  uint32_t mask_ = kAllChosen;
   uint16_t current_ = 0;
 };

@@ -258,6 +258,21 @@ int FieldGridWindow::HandleOtherKey(UINT key) {
   return used;
 }
 
+uint16_t FieldGridWindow::CanTakeValue() {
+  FieldCell* cell = grid_ != nullptr ? grid_->GetActiveCell() : nullptr;
+  if (cell == nullptr || cell->GetType() != kCellEdit || !cell->IsShown()) return 0;
+  FieldType3Cell* typed = dynamic_cast<FieldType3Cell*>(cell);
+  return typed != nullptr && typed->Editor().GetSafeHwnd() != nullptr ? 1 : 0;
+}
+
+StatusCode FieldGridWindow::TakeValue(const char* text) {
+  if (!CanTakeValue() || text == nullptr) return 4;
+  FieldType3Cell* typed = static_cast<FieldType3Cell*>(grid_->GetActiveCell());
+  typed->Editor().SetWindowText(text);
+  typed->Editor().SetModify(TRUE);
+  return grid_->CommitActive(1) ? StatusCode{0} : StatusCode{4};
+}
+
 StatusCode FieldGridWindow::CommitEdit() {
   if (grid_ == nullptr) return 0;
   return grid_->CommitActive(1) ? StatusCode{0} : StatusCode{4};

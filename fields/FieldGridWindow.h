@@ -60,6 +60,22 @@ class FieldGridWindow : public FieldEditWindow {
                                        int upwards);
   virtual FieldCellFactory* CreateFieldCellFactory();
 
+  // A value from outside goes into the open typed-value cell as typed
+  // input and is committed there; 4 when there is no such cell, 4 too when
+  // the commit refuses it (the cell says why).
+  uint16_t CanTakeValue() override;
+  StatusCode TakeValue(const char* text) override;
+
+  // The field order of the dialogs over the view: its tab order.
+  void GetCurrentPosition(uint16_t& field, uint16_t& sub) const override { GetPosition(field, sub); }
+  StatusCode GetFirstPosition(uint16_t& field, uint16_t& sub, int backwards) override {
+    return FirstField(field, sub, backwards);
+  }
+  StatusCode GetAdjacentPosition(uint16_t& outField, uint16_t& outSub, uint16_t field, uint16_t sub,
+                                 int direction) override {
+    return NextTabField(outField, outSub, field, sub, direction, nullptr, nullptr);
+  }
+
   // The view's keys: 1 when the key was used.
   virtual int OnKeyDown(UINT key);
   virtual int HandleOtherKey(UINT key);

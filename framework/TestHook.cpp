@@ -30,6 +30,7 @@ const char* KindName(AfxTestHook::Kind kind) {
     case AfxTestHook::kPropertySheet: return "property sheet";
     case AfxTestHook::kBeep: return "beep";
     case AfxTestHook::kTip: return "tip";
+    case AfxTestHook::kProgramStart: return "program start";
   }
   return "?";
 }
@@ -135,6 +136,34 @@ BOOL AfxMessageBeep(UINT type) {
     AfxTestHook::Record(shown);
   }
   return ::MessageBeep(type);
+}
+
+void AfxTestHook::QueueProgramStart(BOOL started) {
+  Answer a;
+  a.kind = kProgramStart;
+  a.result = started ? TRUE : FALSE;
+  State().answers.push_back(std::move(a));
+}
+
+BOOL AfxStartProgram(LPCSTR commandLine) {
+  if (commandLine == nullptr) return FALSE;
+  if (AfxTestHook::IsActive()) {
+    AfxTestHook::Answer answer;
+    BOOL started = AfxTestHook::Take(AfxTestHook::kProgramStart, commandLine, &answer) ? BOOL(answer.result) : FALSE;
+    AfxTestHook::Record({AfxTestHook::kProgramStart, CString(commandLine), CString(), 0, 0, started});
+    return started;
+  }
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  CString line(commandLine);
+  if (!::CreateProcessA(nullptr, line.GetBuffer(line.GetLength() + 1), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+    return FALSE;
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return TRUE;
 }
 
 void AfxRecordTip(UINT stringId, LPCSTR text) {

@@ -28,7 +28,7 @@ class CWnd;
 
 class AfxTestHook {
  public:
-  enum Kind { kMessageBox, kDialog, kPopupMenu, kCommonDialog, kHelp, kPropertySheet, kBeep, kTip };
+  enum Kind { kMessageBox, kDialog, kPopupMenu, kCommonDialog, kHelp, kPropertySheet, kBeep, kTip, kProgramStart };
 
   struct Answer {
     Kind kind = kMessageBox;
@@ -68,6 +68,10 @@ class AfxTestHook {
   static void QueueCommonDialog(int result, LPCSTR path = nullptr,
                                 std::function<void(CWnd* pDialog)> action = {});
 
+  // A program start's answer: TRUE as if the program started, FALSE as if
+  // it could not be (nothing is started either way).
+  static void QueueProgramStart(BOOL started);
+
   // The next answer for a modal item of this kind; false (after reporting
   // the failure) when there is none that fits.
   static bool Take(Kind kind, const char* what, Answer* out, UINT id = 0);
@@ -93,6 +97,12 @@ BOOL AfxMessageBeep(UINT type);
 // Records a shown tip (kTip: its string id and the text shown, when it is not
 // the string's own) while the hook is active.
 void AfxRecordTip(UINT stringId, LPCSTR text);
+
+// Starts the program of the command line (CreateProcess, no window of its
+// own inherited); TRUE when it started. Under the hook the start is
+// recorded (kProgramStart, text the command line) and answered from the
+// queue instead.
+BOOL AfxStartProgram(LPCSTR commandLine);
 
 // A message box through the hook (or ::MessageBox when it is off).
 int AfxShowMessageBox(HWND hWndOwner, LPCSTR lpszText, LPCSTR lpszCaption, UINT nType);

@@ -162,6 +162,9 @@ CWnd* MakeProgramFormWindow(ProgramDocument* document, FormInstance* instance) {
   handlers.Add(new (std::nothrow) BoundFormModeOneCommand(window));
   handlers.Add(new (std::nothrow) BoundFormModeTwoCommand(window));
   handlers.Add(new (std::nothrow) EngineWindowHandler(window, SessionFormEngine()));
+  // A new form window starts at the zoom last chosen for all of them.
+  if (auto* zoom = dynamic_cast<ZoomCommandModule*>(document->FindModule(DocumentModuleName(DocumentModule::kZoomCommand))))
+    zoom->ApplyStoredZoom(window);
   return window;
 }
 

@@ -10,6 +10,7 @@
 #include "app/ProgramDocument.h"
 #include "commands/NavigationModule.h"
 #include "document/NavigationState.h"
+#include "workspace/ItemListPageMaker.h"
 #include "workspace/WorkspaceFactory.h"
 #include "workspace/WorkspaceWindow.h"
 #include "pages/PagePaneController.h"
@@ -52,6 +53,7 @@ class ProgramWorkspaceFactory : public WorkspaceFactory {
     }
     return module;
   }
+  CWnd* CreateItemListPage(WorkspaceWindow* window) override { return MakeItemListPage(window); }
   CWnd* CreateWorkspaceFramePiece(CWnd*) override { return new CentringFrame(0xFFFF); }
   CWnd* CreateModuleFramePiece(CCmdTarget*) override { return new CaptionFrame(0xFFFF); }
   // The page panes only for a return whose library runs an interview (a

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 wine64 xvfb xauth imagemagick googletest
   python3 python3-pefile fonts-liberation ghostscript
-  zlib1g-dev liblz4-dev zlib1g-dev:i386 liblz4-dev:i386 opensp ofx python3-xapian sqlite3
+  zlib1g-dev liblz4-dev zlib1g-dev:i386 liblz4-dev:i386 opensp ofx python3-xapian sqlite3 libxml2-utils
 )
 
 missing=()

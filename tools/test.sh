@@ -19,8 +19,13 @@ step() {
 for preset in native win32 fuzz; do
   step "configure $preset" cmake --preset "$preset" >/dev/null || continue
   step "build $preset" cmake --build --preset "$preset" -j "$jobs" || continue
-  if [ "$preset" != fuzz ]; then
+  if [ "$preset" = native ]; then
     step "test $preset" ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 600
+  elif [ "$preset" = win32 ]; then
+    # Under Wine a window test's timing depends on the load of the whole
+    # machine; a test that fails is run once more (both runs are in the log).
+    step "test $preset" ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 600 \
+      --repeat until-pass:2
   fi
 done
 

@@ -55,6 +55,35 @@ class FormBoundWindow : public PanelWindow {
   // the window may close, else the status of the refusal. Nothing here.
   virtual StatusCode CommitEdit();
 
+  // The view's field order, for the dialogs that list or fill its fields;
+  // a window without fields answers 4 and leaves the position (0, 0).
+  virtual void GetCurrentPosition(uint16_t& field, uint16_t& sub) const {
+    field = 0;
+    sub = 0;
+  }
+  // The first position (backwards: the last).
+  virtual StatusCode GetFirstPosition(uint16_t& field, uint16_t& sub, int backwards) {
+    (void)backwards;
+    field = 0;
+    sub = 0;
+    return 4;
+  }
+  // The position after (direction 0) or before (1) the given one, wrapping.
+  virtual StatusCode GetAdjacentPosition(uint16_t& outField, uint16_t& outSub, uint16_t field, uint16_t sub,
+                                         int direction) {
+    (void)field, (void)sub, (void)direction;
+    outField = 0;
+    outSub = 0;
+    return 4;
+  }
+  // A value from outside (the calculator's result): 1 when the window has a
+  // field that can take it now; TakeValue commits the text as typed input.
+  virtual uint16_t CanTakeValue() { return 0; }
+  virtual StatusCode TakeValue(const char* text) {
+    (void)text;
+    return 4;
+  }
+
   // A close request: with the low 16 bits of code 0 the window destroys itself. 0.
   LRESULT OnCloseRequest(WPARAM code, LPARAM value);
 

@@ -7,6 +7,7 @@
 #include "document/FormShape.h"
 #include "document/NavigationState.h"
 #include "foundation/ResourceScope.h"
+#include "workspace/ItemActions.h"
 #include "workspace/PaneController.h"
 #include "workspace/ScreenBase.h"
 #include "workspace/ScreenPaneController.h"
@@ -88,4 +89,8 @@ int WorkspaceFactory::LibraryHasFlag(WorkspaceWindow* window, uint32_t flag) {
   FormDocument* form = window ? window->GetFormDocument() : nullptr;
   FormCatalog* library = form ? form->GetFormLibrary() : nullptr;
   return library && (library->LibraryFlags() & flag) ? 1 : 0;
+}
+
+void* WorkspaceFactory::CreateItemAction(const uint8_t* record, void* names) {
+  return CreateItemActionFor(record, static_cast<const NameTable*>(names));
 }

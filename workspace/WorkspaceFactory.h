@@ -41,7 +41,9 @@ class WorkspaceFactory : public WorkspaceFactoryBase {
   // 19: the screen of the code, by the screen table.
   virtual ScreenBase* CreateScreen(ScreenCode code, PaneController* controller);
   virtual CWnd* CreateItemListPage(WorkspaceWindow*) { return nullptr; }
-  virtual void* CreateItemAction(const uint8_t*, void*) { return nullptr; }
+  // The ItemAction of a record (null for a kind without one); names: the
+  // file's NameTable.
+  virtual void* CreateItemAction(const uint8_t* record, void* names);
   virtual int ReturnsZero(int) { return 0; }
 
   // 1 when the window's active return is named as text 228 of the

@@ -61,6 +61,7 @@ class WorkspaceTabs : public NamedCommandTarget {
   void SetRect(const RECT& rect);
   void GetPageRect(RECT* out) const;
   void LockPageRedraw(int unlock);
+  int GetPageRedrawLockCount() const { return lockCount_; }
   WorkspaceTabControl* GetStrip() const { return strip_.get(); }
 
   // A page id arriving as a command selects that page.

@@ -154,10 +154,36 @@ int WorkspaceWindow::OnCreate(LPCREATESTRUCT cs) {
   if (result == -1) return -1;
   GetShellHost().RegisterWindow(this);
   ComputeContentRect();
+  AddItemListPage();
   return result;
 }
 
+void WorkspaceWindow::AddItemListPage() {
+  if (factory_ == nullptr || tabs_ == nullptr) return;
+  ResourceScope scope(GetResourceDll());
+  itemListPage_.reset(factory_->CreateItemListPage(this));
+  if (itemListPage_ == nullptr) return;
+  if (!itemListPage_->Create(nullptr, "", WS_CHILD | WS_GROUP, CRect(0, 0, 0, 0), this, 0xFFFF)) {
+    itemListPage_.reset();
+    return;
+  }
+  auto* info = new (std::nothrow) TabPageInfo;
+  if (info == nullptr) return;
+  info->window = itemListPage_.get();
+  info->firstId = 278;
+  info->captionId = 279;
+  StatusCode status = 0;
+  itemListTab_ = tabs_->AddPage(&status, info);
+  if (itemListTab_ == 0xFFFF) delete info;
+}
+
 void WorkspaceWindow::OnDestroy() {
+  // The page listens to the document's item table: it goes while both exist.
+  if (itemListPage_ != nullptr) {
+    if (tabs_ != nullptr && itemListTab_ != 0xFFFF) tabs_->RemovePage(itemListTab_);
+    itemListTab_ = 0xFFFF;
+    itemListPage_.reset();
+  }
   if (out_) *out_ = nullptr;
   out_ = nullptr;
   GetShellHost().UnregisterWindow(this);

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "document/ScreenHistory.h"
 #include "kit/TemplatePanel.h"
@@ -130,6 +131,8 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
                   uint32_t entryValue);
   StatusCode CreateParts();
   void ComputeContentRect();
+  // The factory's item-list page as the first tab page (none: no page).
+  void AddItemListPage();
   void Layout();
   // Places Continue and Back at the pane's bottom.
   void LayoutPane();
@@ -141,6 +144,8 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   WorkspaceFactory* factory_;
   DocumentObject* document_;
   NavigationContext* context_;
+  std::unique_ptr<CWnd> itemListPage_;  // the first tab page, when the factory makes one
+  uint16_t itemListTab_ = 0xFFFF;
   int lockCount_ = 0;
   ScreenCode current_ = kScreenHome;
   WorkspaceStyle* style_ = nullptr;

@@ -116,6 +116,54 @@ TEST(ReferenceComponent, AnotherVersionLeavesTheListEmpty) {
   EXPECT_TRUE(c->GetListBytes().empty());
 }
 
+// A new record chose no entry, so a return's first report showed nothing.
+// It chooses every entry; a stored record reads back as it was written.
+TEST(SelectionRecord, ANewRecordChoosesEveryEntryAndStoresItsChoice) {
+  DocFixture fx(ScratchPath());
+  FormDocument* d = fx.NewReturn();
+  StatusCode st = kStatusOk;
+  SelectionRecord* r = SelectionRecord::FindOrCreate(&st, d);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(st, kStatusOk);
+  EXPECT_EQ(SelectionRecord::FindOrCreate(&st, d), r);
+  EXPECT_EQ(r->GetMask(), 0xFFFFFFFFu);
+  EXPECT_EQ(r->GetCurrent(), 0);
+  EXPECT_EQ(r->IsChosen(0) + r->IsChosen(31), 2);
+  EXPECT_EQ(r->IsChosen(32), 0);
+
+  r->ClearAll();
+  r->Choose(2);
+  r->Choose(32);  // past the mask: nothing
+  EXPECT_EQ(r->GetMask(), 0x00000004u);
+  EXPECT_EQ(r->IsChosen(2), 1);
+  EXPECT_EQ(r->IsChosen(1), 0);
+  EXPECT_TRUE(d->IsModified());
+
+  r->SetMask(5);
+  r->SetCurrent(2);
+  EXPECT_EQ(Stored(r), (std::vector<uint8_t>{0, 0, 0, 5, 0, 2}));
+  const uint8_t stored[6] = {0x80, 0, 0, 1, 0, 31};
+  ByteReader in(stored, sizeof stored);
+  int keep = 0;
+  EXPECT_EQ(r->Read(in, keep), kStatusOk);
+  EXPECT_EQ(r->GetMask(), 0x80000001u);
+  EXPECT_EQ(r->GetCurrent(), 31);
+  const uint8_t shortForm[3] = {0, 0, 1};
+  ByteReader cut(shortForm, sizeof shortForm);
+  EXPECT_NE(r->Read(cut, keep), kStatusOk);
+}
+
+TEST(SelectionRecord, NoRecordWithoutAReturnOrAfterAFailure) {
+  DocFixture fx(ScratchPath());
+  FormDocument* d = fx.NewReturn();
+  StatusCode st = kStatusOk;
+  EXPECT_EQ(SelectionRecord::FindOrCreate(&st, nullptr), nullptr);
+  EXPECT_EQ(SelectionRecord::FindOrCreate(nullptr, d), nullptr);
+  st = kStatusNoMemory;
+  EXPECT_EQ(SelectionRecord::FindOrCreate(&st, d), nullptr);
+  EXPECT_EQ(d->FindComponent(SelectionRecord::kKey), nullptr);
+}
+
 // The period's year was stored modulo 100 and read back as 19xx, so a 2024
 // period came back as 1924. Two-digit years of older stored forms still read as 19xx.
 TEST(LinkSettings, PeriodYearsSurviveTheCentury) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "framework/App.h"
 #include "framework/TestHook.h"
 #include "render/PageRenderer.h"
+#include "ui/CalculatorDialog.h"
+#include "ui/FieldListDialog.h"
 #include "ui/tests/FormWindowTest.h"
 
 namespace {
@@ -420,6 +423,83 @@ TEST_F(FormViewTest, FormWorkRefreshesTheOpenCell) {
   FormInstance* other = formtest::Sample().Form("SCHJ");
   if (other != nullptr) view_->SendMessage(kMsgFormInstanceDone, 0, reinterpret_cast<LPARAM>(other));
   EXPECT_EQ("777", EditorText());
+}
+
+}  // namespace
+
+namespace {
+
+FieldGridWindow* g_calculatorTarget = nullptr;
+FormBoundWindow* CalculatorTarget() { return g_calculatorTarget; }
+char CommaSeparator() { return ','; }
+
+// The calculator's result, typed with the user's ',' separator, is committed
+// into the open amount field as typed input.
+TEST_F(FormViewTest, TheCalculatorPutsItsValueIntoTheOpenField) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  Go("L1A");
+  g_calculatorTarget = view_.get();
+  CalculatorDialog::SetTargetFinder(CalculatorTarget);
+  CalculatorDialog::SetSeparatorReader(CommaSeparator);
+  BaseDialog* holder = nullptr;
+  CalculatorDialog* calculator = new CalculatorDialog(nullptr, ::GetModuleHandleA(nullptr));
+  ASSERT_TRUE(calculator->CreateModeless(&holder, nullptr));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(calculator->m_hWnd, kCalcTransfer)));
+  for (UINT id : {kCalcDigit0 + 1, kCalcDigit0 + 2, kCalcDigit0 + 3, kCalcDigit0 + 4, UINT(kCalcSeparator),
+                  kCalcDigit0 + 5, UINT(kCalcTransfer)}) {
+    calculator->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+  }
+  Pump();
+  EXPECT_EQ("1,235", Stored("L1A"));
+  EXPECT_EQ(kStateSet | kStateEntered, State("L1A") & (kStateSet | kStateEntered));
+  // A calculated line cannot take it: the key goes grey.
+  Go("L1C");
+  calculator->UpdateTransferKey();
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(calculator->m_hWnd, kCalcTransfer)));
+  holder->DestroyWindow();
+  CalculatorDialog::SetTargetFinder(nullptr);
+  CalculatorDialog::SetSeparatorReader(nullptr);
+  g_calculatorTarget = nullptr;
+}
+
+// The field list over the live view: one line per field in the view's tab
+// order, the current field preselected, the pick left in the dialog.
+TEST_F(FormViewTest, TheFieldListFollowsTheViewsOrder) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  Go("L1B");
+  std::vector<uint16_t> order;
+  uint16_t first = 0, sub = 0;
+  ASSERT_EQ(0, view_->GetFirstPosition(first, sub, 0));
+  uint16_t field = first, s = sub;
+  do {
+    if (std::find(order.begin(), order.end(), field) == order.end()) order.push_back(field);
+    uint16_t nf = 0, ns = 0;
+    if (view_->GetAdjacentPosition(nf, ns, field, s, 0) != 0) break;
+    field = nf;
+    s = ns;
+  } while (!(field == first && s == sub) && order.size() < 2000);
+  ASSERT_GT(order.size(), 5u);
+  FieldListDialog dialog(view_.get());
+  AfxTestHook::QueueDialog(kTemplateFieldList, IDOK, [&](CWnd* dlg) {
+    HWND list = ::GetDlgItem(dlg->m_hWnd, 1003);
+    ASSERT_EQ(size_t(::SendMessageA(list, LB_GETCOUNT, 0, 0)), order.size());
+    // The dialog's own list object.
+    CListBox* held = dynamic_cast<CListBox*>(CWnd::FromHandlePermanent(list));
+    ASSERT_NE(held, nullptr);
+    CListBox& box = *held;
+    for (size_t i = 0; i < order.size(); ++i) {
+      int16_t f = 0, sb = 0;
+      ASSERT_EQ(1, FieldListDialog::ParseLine(f, sb, int(i), box)) << i;
+      EXPECT_EQ(uint16_t(f), order[i]) << i;
+    }
+    int current = int(::SendMessageA(list, LB_GETCURSEL, 0, 0));
+    int16_t f = 0, sb = 0;
+    FieldListDialog::ParseLine(f, sb, current, box);
+    EXPECT_EQ(uint16_t(f), F("L1B"));
+    ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+  });
+  EXPECT_EQ(IDOK, dialog.DoModal());
+  EXPECT_EQ(uint16_t(dialog.GetField()), order[0]);
 }
 
 }  // namespace

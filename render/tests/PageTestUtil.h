@@ -72,6 +72,7 @@ public:
     for (TextString* t : names_) delete t;
   }
   bool Ok() const { return ok_; }
+  FormCatalog* Catalog(const char* library) { return forms_ ? forms_->FindLibrary(library) : nullptr; }
   DefinitionShape* Form(const char* name) {
     const char* colon = std::strchr(name, ':');
     const std::string library = colon ? std::string(name, colon) : "F1120";

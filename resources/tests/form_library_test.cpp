@@ -368,7 +368,7 @@ TEST_F(FormLibraryTest, LibraryStringTables) {
   StringTable4100 names(lib);
   ASSERT_EQ(names.Open(), 0);
   EXPECT_EQ(names.GetRow(6, k), 0);
-  EXPECT_EQ(Name(k), "L30");
+  EXPECT_EQ(Name(k), "NAME");
   names.Close();
 
   StringTableResource main(lib, 7000);

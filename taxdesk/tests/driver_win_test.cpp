@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -620,6 +621,210 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
       HWND no = GetDlgItem(question, 1003);
       ASSERT_NE(nullptr, no);
       PostMessageA(question, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), reinterpret_cast<LPARAM>(no));
+      break;
+    }
+  }
+  EXPECT_EQ(0u, WaitForExit());
+}
+
+namespace {
+
+HWND ActiveChild(HWND frame) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
+int ChildCount(HWND frame) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  int n = 0;
+  for (HWND w = client ? GetWindow(client, GW_CHILD) : nullptr; w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w)) ++n;
+  return n;
+}
+
+// Polls until a form window other than those given is the active one.
+HWND WaitForOtherActive(const PROCESS_INFORMATION& pi, HWND frame, std::vector<HWND> known) {
+  for (int i = 0; i < 100; ++i) {
+    WaitForInputIdle(pi.hProcess, 1000);
+    HWND child = ActiveChild(frame);
+    if (child != nullptr && std::find(known.begin(), known.end(), child) == known.end()) return child;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+// Polls until the window is the active one.
+bool WaitForActive(const PROCESS_INFORMATION& pi, HWND frame, HWND window) {
+  for (int i = 0; i < 100; ++i) {
+    WaitForInputIdle(pi.hProcess, 1000);
+    if (ActiveChild(frame) == window) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+// Form 1120 page 1's lines whose values other forms carry in.
+constexpr WPARAM kFieldL2 = 13, kFieldL20 = 31;
+enum : UINT {
+  kDeleteForm = 24100, kNextCopy = 24101, kPreviousCopy = 24102, kNewCopy = 24103, kGoToLinked = 24104,
+  kGoToField = 24109,
+};
+
+}  // namespace
+
+// The form commands a preparer uses most: a field picked from the list; a
+// one-copy form takes no copy;
+// from line 20 to the Form 4562 it is carried from, a second copy added,
+// the copies stepped through, the second deleted after its question; saved
+// and reopened, one copy is left.
+TEST_F(DriverTest, GoesToALinkedFormAddsACopyAndDeletesIt) {
+  if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\COPIES.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  WriteIni("");
+  ASSERT_TRUE(Start("\"" + path + "\""));
+  HWND frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+  PostMessageA(frame, WM_COMMAND, kFormView, 0);
+  ASSERT_TRUE(WaitForFormView(frame));
+  HWND editor = WaitForEditor(pi_, frame);
+  ASSERT_NE(nullptr, editor);
+  HWND view = GetParent(editor);
+
+  // Go to the name field, picked by its line in the field list.
+  SendMessageA(view, 3031, kFieldL2, 0);
+  const std::string name = FieldText(view, 1);
+  SendMessageA(view, 3031, kFieldL2, 0);
+  PostMessageA(frame, WM_COMMAND, kGoToField, 0);
+  bool picked = false;
+  std::string seen;
+  for (int i = 0; i < 100 && !picked; ++i) {
+    Sleep(100);
+    HWND dialog = FindWindowOf(pi_.dwProcessId, "#32770");
+    HWND list = dialog ? GetDlgItem(dialog, 1003) : nullptr;
+    if (list == nullptr) continue;
+    const LRESULT lines = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    seen = std::to_string(lines) + " lines";
+    for (LRESULT line = 0; line < lines; ++line) {
+      // The list holds wide texts.
+      wchar_t wide[512] = L"";
+      if (SendMessageW(list, LB_GETTEXTLEN, line, 0) >= LRESULT(sizeof wide / sizeof wide[0])) continue;
+      SendMessageW(list, LB_GETTEXT, line, reinterpret_cast<LPARAM>(wide));
+      char text[512] = "";
+      WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+      if (line == 0) seen += std::string(", first [") + text + "]";
+      if (std::string(text).find("Name\t") == std::string::npos) continue;
+      SendMessageA(list, LB_SETCURSEL, line, 0);
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+      picked = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(picked) << "no field list with the name line: " << seen;
+  std::string atName;
+  for (int i = 0; i < 50 && atName != name; ++i) {
+    WaitForInputIdle(pi_.hProcess, 1000);
+    HWND shown = VisibleEditor(view);
+    atName = shown ? ControlText(shown) : "";
+    if (atName != name) Sleep(100);
+  }
+  EXPECT_EQ(name, atName) << "the view went to the name field";
+
+  // Line 2 goes to Form 1125-A, line 20 to the Form 4562 it is carried from.
+  HWND main = ActiveChild(frame);
+  ASSERT_NE(nullptr, main);
+  const int mainWindows = ChildCount(frame);
+  PostMessageA(frame, WM_COMMAND, kNewCopy, 0);
+  PostMessageA(frame, WM_COMMAND, kNextCopy, 0);
+  WaitForInputIdle(pi_.hProcess, 10000);
+  EXPECT_EQ(main, ActiveChild(frame)) << "the main form has one copy only";
+  EXPECT_EQ(mainWindows, ChildCount(frame));
+  SendMessageA(view, 3031, kFieldL2, 0);
+  PostMessageA(frame, WM_COMMAND, kGoToLinked, 0);
+  HWND costs = WaitForOtherActive(pi_, frame, {main});
+  ASSERT_NE(nullptr, costs) << "line 2 led nowhere";
+  EXPECT_EQ(mainWindows + 1, ChildCount(frame));
+  PostMessageA(frame, WM_COMMAND, kNewCopy, 0);
+  WaitForInputIdle(pi_.hProcess, 10000);
+  Sleep(300);
+  EXPECT_EQ(mainWindows + 1, ChildCount(frame)) << "Form 1125-A has one copy only";
+
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(main), 0);
+  ASSERT_TRUE(WaitForActive(pi_, frame, main));
+  SendMessageA(view, 3031, kFieldL20, 0);
+  PostMessageA(frame, WM_COMMAND, kGoToLinked, 0);
+  HWND first = WaitForOtherActive(pi_, frame, {main, costs});
+  ASSERT_NE(nullptr, first) << "line 20 led nowhere";
+  const int windows = ChildCount(frame);
+
+  PostMessageA(frame, WM_COMMAND, kNewCopy, 0);
+  HWND second = WaitForOtherActive(pi_, frame, {main, costs, first});
+  ASSERT_NE(nullptr, second) << "no new copy";
+  EXPECT_EQ(windows + 1, ChildCount(frame));
+  PostMessageA(frame, WM_COMMAND, kNextCopy, 0);
+  EXPECT_TRUE(WaitForActive(pi_, frame, first)) << "after the last copy comes the first";
+  PostMessageA(frame, WM_COMMAND, kPreviousCopy, 0);
+  ASSERT_TRUE(WaitForActive(pi_, frame, second)) << "before the first comes the last";
+
+  // Delete the second copy: Yes to the question that names it.
+  PostMessageA(frame, WM_COMMAND, kDeleteForm, 0);
+  bool answered = false;
+  for (int i = 0; i < 100 && !answered; ++i) {
+    if (HWND question = FindWindowOf(pi_.dwProcessId, "#32770")) {
+      HWND yes = GetDlgItem(question, IDYES);
+      ASSERT_NE(nullptr, yes);
+      PostMessageA(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(yes));
+      answered = true;
+    }
+    Sleep(100);
+  }
+  ASSERT_TRUE(answered) << "no question came up";
+  for (int i = 0; i < 100 && IsWindow(second); ++i) Sleep(100);
+  EXPECT_FALSE(IsWindow(second)) << "the deleted copy's window closed";
+  EXPECT_EQ(windows, ChildCount(frame));
+
+  PostMessageA(frame, WM_COMMAND, ID_FILE_SAVE, 0);
+  WaitForInputIdle(pi_.hProcess, 60000);
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && WaitForSingleObject(pi_.hProcess, 100) == WAIT_TIMEOUT; ++i) {
+    if (HWND question = FindWindowOf(pi_.dwProcessId, "#32770")) {
+      PostMessageA(question, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(question, 1003)));
+      break;
+    }
+  }
+  EXPECT_EQ(0u, WaitForExit());
+  CloseHandle(pi_.hProcess);
+  CloseHandle(pi_.hThread);
+  pi_ = {};
+
+  // Reopened: line 20's form is there, in one copy.
+  ASSERT_TRUE(Start("\"" + path + "\""));
+  frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+  PostMessageA(frame, WM_COMMAND, kFormView, 0);
+  ASSERT_TRUE(WaitForFormView(frame));
+  editor = WaitForEditor(pi_, frame);
+  ASSERT_NE(nullptr, editor);
+  view = GetParent(editor);
+  HWND mainAgain = ActiveChild(frame);
+  SendMessageA(view, 3031, kFieldL20, 0);
+  PostMessageA(frame, WM_COMMAND, kGoToLinked, 0);
+  HWND kept = WaitForOtherActive(pi_, frame, {mainAgain});
+  ASSERT_NE(nullptr, kept);
+  const int reopened = ChildCount(frame);
+  PostMessageA(frame, WM_COMMAND, kNextCopy, 0);
+  WaitForInputIdle(pi_.hProcess, 10000);
+  Sleep(300);
+  EXPECT_EQ(kept, ActiveChild(frame)) << "the deleted copy stayed deleted: no other copy to go to";
+  EXPECT_EQ(reopened, ChildCount(frame));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && WaitForSingleObject(pi_.hProcess, 100) == WAIT_TIMEOUT; ++i) {
+    if (HWND question = FindWindowOf(pi_.dwProcessId, "#32770")) {
+      PostMessageA(question, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(question, 1003)));
       break;
     }
   }

@@ -1,0 +1,24 @@
+#pragma once
+// The command ids and texts of the form commands: the document modules'
+// delete command and the form windows' own (copies, linked form, zoom).
+// Plain #defines so that the resource script reads them too.
+
+#define ID_CMD_DELETE_FORM 24100      /* delete the active window's form, asking first */
+#define ID_CMD_NEXT_COPY 24101
+#define ID_CMD_PREVIOUS_COPY 24102
+#define ID_CMD_NEW_COPY 24103
+#define ID_CMD_GO_TO_LINKED 24104     /* its menu text ends in the letter o: the linked form's title follows */
+#define ID_CMD_RESTORE_LINKED 24105
+#define ID_CMD_LINKED_FORM 24106      /* the form filed on the current line: show or delete it */
+#define ID_CMD_ADD_FORM 24108         /* a form picked from those the return can take another copy of */
+#define ID_CMD_GO_TO_FIELD 24109      /* a field picked in the form's field list */
+#define ID_CMD_HIGHLIGHT 24107        /* the return's "highlight entry fields" switch */
+#define ID_CMD_SHOW_NOTES 24129       /* the notes file beside the program */
+#define ID_CMD_ZOOM_FIRST 24110       /* 60, 80, ... 200 percent: 24110-24117 */
+#define ID_CMD_ZOOM_LAST 24117
+#define ID_CMD_ZOOM_FIT 24118
+#define ID_CMD_ZOOM_ALL_FIRST 24120   /* every form window of the document, kept for new ones: 24120-24127 */
+#define ID_CMD_ZOOM_ALL_LAST 24127
+#define ID_CMD_ZOOM_ALL_FIT 24128
+
+#define IDS_DELETE_MENU 12312         /* %s the form's title */

@@ -1,0 +1,25 @@
+// The item list's way to the current document's workspace: its module goes
+// to a row's screen.
+#include "commands/NavigationModule.h"
+#include "workspace/ItemActions.h"
+#include "workspace/PaneController.h"
+#include "workspace/WorkspaceWindow.h"
+
+namespace {
+
+class ProgramItemNavigator : public ItemNavigator {
+ public:
+  ProgramItemNavigator() { SetItemNavigator(this); }
+  StatusCode GoToScreen(uint16_t code, const char* name, int show, uint16_t g, uint32_t h) override {
+    WorkspaceModule* module = FindWorkspaceModule();
+    if (module == nullptr) return kStatusItemTable;
+    return module->GoToScreen(code, name, show, nullptr, 0, 0, g, h);
+  }
+  // The page controllers come with the interview pages; until one is shown
+  // a page row goes through its screen.
+  bool GoToShownEntry(uint16_t, uint16_t) override { return false; }
+};
+
+ProgramItemNavigator theItemNavigator;
+
+}  // namespace

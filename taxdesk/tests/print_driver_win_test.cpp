@@ -1,0 +1,207 @@
+// Prints the sample 1120 from the running taxdesk.exe: File > Print opens
+// the print dialog, which is answered from outside by messages (all forms,
+// the copy kind, the number of copies), and the test printer's file is kept
+// for Ghostscript (the ctest steps after this one count its pages and read
+// its texts). Cancelling the dialog prints nothing.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/ShellIds.h"
+#include "framework/PrintDialog.h"
+#include "framework/ResourceIds.h"
+#include "ui/PrintDialog.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+const char kFrameClass[] = "TaxdeskFrame";
+
+struct Search {
+  DWORD pid;
+  const char* className;
+  const char* title;
+  HWND found;
+};
+
+BOOL CALLBACK FindOfProcess(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char name[64] = "", title[128] = "";
+  GetClassNameA(w, name, sizeof name);
+  GetWindowTextA(w, title, sizeof title);
+  if (pid == s->pid && lstrcmpiA(name, s->className) == 0 && IsWindowVisible(w) &&
+      (s->title == nullptr || std::string(title) == s->title)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindWindowOf(DWORD pid, const char* className, const char* title = nullptr) {
+  Search s = {pid, className, title, nullptr};
+  EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// Polls for a visible top-level window; null when the process ends first or
+// a minute passes.
+HWND WaitForWindow(const PROCESS_INFORMATION& pi, const char* className, const char* title = nullptr) {
+  for (int i = 0; i < 600; ++i) {
+    if (HWND w = FindWindowOf(pi.dwProcessId, className, title)) return w;
+    if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
+  }
+  return nullptr;
+}
+
+// The printer's file once its size has stayed put for a second (at most a
+// minute); its size, or -1 when it never came.
+long WaitForPrint(const std::string& path) {
+  long last = -1;
+  int steady = 0;
+  for (int i = 0; i < 600 && steady < 10; ++i) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    const long size = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? long(data.nFileSizeLow) : -1;
+    steady = size > 0 && size == last ? steady + 1 : 0;
+    last = size;
+    Sleep(100);
+  }
+  return steady >= 10 ? last : -1;
+}
+
+class PrintDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    const char* out = std::getenv("TD_PRINTER_OUT");
+    if (out == nullptr || !HavePrinter()) {
+      if (std::getenv("CI") != nullptr) FAIL() << "the test printer is not installed";
+      std::fprintf(stderr, "*** SKIPPED: the test printer is not installed\n");
+      GTEST_SKIP();
+    }
+    printerOut_ = out;
+    char folder[MAX_PATH];
+    GetWindowsDirectoryA(folder, sizeof folder);
+    HMODULE module = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    char name[64] = "";
+    LoadStringA(module, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(module);
+    ini_ = std::string(folder) + "\\" + name;
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+    sample_ = std::string(TD_DRIVER_OUT) + "\\PRINT1120.DAT";
+    ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, sample_.c_str(), FALSE)) << GetLastError();
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+    if (!ini_.empty()) {
+      WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
+      DeleteFileA(ini_.c_str());
+    }
+  }
+  static bool HavePrinter() {
+    CPrintDialog defaults(TRUE);
+    const bool found = defaults.GetDefaults() && std::string(defaults.GetDeviceName()) == "taxdesk Test PS";
+    defaults.ReleaseSetup();
+    return found;
+  }
+  HWND StartOnSample() {
+    std::string folder = TD_PROGRAM_EXE;
+    folder = folder.substr(0, folder.rfind('\\'));
+    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + sample_ + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    if (!CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
+      return nullptr;
+    HWND frame = WaitForWindow(pi_, kFrameClass);
+    if (frame == nullptr) return nullptr;
+    WaitForInputIdle(pi_.hProcess, 60000);
+    // The document is open once the title names its file.
+    for (int i = 0; i < 300; ++i) {
+      char title[256] = "";
+      GetWindowTextA(frame, title, sizeof title);
+      if (std::string(title).find("PRINT1120") != std::string::npos) break;
+      Sleep(100);
+    }
+    return frame;
+  }
+  // File > Print; the print dialog of the print command.
+  HWND OpenPrintDialog(HWND frame) {
+    PostMessageA(frame, WM_COMMAND, ID_FILE_PRINT, 0);
+    return WaitForWindow(pi_, "#32770", "Print Return");
+  }
+  void Close(HWND frame) {
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 300; ++i) {
+      if (WaitForSingleObject(pi_.hProcess, 100) == WAIT_OBJECT_0) break;
+      // A question on the way out is answered No: nothing is saved.
+      if (HWND box = FindWindowOf(pi_.dwProcessId, "#32770")) PostMessageA(box, WM_COMMAND, IDNO, 0);
+    }
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 0));
+  }
+  // Answers the dialog: all forms, the copy kind (0 filing, 1 client) and copies.
+  static void Answer(HWND dialog, int copyKind, const char* copies) {
+    SendMessageA(GetDlgItem(dialog, PrintDialog::kAllForms), BM_CLICK, 0, 0);
+    SendDlgItemMessageA(dialog, PrintDialog::kCopyKind, CB_SETCURSEL, copyKind, 0);
+    SetDlgItemTextA(dialog, PrintDialog::kCopies, copies);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  }
+  void Keep(const char* name) {
+    CopyFileA(printerOut_.c_str(), (std::string(TD_DRIVER_OUT) + "\\" + name).c_str(), FALSE);
+  }
+
+  std::string printerOut_, ini_, sample_;
+  PROCESS_INFORMATION pi_ = {};
+};
+
+TEST_F(PrintDriverTest, FilePrintPrintsTheReturnOnThePrinter) {
+  HWND frame = StartOnSample();
+  ASSERT_NE(nullptr, frame) << "no main frame";
+
+  // Cancel prints nothing.
+  DeleteFileA(printerOut_.c_str());
+  HWND dialog = OpenPrintDialog(frame);
+  ASSERT_NE(nullptr, dialog) << "File > Print opened no print dialog";
+  char printer[256] = "";
+  GetDlgItemTextA(dialog, PrintDialog::kPrinterLine, printer, sizeof printer);
+  EXPECT_EQ(0u, std::string(printer).find("Printer: taxdesk Test PS on ")) << printer;
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(100);
+  EXPECT_FALSE(IsWindow(dialog));
+  Sleep(500);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(printerOut_.c_str())) << "Cancel printed";
+
+  struct Case {
+    const char* file;
+    int copyKind;
+    const char* copies;
+  } const cases[] = {{"print_filing.ps", 0, "1"}, {"print_client.ps", 1, "2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    DeleteFileA(printerOut_.c_str());
+    dialog = OpenPrintDialog(frame);
+    ASSERT_NE(nullptr, dialog);
+    Answer(dialog, c.copyKind, c.copies);
+    EXPECT_GT(WaitForPrint(printerOut_), 0) << "nothing was printed";
+    // The run is over once the main window takes input again.
+    for (int i = 0; i < 300 && !IsWindowEnabled(frame); ++i) Sleep(100);
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+    Keep(c.file);
+  }
+  Close(frame);
+}
+
+}  // namespace

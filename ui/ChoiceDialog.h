@@ -1,0 +1,107 @@
+#pragma once
+// The choice of form libraries (templates 23600 and 23601): list 1000 with
+// one row per library (its descriptor text 6; the row's data the library),
+// label 1002, OK, Cancel and Help (IDHELP). What it lists and what it
+// answers come from a handler the caller keeps for the run; IDOK means the
+// handler stored a choice. A double click on a row is OK.
+//
+// Win32 only.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "foundation/ItemArray.h"
+#include "foundation/RootObject.h"
+#include "foundation/Status.h"
+#include "foundation/TextString.h"
+#include "ui/BaseDialog.h"
+
+class ChoiceDialog;
+class FormCatalog;
+
+enum : UINT {
+  kTemplateChoice = 23600,
+  kTemplateNamedChoice = 23601,
+  kStringAllKinds12 = 23665,  // first rows by the kind mask
+  kStringAllKinds124 = 23666,
+  kStringAllKinds14 = 23667,
+  kStringAllKinds2 = 23668,
+  kStringAllKinds24 = 23669,
+  kStringAllKinds4 = 23670,
+};
+
+class ChoiceDialogHandler : public RootObject {
+ public:
+  explicit ChoiceDialogHandler(TextString* outputName = nullptr) : outputName_(outputName) {}
+  // Fills the dialog; the answer is OnInitDialog's.
+  virtual int Init(ChoiceDialog* dialog) = 0;
+  // Stores the choice: non-zero when there is one.
+  virtual int Accept(ChoiceDialog* dialog) = 0;
+  virtual void ShowHelp() {}
+  virtual int OnSelect(ChoiceDialog* dialog);
+
+ protected:
+  // The list's row data (a library), or null; -1 row: none selected.
+  static FormCatalog* RowLibrary(ChoiceDialog* dialog, int row);
+  static int AddLibraryRow(ChoiceDialog* dialog, FormCatalog* library);
+  TextString* outputName_;
+};
+
+class ChoiceDialog : public BaseDialog {
+  DECLARE_DYNAMIC(ChoiceDialog)
+ public:
+  ChoiceDialog(ChoiceDialogHandler* handler, UINT templateId = kTemplateChoice);
+
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  afx_msg void OnHelp();
+  afx_msg void OnListActivate();
+  afx_msg void OnListSelect();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  ChoiceDialogHandler* handler_;
+};
+
+// Another library for the active return: every library of the array but
+// the current one (and those without a name); the choice's name goes to the
+// output name.
+class NamedChoiceHandler : public ChoiceDialogHandler {
+ public:
+  NamedChoiceHandler(TextString* outputName, const TextString& currentName, const std::vector<FormCatalog*>* sets);
+  int Init(ChoiceDialog* dialog) override;
+  int Accept(ChoiceDialog* dialog) override;
+  void ShowHelp() override;
+
+ private:
+  TextString currentName_;
+  const std::vector<FormCatalog*>* sets_;
+};
+
+// One or all of the libraries of the file's returns of the kinds in the
+// mask (bits 1, 2, 4). With two or more kinds a first row (data null)
+// stands for all listed libraries. The chosen sets are read as the
+// preselection (one item) and written as the result; the chosen text is the
+// row's text.
+class ReturnChoiceHandler : public ChoiceDialogHandler {
+ public:
+  // Adds the libraries of the document file's returns of the mask's kinds.
+  using Collect = std::function<StatusCode(std::vector<FormCatalog*>& out, uint32_t mask)>;
+  ReturnChoiceHandler(Collect collect, uint32_t unused, ItemArray* chosenSets, TextString* chosenText,
+                      uint16_t kindMask, uint32_t titleId, uint32_t labelId);
+  int Init(ChoiceDialog* dialog) override;
+  int Accept(ChoiceDialog* dialog) override;
+  void ShowHelp() override;
+  // The first row's string for the mask; 0 for none.
+  static UINT FirstRowString(uint16_t kindMask);
+
+ private:
+  Collect collect_;
+  ItemArray* chosenSets_;
+  TextString* chosenText_;
+  uint16_t kindMask_;
+  uint32_t titleId_;
+  uint32_t labelId_;
+};
