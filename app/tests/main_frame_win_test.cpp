@@ -487,7 +487,6 @@ TEST_F(FrameTest, WindowCommandsArrangeAroundTheAttachedPanel) {
 TEST_F(FrameTest, WithoutAnAttachedPanelTheFrameworkKeepsTheWindowCommands) {
   OpenChild(frame_, "one");
   EXPECT_EQ(1, CommandEnabled(frame_, ID_WINDOW_CASCADE));
-  EXPECT_EQ(1, CommandEnabled(frame_, ID_WINDOW_NEW) || true);
   frame_->SendMessage(WM_COMMAND, kCmdCloseAllWindows);
   EXPECT_EQ(nullptr, frame_->MDIGetActive());
 }

@@ -15,28 +15,11 @@
 #include "document/FormInstance.h"
 #include "document/tests/DocumentFixture.h"
 #include "render/FormReportJob.h"
+#include "render/tests/ListItemSource.h"
 #include "render/PageDrawing.h"
 #include "render/tests/PageTestUtil.h"
 
 namespace {
-
-class ListSource : public PrintItemSource {
- public:
-  explicit ListSource(std::vector<PrintItem> items) : items_(std::move(items)) {}
-  StatusCode Start() override {
-    next_ = 0;
-    return kStatusOk;
-  }
-  bool Next(PrintItem* item) override {
-    if (next_ >= items_.size()) return false;
-    *item = items_[next_++];
-    return true;
-  }
-
- private:
-  std::vector<PrintItem> items_;
-  size_t next_ = 0;
-};
 
 class RecordingReport : public FormReportJob {
  public:

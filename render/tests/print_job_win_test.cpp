@@ -12,6 +12,7 @@
 
 #include "framework/Afx.h"
 #include "render/PrintJob.h"
+#include "render/tests/ListItemSource.h"
 
 namespace {
 
@@ -20,24 +21,6 @@ class Environment : public ::testing::Environment {
   void SetUp() override { AfxWinInit(::GetModuleHandleA(nullptr), nullptr, ::GetCommandLineA(), SW_SHOW); }
 };
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
-
-class ListSource : public PrintItemSource {
- public:
-  explicit ListSource(std::vector<PrintItem> items) : items_(std::move(items)) {}
-  StatusCode Start() override {
-    next_ = 0;
-    return kStatusOk;
-  }
-  bool Next(PrintItem* item) override {
-    if (next_ >= items_.size()) return false;
-    *item = items_[next_++];
-    return true;
-  }
-
- private:
-  std::vector<PrintItem> items_;
-  size_t next_ = 0;
-};
 
 struct Printed {
   int page;

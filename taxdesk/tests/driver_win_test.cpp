@@ -135,6 +135,9 @@ class DriverTest : public ::testing::Test {
   void WriteIni(const std::string& text) {
     std::ofstream(ini_, std::ios::binary | std::ios::trunc) << text;
   }
+  // Starts the program on a fresh copy of the sample (name in the driver's
+  // folder) and waits for its workspace overview.
+  void OpenCopyOnOverview(const char* name, std::string* path, HWND* frame);
   bool Start(const std::string& args) {
     std::string folder = TD_PROGRAM_EXE;
     folder = folder.substr(0, folder.rfind('\\'));
@@ -416,19 +419,25 @@ enum : UINT { kFileSave = 0xE103, kFamilyFirst = 21030, kFamilyInterview = 21032
 
 }  // namespace
 
+void DriverTest::OpenCopyOnOverview(const char* name, std::string* path, HWND* frame) {
+  *path = std::string(TD_DRIVER_OUT) + "\\" + name;
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path->c_str(), FALSE)) << GetLastError();
+  WriteIni("");
+  ASSERT_TRUE(Start("\"" + *path + "\""));
+  *frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, *frame);
+  ASSERT_EQ("The return at a glance", WaitForScreen(*frame, "The return at a glance"));
+}
+
 // The sample 1120 was left in its workspace on the overview: it opens there;
 // family commands move between screens and Back walks the history; a saved
 // return reopens on the screen it was left on; the interview shows its
 // first page; Form view goes back to the form view.
 TEST_F(DriverTest, TheSampleOpensInItsWorkspace) {
   if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
-  const std::string path = std::string(TD_DRIVER_OUT) + "\\Workspace.DAT";
-  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
-  WriteIni("");
-  ASSERT_TRUE(Start("\"" + path + "\""));
-  HWND frame = WaitForWindow(pi_, kFrameClass);
-  ASSERT_NE(nullptr, frame);
-  ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+  std::string path;
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenCopyOnOverview("Workspace.DAT", &path, &frame));
   struct Step {
     UINT command;
     const char* title;
@@ -679,13 +688,9 @@ enum : UINT {
 // and reopened, one copy is left.
 TEST_F(DriverTest, GoesToALinkedFormAddsACopyAndDeletesIt) {
   if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
-  const std::string path = std::string(TD_DRIVER_OUT) + "\\COPIES.DAT";
-  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
-  WriteIni("");
-  ASSERT_TRUE(Start("\"" + path + "\""));
-  HWND frame = WaitForWindow(pi_, kFrameClass);
-  ASSERT_NE(nullptr, frame);
-  ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+  std::string path;
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenCopyOnOverview("COPIES.DAT", &path, &frame));
   PostMessageA(frame, WM_COMMAND, kFormView, 0);
   ASSERT_TRUE(WaitForFormView(frame));
   HWND editor = WaitForEditor(pi_, frame);
@@ -840,13 +845,9 @@ TEST_F(Screenshot, TheInterviewPage) {
   const char* done = getenv("TD_SCREENSHOT_DONE");
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
   if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
-  const std::string path = std::string(TD_DRIVER_OUT) + "\\Interview.DAT";
-  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
-  WriteIni("");
-  ASSERT_TRUE(Start("\"" + path + "\""));
-  HWND frame = WaitForWindow(pi_, kFrameClass);
-  ASSERT_NE(nullptr, frame);
-  ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+  std::string path;
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenCopyOnOverview("Interview.DAT", &path, &frame));
   PostMessageA(frame, WM_COMMAND, kFamilyInterview, 0);
   HWND entry = nullptr;
   for (int i = 0; i < 200 && entry == nullptr; ++i) {

@@ -272,7 +272,7 @@ TEST(FieldListDialog, ReadsThePositionAfterTheLastTab) {
   };
   const Case cases[] = {
       {"Total income\t12:0", 1, 12, 0},
-      {"Ratio: part 1\t7:3", 1, 7, 3},  // a colon in the field's text
+      {"Ratio: line 1\t7:3", 1, 7, 3},  // a colon in the field's text
       {"Tab\tin text\t5:2", 1, 5, 2},
       {"No position", 0, 0, 0},
       {"Nothing after the tab\t", 0, 0, 0},
