@@ -201,7 +201,8 @@ void ProgramDocumentManager::OnDocumentReady(DocumentObject* document, int opene
   if (returns == nullptr || !returns->GetWindowList().empty()) return;
   StatusCode status = 0;
   FormInstance* main = returns->MainFormInstance(&status);
-  if (main != nullptr) status = returns->ShowFormInstance(main, 0, 0);
+  // Opened straight away: the main form's own command would come later.
+  if (main != nullptr) status = returns->ReturnFileDocument::ShowFormInstance(main, 0, 0);
   ReportFileError(&status, kIdsOpenCaption);
 }
 

@@ -1,6 +1,7 @@
 #include "app/ProgramDocument.h"
 
 #include <cstring>
+#include <new>
 
 #include "app/AppBase.h"
 #include "app/NamedCommandTarget.h"
@@ -11,6 +12,7 @@
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
 #include "document/NavigationState.h"
+#include "engine/document/InstanceMaker.h"
 #include "framework/App.h"
 #include "resources/KeyedTables.h"
 #include "resources/ResourceRoot.h"
@@ -52,6 +54,49 @@ bool MainDocument::OwnsInstance(const FormInstance* instance) const {
   return false;
 }
 
+namespace {
+
+// A resolver of linked returns: the return's first instance of the form,
+// attached only when there is none.
+class LinkResolver : public DocumentInstanceMaker {
+ public:
+  FormInstance* MakeInstance(StatusCode* status) override {
+    *status = 0;
+    if (Document() != nullptr && Definition() != nullptr)
+      if (FormInstance* found = Document()->FindFirstOfForm(Definition()->FormName())) return found;
+    return DocumentInstanceMaker::MakeInstance(status);
+  }
+};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(MainDocument, CCmdTarget)
+  ON_COMMAND(kCmdShowMainForm, OnShowMainForm)
+END_MESSAGE_MAP()
+
+InstanceMaker* MainDocument::CreateLinkResolver() { return new (std::nothrow) LinkResolver; }
+
+bool MainDocument::InWorkspaceMode() {
+  DocumentFile* file = GetDocumentFile();
+  auto* state = file != nullptr ? static_cast<NavigationState*>(file->FindComponent(NavigationState::kKey)) : nullptr;
+  return state != nullptr && state->GetSwitch(LibraryHasFlag10000()) != 0 &&
+         ProgramDocument::GetWorkspaceModuleMaker() != nullptr;
+}
+
+bool MainDocument::IsMainFormInstance(const FormInstance* instance) {
+  FormDocument* active = GetActiveReturn();
+  FormCatalog* library = active != nullptr ? active->GetFormLibrary() : nullptr;
+  const FormShape* definition = instance != nullptr ? instance->GetDefinition() : nullptr;
+  NameKey main;
+  return library != nullptr && definition != nullptr && library->MainFormName(main) == 0 &&
+         definition->FormName() == main;
+}
+
+void MainDocument::RecordPendingShow(FormInstance* instance, uint16_t field, uint16_t sub) {
+  g_pendingShow = {this, instance, field, sub};
+  if (AppBase* app = AppBase::Instance()) app->PostCommand(kCmdShowPendingForm, 0, 0);
+}
+
 StatusCode MainDocument::ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t sub) {
   // A recorded request comes first; it is only served, never recorded again.
   if (g_pendingShow.document != nullptr) {
@@ -62,15 +107,28 @@ StatusCode MainDocument::ShowFormInstance(FormInstance* instance, uint16_t field
                                                                      recorded.sub);
   }
   if (instance == nullptr) return 6;
-  DocumentFile* file = GetDocumentFile();
-  auto* state = file != nullptr ? static_cast<NavigationState*>(file->FindComponent(NavigationState::kKey)) : nullptr;
-  if (state != nullptr && state->GetSwitch(LibraryHasFlag10000()) != 0 &&
-      ProgramDocument::GetWorkspaceModuleMaker() != nullptr) {
-    g_pendingShow = {this, instance, field, sub};
-    if (AppBase* app = AppBase::Instance()) app->PostCommand(kCmdShowPendingForm, 0, 0);
+  // The return's main form is shown by its own command.
+  if (IsMainFormInstance(instance)) {
+    if (AppBase* app = AppBase::Instance()) app->PostCommand(kCmdShowMainForm, 0, 0);
+    return 0;
+  }
+  if (InWorkspaceMode()) {
+    RecordPendingShow(instance, field, sub);
     return 0;
   }
   return ReturnFileDocument::ShowFormInstance(instance, field, sub);
+}
+
+void MainDocument::OnShowMainForm() {
+  StatusCode status = 0;
+  FormInstance* main = MainFormInstance(&status);
+  if (main == nullptr) return;
+  // In workspace mode the form view comes when the workspace has closed.
+  if (InWorkspaceMode()) {
+    RecordPendingShow(main, 0, 0);
+    return;
+  }
+  ReturnFileDocument::ShowFormInstance(main, 0, 0);
 }
 
 int MainDocument::HasLibraryStartPair() {

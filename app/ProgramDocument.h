@@ -20,9 +20,6 @@ enum : UINT {
   kCmdShowMainForm = 10018,     // posted for the return's main form
   kCmdShowPendingForm = 21002,  // posted for a recorded show request
 };
-enum : StatusCode {
-  kStatusNoLinkedForm = 25605,  // the linked return has no form to show
-};
 
 class MainDocument : public ReturnFileDocument {
  public:
@@ -34,11 +31,14 @@ class MainDocument : public ReturnFileDocument {
   DocumentManager* GetDocumentManager() override { return manager_; }
   void SetDocumentManager(DocumentManager* manager) { manager_ = manager; }
 
-  // A recorded request is served first (and cleared). In workspace mode
+  // A recorded request is served first (and cleared). The active return's
+  // main form posts 10018, which the document answers. In workspace mode
   // (the navigation switch on) the request is recorded and 21002 posted;
   // otherwise the instance's window is activated or opened. Without an
   // instance 6.
   StatusCode ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t sub) override;
+  // A resolver that answers the return's first instance of a form.
+  InstanceMaker* CreateLinkResolver() override;
 
   // The process-wide pending-show record: a document, an instance of it, a
   // field and a sub-position. It is checked on use (the instance must still
@@ -61,7 +61,16 @@ class MainDocument : public ReturnFileDocument {
   // The instance belongs to one of this document's returns.
   bool OwnsInstance(const FormInstance* instance) const;
 
+  // Command 10018: the main form in the form view; in workspace mode it is
+  // recorded and shown when the workspace has closed.
+  void OnShowMainForm();
+  DECLARE_MESSAGE_MAP()
+
  private:
+  bool InWorkspaceMode();
+  bool IsMainFormInstance(const FormInstance* instance);
+  void RecordPendingShow(FormInstance* instance, uint16_t field, uint16_t sub);
+
   DocumentManager* manager_ = nullptr;
 };
 

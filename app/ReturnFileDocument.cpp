@@ -13,6 +13,7 @@
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
+#include "engine/document/InstanceMaker.h"
 #include "engine/document/PendingWorkRunner.h"
 #include "foundation/StreamBase.h"
 #include "framework/App.h"
@@ -22,6 +23,15 @@
 namespace {
 
 enum : UINT { kMsgReturnActivated = 3037 };  // broadcast to the windows: (flag, return)
+
+enum : UINT { kIdsTemporaryPrefix = 10545 };
+enum : uint32_t { kFormShownThroughLink = 4 };  // on a form of its own: shown through the linked return
+enum : uint16_t {
+  kFormKindChild = 4,   // a form that hangs under another
+  kFormKindDialog = 8,  // a form that hangs on a line, filled in a dialog
+};
+
+ReturnFileDocument::FormDialogRunner g_formDialogRunner = nullptr;
 
 bool SameName(const TextString& a, const char* b) { return b != nullptr && _stricmp(a.Text(), b) == 0; }
 
@@ -74,6 +84,13 @@ ReturnFileDocument::~ReturnFileDocument() {
   if (set_ != nullptr && file_ != nullptr && set_->GetActiveFile() == file_) set_->SetActiveFile(nullptr);
   delete stream_;
   delete file_;
+  DeleteTemporaryFile();
+}
+
+void ReturnFileDocument::DeleteTemporaryFile() {
+  if (temporaryPath_.empty()) return;
+  ::DeleteFileA(temporaryPath_.c_str());
+  temporaryPath_.clear();
 }
 
 StatusCode ReturnFileDocument::MakeFile(DocumentSet* set) {
@@ -322,8 +339,75 @@ CWnd* ReturnFileDocument::ActivateFormWindow(FormInstance* instance) {
   return nullptr;
 }
 
+void ReturnFileDocument::SetFormDialogRunner(FormDialogRunner runner) { g_formDialogRunner = runner; }
+
+ReturnFileDocument::FormDialogRunner ReturnFileDocument::GetFormDialogRunner() { return g_formDialogRunner; }
+
+InstanceMaker* ReturnFileDocument::CreateLinkResolver() { return nullptr; }
+
+FormInstance* ReturnFileDocument::OpenLinkedReturn() {
+  if (activeReturn_ == nullptr) return nullptr;
+  FormCatalog* library = activeReturn_->GetFormLibrary();
+  NameKey name;
+  if (library == nullptr || library->MainFormName(name) != 0) return nullptr;
+  FormShape* definition = library->FindForm(name);
+  if (definition == nullptr) return nullptr;
+  InstanceMaker* resolver = CreateLinkResolver();
+  if (resolver == nullptr) return nullptr;
+  resolver->SetForm(activeReturn_, definition, nullptr, 0, 0);
+  StatusCode status = 0;
+  FormInstance* shown = resolver->MakeInstance(&status);
+  delete resolver;
+  return status == 0 ? shown : nullptr;
+}
+
+void ReturnFileDocument::AdjustPosition(FormInstance* instance, uint16_t& field, uint16_t& sub) {
+  if (instance == nullptr) return;
+  if (field == 0) {
+    if (instance->GetPosition(field, sub) != 0) field = sub = 0;
+    return;
+  }
+  const FormShape* definition = instance->GetDefinition();
+  if (definition != nullptr && definition->LockTables() == 0) {
+    const FieldEntry* entry = definition->Entry(field);
+    definition->UnlockTables();
+    if (entry != nullptr && entry->part2) {
+      field = 0;
+      sub = 0;
+      return;
+    }
+  }
+}
+
+CWnd* ReturnFileDocument::OpenFormWindowFor(FormInstance* instance) {
+  if (instance == nullptr) return nullptr;
+  if (CWnd* shown = ActivateFormWindow(instance)) return shown;
+  CWnd* window = CreateFormWindow(instance);
+  if (window == nullptr) return nullptr;
+  if (OpenWindow(window, 0, "", AfxGetMainWnd()) != 0) {
+    if (window->GetSafeHwnd() == nullptr) delete window;
+    return nullptr;
+  }
+  return window;
+}
+
 StatusCode ReturnFileDocument::ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t sub) {
   if (instance == nullptr) return 6;
+  const FormShape* definition = instance->GetDefinition();
+  // A child's flag 4 says it goes with its parent: it is shown itself.
+  if (definition != nullptr && (definition->FormFlags() & kFormShownThroughLink) != 0 &&
+      definition->FormKind() != kFormKindChild && definition->ParentForm() == NameKey()) {
+    instance = OpenLinkedReturn();
+    if (instance == nullptr) return kStatusNoLinkedForm;
+    definition = instance->GetDefinition();
+    field = 0;
+    sub = 0;
+  }
+  if (definition != nullptr && definition->FormKind() == kFormKindDialog && g_formDialogRunner != nullptr) {
+    if (field != 0) instance->SetPosition(field, sub);
+    return g_formDialogRunner(this, instance);
+  }
+  AdjustPosition(instance, field, sub);
   if (ActivateFormWindow(instance) != nullptr) return 0;
   instance->SetPosition(field, sub);
   CWnd* window = CreateFormWindow(instance);
@@ -331,6 +415,44 @@ StatusCode ReturnFileDocument::ShowFormInstance(FormInstance* instance, uint16_t
   const StatusCode opened = OpenWindow(window, 0, "", AfxGetMainWnd());
   if (opened != 0 && window->GetSafeHwnd() == nullptr) delete window;
   return opened;
+}
+
+StatusCode ReturnFileDocument::SaveToTemporaryFile() {
+  temporarySaving_ = true;
+  DocumentManager* manager = GetDocumentManager();
+  const bool wasModified = IsModified() != 0;
+  CString kept;
+  GetPathName(kept);
+  if (temporaryPath_.empty()) {
+    char prefix[16] = "";
+    ::LoadStringA(AfxGetResourceHandle(), kIdsTemporaryPrefix, prefix, sizeof prefix);
+    char folder[MAX_PATH] = "";
+    char name[MAX_PATH] = "";
+    if (::GetTempPathA(sizeof folder, folder) != 0 && ::GetTempFileNameA(folder, prefix, 0, name) != 0)
+      temporaryPath_ = name;
+  }
+  StatusCode status = 0;
+  int saved = 0;
+  if (!temporaryPath_.empty() && manager != nullptr) {
+    SetPathName(temporaryPath_.c_str());
+    saved = manager->Save(&status, this);
+  }
+  if ((saved == 0 || status != 0) && status == 0) status = kStatusTemporaryNotSaved;
+  // The real file still needs the changes.
+  if (wasModified && IsModified() == 0) SetModified(1);
+  SetPathName(kept);
+  temporarySaving_ = false;
+  return status;
+}
+
+void ReturnFileDocument::SaveAndExit() {
+  auto* app = dynamic_cast<AppShell*>(AfxGetApp());
+  PendingWorkSource* source = app != nullptr ? app->WorkSource() : nullptr;
+  StatusCode status = 0;
+  if (source != nullptr) PendingWorkRunner(*source, *app).RunAll(&status, 25, kTextWorkingOffForms, 500);
+  status = 0;
+  if (DocumentManager* manager = GetDocumentManager()) manager->Save(&status, this);
+  if (CWnd* main = AfxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr) main->SendMessage(WM_CLOSE);
 }
 
 FormInstance* ReturnFileDocument::MainFormInstance(StatusCode* status) {
@@ -373,14 +495,22 @@ StatusCode ReturnFileDocument::Write(StreamBase& stream) {
 }
 
 StatusCode ReturnFileDocument::Initialize(int folderFlag, int recentFlag) {
+  // The temporary copy moves no folder, list or setting.
+  if (temporarySaving_) return DocumentObject::Initialize(0, 0);
   const StatusCode status = DocumentObject::Initialize(folderFlag, recentFlag);
   if (status == 0 && recentFlag != 0) RecordLastDocument();
   return status;
 }
 
 void ReturnFileDocument::AfterSave(int value, int recentFlag) {
+  if (temporarySaving_) {
+    DocumentObject::AfterSave(0, 0);
+    return;
+  }
   DocumentObject::AfterSave(value, recentFlag);
   RecordLastDocument();
+  // Saved to its own path: the temporary copy is no longer needed.
+  DeleteTemporaryFile();
 }
 
 void ReturnFileDocument::RecordLastDocument() {

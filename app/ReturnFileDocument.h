@@ -9,6 +9,7 @@
 //
 // Win32 only.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/DocumentObject.h"
@@ -20,9 +21,12 @@ class FileInputStream;
 class FormCatalog;
 class FormDocument;
 class FormInstance;
+class InstanceMaker;
 
 enum : StatusCode {
   kStatusNotOwnReturn = 25157,  // the return is not one of the document's
+  kStatusNoLinkedForm = 25605,  // the linked return has no form to show
+  kStatusTemporaryNotSaved = 25001,  // the temporary copy was not written
 };
 
 class ReturnFileDocument : public DocumentObject, public NavigationContext {
@@ -57,9 +61,43 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
   // The form window that shows the instance, its frame restored or brought
   // to the front; null when none does.
   CWnd* ActivateFormWindow(FormInstance* instance);
+  // Makes the resolver of linked returns: none at this level. The caller
+  // owns what it answers.
+  virtual InstanceMaker* CreateLinkResolver();
   // Activates the instance's window, or opens one in a form frame of the
   // main window; 3 when none can be made, 25005 when the frame refuses it.
+  // A form shown through its linked return (flag 4 on a form of its own,
+  // not a child) shows that return's main form instead (25605 without
+  // one); a form of kind 8 runs in the form dialog when one is registered.
   virtual StatusCode ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t sub);
+  // The window that shows the instance, activated, or a new one opened in
+  // the main window; null when none can be made or opened.
+  CWnd* OpenFormWindowFor(FormInstance* instance);
+  // The instance to show for a form shown through its linked return: the
+  // first instance of the active return's main form, made when there is
+  // none; null without an active return, a main form or a resolver.
+  FormInstance* OpenLinkedReturn();
+  // The position a show goes to: a part-2 field clears it; without a field,
+  // the instance's own position.
+  static void AdjustPosition(FormInstance* instance, uint16_t& field, uint16_t& sub);
+
+  // Runs a form of kind 8 modally for the document (the program's form
+  // dialog); the dialog's status. None registered: such forms open in a
+  // form window like any other.
+  using FormDialogRunner = StatusCode (*)(ReturnFileDocument* document, FormInstance* instance);
+  static void SetFormDialogRunner(FormDialogRunner runner);
+  static FormDialogRunner GetFormDialogRunner();
+
+  // Writes the document to a temporary file of its own (the same one each
+  // time, deleted when the document is saved to its path or goes); the
+  // document keeps its path and, when it had changes, still has them.
+  // 25001 when the save did not happen without a status of its own.
+  StatusCode SaveToTemporaryFile();
+  bool IsSavingTemporary() const { return temporarySaving_; }
+  const std::string& GetTemporaryPath() const { return temporaryPath_; }
+  // Works off the pending form work, saves through the document manager
+  // and closes the main window.
+  void SaveAndExit();
   // The active return's main form instance (made when the return has none),
   // or null.
   FormInstance* MainFormInstance(StatusCode* status);
@@ -107,9 +145,12 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
   StatusCode MakeFile(DocumentSet* set);
   void ReportDamaged(const char* path);
   void RecordLastDocument();
+  void DeleteTemporaryFile();
 
   DocumentSet* set_ = nullptr;
   DocumentFile* file_ = nullptr;
   FileInputStream* stream_ = nullptr;  // the document's file while it is the handle's input
   FormDocument* activeReturn_ = nullptr;
+  std::string temporaryPath_;  // the temporary copy's file, once made
+  bool temporarySaving_ = false;
 };

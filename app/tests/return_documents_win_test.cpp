@@ -114,10 +114,11 @@ class ReturnDocumentTest : public DocumentTestBase {
     return document;
   }
   // The file's amount as a new session reads it.
-  int64_t Reopened() {
+  int64_t Reopened() { return ReopenedFrom(path_); }
+  int64_t ReopenedFrom(const std::string& path) {
     Session other;
     StatusCode status = 0;
-    ProgramDocument document(&status, other.set.get(), path_.c_str());
+    ProgramDocument document(&status, other.set.get(), path.c_str());
     EXPECT_EQ(0, status);
     EXPECT_EQ(0, document.IsModified()) << "a document just read holds no changes";
     return status == 0 ? AmountOf(&document) : -1;
@@ -154,6 +155,71 @@ TEST_F(ReturnDocumentTest, SaveReplacesTheFileAndKeepsItOpenable) {
   EXPECT_EQ(1, manager_.Save(&status, document));
   EXPECT_EQ(300, Reopened());
   EXPECT_TRUE(FilesLike(folder_, "*.tmp").empty());
+}
+
+// The temporary copy holds the changes while the document keeps its path,
+// its changes and the recent files; the second copy goes to the same file,
+// which goes when the document is saved to its path or is closed.
+TEST_F(ReturnDocumentTest, ATemporaryCopyKeepsThePathAndTheChanges) {
+  ProgramDocument* document = SavedNew(100);
+  ASSERT_NE(nullptr, document);
+  Store(document, 200);
+  g_app.recent.clear();
+  EXPECT_EQ(0, document->SaveToTemporaryFile());
+  const std::string temporary = document->GetTemporaryPath();
+  ASSERT_FALSE(temporary.empty());
+  EXPECT_FALSE(document->IsSavingTemporary());
+  CString path;
+  EXPECT_EQ(path_, std::string(document->GetPathName(path)));
+  EXPECT_NE(0, document->IsModified()) << "the real file still needs the changes";
+  EXPECT_TRUE(g_app.recent.empty());
+  EXPECT_EQ(200, ReopenedFrom(temporary));
+  EXPECT_EQ(100, Reopened());
+
+  Store(document, 300);
+  EXPECT_EQ(0, document->SaveToTemporaryFile());
+  EXPECT_EQ(temporary, document->GetTemporaryPath());
+  EXPECT_EQ(300, ReopenedFrom(temporary));
+
+  StatusCode status = 0;
+  EXPECT_EQ(1, manager_.Save(&status, document));
+  EXPECT_EQ(300, Reopened());
+  EXPECT_TRUE(document->GetTemporaryPath().empty());
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(temporary.c_str()));
+
+  // Closed with a temporary copy: the copy goes with it. Unchanged, the
+  // document stays unchanged.
+  EXPECT_EQ(0, document->SaveToTemporaryFile());
+  const std::string second = document->GetTemporaryPath();
+  EXPECT_EQ(0, document->IsModified());
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(second.c_str()));
+  delete document;
+  manager_.current = nullptr;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(second.c_str()));
+
+  // Without a manager nothing is written.
+  ProgramDocument alone(&status, session_.set.get());
+  ASSERT_EQ(0, status);
+  EXPECT_EQ(kStatusTemporaryNotSaved, alone.SaveToTemporaryFile());
+  CString none;
+  EXPECT_TRUE(alone.GetPathName(none).IsEmpty());
+}
+
+// Save and exit saves the return and closes the main window.
+TEST_F(ReturnDocumentTest, SaveAndExitSavesAndClosesTheMainWindow) {
+  ProgramDocument* document = SavedNew(100);
+  ASSERT_NE(nullptr, document);
+  Store(document, 700);
+  HWND frame = frame_->GetSafeHwnd();
+  document->SaveAndExit();
+  // The closed frame deleted itself: the rest of the test gets a new one.
+  const bool closed = !IsWindow(frame);
+  frame_ = new RecordingFrame;
+  ASSERT_TRUE(frame_->Create(nullptr, "documents", WS_OVERLAPPEDWINDOW));
+  AfxGetApp()->m_pMainWnd = frame_;
+  EXPECT_TRUE(closed) << "the main window is closed";
+  EXPECT_EQ(0, document->IsModified());
+  EXPECT_EQ(700, Reopened());
 }
 
 TEST_F(ReturnDocumentTest, CloseAsksYesNoCancel) {

@@ -67,6 +67,7 @@ class DocumentPartsTest : public DocumentTestBase {
   }
   void TearDown() override {
     ProgramDocument::SetWorkspaceModuleMaker(nullptr);
+    ReturnFileDocument::SetFormDialogRunner(nullptr);
     MainDocument::ClearPendingShow();
     DocumentTestBase::TearDown();
   }
@@ -234,9 +235,126 @@ TEST_F(DocumentPartsTest, ARecordOfAClosedDocumentIsDropped) {
   // Without the workspace the request shows at once.
   ProgramDocument::SetWorkspaceModuleMaker(nullptr);
   auto other = NewDocument();
-  EXPECT_EQ(0, other->ShowFormInstance(Instance(other.get(), "MAIN"), 0, 0));
+  EXPECT_EQ(0, other->ShowFormInstance(Instance(other.get(), "SCHED"), 0, 0));
   EXPECT_EQ(nullptr, MainDocument::GetPendingShow().document);
   EXPECT_EQ(1u, frame_->opens.size());
+}
+
+namespace {
+
+std::vector<WPARAM> TakePostedCommands(HWND frame) {
+  std::vector<WPARAM> ids;
+  MSG msg;
+  while (PeekMessageA(&msg, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE)) ids.push_back(msg.wParam);
+  return ids;
+}
+
+struct DialogProbe {
+  static int runs;
+  static FormInstance* last;
+  static StatusCode Run(ReturnFileDocument*, FormInstance* instance) {
+    ++runs;
+    last = instance;
+    return 0;
+  }
+};
+int DialogProbe::runs = 0;
+FormInstance* DialogProbe::last = nullptr;
+
+}  // namespace
+
+// The return's main form is shown by its command 10018, never straight
+// into a window; the document answers the command with the form view,
+// and in workspace mode with a request served once the workspace closes.
+TEST_F(DocumentPartsTest, TheMainFormPostsItsCommandWhichTheDocumentAnswers) {
+  auto document = NewDocument();
+  FormInstance* main = Instance(document.get(), "MAIN");
+  TakePostedCommands(frame_->GetSafeHwnd());
+  EXPECT_EQ(0, document->ShowFormInstance(main, 0, 0));
+  EXPECT_TRUE(frame_->opens.empty());
+  EXPECT_EQ(std::vector<WPARAM>{kCmdShowMainForm}, TakePostedCommands(frame_->GetSafeHwnd()));
+
+  EXPECT_TRUE(document->OnCmdMsg(kCmdShowMainForm, 0, nullptr, nullptr));
+  ASSERT_EQ(1u, frame_->opens.size());
+  EXPECT_EQ(main, dynamic_cast<FormBoundWindow*>(frame_->opens[0].window)->GetFormInstance());
+  // Shown again, the open window is only activated.
+  EXPECT_TRUE(document->OnCmdMsg(kCmdShowMainForm, 0, nullptr, nullptr));
+  EXPECT_EQ(1u, frame_->opens.size());
+  EXPECT_EQ(0, document->ShowFormInstance(Instance(document.get(), "SCHED"), 0, 0));
+  EXPECT_EQ(2u, frame_->opens.size());
+  EXPECT_EQ(0, document->ShowFormInstance(Instance(document.get(), "SCHED"), 0, 0));
+  EXPECT_EQ(2u, frame_->opens.size());
+  EXPECT_EQ(2u, document->GetWindowList().size());
+
+  ProbeMaker maker;
+  ProgramDocument::SetWorkspaceModuleMaker(&maker);
+  auto inWorkspace = NewDocument();
+  StatusCode status = 0;
+  NavigationState* state = NavigationState::GetOrCreate(status, inWorkspace.get());
+  ASSERT_NE(nullptr, state);
+  state->SetFirstSwitch(1);
+  state->SetSecondSwitch(1);
+  EXPECT_TRUE(inWorkspace->OnCmdMsg(kCmdShowMainForm, 0, nullptr, nullptr));
+  EXPECT_EQ(Instance(inWorkspace.get(), "MAIN"), MainDocument::GetPendingShow().instance);
+  EXPECT_EQ(std::vector<WPARAM>{kCmdShowPendingForm}, TakePostedCommands(frame_->GetSafeHwnd()));
+  EXPECT_EQ(2u, frame_->opens.size());
+}
+
+// A form of kind 8 runs in the form dialog and never joins the window
+// list; a form shown through its linked return shows the return's main
+// form (made when missing), a child's flag 4 only says it goes with its
+// parent.
+TEST_F(DocumentPartsTest, DialogFormsAndFormsShownThroughTheLinkedReturn) {
+  auto* library = static_cast<MemoryLibrary*>(catalog_->LibraryAt(0));
+  library->Add(new MemoryForm("LINE", 8, 5, 0))->AddField("AMT", 12);
+  library->Add(new MemoryForm("LINKED", 0, 1, 4))->AddField("X", 10);
+  DialogProbe::runs = 0;
+  ReturnFileDocument::SetFormDialogRunner(DialogProbe::Run);
+  auto document = NewDocument();
+  FormInstance* line = Instance(document.get(), "LINE");
+  EXPECT_EQ(0, document->ShowFormInstance(line, 1, 0));
+  EXPECT_EQ(1, DialogProbe::runs);
+  EXPECT_EQ(line, DialogProbe::last);
+  uint16_t field = 0, sub = 0;
+  line->GetPosition(field, sub);
+  EXPECT_EQ(1, field);
+  EXPECT_TRUE(frame_->opens.empty());
+  EXPECT_TRUE(document->GetWindowList().empty());
+  ReturnFileDocument::SetFormDialogRunner(nullptr);
+
+  FormDocument* active = document->GetActiveReturn();
+  auto mains = [active] {
+    size_t n = 0;
+    for (FormInstance* i : active->GetInstanceList()) n += i->GetDefinition()->FormName() == NameKey("MAIN");
+    return n;
+  };
+  EXPECT_EQ(0u, mains());
+  EXPECT_EQ(0, document->ShowFormInstance(Instance(document.get(), "LINKED"), 3, 1));
+  FormInstance* main = active->FindFirstOfForm(NameKey("MAIN"));
+  ASSERT_NE(nullptr, main) << "the main form is made";
+  ASSERT_EQ(1u, frame_->opens.size());
+  EXPECT_EQ(main, dynamic_cast<FormBoundWindow*>(frame_->opens[0].window)->GetFormInstance());
+  EXPECT_EQ(0, document->ShowFormInstance(Instance(document.get(), "LINKED"), 0, 0));
+  EXPECT_EQ(1u, frame_->opens.size()) << "the same main form, only activated";
+  EXPECT_EQ(1u, mains()) << "no second main form";
+
+  StatusCode status = 0;
+  FormInstance* child = active->CreateInstance(&status, NameKey("CHILD"), 0, main);
+  ASSERT_NE(nullptr, child);
+  EXPECT_EQ(0, document->ShowFormInstance(child, 0, 0));
+  ASSERT_EQ(2u, frame_->opens.size());
+  EXPECT_EQ(child, dynamic_cast<FormBoundWindow*>(frame_->opens[1].window)->GetFormInstance());
+
+  // A library without a main form has nothing to show a linked form with.
+  MemoryLibrary* bare = catalog_->Add(new MemoryLibrary("BARE", "NONE"));
+  bare->Add(new MemoryForm("LINKED", 0, 1, 4))->AddField("X", 10);
+  ProgramDocument other(&status, set_.get());
+  FormDocument* r = other.NewReturnOf(&status, bare);
+  ASSERT_NE(nullptr, r);
+  FormInstance* linked = r->CreateInstance(&status, NameKey("LINKED"), 0, nullptr);
+  ASSERT_NE(nullptr, linked);
+  EXPECT_EQ(kStatusNoLinkedForm, other.ShowFormInstance(linked, 0, 0));
+  EXPECT_EQ(2u, frame_->opens.size());
 }
 
 // An opened document's start: with a workspace, the start screen from the

@@ -138,13 +138,21 @@ class DriverTest : public ::testing::Test {
   // Starts the program on a fresh copy of the sample (name in the driver's
   // folder) and waits for its workspace overview.
   void OpenCopyOnOverview(const char* name, std::string* path, HWND* frame);
-  bool Start(const std::string& args) {
-    std::string folder = TD_PROGRAM_EXE;
+  // Starts the program (exe: another copy of it) with the arguments.
+  bool Start(const std::string& args, const std::string& exe = TD_PROGRAM_EXE) {
+    std::string folder = exe;
     folder = folder.substr(0, folder.rfind('\\'));
-    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\"" + (args.empty() ? "" : " " + args);
+    std::string line = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    return CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_) != 0;
+    return CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_) != 0;
+  }
+  // Waits for the program's end and lets its handles go.
+  void EndProcess() {
+    EXPECT_EQ(0u, WaitForExit());
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    pi_ = {};
   }
   DWORD WaitForExit() {
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 120000));
@@ -367,6 +375,136 @@ TEST_F(DriverTest, AMissingLastDocumentFallsBackToNew) {
   EXPECT_EQ(nullptr, left) << WindowText(left) << (left == chooser ? " (the same)" : " (another)");
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(0u, WaitForExit());
+}
+
+#ifndef TD_PROGRAM_SETS
+#define TD_PROGRAM_SETS ""
+#endif
+
+namespace {
+
+// The frame shows a document: its workspace or a form window.
+bool WaitForDocument(HWND frame) {
+  for (int i = 0; i < 300; ++i) {
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    if (client != nullptr && GetWindow(client, GW_CHILD) != nullptr) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+bool ShowsDocument(HWND frame) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  return client != nullptr && GetWindow(client, GW_CHILD) != nullptr;
+}
+
+// Answers the file dialog with the path: its name box, then OK.
+bool AnswerFileDialog(const PROCESS_INFORMATION& pi, const std::string& path) {
+  HWND dialog = WaitForWindow(pi, "#32770");
+  if (dialog == nullptr) return false;
+  HWND name = nullptr;
+  for (int id : {0x47C, 0x480}) {
+    if ((name = GetDlgItem(dialog, id)) != nullptr) break;
+  }
+  if (name == nullptr) return false;
+  SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(100);
+  return !IsWindow(dialog);
+}
+
+}  // namespace
+
+// File New with a single main library makes its return at once: saved, the
+// file holds a 1120 return. With two, the type question lists them in
+// their order, and Cancel makes no document.
+TEST_F(DriverTest, NewAsksForTheKindOnlyAmongSeveralMainLibraries) {
+  const std::string one = std::string(TD_PROGRAM_SETS) + "1\\taxdesk.exe";
+  const std::string two = std::string(TD_PROGRAM_SETS) + "2\\taxdesk.exe";
+  if (GetFileAttributesA(one.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the smaller programs are not built";
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\NEW1120.tdr";
+  DeleteFileA(path.c_str());
+  WriteIni("");
+  ASSERT_TRUE(Start("", one));
+  HWND frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ(0u, WaitForInputIdle(pi_.hProcess, 60000));
+  ASSERT_TRUE(WaitForDocument(frame)) << "no new document";
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a question came up";
+  PostMessageA(frame, WM_COMMAND, ID_FILE_SAVE, 0);
+  ASSERT_TRUE(AnswerFileDialog(pi_, path));
+  EXPECT_NE(std::string::npos, WaitForTitleWith(frame, "NEW1120.tdr").find("NEW1120.tdr"));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EndProcess();
+  const std::string bytes = ReadFile(path);
+  EXPECT_NE(std::string::npos, bytes.find("F1120")) << "a 1120 return";
+  EXPECT_EQ(std::string::npos, bytes.find("F1065"));
+
+  WriteIni("");
+  ASSERT_TRUE(Start("", two));
+  frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  HWND chooser = WaitForWindow(pi_, "#32770");
+  ASSERT_NE(nullptr, chooser) << "no return-type question";
+  HWND list = GetDlgItem(chooser, 1000);
+  ASSERT_NE(nullptr, list);
+  std::vector<std::string> items;
+  for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+    // Wide: the narrow form does not cross the process boundary whole.
+    wchar_t text[256] = L"";
+    SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+    std::string narrow;
+    for (const wchar_t* c = text; *c != 0; ++c) narrow += char(*c);
+    items.push_back(narrow);
+  }
+  // Main libraries in the order of their texts.
+  EXPECT_EQ((std::vector<std::string>{"1065", "1120"}), items);
+  CancelUntilGone(pi_, chooser);
+  EXPECT_EQ(program_.Text(IDS_FRAME_TITLE), WindowText(frame));
+  EXPECT_FALSE(ShowsDocument(frame)) << "Cancel makes no document";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EndProcess();
+}
+
+// Opened files enter the recent-file list in the INI file, most recent
+// first; its entries reopen, and the reopened file moves to the top.
+TEST_F(DriverTest, OpenedFilesEnterTheRecentFilesAndReopenFromThem) {
+  if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+  const std::string first = std::string(TD_DRIVER_OUT) + "\\Recent One.DAT";
+  const std::string second = std::string(TD_DRIVER_OUT) + "\\Recent Two.DAT";
+  WriteIni("");
+  for (const std::string& path : {first, second}) {
+    ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+    ASSERT_TRUE(Start("\"" + path + "\""));
+    HWND frame = WaitForWindow(pi_, kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    EXPECT_NE(std::string::npos, WaitForTitleWith(frame, name).find(name));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EndProcess();
+  }
+  auto recent = [this](int n) {
+    char value[512] = "";
+    GetPrivateProfileStringA("Recent File List", ("File" + std::to_string(n)).c_str(), "(missing)", value,
+                             sizeof value, ini_.c_str());
+    return std::string(value);
+  };
+  EXPECT_EQ(second, recent(1));
+  EXPECT_EQ(first, recent(2));
+
+  // The second entry reopens the first file in place of the last document.
+  ASSERT_TRUE(Start(""));
+  HWND frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_NE(std::string::npos, WaitForTitleWith(frame, "Recent Two.DAT").find("Recent Two.DAT"));
+  PostMessageA(frame, WM_COMMAND, ID_FILE_MRU_FILE1 + 1, 0);
+  EXPECT_NE(std::string::npos, WaitForTitleWith(frame, "Recent One.DAT").find("Recent One.DAT"));
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EndProcess();
+  EXPECT_EQ(first, recent(1));
+  EXPECT_EQ(second, recent(2));
+  EXPECT_EQ(first, Ini(IDS_SECTION_DOCUMENTS, IDS_KEY_LAST_DOCUMENT));
 }
 
 namespace {
