@@ -113,7 +113,7 @@ StatusCode MainDocument::ShowFormInstance(FormInstance* instance, uint16_t field
     return 0;
   }
   if (InWorkspaceMode()) {
-    RecordPendingShow(instance, field, sub);
+    RecordPendingShow(instance, field, FirstSubPosition(instance, field, sub));
     return 0;
   }
   return ReturnFileDocument::ShowFormInstance(instance, field, sub);

@@ -377,6 +377,13 @@ void ReturnFileDocument::AdjustPosition(FormInstance* instance, uint16_t& field,
       return;
     }
   }
+  sub = FirstSubPosition(instance, field, sub);
+}
+
+uint16_t ReturnFileDocument::FirstSubPosition(const FormInstance* instance, uint16_t field, uint16_t sub) {
+  if (sub != 0 || field == 0 || instance == nullptr || instance->GetDefinition() == nullptr) return sub;
+  const FieldEntry* entry = instance->GetDefinition()->Entry(field);
+  return entry != nullptr && entry->group != kNoGroup ? 1 : 0;
 }
 
 CWnd* ReturnFileDocument::OpenFormWindowFor(FormInstance* instance) {

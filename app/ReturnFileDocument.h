@@ -77,9 +77,13 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
   // first instance of the active return's main form, made when there is
   // none; null without an active return, a main form or a resolver.
   FormInstance* OpenLinkedReturn();
-  // The position a show goes to: a part-2 field clears it; without a field,
-  // the instance's own position.
+  // The position a show goes to: a part-2 field clears it; a field of a
+  // repeat group without a row goes to its first; without a field, the
+  // instance's own position.
   static void AdjustPosition(FormInstance* instance, uint16_t& field, uint16_t& sub);
+  // The sub-position a show of the field starts at: a repeat group's rows
+  // count from 1, so row 0 of a group field becomes 1; others unchanged.
+  static uint16_t FirstSubPosition(const FormInstance* instance, uint16_t field, uint16_t sub);
 
   // Runs a form of kind 8 modally for the document (the program's form
   // dialog); the dialog's status. None registered: such forms open in a

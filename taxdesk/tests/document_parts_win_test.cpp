@@ -300,6 +300,45 @@ TEST_F(DocumentPartsTest, TheMainFormPostsItsCommandWhichTheDocumentAnswers) {
   EXPECT_EQ(2u, frame_->opens.size());
 }
 
+// Where a show goes: a repeat group's field without a row to its first row,
+// other fields as asked, no field to where the instance was; a request
+// recorded in workspace mode is recorded at that row.
+TEST_F(DocumentPartsTest, AShowGoesToTheFirstRowOfAGroupField) {
+  auto document = NewDocument();
+  FormInstance* main = Instance(document.get(), "MAIN");
+  const uint16_t row10 = main->GetDefinition()->FindField(NameKey("ROW10"));
+  const uint16_t l1a = main->GetDefinition()->FindField(NameKey("L1A"));
+  ASSERT_NE(0, row10);
+  main->SetPosition(l1a, 0);
+  struct Case {
+    uint16_t field, sub, wantField, wantSub;
+  };
+  const Case cases[] = {
+      {row10, 0, row10, 1}, {row10, 2, row10, 2}, {l1a, 0, l1a, 0}, {0, 0, l1a, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + "," + std::to_string(c.sub));
+    uint16_t field = c.field, sub = c.sub;
+    ReturnFileDocument::AdjustPosition(main, field, sub);
+    EXPECT_EQ(c.wantField, field);
+    EXPECT_EQ(c.wantSub, sub);
+  }
+
+  ProbeMaker maker;
+  ProgramDocument::SetWorkspaceModuleMaker(&maker);
+  auto inWorkspace = NewDocument();
+  StatusCode status = 0;
+  NavigationState* state = NavigationState::GetOrCreate(status, inWorkspace.get());
+  ASSERT_NE(nullptr, state);
+  state->SetFirstSwitch(1);
+  state->SetSecondSwitch(1);
+  FormInstance* sched = Instance(inWorkspace.get(), "SCHED");
+  const uint16_t amount = sched->GetDefinition()->FindField(NameKey("AMOUNT"));
+  EXPECT_EQ(0, inWorkspace->ShowFormInstance(sched, amount, 0));
+  EXPECT_EQ(amount, MainDocument::GetPendingShow().field);
+  EXPECT_EQ(1, MainDocument::GetPendingShow().sub);
+}
+
 // A form of kind 8 runs in the form dialog and never joins the window
 // list; a form shown through its linked return shows the return's main
 // form (made when missing), a child's flag 4 only says it goes with its
