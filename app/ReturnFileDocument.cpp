@@ -32,6 +32,7 @@ enum : uint16_t {
 };
 
 ReturnFileDocument::FormDialogRunner g_formDialogRunner = nullptr;
+ReturnFileDocument::FieldMover g_fieldMover = nullptr;
 
 bool SameName(const TextString& a, const char* b) { return b != nullptr && _stricmp(a.Text(), b) == 0; }
 
@@ -343,6 +344,8 @@ void ReturnFileDocument::SetFormDialogRunner(FormDialogRunner runner) { g_formDi
 
 ReturnFileDocument::FormDialogRunner ReturnFileDocument::GetFormDialogRunner() { return g_formDialogRunner; }
 
+void ReturnFileDocument::SetFieldMover(FieldMover mover) { g_fieldMover = mover; }
+
 InstanceMaker* ReturnFileDocument::CreateLinkResolver() { return nullptr; }
 
 FormInstance* ReturnFileDocument::OpenLinkedReturn() {
@@ -415,7 +418,11 @@ StatusCode ReturnFileDocument::ShowFormInstance(FormInstance* instance, uint16_t
     return g_formDialogRunner(this, instance);
   }
   AdjustPosition(instance, field, sub);
-  if (ActivateFormWindow(instance) != nullptr) return 0;
+  if (CWnd* shown = ActivateFormWindow(instance)) {
+    // The window comes to the front even when the field is not on its page.
+    if (g_fieldMover != nullptr && field != 0) g_fieldMover(shown, field, sub);
+    return 0;
+  }
   instance->SetPosition(field, sub);
   CWnd* window = CreateFormWindow(instance);
   if (window == nullptr) return 3;

@@ -91,6 +91,10 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
   using FormDialogRunner = StatusCode (*)(ReturnFileDocument* document, FormInstance* instance);
   static void SetFormDialogRunner(FormDialogRunner runner);
   static FormDialogRunner GetFormDialogRunner();
+  // Moves a form window to a field (the program's form windows); its
+  // status. None registered: an open window is only activated.
+  using FieldMover = StatusCode (*)(CWnd* window, uint16_t field, uint16_t sub);
+  static void SetFieldMover(FieldMover mover);
 
   // Writes the document to a temporary file of its own (the same one each
   // time, deleted when the document is saved to its path or goes); the

@@ -140,6 +140,10 @@ const SlotMaker kMakers[] = {
 void RegisterDocumentParts() {
   for (const SlotMaker& m : kMakers) ProgramDocument::SetModuleMaker(static_cast<int>(m.slot), m.maker);
   ProgramDocument::SetFormWindowMaker(MakeProgramFormWindow);
+  ReturnFileDocument::SetFieldMover([](CWnd* window, uint16_t field, uint16_t sub) -> StatusCode {
+    auto* grid = dynamic_cast<FieldGridWindow*>(window);
+    return grid != nullptr ? grid->GoToField(field, sub, 1, 0) : StatusCode{6};
+  });
 }
 
 CWnd* MakeProgramFormWindow(ProgramDocument* document, FormInstance* instance) {

@@ -339,6 +339,27 @@ TEST_F(DocumentPartsTest, AShowGoesToTheFirstRowOfAGroupField) {
   EXPECT_EQ(1, MainDocument::GetPendingShow().sub);
 }
 
+// A second show of an instance with a field moves its open window there;
+// none is opened again.
+TEST_F(DocumentPartsTest, ASecondShowMovesTheOpenWindowToTheField) {
+  static std::vector<std::pair<CWnd*, uint16_t>> moves;
+  moves.clear();
+  ReturnFileDocument::SetFieldMover([](CWnd* window, uint16_t field, uint16_t sub) -> StatusCode {
+    moves.push_back({window, uint16_t(field * 100 + sub)});
+    return 4;
+  });
+  auto document = NewDocument();
+  FormInstance* sched = Instance(document.get(), "SCHED");
+  EXPECT_EQ(0, document->ShowFormInstance(sched, 2, 3));
+  ASSERT_EQ(1u, frame_->opens.size());
+  EXPECT_TRUE(moves.empty()) << "a new window starts at the instance's position";
+  EXPECT_EQ(0, document->ShowFormInstance(sched, 3, 0)) << "the window is shown even off the field's page";
+  ASSERT_EQ(1u, moves.size());
+  EXPECT_EQ(frame_->opens[0].window, moves[0].first);
+  EXPECT_EQ(301, moves[0].second) << "a group field's first row";
+  EXPECT_EQ(1u, frame_->opens.size());
+}
+
 // A form of kind 8 runs in the form dialog and never joins the window
 // list; a form shown through its linked return shows the return's main
 // form (made when missing), a child's flag 4 only says it goes with its
