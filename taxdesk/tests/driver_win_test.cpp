@@ -407,6 +407,8 @@ bool AnswerFileDialog(const PROCESS_INFORMATION& pi, const std::string& path) {
     if ((name = GetDlgItem(dialog, id)) != nullptr) break;
   }
   if (name == nullptr) return false;
+  // The dialog puts the default name in first; the path goes in after it.
+  for (int i = 0; i < 30 && WindowText(name).empty(); ++i) Sleep(100);
   SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(100);
@@ -448,6 +450,8 @@ TEST_F(DriverTest, NewAsksForTheKindOnlyAmongSeveralMainLibraries) {
   ASSERT_NE(nullptr, chooser) << "no return-type question";
   HWND list = GetDlgItem(chooser, 1000);
   ASSERT_NE(nullptr, list);
+  // The list is filled once the dialog has set itself up.
+  for (int i = 0; i < 100 && SendMessageA(list, LB_GETCOUNT, 0, 0) <= 0; ++i) Sleep(100);
   std::vector<std::string> items;
   for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
     // Wide: the narrow form does not cross the process boundary whole.
