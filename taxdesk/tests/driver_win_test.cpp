@@ -393,6 +393,41 @@ bool WaitForDocument(HWND frame) {
   return false;
 }
 
+struct ChooserSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindChooser(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<ChooserSearch*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char name[64] = "";
+  GetClassNameA(w, name, sizeof name);
+  HWND list = pid == s->pid && IsWindowVisible(w) && lstrcmpiA(name, "#32770") == 0 ? GetDlgItem(w, 1000) : nullptr;
+  char listClass[64] = "";
+  if (list != nullptr) GetClassNameA(list, listClass, sizeof listClass);
+  if (lstrcmpiA(listClass, "ListBox") != 0) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+// The return-type question of the process (not another dialog, such as the
+// start-up picture): the dialog with the type list; null when none shows.
+HWND FindChooserOf(DWORD pid) {
+  ChooserSearch s = {pid, nullptr};
+  EnumWindows(FindChooser, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND WaitForChooser(const PROCESS_INFORMATION& pi) {
+  for (int i = 0; i < 600; ++i) {
+    if (HWND w = FindChooserOf(pi.dwProcessId)) return w;
+    if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
+  }
+  return nullptr;
+}
+
 bool ShowsDocument(HWND frame) {
   HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
   return client != nullptr && GetWindow(client, GW_CHILD) != nullptr;
@@ -432,7 +467,7 @@ TEST_F(DriverTest, NewAsksForTheKindOnlyAmongSeveralMainLibraries) {
   ASSERT_NE(nullptr, frame);
   EXPECT_EQ(0u, WaitForInputIdle(pi_.hProcess, 60000));
   ASSERT_TRUE(WaitForDocument(frame)) << "no new document";
-  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a question came up";
+  EXPECT_EQ(nullptr, FindChooserOf(pi_.dwProcessId)) << "a question came up";
   PostMessageA(frame, WM_COMMAND, ID_FILE_SAVE, 0);
   ASSERT_TRUE(AnswerFileDialog(pi_, path));
   EXPECT_NE(std::string::npos, WaitForTitleWith(frame, "NEW1120.tdr").find("NEW1120.tdr"));
@@ -446,7 +481,7 @@ TEST_F(DriverTest, NewAsksForTheKindOnlyAmongSeveralMainLibraries) {
   ASSERT_TRUE(Start("", two));
   frame = WaitForWindow(pi_, kFrameClass);
   ASSERT_NE(nullptr, frame);
-  HWND chooser = WaitForWindow(pi_, "#32770");
+  HWND chooser = WaitForChooser(pi_);
   ASSERT_NE(nullptr, chooser) << "no return-type question";
   HWND list = GetDlgItem(chooser, 1000);
   ASSERT_NE(nullptr, list);
