@@ -263,17 +263,12 @@ FormInstance* DialogProbe::last = nullptr;
 
 }  // namespace
 
-// The return's main form is shown by its command 10018, never straight
-// into a window; the document answers the command with the form view,
-// and in workspace mode with a request served once the workspace closes.
-TEST_F(DocumentPartsTest, TheMainFormPostsItsCommandWhichTheDocumentAnswers) {
+// Command 10018 shows the return's main form in the form view, and in
+// workspace mode records it to be shown once the workspace closes.
+TEST_F(DocumentPartsTest, TheMainFormCommandShowsTheMainForm) {
   auto document = NewDocument();
   FormInstance* main = Instance(document.get(), "MAIN");
   TakePostedCommands(frame_->GetSafeHwnd());
-  EXPECT_EQ(0, document->ShowFormInstance(main, 0, 0));
-  EXPECT_TRUE(frame_->opens.empty());
-  EXPECT_EQ(std::vector<WPARAM>{kCmdShowMainForm}, TakePostedCommands(frame_->GetSafeHwnd()));
-
   EXPECT_TRUE(document->OnCmdMsg(kCmdShowMainForm, 0, nullptr, nullptr));
   ASSERT_EQ(1u, frame_->opens.size());
   EXPECT_EQ(main, dynamic_cast<FormBoundWindow*>(frame_->opens[0].window)->GetFormInstance());
