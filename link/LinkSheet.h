@@ -65,6 +65,13 @@ public:
   void SetPeriodChanged() { periodChanged_ = 1; }
   // The tree pages reload when they are next shown or activated.
   void MarkTreePagesForReload();
+  // What a page's printed report names beside its title: the other
+  // program's version, the return and the document.
+  struct ReportHeader {
+    std::string programVersion, returnName, documentPath;
+  };
+  void SetReportHeader(const ReportHeader& header) { reportHeader_ = header; }
+  const ReportHeader& GetReportHeader() const { return reportHeader_; }
   LinkPage* ActiveLinkPage() const;
 
   BOOL OnInitDialog() override;
@@ -78,6 +85,7 @@ private:
   int16_t changed_ = 0;
   int periodChanged_ = 0;
   std::string startName_;
+  ReportHeader reportHeader_;
   LinkSession* session_ = nullptr;
   CWnd* messageParent_;
   std::vector<std::unique_ptr<LinkPage>> pages_;

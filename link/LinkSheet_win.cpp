@@ -11,6 +11,8 @@
 #include "framework/DataExchange.h"
 #include "framework/FileDialog.h"
 #include "framework/TestHook.h"
+#include "document/FormDocument.h"
+#include "document/FormShape.h"
 #include "link/CategoryTotals.h"
 #include "link/LinkController.h"
 #include "link/LinkDialogs.h"
@@ -932,6 +934,10 @@ void LinkPage::PrintTree() {
   LinkReportPrintJob job(&tree_, title, Kind());
   std::string name;
   if (session_->GetApplicationFileName(name) == 0) job.dataFile = name;
+  const LinkPropertySheet::ReportHeader& header = sheet_->GetReportHeader();
+  job.programVersion = header.programVersion;
+  job.returnName = header.returnName;
+  job.documentPath = header.documentPath;
   {
     WaitCursor wait;
     job.Print(pd.hDC, title.c_str());
@@ -1501,6 +1507,15 @@ bool ClassChoiceDialog::NameTaken(const std::string& name) const {
 StatusCode LinkHost::RunPropertySheet(LinkSession& session, std::string& dataFile, int sessionKind, int* accepted) {
   *accepted = 0;
   LinkPropertySheet sheet(dataFile, MainWindow());
+  LinkPropertySheet::ReportHeader header;
+  header.programVersion = LinkController::ReportedProgramVersion(sessionKind);
+  if (FormDocument* current = CurrentReturn()) {
+    TextString text;
+    if (current->GetFormLibrary() && current->GetFormLibrary()->DescriptorText(3, text) == kStatusOk && text.Text())
+      header.returnName = text.Text();
+  }
+  header.documentPath = DocumentPath();
+  sheet.SetReportHeader(header);
   const StatusCode status = sheet.Run(&session, sessionKind);
   dataFile = sheet.StartName();
   if (status == 0 && sheet.IsModified()) *accepted = 1;

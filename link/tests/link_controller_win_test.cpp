@@ -225,6 +225,27 @@ TEST_F(LinkControllerTest, DetectionOfBothPrograms) {
   }
 }
 
+// The version the link report prints for each program, as its entry holds it.
+TEST_F(LinkControllerTest, ReportedProgramVersion) {
+  struct Case {
+    const char* personal;    // version text; null: not installed
+    const char* accounting;  // "": installed without a version entry
+    std::string personalShown, accountingShown;
+  } cases[] = {
+      {"6.0", "4.0", "6.0", "4.0"},
+      {nullptr, "", "", ""},
+      {nullptr, nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.personal ? c.personal : "-") + " / " + (c.accounting ? c.accounting : "-"));
+    Uninstall();
+    if (c.personal) InstallPersonal(c.personal);
+    if (c.accounting) InstallAccounting(*c.accounting ? c.accounting : nullptr);
+    EXPECT_EQ(LinkController::ReportedProgramVersion(LinkController::kSessionPersonal), c.personalShown);
+    EXPECT_EQ(LinkController::ReportedProgramVersion(LinkController::kSessionAccounting), c.accountingShown);
+  }
+}
+
 TEST_F(LinkControllerTest, AccountingImportFillsTheReturn) {
   InstallAccounting();
   LinkController controller(&host_);
