@@ -5,7 +5,7 @@
 // form view and stay in the saved return; the field's rows command lists
 // the rows behind line 1a. The mapping button opens the tax-line sheet,
 // where the one unmapped account is given the rents line: the next import
-// adds its amount there.
+// adds its amount there. Remove link takes the imported values out.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -496,6 +496,13 @@ TEST_F(LinkDriverTest, ImportsFromTheMenuAndMapsAnAccountOnTheSheet) {
   EXPECT_EQ("12,100", FieldText(view, kFieldL16)) << "12,000.00 of rent and 99.99 newly mapped; " << mapped.All();
   EXPECT_EQ("120,000", FieldText(view, kFieldL1A)) << "a re-import replaces, never adds";
   EXPECT_EQ("500", FieldText(view, kFieldL13)) << "the preparer's value is kept";
+
+  // Tools > Remove link, Yes: the imported values go, the typed one stays.
+  RunLog removed = Run(frame, ID_LINK_REMOVE, {{"Remove Link", [](HWND w) { Press(w, IDYES); }}});
+  EXPECT_EQ(1, removed.Count("Remove Link")) << removed.All();
+  EXPECT_EQ("", FieldText(view, kFieldL1A)) << removed.All();
+  EXPECT_EQ("", FieldText(view, kFieldL16));
+  EXPECT_EQ("500", FieldText(view, kFieldL13));
   Close(frame);
 }
 
