@@ -21,6 +21,7 @@
 #include "app/ShellIds.h"
 #include "framework/ResourceIds.h"
 #include "link/LinkIds.h"
+#include "link/tests/Installations.h"
 
 #ifndef TD_PROGRAM_EXE
 #define TD_PROGRAM_EXE ""
@@ -191,7 +192,7 @@ class LinkDriverTest : public ::testing::Test {
       CloseHandle(pi_.hProcess);
       CloseHandle(pi_.hThread);
     }
-    WriteProfileStringA("Brennick", nullptr, nullptr);
+    Installations::Uninstall();
     if (!ini_.empty()) {
       WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
       DeleteFileA(ini_.c_str());
@@ -201,25 +202,11 @@ class LinkDriverTest : public ::testing::Test {
   // The accounting program, version 4, with the 2025 sample company as its
   // open company file; the personal-finance program is not installed.
   void InstallAccounting() {
-    WriteProfileStringA("Merrow", nullptr, nullptr);
-    programDir_ = std::string(TD_DRIVER_OUT) + "\\linkbooks\\";
-    CreateDirectoryA(programDir_.c_str(), nullptr);
-    const std::string books = programDir_ + "BOOKS\\";
-    CreateDirectoryA(books.c_str(), nullptr);
-    company_ = books + "HARBOR.ZCF";
-    ASSERT_TRUE(CopyFileA((std::string(TD_LINK_SAMPLES) + "\\SAMPLE25.ZCF").c_str(), company_.c_str(), FALSE));
-    DeleteFileA((books + "HARBOR.PMK").c_str());
-    ASSERT_TRUE(CopyFileA(TD_ZEL32_DLL, (programDir_ + "ZEL32.DLL").c_str(), FALSE)) << TD_ZEL32_DLL;
-    for (const char* file : {"PLVW.EXE", "PLVIN.DLL"}) {
-      std::ofstream((programDir_ + file).c_str(), std::ios::binary | std::ios::trunc) << "program";
-    }
-    const std::string settings = programDir_ + "PLV.INI";
-    DeleteFileA(settings.c_str());
-    WritePrivateProfileStringA("ZEL", "Version", "4.0", settings.c_str());
-    WritePrivateProfileStringA("PREFS", "DataFile", "HARBOR.ZCF", settings.c_str());
-    WritePrivateProfileStringA("PREFS", "LastDataDrive", books.substr(0, 2).c_str(), settings.c_str());
-    WritePrivateProfileStringA("PREFS", "LastDataDirectory", books.substr(2).c_str(), settings.c_str());
-    ASSERT_TRUE(WriteProfileStringA("Brennick", "PranvelW", (programDir_ + "PLVW.EXE").c_str()));
+    Installations::Uninstall();
+    programs_.folder = std::string(TD_DRIVER_OUT) + "\\linkbooks\\";
+    CreateDirectoryA(programs_.folder.c_str(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(programs_.InstallAccounting("4.0"));
+    company_ = programs_.company;
   }
 
   bool Start(const std::string& path) {
@@ -330,7 +317,8 @@ class LinkDriverTest : public ::testing::Test {
     Forget();
   }
 
-  std::string ini_, programDir_, company_;
+  std::string ini_, company_;
+  Installations programs_;
   PROCESS_INFORMATION pi_ = {};
 };
 
