@@ -3,7 +3,7 @@
 // every value, and its forms print true to size on the prefix's test printer
 // as the print command chooses them (the library's print list).
 // The printer's file is kept as sample_LIB.ps with sample_LIB.pages (one line
-// per page: its number and the form printed on it, FORM#copy); Ghostscript then checks
+// per page: its number and what is printed on it, FORM#copy@page); Ghostscript then checks
 // the forms' texts and the sample's values on their pages
 // (render_exempt_sample_pages_*).
 #include <windows.h>
@@ -155,29 +155,40 @@ TEST_P(ExemptSamplePrint, SavedAndReopenedItKeepsEveryValueAndPrintsEachForm) {
 
   if (!HaveTestPrinter()) return;
   // The forms as the print command chooses them: the library's print list,
-  // every copy, in the order of the return; one page each.
+  // every copy, in the order of the return.
   std::vector<FormInstance*> forms;
   StatusCode st = kStatusOk;
   FormSelectionIterator it(&st, doc, 0, kSelectForms | kSelectStatements | kSelectAllCopies, kSelectPrintList);
   for (FormInstance* i = it.First(&st); i != nullptr && st == kStatusOk; i = it.Next(&st)) forms.push_back(i);
   ASSERT_EQ(kStatusOk, st);
-  std::ofstream pages(std::string(TD_TEST_OUT) + "\\sample_" + lib + ".pages");
-  std::map<std::string, int> copies;
-  for (size_t n = 0; n < forms.size(); ++n) {
-    const std::string form = Trimmed(*forms[n]->GetNameKey());
-    pages << n + 1 << " " << form << "#" << ++copies[form] << "\n";
-  }
-  pages.close();
   ::DeleteFileA(out_.c_str());
   PrinterDC dc;
   ASSERT_TRUE(dc.Create(1, nullptr, nullptr));
   PrintPageTarget target(nullptr);
   target.AttachDC(&dc);
   FormPrintRun run(forms);
-  EXPECT_EQ(kStatusOk, run.Run(&target, 1, 0, 1, 1, lib.c_str(), 0, 0, 1, 1));
+  // Statements after the run's forms, so each form's pages follow one another.
+  EXPECT_EQ(kStatusOk, run.Run(&target, 1, 0, 1, 1, lib.c_str(), 0, 0, 0, 1));
   target.AttachDC(nullptr);
   dc.DeleteDC();
-  EXPECT_EQ(static_cast<int>(forms.size()), run.PagesPrinted());
+  // Every printed page of each form's sheet in turn (FORM#copy@page), then
+  // the statement pages.
+  std::ofstream pages(std::string(TD_TEST_OUT) + "\\sample_" + lib + ".pages");
+  std::map<std::string, int> copies;
+  int printed = 0;
+  for (FormInstance* i : forms) {
+    const std::string form = Trimmed(*i->GetNameKey());
+    const int copy = ++copies[form];
+    PageLayout* layout = nullptr;
+    auto* shape = dynamic_cast<const DefinitionShape*>(i->GetDefinition());
+    ASSERT_TRUE(shape) << form;
+    ASSERT_EQ(kStatusOk, PageLayout::Load(shape->Definition(), &layout)) << form;
+    for (int p = 1; p <= layout->PageCount(); ++p) pages << ++printed << " " << form << "#" << copy << "@" << p << "\n";
+    delete layout;
+  }
+  for (int p = 1; printed < run.PagesPrinted(); ++p) pages << ++printed << " STATEMENT#1@" << p << "\n";
+  pages.close();
+  EXPECT_EQ(printed, run.PagesPrinted());
   EXPECT_TRUE(::CopyFileA(out_.c_str(), (std::string(TD_TEST_OUT) + "\\sample_" + lib + ".ps").c_str(), FALSE));
 }
 

@@ -3,11 +3,13 @@
 
 sample_pages_check.py FILE.ps FILE.pages [--on FORM TEXT]...
 
-FILE.pages has one line per printed page: its number and the form printed
-on it as FORM#copy. Each --on names a form (FORM for its first copy, or
-FORM#copy) and a text that must appear on that form's page (txtwrite's plain text of that page alone, blanks squeezed); every form
-named must have been printed. The page count of the PostScript file must be
-the number of lines. Exits 77 (skipped) when the files are missing outside
+FILE.pages has one line per printed page: its number and what is printed
+on it, FORM#copy@page (a page of a form's sheet, or STATEMENT#1@page). Each
+--on names a page (FORM for the first page of the form's first copy,
+FORM#copy, FORM@page or FORM#copy@page) and a text that must appear on it
+(txtwrite's plain text of that page alone, blanks squeezed); every page named
+must have been printed. The page count of the PostScript file must be the
+number of lines. Exits 77 (skipped) when the files are missing outside
 CI, 1 on a mismatch.
 """
 import argparse
@@ -52,10 +54,12 @@ def main():
         failed = True
     texts = {}
     for form, want in a.on:
-        if "#" not in form:
-            form += "#1"
+        name, _, page = form.partition("@")
+        if "#" not in name:
+            name += "#1"
+        form = name + "@" + (page or "1")
         if form not in forms:
-            print(f"{a.file}: form {form} was not printed", file=sys.stderr)
+            print(f"{a.file}: {form} was not printed", file=sys.stderr)
             failed = True
             continue
         page = forms[form]
