@@ -46,6 +46,13 @@ class FormPrintRun {
   static const char* ClientCopyBanner();
   // The text put in a table's last visible row: "See Statement n".
   static std::string StatementReference(int number);
+  // The program INI's [Print] OffsetX/OffsetY, hundredths of an inch.
+  static void IniOffsets(int16_t* x, int16_t* y);
+  // One page for checking the printer's alignment, in a document the
+  // caller began: rulers in tenths of an inch along the top and left, a
+  // cross one inch in from the top left corner, corner marks half an inch in
+  // from each corner and the offsets, all moved by the offsets as forms are.
+  static StatusCode PrintAlignmentPage(PrintPageTarget* target, int16_t offsetX, int16_t offsetY);
 
  protected:
   // The page of one form instance (tests give fixture layouts).

@@ -1,6 +1,7 @@
 #include "render/FormPrintRun.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "document/FormShape.h"
@@ -113,7 +114,9 @@ PageDrawing* FormPrintRun::MakeDrawing(StatusCode* status, FormInstance* instanc
   return new PageDrawing(status, instance, 0);
 }
 
-void FormPrintRun::ReadOffsets(int16_t* x, int16_t* y) {
+void FormPrintRun::ReadOffsets(int16_t* x, int16_t* y) { IniOffsets(x, y); }
+
+void FormPrintRun::IniOffsets(int16_t* x, int16_t* y) {
   StatusCode st = kStatusOk;
   const TextString none, section(&st, "Print");
   ProfileString ox(none, section, TextString(&st, "OffsetX"), kNoStringId);
@@ -398,4 +401,76 @@ StatusCode FormPrintRun::PrintStatement(PrintPageTarget* target, const Statement
     if (status == kStatusOk && next < statement.rows.size() && target->IsStopped()) status = kStatusStopped;
   }
   return status;
+}
+
+StatusCode FormPrintRun::PrintAlignmentPage(PrintPageTarget* target, int16_t offsetX, int16_t offsetY) {
+  if (target == nullptr || target->Hdc() == nullptr) return kStatusNoDC;
+  HDC dc = target->Hdc();
+  const int dpiX = ::GetDeviceCaps(dc, LOGPIXELSX), dpiY = ::GetDeviceCaps(dc, LOGPIXELSY);
+  const int paperW = ::GetDeviceCaps(dc, PHYSICALWIDTH), paperH = ::GetDeviceCaps(dc, PHYSICALHEIGHT);
+  // The paper's top left corner, moved by the offsets, in printable-area pixels.
+  const int ox = offsetX * dpiX / 100 - ::GetDeviceCaps(dc, PHYSICALOFFSETX);
+  const int oy = offsetY * dpiY / 100 - ::GetDeviceCaps(dc, PHYSICALOFFSETY);
+  HPEN pen = ::CreatePen(PS_SOLID, std::max(1, dpiX / 150), RGB(0, 0, 0));
+  HGDIOBJ oldPen = ::SelectObject(dc, pen);
+  auto line = [dc](int x0, int y0, int x1, int y1) {
+    ::MoveToEx(dc, x0, y0, nullptr);
+    ::LineTo(dc, x1, y1);
+  };
+  // Rulers one inch in: a tick every tenth, longer at the half and the inch.
+  const int rulerY = oy + dpiY, rulerX = ox + dpiX;
+  for (int tenth = 10; tenth * dpiX / 10 <= paperW - dpiX / 2; ++tenth) {
+    const int x = ox + tenth * dpiX / 10;
+    const int length = tenth % 10 == 0 ? dpiY / 6 : tenth % 5 == 0 ? dpiY / 10 : dpiY / 20;
+    line(x, rulerY, x, rulerY + length);
+    if (tenth % 10 == 0 && tenth > 10) {
+      RECT box = {x - dpiX / 4, rulerY + dpiY / 6, x + dpiX / 4, rulerY + dpiY / 3};
+      DrawPlain(dc, std::to_string(tenth / 10), box, 8, false, DT_CENTER | DT_TOP | DT_SINGLELINE);
+    }
+  }
+  for (int tenth = 10; tenth * dpiY / 10 <= paperH - dpiY / 2; ++tenth) {
+    const int y = oy + tenth * dpiY / 10;
+    const int length = tenth % 10 == 0 ? dpiX / 6 : tenth % 5 == 0 ? dpiX / 10 : dpiX / 20;
+    line(rulerX, y, rulerX + length, y);
+    if (tenth % 10 == 0 && tenth > 10) {
+      RECT box = {rulerX + dpiX / 5, y - dpiY / 12, rulerX + dpiX / 2, y + dpiY / 12};
+      DrawPlain(dc, std::to_string(tenth / 10), box, 8, false, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    }
+  }
+  line(rulerX, rulerY, ox + paperW - dpiX / 2, rulerY);
+  line(rulerX, rulerY, rulerX, oy + paperH - dpiY / 2);
+  // The cross at one inch from the top and left edges.
+  line(rulerX - dpiX / 4, rulerY, rulerX + dpiX / 4, rulerY);
+  line(rulerX, rulerY - dpiY / 4, rulerX, rulerY + dpiY / 4);
+  // Corner marks half an inch in from each corner.
+  const int arm = dpiX / 4, inX = dpiX / 2, inY = dpiY / 2;
+  const int left = ox + inX, right = ox + paperW - inX, top = oy + inY, bottom = oy + paperH - inY;
+  line(left, top, left + arm, top);
+  line(left, top, left, top + arm);
+  line(right, top, right - arm, top);
+  line(right, top, right, top + arm);
+  line(left, bottom, left + arm, bottom);
+  line(left, bottom, left, bottom - arm);
+  line(right, bottom, right - arm, bottom);
+  line(right, bottom, right, bottom - arm);
+  ::SelectObject(dc, oldPen);
+  ::DeleteObject(pen);
+
+  char offsets[160];
+  std::snprintf(offsets, sizeof offsets, "Current offsets: %.2f inch to the right, %.2f inch down.", offsetX / 100.0,
+                offsetY / 100.0);
+  const std::string lines[] = {
+      "Alignment Test Page",
+      "The cross should sit exactly one inch from the top and the left edge of the paper,",
+      "and each corner mark half an inch in from its corner.",
+      offsets,
+      "If the page is off, enter the correction in hundredths of an inch as OffsetX (right) and",
+      "OffsetY (down) in the [Print] section of the program's settings file, then print this page again."};
+  int y = oy + dpiY * 3;
+  for (size_t i = 0; i < sizeof lines / sizeof lines[0]; ++i) {
+    RECT box = {ox + dpiX * 3 / 2, y, ox + paperW - dpiX, y + dpiY / 4};
+    DrawPlain(dc, lines[i], box, i == 0 ? 14 : 10, i == 0, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    y += i == 0 ? dpiY * 2 / 5 : dpiY / 5;
+  }
+  return target->OutputPage();
 }
