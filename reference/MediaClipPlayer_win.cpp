@@ -46,6 +46,12 @@ int MediaClipPlayer::Open(const char* file, DWORD style) {
     return 0;
   }
   device_ = UINT(SendClip(MCIWNDM_GETDEVICEID, 0, 0));
+  // Positions and lengths in milliseconds, whatever the driver's default
+  // (the AVI driver counts frames): near the end means its last 100 ms.
+  MCI_SET_PARMS time = {};
+  time.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+  SendDevice(MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&time));
+  SendClip(MCIWNDM_SETTIMEFORMATA, 0, reinterpret_cast<LPARAM>("ms"));
   return 1;
 }
 

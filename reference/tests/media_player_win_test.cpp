@@ -116,6 +116,51 @@ TEST(MediaClipPlayer, AMissingFileGivesZeroAndAnErrorText) {
   owner.DestroyWindow();
 }
 
+// The generated clip through Wine's MCI AVI driver: open, length, source
+// size, play, pause, seek, near the end.
+TEST(MediaClipPlayer, TheSampleClipPlaysPausesSeeksAndReachesItsEnd) {
+#ifndef TD_SAMPLE_CLIP
+  GTEST_SKIP() << "no sample clip: the clip writer was not built";
+#else
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                             nullptr));
+  MediaClipPlayer p(&owner);
+  if (!p.Open(TD_SAMPLE_CLIP, WS_CHILD | WS_VISIBLE | MCIWNDF_NOERRORDLG | MCIWNDF_NOPLAYBAR)) {
+    TextString error;
+    p.GetErrorText(error);
+    owner.DestroyWindow();
+    GTEST_SKIP() << "Wine's MCI AVI driver does not open the clip: " << error.Text();
+  }
+  EXPECT_TRUE(p.IsOpen());
+  EXPECT_NE(p.GetDeviceId(), 0u);
+  LONG w = 0, h = 0;
+  EXPECT_EQ(p.GetSourceSize(&w, &h), 1);
+  EXPECT_EQ(w, 160);
+  EXPECT_EQ(h, 120);
+  EXPECT_EQ(p.GetLength(), 800);  // 20 frames at 25 a second, in milliseconds
+  EXPECT_EQ(p.Play(0, 1), 1);
+  EXPECT_EQ(p.IsPlaying(), 1);
+  EXPECT_EQ(p.Pause(), 1);
+  EXPECT_EQ(p.IsPaused(), 1);
+  EXPECT_EQ(p.Seek(0), 1);
+  EXPECT_EQ(p.IsNearEnd(), 0);
+  EXPECT_EQ(p.SeekToEnd(), 1);
+  // Played through, the clip ends by itself at its end.
+  EXPECT_EQ(p.Play(0, 1), 1);
+  for (DWORD start = ::GetTickCount(); p.IsPlaying() && ::GetTickCount() - start < 10000;) {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+    ::Sleep(20);
+  }
+  EXPECT_EQ(p.IsPlaying(), 0);
+  EXPECT_EQ(p.IsNearEnd(), 1);
+  EXPECT_EQ(p.Close(1), 1);
+  EXPECT_FALSE(p.IsOpen());
+  owner.DestroyWindow();
+#endif
+}
+
 TEST(VideoMode, ModeTextsAndListedModes) {
   EXPECT_EQ(VideoModeText("svga", 800, 600, 16), "svga 800x600x16");
   EXPECT_EQ(VideoModeText("", 640, 480, 8), " 640x480x8");
