@@ -246,7 +246,7 @@ public:
   CCmdTarget* GetCommandTarget() override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
   BOOL PreTranslateMessage(MSG* msg) override;
-  BOOL EraseBackground(CDC*) override { return TRUE; }
+  BOOL EraseBackground(CDC* dc) override;
 
   // The return's saved list (not owned); null: the window's own file.
   void SetList(NamedReferenceList* list, void (*changed)(void*) = nullptr, void* context = nullptr);

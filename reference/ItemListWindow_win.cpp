@@ -7,6 +7,7 @@
 
 #include "app/DocumentObject.h"
 #include "framework/App.h"
+#include "framework/Gdi.h"
 #include "framework/Menu.h"
 #include "reference/LibrarySearchWindow.h"
 #include "reference/OwnSavedList.h"
@@ -143,6 +144,19 @@ ItemListWindow::ItemListWindow(DocumentObject* document, FormDocument* forms, Re
   SetLibraryHistorySink(this);
 }
 
+BOOL ItemListWindow::EraseBackground(CDC* dc) {
+  // The margins around the content area in the window's colour.
+  RECT client;
+  GetClientRect(&client);
+  ResourceString colour(25972);
+  int r = 255, g = 255, b = 240;
+  std::sscanf(colour.Text(), "%d,%d,%d", &r, &g, &b);
+  HBRUSH brush = ::CreateSolidBrush(PALETTERGB(r, g, b));
+  ::FillRect(dc->m_hDC, &client, brush);
+  ::DeleteObject(brush);
+  return TRUE;
+}
+
 ItemListWindow::~ItemListWindow() {
   if (m_hWnd) DestroyWindow();
   if (g_instance == this) g_instance = nullptr;
@@ -234,7 +248,7 @@ int ItemListWindow::CreateItem(const TemplateItem& item) {
     if (shown && selector_) {
       ResourceString text(textId);
       // Mode entries keep their text id; a library's entry is type + 80.
-      uint16_t entry = textId <= 25844 ? textId : uint16_t(textId + 10);
+      uint16_t entry = textId >= 25840 && textId <= 25844 ? textId : uint16_t(textId + 10);
       selector_->AddEntry(entry, text.Text());
     }
     return 1;
@@ -402,8 +416,10 @@ void ItemListWindow::ShowWait() {
 void ItemListWindow::CloseWait() {
   if (!wait_) return;
   if (m_hWnd) ::SetActiveWindow(GetFrame() ? GetFrame()->m_hWnd : m_hWnd);
-  static_cast<StatusDialog*>(wait_)->Close();
+  // Its normal end (Close would be a cancel, which it does not allow).
+  BaseDialog* wait = wait_;
   wait_ = nullptr;
+  wait->DestroyWindow();
 }
 
 LONG ItemListWindow::DefaultZoom() const {
@@ -597,7 +613,7 @@ void ItemListWindow::SelectLibrary(uint16_t type) {
       frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_FRAME);
     firstShow_ = 0;
   } else if (viewer_) {
-    viewer_->Invalidate();
+    viewer_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     UpdateWindow();
   }
 }
@@ -655,13 +671,14 @@ StatusCode ItemListWindow::OpenLibrary(uint16_t type) {
 }
 
 void ItemListWindow::RedrawAfterSwitch(HRGN update) {
+  if (selector_ && selector_->m_hWnd) selector_->Invalidate();
   if (firstShow_) {
     if (CFrameWnd* frame = GetFrame())
       frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_FRAME);
     firstShow_ = 0;
   } else {
     if (update) ::InvalidateRgn(m_hWnd, update, TRUE);
-    if (viewer_) viewer_->Invalidate();
+    if (viewer_) viewer_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     UpdateWindow();
   }
   SaveSelector();
@@ -870,7 +887,7 @@ void ItemListWindow::OnBack() {
     }
     ShowViewerChild();
     SetRedraw(TRUE);
-    if (viewer_) viewer_->Invalidate();
+    if (viewer_) viewer_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     UpdateWindow();
     SetSelectorForType(uint16_t(entry->sourceIndex));
     SaveSelector();

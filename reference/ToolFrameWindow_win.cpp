@@ -105,7 +105,7 @@ void HeadingSelector::AddEntry(uint16_t id, const char* text) {
 void HeadingSelector::SetValue(uint16_t id) {
   if (value_ == id) return;
   value_ = id;
-  if (m_hWnd) Invalidate();
+  if (m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
 int HeadingSelector::EntryAt(POINT p) const {
@@ -137,6 +137,16 @@ void HeadingSelector::OnPaint() {
       ::SelectObject(mem, old);
     } else if (current) {
       ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+    if (current) {
+      // The current entry is framed.
+      HBRUSH mark = ::CreateSolidBrush(RGB(16, 57, 148));
+      RECT f = r;
+      for (int k = 0; k < 2; ++k) {
+        ::FrameRect(dc, &f, mark);
+        ::InflateRect(&f, -1, -1);
+      }
+      ::DeleteObject(mark);
     }
     ::SetTextColor(dc, current && !face ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0));
     RECT t = r;

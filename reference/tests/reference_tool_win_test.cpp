@@ -425,6 +425,8 @@ TEST_F(ToolTest, ALibraryOpensAtTheFieldsItemAndSelectingItAgainOnlySwitches) {
   EXPECT_TRUE(window_->GetMode() & 0x10);
   EXPECT_FALSE(window_->GetTextPane()->IsWindowVisible());
   EXPECT_EQ(window_->GetSelector()->GetValue(), 25830);
+  // The selector has the modes' entries and the library's (its type + 80).
+  EXPECT_EQ(window_->GetSelector()->Entries(), (std::vector<uint16_t>{25841, 25842, 25844, 25830}));
   auto* view = dynamic_cast<LibraryViewWindow*>(window_->GetViewer());
   ASSERT_NE(view, nullptr);
   TextString caption;
@@ -469,6 +471,34 @@ TEST_F(ToolTest, ANewLibraryStartsAtTheScreensTextSize) {
     ASSERT_NE(window_->GetViewer(), nullptr) << c.dpi;
     EXPECT_EQ(window_->GetViewer()->GetZoom(), c.zoom) << c.dpi;
     Close();
+  }
+}
+
+// The tool window over the 1120 instructions at line 1a, for the screenshot.
+class Screenshot : public ToolTest {};
+
+TEST_F(Screenshot, HoldsTheToolWindowShowingALibrary) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  Open();
+  frame_->MoveWindow(20, 20, 720, 520, TRUE);
+  window_->ShowTopic(1, "page");
+  window_->SendMessage(kMsgToolShowTopic, 25750, reinterpret_cast<LPARAM>("i1120.l1a"));
+  ASSERT_NE(window_->GetViewer(), nullptr);
+  EXPECT_EQ(window_->GetSelector()->GetValue(), 25830);
+  frame_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  HANDLE h = CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  MSG msg;
+  for (;;) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (GetFileAttributesA(done) != INVALID_FILE_ATTRIBUTES) break;
+    Sleep(50);
   }
 }
 
