@@ -285,6 +285,7 @@ public:
   void FillLibraryMenu(CMenu* menu);
 
 protected:
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();

@@ -188,6 +188,12 @@ CFrameWnd* ItemListWindow::OpenInFrame(CWnd* owner) {
 
 CFrameWnd* ItemListWindow::GetFrame() const { return m_hWnd ? GetParentFrame() : nullptr; }
 
+// The margins' painting leaves the children alone.
+BOOL ItemListWindow::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.style |= WS_CLIPCHILDREN;
+  return TemplatePanel::PreCreateWindow(cs);
+}
+
 int ItemListWindow::OnCreate(LPCREATESTRUCT cs) {
   if (TemplatePanel::OnCreate(cs) == -1) return -1;
   if (selector_) {

@@ -256,6 +256,24 @@ TEST_F(ToolTest, ModesShowTheirPagesAndBackStepsThroughTheHistory) {
   EXPECT_EQ(ItemListWindow::GetInstance(), nullptr);
 }
 
+TEST_F(ToolTest, AnnouncedFormCopiesCloseTheWindowOnlyWhenItShowsThem) {
+  Open();
+  FormInstance* current = reinterpret_cast<FormInstance*>(0x1000);
+  FormInstance* other = reinterpret_cast<FormInstance*>(0x2000);
+  ItemListPlace place = {current, NameKey()};
+  window_->SendMessage(kMsgToolSetField, 0, reinterpret_cast<LPARAM>(&place));
+  EXPECT_EQ(window_->GetCurrentCopy(), current);
+  MSG msg;
+  window_->SendMessage(kMsgFormCopyClosing, 0, reinterpret_cast<LPARAM>(other));
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_TRUE(::IsWindow(frame_->m_hWnd));
+  window_->SendMessage(kMsgFormCopyClosing, 0, reinterpret_cast<LPARAM>(current));
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_FALSE(::IsWindow(frame_->m_hWnd));
+  frame_ = nullptr;
+  EXPECT_EQ(module_.released, 1);
+}
+
 TEST_F(ToolTest, TheTwentiethSaveIsRefusedAndMenusCutTheirNames) {
   Open();
   NamedReferenceList list;
