@@ -25,6 +25,8 @@ ItemChoiceList* FamilyScreenFactory::GetEntryList(PaneController*) {
   StatusCode status = 0;
   std::unique_ptr<ItemSelection> list(new (std::nothrow) ItemSelection(&status, nullptr));
   if (!list || status) return nullptr;
+  // The entries of the current return's report; none when it has no reader.
+  list->Attach(nullptr);
   entries_ = std::move(list);
   return entries_.get();
 }
