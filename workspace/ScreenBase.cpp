@@ -214,6 +214,7 @@ void ScreenBase::OnBack() {
 }
 
 BOOL ScreenBase::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (nCode > 0 && pHandlerInfo == nullptr && HandleNotification(nID, nCode)) return TRUE;
   if (nCode == CN_COMMAND && pHandlerInfo == nullptr) {
     if (HandleCommand(nID)) return TRUE;
     if (nID == kContinueControl) {

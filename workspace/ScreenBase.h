@@ -82,6 +82,8 @@ class ScreenBase : public CCmdTarget {
   // A command of the screen's own, offered before the parts' clicks,
   // Continue and Back: 1 when handled.
   virtual int HandleCommand(UINT) { return 0; }
+  // A control's notification (a list's selection change): 1 when handled.
+  virtual int HandleNotification(UINT, int) { return 0; }
 
  private:
   ScreenCode code_;

@@ -99,6 +99,10 @@ class CodeScreen10607 : public CodeScreen10601 {
 
  protected:
   int HandleCommand(UINT id) override;
+  int HandleNotification(UINT id, int code) override {
+    if (id == 21343 && code == LBN_SELCHANGE) UpdateChoice();
+    return 0;
+  }
 
  private:
   CWnd* list_ = nullptr;
@@ -360,10 +364,29 @@ class ModuleStepScreen : public ScreenBase {
   int HandleCommand(UINT id) override;
 };
 
+// The forms holding figures brought in from last year, beside a preview
+// tab of the selected one's carried values; Remove (21345, enabled while a
+// form is selected) clears them after a confirmation.
 class InstanceReviewScreen : public ScreenBase {
  public:
   explicit InstanceReviewScreen(PaneController* controller) : ScreenBase(controller, 10114) {}
-  ScreenCode GetNextScreenCode() override;
+  ~InstanceReviewScreen() override;
+  StatusCode Create() override;
+  void Activate() override;
+  void RefreshPreview();
+  void ReleaseSelected();
+  const std::vector<FormInstance*>& GetInstances() const { return instances_; }
+  CWnd* GetPreview() const { return preview_.get(); }
+
+ protected:
+  int HandleCommand(UINT id) override;
+  int HandleNotification(UINT id, int code) override;
+
+ private:
+  FormInstance* Selected() const;
+  std::vector<FormInstance*> instances_;
+  std::unique_ptr<CWnd> preview_;
+  CWnd* list_ = nullptr;
 };
 
 class FoundFileScreen : public ScreenBase {

@@ -45,6 +45,7 @@ enum : UINT {
   kCmdOpenAndReview = 21408,
   kCmdRunModule = 21409,
   kCmdPostCommand10000 = 21410,
+  kIdPreview = 21411,
 };
 
 // The string ids the screens show or read.
@@ -56,4 +57,5 @@ enum : UINT {
   kIdsLaunchFailed = 21505,
   kIdsNothingToPrint = 21510,
   kIdsReviewErrors = 435,
+  kIdsReleaseCarried = 20684,
 };

@@ -146,13 +146,32 @@ int CarriedValueCount(WorkspaceWindow* window) {
   int count = 0;
   for (FormInstance* instance : form->GetInstanceList()) {
     if (instance == nullptr) continue;
-    const ValueStore& values = instance->Values();
-    for (uint16_t i = 0; i < values.SlotCount(); ++i) {
-      if (values.SlotAt(i).state & kStateTransferred) {
-        ++count;
-        break;
-      }
-    }
+    if (CarriedFieldCount(instance) > 0) ++count;
   }
   return count;
+}
+
+int CarriedFieldCount(const FormInstance* instance) {
+  if (instance == nullptr) return 0;
+  int count = 0;
+  const ValueStore& values = instance->Values();
+  for (uint16_t i = 0; i < values.SlotCount(); ++i) {
+    if ((values.SlotAt(i).state & kStateTransferred) && values.SlotAt(i).IsSet()) ++count;
+  }
+  return count;
+}
+
+int ReleaseCarried(FormInstance* instance) {
+  if (instance == nullptr) return 0;
+  std::vector<std::pair<uint16_t, uint16_t>> carried;
+  const ValueStore& values = instance->Values();
+  for (uint16_t i = 0; i < values.SlotCount(); ++i) {
+    const FieldObject& slot = values.SlotAt(i);
+    if ((slot.state & kStateTransferred) && slot.IsSet()) carried.emplace_back(slot.field, slot.sub);
+  }
+  int cleared = 0;
+  for (const auto& fs : carried) {
+    if (instance->StoreValue(fs.first, fs.second, 0, true, StoreOrigin::Clear) == 0) ++cleared;
+  }
+  return cleared;
 }

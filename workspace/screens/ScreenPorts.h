@@ -110,3 +110,8 @@ inline void NotifyItemPanel(PaneController*, unsigned) {}
 // The number of the active return's instances holding carried values
 // (state bit 4); 0 without a return.
 int CarriedValueCount(WorkspaceWindow* window);
+class FormInstance;
+// The instance's fields holding carried values.
+int CarriedFieldCount(const FormInstance* instance);
+// Clears the instance's carried values; the number cleared.
+int ReleaseCarried(FormInstance* instance);

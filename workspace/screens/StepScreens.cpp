@@ -7,7 +7,12 @@
 #include "framework/Afx.h"
 #include "foundation/ResourceScope.h"
 #include "kit/ShellHost.h"
+#include "document/FormDocument.h"
+#include "document/FormInstance.h"
+#include "document/FormShape.h"
+#include "document/ValueStore.h"
 #include "workspace/PaneController.h"
+#include "workspace/WorkspaceTabs.h"
 #include "workspace/WorkspaceWindow.h"
 #include "workspace/screens/FamilyScreens.h"
 #include "workspace/screens/ScreenCommandIds.h"
@@ -53,7 +58,130 @@ int ModuleStepScreen::HandleCommand(UINT id) {
   return 0;
 }
 
-ScreenCode InstanceReviewScreen::GetNextScreenCode() { return ScreenBase::GetNextScreenCode(); }
+InstanceReviewScreen::~InstanceReviewScreen() {
+  WorkspaceWindow* window = GetController()->GetWorkspaceWindow();
+  if (preview_ && window && window->m_hWnd && ::IsWindow(window->m_hWnd)) {
+    if (WorkspaceTabs* tabs = window->GetTabs()) {
+      uint16_t id = tabs->FindPage(preview_.get());
+      if (id != 0xFFFF) tabs->RemovePage(id);
+    }
+  }
+  if (preview_ && preview_->m_hWnd) preview_->DestroyWindow();
+}
+
+StatusCode InstanceReviewScreen::Create() {
+  StatusCode status = ScreenBase::Create();
+  if (status) return status;
+  list_ = FindPart(kIdInstanceList);
+  if (list_ == nullptr) return 3;
+  instances_.clear();
+  FormDocument* form = GetController()->GetFormDocument();
+  if (form) {
+    for (FormInstance* instance : form->GetInstanceList()) {
+      if (instance && CarriedFieldCount(instance) > 0) instances_.push_back(instance);
+    }
+  }
+  for (size_t i = 0; i < instances_.size(); ++i) {
+    TextString name;
+    instances_[i]->GetQualifiedName(name, 0, 1);
+    LRESULT at = list_->SendMessage(LB_ADDSTRING, 0, LPARAM(name.Text()));
+    if (at >= 0) list_->SendMessage(LB_SETITEMDATA, WPARAM(at), LPARAM(i));
+  }
+  list_->SendMessage(LB_SETCURSEL, 0, 0);
+  // The preview of the selected form, as a tab below the pane.
+  WorkspaceWindow* window = GetController()->GetWorkspaceWindow();
+  RECT r;
+  GetController()->GetTabRect(&r);
+  preview_.reset(new (std::nothrow) CWnd);
+  if (!preview_ || !preview_->CreateEx(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VSCROLL | LBS_NOSEL, r,
+                                       window, kIdPreview)) {
+    preview_.reset();
+    return 3;
+  }
+  if (HFONT font = window->GetScreenFont(WorkspaceWindow::kTextFont)) preview_->SendMessage(WM_SETFONT, WPARAM(font), 0);
+  if (WorkspaceTabs* tabs = window->GetTabs()) {
+    auto* page = new (std::nothrow) TabPageInfo;
+    if (page == nullptr) return 3;
+    page->window = preview_.get();
+    page->flag = 1;
+    page->firstId = 280;
+    page->captionId = 281;
+    StatusCode added = 0;
+    uint16_t id = tabs->AddPage(&added, page);
+    if (added == 0) tabs->SelectPage(id, 1);
+  }
+  RefreshPreview();
+  return 0;
+}
+
+void InstanceReviewScreen::Activate() {
+  RefreshPreview();
+  if (list_) list_->SetFocus();
+}
+
+FormInstance* InstanceReviewScreen::Selected() const {
+  if (list_ == nullptr) return nullptr;
+  LRESULT at = list_->SendMessage(LB_GETCURSEL, 0, 0);
+  if (at < 0) return nullptr;
+  LRESULT i = list_->SendMessage(LB_GETITEMDATA, WPARAM(at), 0);
+  return i >= 0 && size_t(i) < instances_.size() ? instances_[size_t(i)] : nullptr;
+}
+
+void InstanceReviewScreen::RefreshPreview() {
+  FormInstance* instance = Selected();
+  HWND window = GetController()->GetWorkspaceWindow()->m_hWnd;
+  if (HWND remove = ::GetDlgItem(window, kIdRelease)) ::EnableWindow(remove, instance ? TRUE : FALSE);
+  if (!preview_) return;
+  preview_->SendMessage(LB_RESETCONTENT, 0, 0);
+  if (instance == nullptr) return;
+  const ValueStore& values = instance->Values();
+  const FormShape* shape = instance->GetDefinition();
+  for (uint16_t i = 0; i < values.SlotCount(); ++i) {
+    const FieldObject& slot = values.SlotAt(i);
+    if (!(slot.state & kStateTransferred) || !slot.IsSet()) continue;
+    TextString text;
+    slot.FormatText(text, 1);
+    const FieldEntry* entry = shape ? shape->Entry(slot.field) : nullptr;
+    char name[16] = "";
+    if (entry) entry->name.ToText(name);
+    std::string line = std::string(name[0] ? name : "field") + "\t" + text.Text();
+    preview_->SendMessage(LB_ADDSTRING, 0, LPARAM(line.c_str()));
+  }
+}
+
+void InstanceReviewScreen::ReleaseSelected() {
+  FormInstance* instance = Selected();
+  if (instance && ShowScreenMessage(GetController(), kIdsReleaseCarried, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    ReleaseCarried(instance);
+    LRESULT at = list_->SendMessage(LB_GETCURSEL, 0, 0);
+    list_->SendMessage(LB_DELETESTRING, WPARAM(at), 0);
+    LRESULT count = list_->SendMessage(LB_GETCOUNT, 0, 0);
+    if (at >= count) at = count - 1;
+    list_->SendMessage(LB_SETCURSEL, WPARAM(at), 0);
+  }
+  RefreshPreview();
+}
+
+int InstanceReviewScreen::HandleCommand(UINT id) {
+  if (id == kIdRelease) {
+    ReleaseSelected();
+    return 1;
+  }
+  if (id == kIdContinue) {
+    OnContinue();
+    NotifyItemPanel(GetController(), 10801);
+    return 1;
+  }
+  return 0;
+}
+
+int InstanceReviewScreen::HandleNotification(UINT id, int code) {
+  if (id == kIdInstanceList && code == LBN_SELCHANGE) {
+    RefreshPreview();
+    return 1;
+  }
+  return 0;
+}
 
 FoundFileScreen::FoundFileScreen(PaneController* controller) : ScreenBase(controller, 10115) {
   ResourceScope scope(controller->GetResourceDll());

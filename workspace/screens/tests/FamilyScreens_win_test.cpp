@@ -20,7 +20,9 @@
 #include "ui/ItemChoiceDialog.h"
 #include "workspace/PaneController.h"
 #include "workspace/ScreenPaneController.h"
+#include "workspace/WorkspaceTabs.h"
 #include "workspace/WorkspaceWindow.h"
+#include "document/ValueStore.h"
 #include "workspace/screens/FamilyScreenFactory.h"
 #include "workspace/screens/FamilyScreens.h"
 #include "workspace/screens/LaunchProgram.h"
@@ -420,6 +422,53 @@ TEST_F(FamilyScreens, HandOffRefusesAReturnThatCannotBeChecked) {
   ASSERT_FALSE(AfxTestHook::Transcript().empty());
   EXPECT_STREQ(static_cast<LPCSTR>(AfxTestHook::Transcript().back().text), "The return still has review errors.");
   EXPECT_EQ(screen->GetNextScreenCode(), 10501);
+}
+
+TEST_F(FamilyScreens, TheReviewListsTheCarriedFormsBesideAPreview) {
+  StatusCode st = 0;
+  FormInstance* main = Make(host.active, "MAIN", 0, &st);
+  ASSERT_EQ(st, 0);
+  FormInstance* child = Make(host.active, "CHILD", 1, &st, main);
+  ASSERT_EQ(st, 0);
+  Make(host.active, "SCHED", 1, &st);
+  uint16_t amount = main->GetDefinition()->FindField(NameKey("L1A"));
+  ASSERT_EQ(main->StoreValue(amount, 0, 2500, false, StoreOrigin::Transfer), 0);
+  ASSERT_EQ(child->StoreValue(child->GetDefinition()->FindField(NameKey("AMT")), 0, 700, false, StoreOrigin::Transfer), 0);
+  ASSERT_EQ(CarriedFieldCount(main), 1);
+  Open();
+  // The step goes straight to the review once values were carried.
+  EXPECT_EQ(factory.ResolveScreenCode(10112, window), 10112);
+  auto* screen = dynamic_cast<InstanceReviewScreen*>(Show(10114));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->GetInstances().size(), 2u);
+  ASSERT_NE(screen->GetPreview(), nullptr);
+  WorkspaceTabs* tabs = window->GetTabs();
+  ASSERT_NE(tabs, nullptr);
+  uint16_t page = tabs->FindPage(screen->GetPreview());
+  EXPECT_NE(page, 0xFFFF);
+  EXPECT_EQ(::SendMessageA(screen->GetPreview()->m_hWnd, LB_GETCOUNT, 0, 0), 1);
+  HWND remove = ::GetDlgItem(window->m_hWnd, 21345);
+  HWND list = ::GetDlgItem(window->m_hWnd, 21344);
+  EXPECT_TRUE(::IsWindowEnabled(remove));
+  // No selection: Remove is disabled.
+  ::SendMessageA(list, LB_SETCURSEL, WPARAM(-1), 0);
+  ::SendMessageA(window->m_hWnd, WM_COMMAND, MAKEWPARAM(21344, LBN_SELCHANGE), LPARAM(list));
+  EXPECT_FALSE(::IsWindowEnabled(remove));
+  // Removing asks first; No keeps the values, Yes clears them.
+  ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+  ::SendMessageA(window->m_hWnd, WM_COMMAND, MAKEWPARAM(21344, LBN_SELCHANGE), LPARAM(list));
+  AfxTestHook::QueueMessageBox(IDNO);
+  screen->ReleaseSelected();
+  EXPECT_EQ(CarriedFieldCount(main) + CarriedFieldCount(child), 2);
+  AfxTestHook::QueueMessageBox(IDYES);
+  screen->ReleaseSelected();
+  EXPECT_EQ(CarriedFieldCount(main) + CarriedFieldCount(child), 1);
+  EXPECT_EQ(::SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(::SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+  // Leaving the screen takes its tab away.
+  CWnd* preview = screen->GetPreview();
+  ASSERT_NE(Show(10104), nullptr);
+  EXPECT_EQ(tabs->FindPage(preview), 0xFFFF);
 }
 
 // Every code the screen table gives a class of its own has a template and a
