@@ -12,8 +12,11 @@
 #include "kit/DialogTemplate.h"
 #include "workspace/ScreenBase.h"
 
+class DocumentItemTable;
 class FormInstance;
 class ItemChoiceList;
+class ItemRowConditions;
+class TableItemBuilder;
 class LinkPort;
 class WorkspaceWindow;
 
@@ -416,6 +419,12 @@ class ItemTypeListScreen : public PaneScreen {
   ItemTypeListScreen(PaneController* controller, ScreenCode code);
   ~ItemTypeListScreen() override;
   int ShowsTabs() override { return 0; }
+  // A builder of the navigation list for the table (the caller owns it);
+  // null when it cannot be made.
+  TableItemBuilder* CreateTableBuilder(DocumentItemTable* table);
+
+ private:
+  std::unique_ptr<ItemRowConditions> conditions_;
 };
 
 // 10109: the screen its template and record describe.

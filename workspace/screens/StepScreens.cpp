@@ -7,7 +7,10 @@
 #include "framework/Afx.h"
 #include "foundation/ResourceScope.h"
 #include "kit/ShellHost.h"
+#include "document/DocumentFile.h"
 #include "document/FormDocument.h"
+#include "document/NameIndexComponent.h"
+#include "document/NavigationState.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
 #include "document/ValueStore.h"
@@ -17,6 +20,7 @@
 #include "workspace/screens/FamilyScreens.h"
 #include "workspace/screens/ScreenCommandIds.h"
 #include "workspace/screens/ScreenPorts.h"
+#include "workspace/screens/TableItemBuilder.h"
 
 int BranchScreen::PassesBranchTest(WorkspaceWindow* window) { return CarriedValueCount(window) > 0 ? 1 : 0; }
 
@@ -387,6 +391,39 @@ int FoundFileScreen::GatherFiles(std::vector<std::string>* list, int all) {
 
 ItemTypeListScreen::ItemTypeListScreen(PaneController* controller, ScreenCode code) : PaneScreen(controller, code) {
   controller->GetWorkspaceWindow()->ShowBottomControl(0);
+}
+
+namespace {
+
+// The rows' questions answered from the workspace's return.
+class WindowRowConditions : public ItemRowConditions {
+ public:
+  explicit WindowRowConditions(PaneController* controller) : controller_(controller) {}
+  int LibraryHasFlag(uint32_t flag) override { return ActiveLibraryHasFlag(controller_, flag); }
+
+ private:
+  PaneController* controller_;
+};
+
+}  // namespace
+
+TableItemBuilder* ItemTypeListScreen::CreateTableBuilder(DocumentItemTable* table) {
+  NavigationContext* context = GetController()->GetWorkspaceWindow()->GetNavigationContext();
+  DocumentFile* file = context ? context->GetFile() : nullptr;
+  if (file == nullptr) return nullptr;
+  StatusCode status = 0;
+  NameIndexComponent* names = NameIndexComponent::GetOrCreate(status, file);
+  if (names == nullptr || status) return nullptr;
+  if (!conditions_) conditions_.reset(new (std::nothrow) WindowRowConditions(GetController()));
+  ResourceCatalog* root = file->GetResourceRoot();
+  auto* builder = new (std::nothrow)
+      TableItemBuilder(&status, table, &names->Table(), GetController()->GetFormDocument(),
+                       GetController()->GetResourceDll(), root ? root->Stamp() : 0, conditions_.get());
+  if (builder && status) {
+    delete builder;
+    return nullptr;
+  }
+  return builder;
 }
 
 ItemTypeListScreen::~ItemTypeListScreen() {

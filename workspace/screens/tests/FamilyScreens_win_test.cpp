@@ -5,11 +5,14 @@
 // import, the search for last year's files and the closing hand-over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/DocumentObject.h"
+#include "document/ItemTable.h"
+#include "document/NameIndexComponent.h"
 #include "document/NavigationState.h"
 #include "document/tests/ComponentFixture.h"
 #include "framework/Afx.h"
@@ -27,6 +30,7 @@
 #include "workspace/screens/FamilyScreens.h"
 #include "workspace/screens/LaunchProgram.h"
 #include "workspace/screens/ScreenPorts.h"
+#include "workspace/screens/TableItemBuilder.h"
 
 namespace {
 
@@ -469,6 +473,52 @@ TEST_F(FamilyScreens, TheReviewListsTheCarriedFormsBesideAPreview) {
   CWnd* preview = screen->GetPreview();
   ASSERT_NE(Show(10104), nullptr);
   EXPECT_EQ(tabs->FindPage(preview), 0xFFFF);
+}
+
+TEST_F(FamilyScreens, LeavingForAnotherLibraryMarksItsOwnRow) {
+  UseLibrary(0);
+  StatusCode st = 0;
+  auto* component = new ItemTableComponent(&st, fx.file);
+  ASSERT_EQ(st, 0);
+  NameTable* names = &NameIndexComponent::GetOrCreate(st, fx.file)->Table();
+  uint16_t library = names->FindOrAdd(st, host.active->GetName().Text());
+  // Kind-1 rows of 10625 and 10632 for the library.
+  for (uint16_t code : {10625, 10632}) {
+    uint8_t record[kItemRecordSize] = {1, 0, uint8_t(code), uint8_t(code >> 8), 0, 0, 0xFF, 0xFF,
+                                       uint8_t(library), uint8_t(library >> 8), 0xFF, 0xFF, 0xFF, 0xFF};
+    component->Table().Insert(st, record);
+    ASSERT_EQ(st, 0);
+  }
+  Open();
+  ScreenBase* screen = Show(10625);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->GetCode(), 10632);
+  EXPECT_TRUE(screen->OnCmdMsg(21401, CN_COMMAND, nullptr, nullptr));
+  const uint8_t* first = component->Table().GetRecord(st, 0);
+  const uint8_t* second = component->Table().GetRecord(st, 1);
+  EXPECT_EQ(first[1] & 0x10, 0);
+  EXPECT_EQ(second[1] & 0x10, 0x10);
+  // The workspace is left for the form view.
+  EXPECT_NE(std::find(host.posted.begin(), host.posted.end(), 21001u), host.posted.end());
+}
+
+TEST_F(FamilyScreens, TheItemTypeScreenMakesTheNavigationListsBuilder) {
+  UseLibrary(0);
+  Open();
+  auto* screen = dynamic_cast<ItemTypeListScreen*>(Show(10116));
+  ASSERT_NE(screen, nullptr);
+  DocumentItemTable table;
+  std::unique_ptr<TableItemBuilder> builder(screen->CreateTableBuilder(&table));
+  ASSERT_NE(builder, nullptr);
+  ASSERT_EQ(builder->Build(), 0);
+  EXPECT_EQ(builder->NeedsRebuild(), 0);
+  // The library lacks flag 2: the hand-off row is left out.
+  for (uint16_t i = 0; i < table.GetCount(); ++i) {
+    StatusCode st = 0;
+    const uint8_t* r = table.GetRecord(st, i);
+    EXPECT_NE(r[2] | r[3] << 8, 10504);
+  }
+  EXPECT_GT(table.GetCount(), 0);
 }
 
 // Every code the screen table gives a class of its own has a template and a
