@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/ItemSelection.h"
+#include "foundation/ResourceScope.h"
 #include "workspace/PaneController.h"
 #include "workspace/WorkspaceWindow.h"
 #include "workspace/screens/FamilyScreens.h"
@@ -11,6 +12,8 @@ FamilyScreenFactory::FamilyScreenFactory() = default;
 FamilyScreenFactory::~FamilyScreenFactory() = default;
 
 ScreenCode FamilyScreenFactory::ResolveScreenCode(ScreenCode code, WorkspaceWindow* window) {
+  // The search for last year's files reads the resource library's texts.
+  ResourceScope scope(window ? window->GetResourceDll() : HMODULE(nullptr));
   switch (code) {
     case 10201: return ResolveLinkScreenCode(code, window);
     case 10112:

@@ -58,7 +58,7 @@ void CodeScreen10501::Activate() {
 }
 
 int CodeScreen10501::HandleCommand(UINT id) {
-  if (id != kIdFileTest) return 0;
+  if (id != kIdFileTest) return HandlerScreen::HandleCommand(id);
   // The hand-on needs a return without review errors.
   if (ReturnHasNoReviewErrors(GetController()->GetFormDocument())) {
     Finish(id);
