@@ -212,6 +212,9 @@ TEST_F(F1040CWalk, AnswersTheSoleProprietorsReturn) {
       {"continue", "BUSHOME moved"},  // no car expenses: no vehicle page
       {"continue", "BUSLIST moved"},
       {"press Done", "SETAX moved"},
+      {"continue", "SCH1ADJ moved"},
+      {"type SCH1.L17 4800", "typed"},
+      {"continue", "SCH2TAX moved"},
       {"continue", "QBIDED moved"},
       {"continue", "TAXPAY moved"},
       {"continue", "TAXPAY finished"},  // nothing overpaid: no refund page
@@ -219,8 +222,9 @@ TEST_F(F1040CWalk, AnswersTheSoleProprietorsReturn) {
   ExpectStored({
       {"F1040", 1, "FIRSTNM", "Grace"},  {"F1040", 1, "LASTNM", "Holt"},   {"F1040", 1, "SSN", "123456783"},
       {"F1040", 1, "FSSINGLE", "1"},     {"SCHC", 1, "BUSNAME", "Holt Design"}, {"SCHC", 1, "BUSCODE", "541400"},
-      {"SCHC", 1, "L1", "100000"},       {"SCHC", 1, "L18", "20000"},
+      {"SCHC", 1, "L1", "100000"},       {"SCHC", 1, "L18", "20000"},  {"SCH1", 1, "L17", "4800"},
   });
+  EXPECT_TRUE(First("SCH2")) << "Schedule 2 carries the self-employment tax";
 }
 
 TEST_F(F1040CWalk, EachBusinessHasItsOwnVehicleAndHomeOfficePages) {
