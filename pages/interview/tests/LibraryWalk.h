@@ -68,6 +68,7 @@ class LibraryWalk : public InterviewFixture {
       if (verb == "var") {
         StatusCode vs = kStatusOk;
         st = engine_->SetVariableValue(Field("IVW", target.c_str()), ValueRecord::Make(&vs, 7, 0, text.c_str()));
+        Recalculate();
         return st ? "status " + std::to_string(st) : "typed";
       }
       std::string form = target.substr(0, target.find('.'));
@@ -78,10 +79,12 @@ class LibraryWalk : public InterviewFixture {
         field.resize(field.find('#'));
       }
       Type(PageCopy(form), field.c_str(), text.c_str(), sub);
+      Recalculate();
       return "typed";
     } else {
       return "unknown action";
     }
+    Recalculate();
     if (st) return "status " + std::to_string(st);
     TextString key = engine_->GetPageKey();
     return std::string(key.Text() ? key.Text() : "-") + (finished_ ? " finished" : "") + (moved_ ? " moved" : "");
@@ -95,7 +98,9 @@ class LibraryWalk : public InterviewFixture {
     for (size_t i = 0; i < steps.size(); ++i) {
       SCOPED_TRACE(std::to_string(i) + ": " + steps[i].action);
       std::string got = Do(steps[i].action);
-      if (std::string(steps[i].expect) != "*") EXPECT_EQ(got, steps[i].expect);
+      if (std::string(steps[i].expect) != "*") {
+        EXPECT_EQ(got, steps[i].expect);
+      }
     }
   }
 
@@ -138,6 +143,9 @@ class LibraryWalk : public InterviewFixture {
           << v.form << " copy " << v.copy << " " << v.field;
     }
   }
+
+  // Works out the return after an answer (a walk with the form engine).
+  virtual void Recalculate() {}
 
   // The program's compiled library `name` (with the carry-over library).
   void Use(const char* name) {
