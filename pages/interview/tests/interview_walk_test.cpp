@@ -487,7 +487,7 @@ TEST_F(F1120InterviewTest, AnswersTheReturnPageByPage) {
       {"press Done", "SCHJ1 moved"},
       {"type SCHJ.L3 100", "typed"},
       {"continue", "SCHJ3 moved"},
-      {"continue", "SCHJ3 finished uncounted"},  // no overpayment figured: line 37 is skipped
+      {"continue", "OFFLIST moved"},  // no overpayment figured: line 37 is skipped
   });
   EXPECT_FALSE(First("F1125A")) << "No on the cost-of-goods page makes no Form 1125-A";
   EXPECT_EQ(doc_->CountCopies(NameKey("F4562")), 1);
@@ -508,7 +508,7 @@ TEST_F(F1120InterviewTest, AnswersTheReturnPageByPage) {
   ASSERT_EQ(engine_->GetPosition(&i, &j), 1);
   TextString form;
   cursor->GetItemName(i, &form);
-  EXPECT_STREQ(form.Text(), "SCHJ");
+  EXPECT_STREQ(form.Text(), "F1125E");  // the officers follow the tax pages
 }
 
 TEST_F(F1120InterviewTest, YesOnTheCostOfGoodsPageOpensForm1125A) {
