@@ -1,0 +1,298 @@
+// Answers the sample 1120's interview in the real taxdesk.exe from outside,
+// page by page: typed amounts and texts, the state drop-down, check boxes,
+// the yes/no question with its follow-up, the depreciation radio question
+// and the Form 4562 loop (two activities added, one removed); then saves.
+// The saved return's values are compared with a table by
+// check_answers.py.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ShellIds.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+const char kFrameClass[] = "TaxdeskFrame";
+enum : UINT { kFileSave = 0xE103, kFamilyInterview = 21032 };
+enum : int { kContinue = 21050, kBack = 21051, kFirstEntry = 5001 };
+
+std::string WindowText(HWND w) {
+  char text[512] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+struct Search {
+  DWORD pid;
+  const char* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindOfProcess(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char name[64] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (pid == s->pid && lstrcmpiA(name, s->className) == 0 && IsWindowVisible(w)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindWindowOf(DWORD pid, const char* className) {
+  Search s = {pid, className, nullptr};
+  EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindVisibleControl(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<ControlSearch*>(lParam);
+  if (GetDlgCtrlID(w) == s->id && IsWindowVisible(w)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindControl(HWND frame, int id) {
+  ControlSearch s = {id, nullptr};
+  EnumChildWindows(frame, FindVisibleControl, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+class InterviewDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    char folder[MAX_PATH];
+    GetWindowsDirectoryA(folder, sizeof folder);
+    HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, program);
+    char name[128] = "";
+    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(program);
+    ini_ = std::string(folder) + "\\" + name;
+    DeleteFileA(ini_.c_str());
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
+    DeleteFileA(ini_.c_str());
+  }
+  bool Start(const std::string& path) {
+    std::string folder = TD_PROGRAM_EXE;
+    folder = folder.substr(0, folder.rfind('\\'));
+    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + path + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    return CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_) !=
+           0;
+  }
+  bool Alive() { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+  HWND WaitForFrame() {
+    for (int i = 0; i < 600 && Alive(); ++i) {
+      if (HWND w = FindWindowOf(pi_.dwProcessId, kFrameClass)) return w;
+      Sleep(100);
+    }
+    return nullptr;
+  }
+  // Polls until entry id shows the text (a label or a button's caption);
+  // the last text seen.
+  std::string WaitForEntry(int id, const std::string& text) {
+    std::string seen;
+    for (int i = 0; i < 300 && Alive(); ++i) {
+      HWND w = FindControl(frame_, id);
+      seen = w != nullptr ? WindowText(w) : "";
+      if (seen == text) break;
+      Sleep(100);
+    }
+    return seen;
+  }
+  // Types the text into the edit entry as keys: the first one replaces the
+  // selected value.
+  void Type(int id, const std::string& text) {
+    HWND edit = FindControl(frame_, id);
+    ASSERT_NE(nullptr, edit) << id;
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    for (char c : text) SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 1);
+  }
+  void Press(int id) {
+    HWND w = FindControl(frame_, id);
+    ASSERT_NE(nullptr, w) << id;
+    PostMessageA(GetParent(w), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(w));
+  }
+  void Check(int id) {
+    HWND w = FindControl(frame_, id);
+    ASSERT_NE(nullptr, w) << id;
+    SendMessageA(w, BM_SETCHECK, BST_CHECKED, 0);
+  }
+  void Continue() {
+    HWND next = FindControl(frame_, kContinue);
+    ASSERT_NE(nullptr, next);
+    PostMessageA(GetParent(next), WM_COMMAND, MAKEWPARAM(kContinue, BN_CLICKED), LPARAM(next));
+  }
+  // Waits for a message box of the program and presses the button.
+  bool Answer(int button) {
+    for (int i = 0; i < 200 && Alive(); ++i) {
+      if (HWND box = FindWindowOf(pi_.dwProcessId, "#32770")) {
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(box, button)));
+        for (int j = 0; j < 100 && IsWindow(box); ++j) Sleep(50);
+        return true;
+      }
+      Sleep(100);
+    }
+    return false;
+  }
+
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+  HWND frame_ = nullptr;
+};
+
+FILETIME WriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\ANSWERS.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  ASSERT_TRUE(Start(path));
+  frame_ = WaitForFrame();
+  ASSERT_NE(nullptr, frame_);
+  PostMessageA(frame_, WM_COMMAND, kFamilyInterview, 0);
+
+  // The corporation: name, EIN, date; address with the state; item E.
+  ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
+  Type(5002, "Answered Corp");
+  Type(5004, "123456789");
+  Type(5006, "01/15/2010");
+  Continue();
+  ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
+  Type(5002, "1 Main St");
+  Type(5004, "Springfield");
+  HWND state = FindControl(frame_, 5006);
+  ASSERT_NE(nullptr, state);
+  SendMessageA(state, CB_SETCURSEL, 13, 0);
+  const std::string chosenState = WindowText(state);
+  EXPECT_FALSE(chosenState.empty());
+  Type(5008, "62701");
+  Continue();
+  ASSERT_EQ("(1) Initial return", WaitForEntry(5001, "(1) Initial return"));
+  Check(5001);
+  Check(5004);
+  Continue();
+
+  // Income: 1a and 1b typed, 1c shown; the yes/no question adds Form
+  // 1125-A and asks whether to show it (No); lines 5 to 10.
+  ASSERT_EQ("1a Gross receipts or sales", WaitForEntry(5001, "1a Gross receipts or sales"));
+  Type(5002, "500000");
+  Type(5004, "2500");
+  Continue();
+  ASSERT_EQ("Yes", WaitForEntry(5001, "Yes"));
+  Press(5001);
+  ASSERT_TRUE(Answer(IDNO)) << "no follow-up question";
+  ASSERT_EQ("5 Interest", WaitForEntry(5001, "5 Interest"));
+  Type(5002, "1200");
+  Continue();
+
+  // Form 1125-A: the inventory and one valuation method.
+  ASSERT_EQ("1 Inventory at beginning of year", WaitForEntry(5001, "1 Inventory at beginning of year"));
+  Type(5002, "10000");
+  Type(5004, "40000");
+  Type(5008, "5000");
+  Continue();
+  ASSERT_EQ("(i) Cost", WaitForEntry(5001, "(i) Cost"));
+  Check(5001);
+  Continue();
+
+  // Deductions, the depreciation question on a variable, lines 21 to 26.
+  ASSERT_EQ("12 Compensation of officers", WaitForEntry(5001, "12 Compensation of officers"));
+  Type(5002, "50000");
+  Type(5004, "80000");
+  Continue();
+  ASSERT_EQ("How do you want to enter depreciation?", WaitForEntry(5001, "How do you want to enter depreciation?"));
+  Check(5002);
+  Continue();
+  ASSERT_EQ("21 Depletion", WaitForEntry(5001, "21 Depletion"));
+  Type(5006, "3000");
+  Continue();
+
+  // The Form 4562 loop: two activities added, the second removed.
+  ASSERT_EQ("Add an activity", WaitForEntry(5002, "Add an activity"));
+  Press(5002);
+  ASSERT_EQ("Business or activity", WaitForEntry(5001, "Business or activity"));
+  Type(5002, "Consulting");
+  Type(5004, "15000");
+  Continue();
+  ASSERT_EQ("Add an activity", WaitForEntry(5002, "Add an activity"));
+  Press(5002);
+  ASSERT_EQ("Business or activity", WaitForEntry(5001, "Business or activity"));
+  Type(5002, "Retail");
+  Continue();
+  ASSERT_EQ("Add an activity", WaitForEntry(5002, "Add an activity"));
+  HWND activities = FindControl(frame_, 5001);
+  ASSERT_NE(nullptr, activities);
+  EXPECT_EQ(2, SendMessageA(activities, LB_GETCOUNT, 0, 0));
+  SendMessageA(activities, LB_SETCURSEL, 1, 0);
+  Press(5004);
+  ASSERT_EQ("Yes", WaitForEntry(5002, "Yes"));
+  Press(5002);
+  ASSERT_EQ("Add an activity", WaitForEntry(5002, "Add an activity"));
+  activities = FindControl(frame_, 5001);
+  ASSERT_NE(nullptr, activities);
+  EXPECT_EQ(1, SendMessageA(activities, LB_GETCOUNT, 0, 0));
+  Press(5005);
+
+  // Schedule J: the controlled-group box, a credit; the payments.
+  ASSERT_EQ("1 Member of a controlled group", WaitForEntry(5001, "1 Member of a controlled group"));
+  Check(5001);
+  Type(5005, "500");
+  Continue();
+  ASSERT_EQ("13 Prior year's overpayment credited", WaitForEntry(5001, "13 Prior year's overpayment credited"));
+  Type(5004, "500000");
+  Continue();
+
+  // The overpayment's split ends the interview with its message.
+  ASSERT_EQ("37 Credited to next year's estimated tax", WaitForEntry(5001, "37 Credited to next year's estimated tax"));
+  Type(5002, "1000");
+  Continue();
+  ASSERT_TRUE(Answer(IDOK)) << "no end message";
+
+  const FILETIME before = WriteTime(path);
+  PostMessageA(frame_, WM_COMMAND, kFileSave, 0);
+  bool saved = false;
+  for (int i = 0; i < 300 && !saved && Alive(); ++i) {
+    const FILETIME now = WriteTime(path);
+    saved = CompareFileTime(&now, &before) != 0;
+    if (!saved) Sleep(100);
+  }
+  EXPECT_TRUE(saved) << "the return was not saved";
+  Sleep(500);
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  std::ofstream(std::string(TD_DRIVER_OUT) + "\\answers.state") << chosenState << "\n";
+}
+
+}  // namespace
