@@ -88,7 +88,6 @@ def main(saved_path, expect_path, dirs):
                 problems.append("%d: %s.%s is %r, not %s" % (number, form, field, got, want))
     for p in problems:
         print(p)
-    print("%d answers checked, %d wrong" % (checked, len(problems)))
     return 1 if problems or checked == 0 else 0
 
 
