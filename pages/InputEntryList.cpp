@@ -184,6 +184,22 @@ class EditEntry : public LabelledEntry {
     return commit != nullptr ? commit->CommitNow() : 1;
   }
   StatusCode SyncEditWindow() override { return fieldWindow_ != nullptr ? fieldWindow_->SyncEditWindow() : kStatusOk; }
+  // The text goes in again once the window has its width, so that it shows
+  // from its start.
+  StatusCode Layout(const RECT& area, RECT* running, InputEntry* previous, uint16_t* maxRight,
+                    uint16_t* maxBottom) override {
+    StatusCode status = LabelledEntry::Layout(area, running, previous, maxRight, maxBottom);
+    if (status != kStatusOk) return status;
+    ::SendMessageA(second_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(1, 1));
+    const LRESULT modified = ::SendMessageA(second_, EM_GETMODIFY, 0, 0);
+    const int length = ::GetWindowTextLengthA(second_);
+    std::string text(size_t(length) + 1, '\0');
+    ::GetWindowTextA(second_, &text[0], length + 1);
+    ::SetWindowTextA(second_, text.c_str());
+    ::SendMessageA(second_, EM_SETSEL, 0, -1);
+    ::SendMessageA(second_, EM_SETMODIFY, WPARAM(modified), 0);
+    return kStatusOk;
+  }
   int OnCommand(StatusCode* result, WPARAM wParam, LPARAM, uint16_t*, uint16_t*) override {
     if (second_ == nullptr || LOWORD(wParam) != ::GetDlgCtrlID(second_)) return 0;
     if (HIWORD(wParam) == EN_SETFOCUS) {

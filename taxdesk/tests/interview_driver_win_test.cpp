@@ -24,9 +24,11 @@ const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT { kFileSave = 0xE103, kFamilyInterview = 21032 };
 enum : int { kContinue = 21050, kBack = 21051, kFirstEntry = 5001 };
 
+// Sent, so that an edit control of the program answers with its own text
+// (GetWindowText of another process's window reads only its caption).
 std::string WindowText(HWND w) {
   char text[512] = "";
-  GetWindowTextA(w, text, sizeof text);
+  SendMessageA(w, WM_GETTEXT, sizeof text, LPARAM(text));
   return text;
 }
 
@@ -204,6 +206,15 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   Type(5004, "123456789");
   Type(5006, "01/15/2010");
   Continue();
+  // Back shows the page again with its answers, as the return holds them.
+  ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
+  HWND back = FindControl(frame_, kBack);
+  ASSERT_NE(nullptr, back);
+  PostMessageA(GetParent(back), WM_COMMAND, MAKEWPARAM(kBack, BN_CLICKED), LPARAM(back));
+  ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
+  EXPECT_EQ("ANSWERED CORP", WindowText(FindControl(frame_, 5002)));
+  EXPECT_EQ("12-3456789", WindowText(FindControl(frame_, 5004)));
+  Continue();
   ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
   Type(5002, "1 Main St");
   Type(5004, "Springfield");
@@ -319,6 +330,40 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   EXPECT_TRUE(saved) << "the return was not saved";
   Sleep(500);
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+}
+
+// Held for the camera (framework/tests/screenshot.sh): the first page
+// answered, left with Continue and shown again with Back, its answers in
+// place.
+class Screenshot : public InterviewDriverTest {};
+
+TEST_F(Screenshot, AnAnsweredPage) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\SHOWN.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  ASSERT_TRUE(Start(path));
+  frame_ = WaitForFrame();
+  ASSERT_NE(nullptr, frame_);
+  ASSERT_EQ("The return at a glance", WaitForEntry(21120, "The return at a glance"));
+  PostMessageA(frame_, WM_COMMAND, kFamilyInterview, 0);
+  ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
+  Type(5002, "Answered Corp");
+  Type(5004, "123456789");
+  Type(5006, "01/15/2010");
+  Continue();
+  ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
+  HWND back = FindControl(frame_, kBack);
+  ASSERT_NE(nullptr, back);
+  PostMessageA(GetParent(back), WM_COMMAND, MAKEWPARAM(kBack, BN_CLICKED), LPARAM(back));
+  ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
+  EXPECT_EQ("ANSWERED CORP", WindowText(FindControl(frame_, 5002)));
+  EXPECT_EQ("12-3456789", WindowText(FindControl(frame_, 5004)));
+  Sleep(500);
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  TerminateProcess(pi_.hProcess, 0);
 }
 
 }  // namespace
