@@ -1,7 +1,8 @@
 // Answers the sample 1120's interview in the real taxdesk.exe from outside,
 // page by page: typed amounts and texts, the state drop-down, check boxes,
 // the yes/no question with its follow-up, the depreciation radio question
-// and the Form 4562 loop (two activities added, one removed); then saves.
+// and the Form 4562 loop (two activities added, one removed); then saves
+// and reopens the return, which resumes on the last page.
 // The saved return's values are compared with a table by
 // check_answers.py.
 #include <gtest/gtest.h>
@@ -330,6 +331,30 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   EXPECT_TRUE(saved) << "the return was not saved";
   Sleep(500);
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+
+  // Reopened, the interview resumes on the page it was left on.
+  TerminateProcess(pi_.hProcess, 0);
+  WaitForSingleObject(pi_.hProcess, 10000);
+  CloseHandle(pi_.hProcess);
+  CloseHandle(pi_.hThread);
+  pi_ = {};
+  ASSERT_TRUE(Start(path));
+  frame_ = WaitForFrame();
+  ASSERT_NE(nullptr, frame_);
+  const std::string last = "37 Credited to next year's estimated tax";
+  bool asked = false;
+  for (int i = 0; i < 300 && Alive(); ++i) {
+    HWND label = FindControl(frame_, 5001);
+    if (label != nullptr && WindowText(label) == last) break;
+    HWND title = FindControl(frame_, 21120);
+    if (!asked && title != nullptr && WindowText(title) == "The return at a glance") {
+      PostMessageA(frame_, WM_COMMAND, kFamilyInterview, 0);
+      asked = true;
+    }
+    Sleep(100);
+  }
+  EXPECT_EQ(last, WaitForEntry(5001, last));
+  EXPECT_EQ("1,000", WindowText(FindControl(frame_, 5002)));
 }
 
 // Held for the camera (framework/tests/screenshot.sh): the first page
