@@ -93,7 +93,7 @@ class FakeEngine : public PageEngine {
   }
   StatusCode Reset() override { return 0; }
   StatusCode Step(TextString*, uint16_t* code, uint16_t* finished, uint16_t*) override {
-    if (busy) return kStatusEngineBusy;
+    if (busy) return kStatusInterviewBusy;
     busy = true;
     ++steps;
     if (duringStep) duringStep();
@@ -377,7 +377,7 @@ TEST_F(PageControllerTest, AStepArrivingWhileAnotherRunsChangesNothing) {
   };
   const int pageBefore = engine.page;
   EXPECT_EQ(Press(*c, kControlContinue), 0);
-  EXPECT_EQ(inner, kStatusEngineBusy);
+  EXPECT_EQ(inner, kStatusInterviewBusy);
   EXPECT_EQ(engine.describes, describesInside + 1);  // only the outer Continue showed a page
   EXPECT_EQ(engine.page, pageBefore + 1);
   EXPECT_EQ(c->GetStepDepth(), 2);

@@ -276,7 +276,7 @@ TEST_F(InterviewWalkTest, StepCodesForFollowUpPendingWorkAndReentry) {
   reentrantStatus = 0;
   Do("continue");
   reentrant = nullptr;
-  EXPECT_EQ(reentrantStatus, kStatusEngineBusy);
+  EXPECT_EQ(reentrantStatus, kStatusInterviewBusy);
   EXPECT_EQ(engine_->GetPageKey().Text(), std::string("ALIST"));
 }
 
@@ -445,6 +445,27 @@ TEST_F(InterviewWalkTest, FindsThePageThatAsksAField) {
 namespace {
 
 // The program's Form 1120 library and its interview.
+// A script whose last topic is a loop: Done on its hub sends the walk past
+// the last page, which ends the interview there.
+class LoopEndInterviewTest : public InterviewWalkTest {
+ public:
+  LoopEndInterviewTest() {
+    files_ = {"LOOPEND.RES"};
+    library_ = "LOOPEND";
+  }
+};
+
+TEST_F(LoopEndInterviewTest, DoneOnTheLastTopicsHubFinishes) {
+  RunTable(this, {
+      {"start", "ID moved"},
+      {"continue", "ALIST moved"},
+      {"press Add", "ADATA moved"},
+      {"type ASSET.DESC Truck", "typed"},
+      {"continue", "ALIST moved"},
+      {"press Done", "ALIST finished uncounted"},
+  });
+}
+
 class F1120InterviewTest : public InterviewWalkTest {
  public:
   F1120InterviewTest() {
