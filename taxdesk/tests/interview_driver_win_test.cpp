@@ -312,10 +312,18 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   Type(5004, "500000");
   Continue();
 
-  // The overpayment's split ends the interview: its Continue stays on the
-  // last page and asks nothing.
+  // The overpayment's split; then the officers of Form 1125-E (the sample
+  // lists its own: Done) and the year-end balance sheet, whose second page
+  // ends the interview: its Continue stays on the last page and asks nothing.
   ASSERT_EQ("37 Credited to next year's estimated tax", WaitForEntry(5001, "37 Credited to next year's estimated tax"));
   Type(5002, "1000");
+  Continue();
+  ASSERT_EQ("Add an officer", WaitForEntry(5002, "Add an officer"));
+  Press(5003);
+  ASSERT_EQ("1 Cash", WaitForEntry(5001, "1 Cash"));
+  Continue();
+  ASSERT_EQ("16 Accounts payable", WaitForEntry(5001, "16 Accounts payable"));
+  const std::string payable = WindowText(FindControl(frame_, 5002));
   Continue();
   Sleep(2000);
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << Windows();
@@ -341,7 +349,7 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   ASSERT_TRUE(Start(path));
   frame_ = WaitForFrame();
   ASSERT_NE(nullptr, frame_);
-  const std::string last = "37 Credited to next year's estimated tax";
+  const std::string last = "16 Accounts payable";
   bool asked = false;
   for (int i = 0; i < 300 && Alive(); ++i) {
     HWND label = FindControl(frame_, 5001);
@@ -354,7 +362,7 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
     Sleep(100);
   }
   EXPECT_EQ(last, WaitForEntry(5001, last));
-  EXPECT_EQ("1,000", WindowText(FindControl(frame_, 5002)));
+  EXPECT_EQ(payable, WindowText(FindControl(frame_, 5002)));
 }
 
 // Held for the camera (framework/tests/screenshot.sh): the first page
