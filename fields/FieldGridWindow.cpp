@@ -4,6 +4,7 @@
 #include "document/FormInstance.h"
 #include "fields/FieldCell.h"
 #include "fields/FieldGrid.h"
+#include "fields/FieldTable.h"
 #include "framework/Dialog.h"
 #include "kit/ShellHost.h"
 #include "render/PageRenderer.h"
@@ -327,6 +328,7 @@ void FieldGridWindow::OnLButtonDown(UINT, CPoint point) {
     return;
   }
   SetCapture();
+  if (promoteOnAction_ && entryMode_ != 2) SetEntryMode(2);
   PressAt(point.x, point.y);
 }
 
@@ -388,6 +390,12 @@ void FieldGridWindow::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 }
 
 void FieldGridWindow::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+  TableFieldCell* table = grid_ != nullptr ? grid_->GetTableField() : nullptr;
+  if (table != nullptr && pScrollBar != nullptr && table->GetScrollBar() != nullptr &&
+      pScrollBar->GetSafeHwnd() == table->GetScrollBar()->GetSafeHwnd()) {
+    table->OnVScroll(nSBCode, nPos, pScrollBar);
+    return;
+  }
   FieldEditWindow::OnVScroll(nSBCode, nPos, pScrollBar);
   if (grid_ != nullptr) grid_->Relayout();
 }
@@ -408,7 +416,10 @@ LRESULT FieldGridWindow::OnFormUpdated(WPARAM, LPARAM lParam) {
 }
 
 StatusCode FieldGridWindow::DrawPage(const RECT& rect, CDC* dc, int whole) {
-  return FieldEditWindow::DrawPage(rect, dc, whole);
+  StatusCode st = FieldEditWindow::DrawPage(rect, dc, whole);
+  TableFieldCell* table = grid_ != nullptr ? grid_->GetTableField() : nullptr;
+  if (table != nullptr && dc != nullptr) table->Paint(dc);
+  return st;
 }
 
 BOOL FieldGridWindow::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
