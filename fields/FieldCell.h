@@ -27,6 +27,7 @@ enum : UINT {
   kTextKeepEntry = 10518,     // 10518 typed 10519 calculated 10520
   kCmdFieldMoved = 10028,   // posted to the main window after every move
   kCmdDetail = 12213,       // the detail of a command-edited line
+  kCmdLineDetail = 10011,   // the statement button of a line
 };
 
 class FieldCell : public CCmdTarget {

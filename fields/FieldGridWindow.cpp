@@ -3,6 +3,7 @@
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "fields/FieldCell.h"
+#include "fields/FieldDetailCommand.h"
 #include "fields/FieldGrid.h"
 #include "fields/FieldTable.h"
 #include "framework/Dialog.h"
@@ -423,6 +424,20 @@ StatusCode FieldGridWindow::DrawPage(const RECT& rect, CDC* dc, int whole) {
 }
 
 BOOL FieldGridWindow::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  // The line's detail: its statement or schedule.
+  if ((nID == kCmdDetail || nID == kCmdLineDetail) && grid_ != nullptr) {
+    if (nCode == CN_UPDATE_COMMAND_UI) {
+      if (pExtra != nullptr) static_cast<CCmdUI*>(pExtra)->Enable(field_ != 0);
+      return TRUE;
+    }
+    if (nCode == CN_COMMAND) {
+      if (pHandlerInfo == nullptr) {
+        FieldDetailCommand command(this);
+        command.Run();
+      }
+      return TRUE;
+    }
+  }
   if (grid_ != nullptr && grid_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   return FieldEditWindow::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

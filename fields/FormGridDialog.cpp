@@ -265,8 +265,13 @@ FormGridDialog::FormGridDialog(DocumentObject* document, FormInstance* instance,
 
 FormGridDialog::~FormGridDialog() {
   if (instance_ == nullptr) return;
-  // A statement left empty, or discarded, does not stay on its line.
-  const bool keep = instance_->Values().CountSet() != 0;
+  // A statement left without an entry, or discarded, does not stay on its line.
+  bool keep = false;
+  const ValueStore& values = instance_->Values();
+  for (uint16_t i = 0; i < values.SlotCount() && !keep; ++i) {
+    const FieldObject& slot = values.SlotAt(i);
+    keep = slot.IsSet() && (slot.state & (kStateEntered | kStateTransferred)) != 0;
+  }
   if (keep && !discarded_) return;
   FormInstance* parent = instance_->GetParent();
   AppBase* app = AppBase::Instance();

@@ -107,7 +107,8 @@ class FormGridDialog : public SharedDialog {
   DECLARE_DYNAMIC(FormGridDialog)
  public:
   FormGridDialog(DocumentObject* document, FormInstance* instance, UINT templateId = kDialogFormGrid);
-  // Removes the instance when it was discarded or holds no value.
+  // Removes the instance when it was discarded or holds no value entered
+  // or carried in (calculated totals alone do not keep it).
   ~FormGridDialog() override;
 
   FieldGridWindow* CreateContent(RECT& rect) override;
