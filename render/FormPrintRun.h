@@ -1,6 +1,6 @@
 #pragma once
 // Win32 only. FormPrintRun prints a list of form instances on a page target
-// true to size: each page at its true paper position (the printer's physical
+// true to size: each printed page of a form's sheet at its true paper position (the printer's physical
 // offset corrected by the program INI's [Print] OffsetX/OffsetY, in
 // hundredths of an inch), every copy of every form in turn, a client copy
 // under the banner "CLIENT COPY — DO NOT FILE". A stop request between pages
@@ -47,6 +47,8 @@ class FormPrintRun {
 
  private:
   StatusCode PrintForm(PrintPageTarget* target, FormInstance* instance, int trueSize, int clientCopy,
+                       int useOffsets);
+  StatusCode PrintPage(PrintPageTarget* target, PageDrawing* page, uint8_t index, int trueSize, int clientCopy,
                        int useOffsets);
   void DrawBanner(PrintPageTarget* target);
 

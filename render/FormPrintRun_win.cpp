@@ -52,10 +52,29 @@ StatusCode FormPrintRun::PrintForm(PrintPageTarget* target, FormInstance* instan
     delete page;
     return kStatusFormNotPrintable;
   }
+  // A sheet of several printed pages is laid out stacked: each page is
+  // fitted alone and drawn with the sheet moved up to its top.
+  const PageLayout* layout = page->Layout();
+  const uint8_t count = layout->PageCount() > 0 ? layout->PageCount() : 1;
+  for (uint8_t p = 0; p < count && status == kStatusOk; ++p) {
+    status = PrintPage(target, page, p, trueSize, clientCopy, useOffsets);
+    if (status == kStatusOk && p + 1 < count && target->IsStopped()) status = kStatusStopped;
+  }
+  StatusCode ignored = kStatusOk;
+  page->SetRenderer(&ignored, nullptr, 0);
+  delete page;
+  target->ClearFixedPlacement();
+  return status;
+}
+
+StatusCode FormPrintRun::PrintPage(PrintPageTarget* target, PageDrawing* page, uint8_t index, int trueSize,
+                                   int clientCopy, int useOffsets) {
   HDC dc = target->Hdc();
+  const PageLayout* layout = page->Layout();
+  const uint8_t count = layout->PageCount() > 0 ? layout->PageCount() : 1;
   target->SetZoom(100);
-  const int16_t sheetW = static_cast<int16_t>(page->Layout()->SheetWidth() / 10);
-  const int16_t sheetH = static_cast<int16_t>(page->Layout()->SheetHeight() / 10);
+  const int16_t sheetW = static_cast<int16_t>(layout->SheetWidth() / 10);
+  const int16_t pageH = static_cast<int16_t>(layout->SheetHeight() / count / 10);
   if (trueSize) {
     // Page 0 at the paper's edge: the printable area starts at the physical
     // offset; the INI's offsets move the page right and down.
@@ -68,22 +87,30 @@ StatusCode FormPrintRun::PrintForm(PrintPageTarget* target, FormInstance* instan
   } else {
     target->ClearFixedPlacement();
   }
-  status = target->FitPage(0, 0, 0, 0, sheetW, sheetH, 0);
+  StatusCode status = target->FitPage(0, 0, 0, 0, sheetW, pageH, 0);
   if (status == kStatusOk) page->SetRenderer(&status, target, 0);
-  if (status == kStatusOk) {
-    int16_t w = 0, h = 0;
-    page->GetPageSize(w, h);
-    int16_t x0 = 0, y0 = 0;
-    target->PageToDevice(0, 0, x0, y0);
-    status = page->DrawRect(x0, y0, static_cast<int16_t>(x0 + w), static_cast<int16_t>(y0 + h), 1, 1);
-  }
+  if (status != kStatusOk) return status;
+  int16_t w = 0, h = 0;
+  page->GetPageSize(w, h);
+  const int32_t top = count > 1 ? layout->PageTop(index) : 0;
+  const int shift = page->CellToDeviceY(top) - page->CellToDeviceY(0);
+  // A page above another ends a pixel short of the next one's top, which
+  // would otherwise count as meeting this page.
+  const int height = count > 1 ? page->CellToDeviceY(top + layout->PageHeight()) - page->CellToDeviceY(top) -
+                                     (index + 1 < count ? 1 : 0)
+                               : h;
+  int16_t x0 = 0, y0 = 0;
+  target->PageToDevice(0, 0, x0, y0);
+  // The window origin moves the sheet up, so the page's top meets the
+  // paper's; the clip keeps the pages below off this one.
+  POINT old = {};
+  ::SetWindowOrgEx(dc, 0, shift, &old);
+  status = page->DrawRect(x0, static_cast<int16_t>(y0 + shift), static_cast<int16_t>(x0 + w),
+                          static_cast<int16_t>(y0 + shift + height), 1, 1);
+  ::SetWindowOrgEx(dc, old.x, old.y, nullptr);
   if (status == kStatusOk && clientCopy) DrawBanner(target);
   if (status == kStatusOk) status = target->OutputPage();
   if (status == kStatusOk) ++pages_;
-  StatusCode ignored = kStatusOk;
-  page->SetRenderer(&ignored, nullptr, 0);
-  delete page;
-  target->ClearFixedPlacement();
   return status;
 }
 

@@ -31,17 +31,18 @@ bool HaveTestPrinter() {
 }
 
 // Fixture pages in place of the instances' own: a null instance is the
-// F1120 page; any other pointer has no page.
+// page of `form` (F1120's first page unless set); any other pointer has no page.
 class FixtureRun : public FormPrintRun {
  public:
   using FormPrintRun::FormPrintRun;
   int16_t offsetX = 0, offsetY = 0;
+  const char* form = "F1120";
 
  protected:
   PageDrawing* MakeDrawing(StatusCode* status, FormInstance* instance) override {
     auto* page = new PageDrawing(status, nullptr, 0);
     if (instance == nullptr) {
-      page->UseLayout(page_test::SharedLibrary().Form("F1120"), page_test::SharedLibrary().Layout("F1120"));
+      page->UseLayout(page_test::SharedLibrary().Form(form), page_test::SharedLibrary().Layout(form));
     }
     return page;
   }
@@ -102,6 +103,17 @@ TEST_F(FormPrintTest, TheClientCopyCarriesTheBanner) {
   PrintPageTarget target(nullptr);
   EXPECT_EQ(kStatusOk, PrintInto("form_client", run, target, 0, 1));
   EXPECT_EQ(1, run.PagesPrinted());
+}
+
+// Schedule K's sheet holds the 1120's pages 3 and 4: each prints on a paper
+// of its own, the second not cut into the first (render_form_print_output_pages).
+TEST_F(FormPrintTest, EachPageOfATwoPageSheetPrintsOnItsOwnPaper) {
+  if (!HaveTestPrinter()) return;
+  FixtureRun run({nullptr});
+  run.form = "SCHK";
+  PrintPageTarget target(nullptr);
+  EXPECT_EQ(kStatusOk, PrintInto("form_pages", run, target, 0, 1));
+  EXPECT_EQ(2, run.PagesPrinted());
 }
 
 TEST_F(FormPrintTest, TheOffsetsMoveThePage) {
