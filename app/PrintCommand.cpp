@@ -5,6 +5,7 @@
 
 #include "app/AppShell.h"
 #include "app/DocumentObject.h"
+#include "app/ShellIds.h"
 #include "framework/ResourceIds.h"
 #include "app/ReturnFileDocument.h"
 #include "document/ReturnInstanceWalk.h"
@@ -27,6 +28,7 @@ IMPLEMENT_DYNAMIC(ReturnPrintCommand, PrintCommand)
 
 BEGIN_MESSAGE_MAP(PrintCommand, NamedCommandTarget)
   ON_COMMAND(ID_FILE_PRINT, OnPrint)
+  ON_COMMAND(ID_CMD_PRINT_ALIGNMENT, PrintFixedText)
   ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdatePrint)
 END_MESSAGE_MAP()
 
@@ -304,6 +306,52 @@ void PrintCommand::TakeDefaultPrinter(int keep) {
     settings_.ret = nullptr;
     settings_.currentForm = nullptr;
   }
+}
+
+void PrintCommand::PrintFixedText() {
+  TakeDefaultPrinter(1);
+  if (!settings_.HasSetup()) {
+    ShowPrinterProperties();
+    TakeDefaultPrinter(1);
+    if (!settings_.HasSetup()) return;
+  }
+  ResourceString title;
+  title.Load(kStringAlignmentTitle);
+  StatusCode status = kStatusOk;
+  settings_.title = TextString(&status, title.Text() != nullptr ? title.Text() : "");
+  int16_t offsetX = 0, offsetY = 0;
+  FormPrintRun::IniOffsets(&offsetX, &offsetY);
+  // One page in a document of its own, named by the fixed text of the
+  // device it goes to.
+  auto printOn = [&](PrintPageTarget* target, uint16_t nameId) {
+    ResourceString name;
+    name.Load(nameId);
+    StatusCode st = target->BeginDocument(name.Text() != nullptr ? name.Text() : "", 0);
+    if (st != kStatusOk) return st;
+    st = FormPrintRun::PrintAlignmentPage(target, offsetX, offsetY);
+    if (st == kStatusOk) return target->EndDocument();
+    target->AbortDocument();
+    return st;
+  };
+  PrintPageTarget* target = factory_ != nullptr ? factory_->MakeTarget(&status) : nullptr;
+  if (target == nullptr) {
+    if (status == kStatusOk) status = kStatusPrintNoDC;
+  } else if (target->Hdc() != nullptr) {
+    status = printOn(target, kStringAlignmentDocument2);
+  } else {
+    PrinterDC dc;
+    if (!dc.Create(1, settings_.devNames, settings_.devMode)) {
+      status = kStatusPrintNoDC;
+    } else {
+      target->AttachDC(&dc);
+      status = printOn(target, kStringAlignmentDocument);
+      target->AttachDC(nullptr);
+      dc.DeleteDC();
+    }
+  }
+  delete target;
+  ReportStatus(&status);
+  settings_.ReleaseSetup();
 }
 
 void PrintCommand::ShowPrinterProperties() {

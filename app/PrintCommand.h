@@ -47,6 +47,9 @@ enum : uint16_t {
   kStringExporterUnsupported = 12116,
   kStringExporterProblem = 12117,
   kStringPrinterSettingsFailed = 12118,
+  kStringAlignmentTitle = 12142,     // the alignment page's title
+  kStringAlignmentDocument = 12143,  // its document's name on a printer of the set-up
+  kStringAlignmentDocument2 = 12144, // on the factory's own device
   kPrintDialogNoExporter = 12003,
 };
 
@@ -81,6 +84,8 @@ class PrintCommand : public NamedCommandTarget {
   // The printer's properties, or the set-up and the system's printer
   // settings when there is no printer.
   void ShowPrinterProperties();
+  // Prints the alignment test page on the default printer.
+  void PrintFixedText();
   bool CanPrint() { return GetDocument() != nullptr; }
   void OnUpdatePrint(CCmdUI* cmdUI);
 

@@ -310,3 +310,40 @@ TEST_F(PrintCommandTest, TheDocumentsFormWalkNeedsAReturnDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// Targets without a device: the command makes the printer's DC itself.
+class PrinterFactory : public PrintCommandFactory {
+ public:
+  PrintCancelWindow* MakeCancelWindow(StatusCode* status) override {
+    *status = kStatusOk;
+    return nullptr;
+  }
+};
+
+class PrinterCommand : public PrintCommand {
+ public:
+  explicit PrinterCommand(DocumentObject* document) : PrintCommand(kModule, new PrinterFactory), document_(document) {}
+  DocumentObject* GetDocument() override { return document_; }
+
+ private:
+  DocumentObject* document_;
+};
+
+// The alignment page goes to the default printer as a document of its own,
+// with no message; Ghostscript reads its texts (app_alignment_page_output).
+TEST_F(PrintCommandTest, TheAlignmentPagePrintsOnTheDefaultPrinter) {
+  if (!HaveTestPrinter()) return;
+  const char* out = std::getenv("TD_PRINTER_OUT");
+  ASSERT_NE(nullptr, out);
+  ::DeleteFileA(out);
+  PrinterCommand command(document_);
+  const size_t before = MessageTexts().size();
+  command.PrintFixedText();
+  EXPECT_EQ(before, MessageTexts().size());
+  EXPECT_FALSE(command.GetSettings().HasSetup());
+  EXPECT_TRUE(::CopyFileA(out, (std::string(TD_TEST_OUT) + "\\alignment.ps").c_str(), FALSE));
+}
+
+}  // namespace

@@ -74,12 +74,13 @@ class FormPrintTest : public ::testing::Test {
   void TearDown() override { SetFieldTextSource(nullptr); }
 
   // Prints the forms on a target of the default printer; the file is kept as NAME.ps.
-  StatusCode PrintInto(const char* name, FixtureRun& run, PrintPageTarget& target, int16_t filing, int16_t copies) {
+  StatusCode PrintInto(const char* name, FixtureRun& run, PrintPageTarget& target, int16_t filing, int16_t copies,
+                       int16_t fieldNames = 0) {
     ::DeleteFileA(out_.c_str());
     PrinterDC dc;
     EXPECT_TRUE(dc.Create(1, nullptr, nullptr));
     target.AttachDC(&dc);
-    const StatusCode st = run.Run(&target, 1, 0, filing, copies, name, 0, 0, 1, 1);
+    const StatusCode st = run.Run(&target, 1, 0, filing, copies, name, 0, fieldNames, 1, 1);
     target.AttachDC(nullptr);
     dc.DeleteDC();
     ::CopyFileA(out_.c_str(), (std::string(TD_TEST_OUT) + "\\" + name + ".ps").c_str(), FALSE);
@@ -114,6 +115,63 @@ TEST_F(FormPrintTest, EachPageOfATwoPageSheetPrintsOnItsOwnPaper) {
   PrintPageTarget target(nullptr);
   EXPECT_EQ(kStatusOk, PrintInto("form_pages", run, target, 0, 1));
   EXPECT_EQ(2, run.PagesPrinted());
+}
+
+// Schedule B (1120-S) shows two rows of its 4a table: four rows put "See
+// Statement 1" in the second and a statement page with all four after it
+// (render_form_print_output_statement).
+TEST_F(FormPrintTest, AnOverflowingTablePrintsItsStatement) {
+  if (!HaveTestPrinter()) return;
+  source_.shape = page_test::SharedLibrary().Form("F1120S:SCHB");
+  ASSERT_NE(nullptr, source_.shape);
+  source_.texts = {{"B4ANAM#1", "First Subsidiary Inc"}, {"B4ANAM#2", "Second Subsidiary Inc"},
+                   {"B4ANAM#3", "Third Subsidiary Inc"}, {"B4ANAM#4", "Fourth Subsidiary Inc"},
+                   {"B4APCT#4", "100"}};
+  FixtureRun run({nullptr});
+  run.form = "F1120S:SCHB";
+  PrintPageTarget target(nullptr);
+  EXPECT_EQ(kStatusOk, PrintInto("form_statement", run, target, 1, 1));
+  EXPECT_EQ(2, run.PagesPrinted());
+  EXPECT_EQ(1, run.StatementsPrinted());
+}
+
+// The statement's rows and the other statement's numbers restart in the
+// second copy; a table that fits prints no statement.
+TEST_F(FormPrintTest, EachCopyNumbersItsStatementsFromOne) {
+  if (!HaveTestPrinter()) return;
+  source_.shape = page_test::SharedLibrary().Form("F1120S:SCHB");
+  source_.texts = {{"B4ANAM#1", "One"}, {"B4ANAM#3", "Three"}};
+  FixtureRun run({nullptr});
+  run.form = "F1120S:SCHB";
+  PrintPageTarget target(nullptr);
+  EXPECT_EQ(kStatusOk, PrintInto("form_statement_copies", run, target, 1, 2));
+  EXPECT_EQ(4, run.PagesPrinted());
+  EXPECT_EQ(1, run.StatementsPrinted());
+  source_.texts = {{"B4ANAM#1", "One"}, {"B4ANAM#2", "Two"}};
+  EXPECT_EQ(kStatusOk, PrintInto("form_statement_none", run, target, 1, 1));
+  EXPECT_EQ(1, run.PagesPrinted());
+  EXPECT_EQ(0, run.StatementsPrinted());
+}
+
+// A table prints from its first row to its last visible one: the
+// statement's tenth row lands on paper (render_form_print_output_rows).
+TEST_F(FormPrintTest, ATablePrintsFromItsFirstRow) {
+  if (!HaveTestPrinter()) return;
+  source_.shape = page_test::SharedLibrary().Form("OTHDED");
+  ASSERT_NE(nullptr, source_.shape);
+  source_.texts = {{"OTHDESC#1", "Row one expense"}, {"OTHDESC#10", "Row ten expense"}};
+  FixtureRun run({nullptr});
+  run.form = "OTHDED";
+  PrintPageTarget target(nullptr);
+  EXPECT_EQ(kStatusOk, PrintInto("form_rows", run, target, 1, 1));
+}
+
+// The field-name overlay names each cell (render_form_print_output_names).
+TEST_F(FormPrintTest, TheFieldNameOverlayNamesTheCells) {
+  if (!HaveTestPrinter()) return;
+  FixtureRun run({nullptr});
+  PrintPageTarget target(nullptr);
+  EXPECT_EQ(kStatusOk, PrintInto("form_names", run, target, 1, 1, 1));
 }
 
 TEST_F(FormPrintTest, TheOffsetsMoveThePage) {
