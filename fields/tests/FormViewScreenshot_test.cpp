@@ -11,6 +11,7 @@
 #include "fields/FieldGrid.h"
 #include "fields/FieldGridWindow.h"
 #include "fields/FormGridDialog.h"
+#include "render/PageRenderer.h"
 #include "document/value/ValueRecord.h"
 #include "ui/tests/FormWindowTest.h"
 
@@ -79,6 +80,13 @@ TEST(Screenshot, HoldsAFormViewForTheCamera) {
   FormGridDialog* dialog = nullptr;
   BaseDialog* holder = nullptr;
   if (std::strcmp(shot, "table") == 0) {
+    // The table shown 4 rows at a time, as a short statement window would.
+    const uint16_t key = shape->Entry(shape->FindField(NameKey("OTHDESC")))->group;
+    auto* table = const_cast<TableLayout*>(view.GetRenderer()->Layout()->Table(key));
+    table->h = static_cast<int16_t>(table->Pitch() * 4);
+    table->rows = 4;
+    view.GetFieldGrid()->Reindex();
+    view.GoToField(shape->FindField(NameKey("OTHTOTAL")), 0, 1, 0);
     ASSERT_EQ(view.FitWidth(120, 1), 0);
     ASSERT_EQ(view.GoToField(shape->FindField(NameKey("OTHAMT")), 6, 1, 0), 0);
     Pump();

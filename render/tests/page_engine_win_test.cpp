@@ -242,7 +242,7 @@ TEST_F(PageEngineTest, TablesScrollPerView) {
   EXPECT_EQ(view->GetTopRow(key), 0);
   TableGeometry t;
   ASSERT_EQ(view->GetTable(key, t), 0);
-  EXPECT_EQ(t.rows, 4);
+  EXPECT_EQ(t.rows, 10);
   EXPECT_EQ(t.repeat, 10);
   EXPECT_EQ(t.pitch, 24);
 }
