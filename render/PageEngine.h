@@ -151,6 +151,8 @@ protected:
   void ReleaseFont(HGDIOBJ old, const FontSpec& desc);
   void Rect(int x, int y, int w, int h, HBRUSH brush);
   StatusCode EnsurePage();
+  // The device's StartPage (a seam for tests of a failing printer).
+  virtual int StartDevicePage(HDC dc) { return ::StartPage(dc); }
 
 private:
   int use_;
@@ -160,6 +162,9 @@ private:
   int saved_ = 0;
   int16_t updX_ = 0, updY_ = 0, updW_ = 0, updH_ = 0;
   int inDocument_ = 0, pageOpen_ = 0, pages_ = 0;
+  // A refused StartPage, kept until the page is output: the drawing calls
+  // that met it do not all report it.
+  int pageRefused_ = 0;
 };
 
 // The printer's DC: kind 1 makes a DC of the printer DEVNAMES and DEVMODE

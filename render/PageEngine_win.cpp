@@ -128,12 +128,17 @@ StatusCode EnginePageRenderer::BeginDocument(const char* name, int32_t) {
   if (::StartDocA(Hdc(), &info) <= 0) return kStatusDocFailed;
   inDocument_ = 1;
   pages_ = 0;
+  pageRefused_ = 0;
   return kStatusOk;
 }
 
 StatusCode EnginePageRenderer::EnsurePage() {
   if (!inDocument_ || pageOpen_) return kStatusOk;
-  if (::StartPage(Hdc()) <= 0) return kStatusDocFailed;
+  if (pageRefused_) return kStatusDocFailed;
+  if (StartDevicePage(Hdc()) <= 0) {
+    pageRefused_ = 1;
+    return kStatusDocFailed;
+  }
   pageOpen_ = 1;
   ::SetBkMode(Hdc(), TRANSPARENT);
   return kStatusOk;

@@ -198,7 +198,7 @@ TEST_F(PrintCommandTest, EachStatusShowsItsMessageOnce) {
     StatusCode status;
     UINT message;  // 0: none
   } cases[] = {{0, 0},           {10261, 0},     {25152, 0},     {10250, 12104}, {25156, 12105},
-               {3, 12107},       {130, 12114},   {777, 12104}};
+               {3, 12107},       {130, 12114},   {10263, 12104}, {777, 12104}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
     std::string problems;

@@ -59,6 +59,16 @@ class StoppingTarget : public PrintPageTarget {
   int IsStopped() override { return PagesOutput() >= 1; }
 };
 
+// The printer refuses the second page.
+class FailingPageTarget : public PrintPageTarget {
+ public:
+  FailingPageTarget() : PrintPageTarget(nullptr) {}
+  int starts = 0;
+
+ protected:
+  int StartDevicePage(HDC dc) override { return ++starts == 2 ? 0 : PrintPageTarget::StartDevicePage(dc); }
+};
+
 class FormPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -189,6 +199,18 @@ TEST_F(FormPrintTest, AStopAfterThePageEndsWithStopped) {
   EXPECT_EQ(kStatusStopped, PrintInto("form_stopped", run, target, 1, 1));
   EXPECT_EQ(1, run.PagesPrinted());
   EXPECT_EQ(0, target.InDocument());
+}
+
+TEST_F(FormPrintTest, APageThePrinterRefusesAbortsTheDocument) {
+  if (!HaveTestPrinter()) return;
+  FixtureRun run({nullptr, nullptr, nullptr});
+  FailingPageTarget target;
+  EXPECT_EQ(kStatusDocFailed, PrintInto("form_refused", run, target, 1, 1));
+  EXPECT_EQ(1, run.PagesPrinted());
+  EXPECT_EQ(2, target.starts);
+  EXPECT_EQ(0, target.InDocument());
+  // An aborted document leaves the printer no file.
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(out_.c_str()));
 }
 
 TEST_F(FormPrintTest, AFormWithoutAPageFailsTheRun) {

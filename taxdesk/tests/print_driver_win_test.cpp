@@ -1,14 +1,16 @@
 // Prints the sample 1120 from the running taxdesk.exe: File > Print opens
-// the print dialog, which is answered from outside by messages (all forms,
+// the print dialog, which is answered from outside by messages (which forms,
 // the copy kind, the number of copies), and the test printer's file is kept
 // for Ghostscript (the ctest steps after this one count its pages and read
-// its texts). Cancelling the dialog prints nothing.
+// its texts). Cancelling the dialog prints nothing; Cancel in the printing
+// window stops a long run with no message.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/ShellIds.h"
@@ -146,10 +148,16 @@ class PrintDriverTest : public ::testing::Test {
     PostMessageA(frame, WM_CLOSE, 0, 0);
     for (int i = 0; i < 300; ++i) {
       if (WaitForSingleObject(pi_.hProcess, 100) == WAIT_OBJECT_0) break;
-      // A question on the way out is answered No: nothing is saved.
-      if (HWND box = FindWindowOf(pi_.dwProcessId, "#32770")) PostMessageA(box, WM_COMMAND, IDNO, 0);
+      // A question on the way out is answered No: nothing is saved. The
+      // save question's Yes, No, Cancel are buttons 1002, 1003, 1004.
+      if (HWND box = FindWindowOf(pi_.dwProcessId, "#32770")) {
+        const int no = GetDlgItem(box, 1003) != nullptr ? 1003 : IDNO;
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(no, BN_CLICKED), LPARAM(GetDlgItem(box, no)));
+      }
     }
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 0));
+    char title[128] = "";
+    if (HWND left = FindWindowOf(pi_.dwProcessId, "#32770")) GetWindowTextA(left, title, sizeof title);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 0)) << "still open: \"" << title << "\"";
   }
   // Answers the dialog: all forms, the copy kind (0 filing, 1 client) and copies.
   static void Answer(HWND dialog, int copyKind, const char* copies) {
@@ -157,6 +165,23 @@ class PrintDriverTest : public ::testing::Test {
     SendDlgItemMessageA(dialog, PrintDialog::kCopyKind, CB_SETCURSEL, copyKind, 0);
     SetDlgItemTextA(dialog, PrintDialog::kCopies, copies);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  }
+  // Prints with the dialog answered by `answer`; keeps the file as `name`.
+  void PrintKept(HWND frame, const char* name, const std::function<void(HWND)>& answer) {
+    SCOPED_TRACE(name);
+    DeleteFileA(printerOut_.c_str());
+    HWND dialog = OpenPrintDialog(frame);
+    ASSERT_NE(nullptr, dialog);
+    answer(dialog);
+    EXPECT_GT(WaitForPrint(printerOut_), 0) << "nothing was printed";
+    WaitUntilEnabled(frame);
+    EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+    Keep(name);
+  }
+  // The run is over once the main window takes input again.
+  static void WaitUntilEnabled(HWND frame) {
+    for (int i = 0; i < 300 && !IsWindowEnabled(frame); ++i) Sleep(100);
+    EXPECT_TRUE(IsWindowEnabled(frame));
   }
   void Keep(const char* name) {
     CopyFileA(printerOut_.c_str(), (std::string(TD_DRIVER_OUT) + "\\" + name).c_str(), FALSE);
@@ -201,6 +226,65 @@ TEST_F(PrintDriverTest, FilePrintPrintsTheReturnOnThePrinter) {
     EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
     Keep(c.file);
   }
+  Close(frame);
+}
+
+// The filing set, the marked forms (the first two lines of the marking
+// list) and the current form (the form view's page 1); each file is read by
+// its own ctest step.
+TEST_F(PrintDriverTest, TheFilingSetTheMarkedFormsAndTheCurrentFormPrint) {
+  HWND frame = StartOnSample();
+  ASSERT_NE(nullptr, frame) << "no main frame";
+  PrintKept(frame, "print_mode0.ps", [](HWND dialog) {
+    SendMessageA(GetDlgItem(dialog, PrintDialog::kFilingSet), BM_CLICK, 0, 0);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  PrintKept(frame, "print_mode5.ps", [this](HWND dialog) {
+    SendMessageA(GetDlgItem(dialog, PrintDialog::kMarked), BM_CLICK, 0, 0);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(PrintDialog::kMarkButton, BN_CLICKED),
+                 LPARAM(GetDlgItem(dialog, PrintDialog::kMarkButton)));
+    HWND marks = WaitForWindow(pi_, "#32770", "Mark Forms to Print");
+    ASSERT_NE(nullptr, marks) << "the marking dialog did not open";
+    HWND list = GetDlgItem(marks, 12000);
+    EXPECT_GE(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+    SendMessageA(list, LB_SETSEL, TRUE, 0);
+    SendMessageA(list, LB_SETSEL, TRUE, 1);
+    PostMessageA(marks, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 100 && IsWindow(marks); ++i) Sleep(100);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  PostMessageA(frame, WM_COMMAND, 21001, 0);  // the form view: page 1 is the current form
+  for (int i = 0; i < 200; ++i) {
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    if (client && GetWindow(client, GW_CHILD)) break;
+    Sleep(100);
+  }
+  PrintKept(frame, "print_mode6.ps", [](HWND dialog) {
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, PrintDialog::kCurrent)));
+    SendMessageA(GetDlgItem(dialog, PrintDialog::kCurrent), BM_CLICK, 0, 0);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  Close(frame);
+}
+
+// Ninety-nine copies of every form take long enough to be stopped: Cancel
+// in the printing window ends the run with no message and gives the main
+// window back.
+TEST_F(PrintDriverTest, CancelInThePrintingWindowStopsTheRun) {
+  HWND frame = StartOnSample();
+  ASSERT_NE(nullptr, frame) << "no main frame";
+  DeleteFileA(printerOut_.c_str());
+  HWND dialog = OpenPrintDialog(frame);
+  ASSERT_NE(nullptr, dialog);
+  Answer(dialog, 0, "99");
+  HWND printing = WaitForWindow(pi_, "#32770", "Printing");
+  ASSERT_NE(nullptr, printing) << "no printing window";
+  PostMessageA(printing, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilEnabled(frame);
+  Sleep(1000);
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  // The stopped document was aborted: the printer kept no file.
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(printerOut_.c_str()));
   Close(frame);
 }
 

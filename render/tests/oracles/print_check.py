@@ -3,14 +3,19 @@
 
 print_check.py FILE [--pages N] [--left X] [--text T]... [--absent T]...
                [--page-text N:T]... [--page-absent N:T]...
+               [--layout DUMP --cell N:FIELD=T]...
 
 --pages: the page count (bbox device); --left: the first page's left
 bounding-box edge in points (within 1 pt); --text: a text that must appear
 (txtwrite's plain text, blanks squeezed); --absent: one that must not;
---page-text/--page-absent: the same for page N alone (from 1).
+--page-text/--page-absent: the same for page N alone (from 1);
+--layout: a form's page as `formlib --dump` writes it, with --cell: on page N
+the text T stands in FIELD's cell, its right edge within 1 pt of the cell's
+(txtwrite -dTextFormat=0 gives each character's box in points).
 Exits 77 (skipped) when the file is missing outside CI, 1 on a mismatch.
 """
 import argparse
+import html
 import os
 import re
 import subprocess
@@ -26,6 +31,58 @@ def page_text(path, page=None):
     return re.sub(r"[ \t\u00a0]+", " ", text)
 
 
+def page_chars(path, page):
+    """The characters of one page: (x0, y0, x1, y1, c), in points from the top left."""
+    xml = subprocess.run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=txtwrite", "-dTextFormat=0",
+                          f"-dFirstPage={page}", f"-dLastPage={page}", "-sOutputFile=-", path],
+                         capture_output=True, text=True).stdout
+    return [(int(a), int(b), int(c), int(d), html.unescape(e))
+            for a, b, c, d, e in re.findall(r'<char bbox="(-?\d+) (-?\d+) (-?\d+) (-?\d+)" c="(.*?)"/>', xml)]
+
+
+def read_layout(path):
+    """Points per unit across and down, and each cell's box in units."""
+    sheet, cells = None, {}
+    for line in open(path, encoding="latin-1"):
+        m = re.match(r"page \S+ sheet ([\d.]+),([\d.]+)", line)
+        if m:
+            sheet = (float(m.group(1)), float(m.group(2)))
+        m = re.match(r"cell (\S+) at ([\d.]+),([\d.]+) w ([\d.]+) h ([\d.]+)", line)
+        if m:
+            cells[m.group(1)] = tuple(float(v) for v in m.groups()[1:])
+    pages = 1
+    for line in open(path, encoding="latin-1"):
+        m = re.match(r"page \S+ sheet \S+ .*pages (\d+)", line)
+        if m:
+            pages = int(m.group(1))
+    return 612.0 / sheet[0], 792.0 * pages / sheet[1], cells
+
+
+def check_cell(path, layout, spec):
+    """One --cell check; an error text or None."""
+    number, _, rest = spec.partition(":")
+    field, _, wanted = rest.partition("=")
+    per_x, per_y, cells = layout
+    if field not in cells:
+        return f"no cell {field} in the layout"
+    x, y, w, h = cells[field]
+    right, top, bottom = (x + w) * per_x, y * per_y, (y + h) * per_y
+    chars = page_chars(path, int(number))
+    text = "".join(c[4] for c in chars)
+    found = []
+    start = text.find(wanted)
+    while start >= 0:
+        run = chars[start:start + len(wanted)]
+        edge, middle = run[-1][2], (run[0][1] + run[0][3]) / 2
+        if top - 1 <= middle <= bottom + 1:
+            if abs(edge - right) <= 1.0:
+                return None
+            found.append(edge)
+        start = text.find(wanted, start + 1)
+    return (f"{wanted!r} not in cell {field} on page {number}: right edges {found}, "
+            f"the cell's {right:.1f} (rows {top:.1f}-{bottom:.1f})")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("file")
@@ -35,6 +92,8 @@ def main():
     ap.add_argument("--absent", action="append", default=[])
     ap.add_argument("--page-text", action="append", default=[])
     ap.add_argument("--page-absent", action="append", default=[])
+    ap.add_argument("--layout")
+    ap.add_argument("--cell", action="append", default=[])
     a = ap.parse_args()
     if not os.path.exists(a.file):
         print(f"{a.file}: missing (the print test did not print)", file=sys.stderr)
@@ -67,6 +126,13 @@ def main():
         if (t in pages[number]) != wanted:
             print(f"{a.file}: text {t!r} {'not found' if wanted else 'found'} on page {number}", file=sys.stderr)
             failed = True
+    if a.cell:
+        layout = read_layout(a.layout)
+        for spec in a.cell:
+            problem = check_cell(a.file, layout, spec)
+            if problem:
+                print(f"{a.file}: {problem}", file=sys.stderr)
+                failed = True
     if failed:
         print(squeezed[:4000], file=sys.stderr)
     return 1 if failed else 0
