@@ -4,6 +4,7 @@
 
 #include "app/AppShell.h"
 #include "app/MainApp.h"
+#include "app/PrintCommand.h"
 #include "app/ReturnFileDocument.h"
 #include "engine/CheckEngine.h"
 #include "engine/document/DocumentEngineHost.h"
@@ -267,11 +268,15 @@ PrintChoiceDialog* ItemSelection::CreatePrintDialog(StatusCode* status, uint16_t
 
 StatusCode ItemSelection::RunReport(PrintItemSource* items, const ReportEntry& entry, HGLOBAL* setup,
                                     const std::string& title) {
+  // The program's printing window, whose Cancel stops the report.
+  ProgramPrintFactory cancelWindow;
   if (entry.flag) {
     FormReportJob job(items, setup, kPrintReportTextId, 0, 0, return_);
+    job.SetFactory(&cancelWindow);
     return job.Print(title.c_str(), AfxGetMainWnd());
   }
   PrintJob job(items, setup, kPrintReportTextId, 0, 0);
+  job.SetFactory(&cancelWindow);
   return job.Print(title.c_str(), AfxGetMainWnd());
 }
 

@@ -148,7 +148,7 @@ StatusCode IndexedFileReader::FindOffset(uint16_t type, uint16_t subId, uint32_t
       hi = mid;
     }
   }
-  return kStatusItemNotFound;
+  return kStatusIndexKeyNotFound;
 }
 
 StatusCode IndexedFileReader::ListKeys(ItemArray& out) {
@@ -246,7 +246,7 @@ IndexEntry* IndexedFileWriter::Find(uint16_t type, uint16_t subId) {
 
 StatusCode IndexedFileWriter::FindOffset(uint16_t type, uint16_t subId, uint32_t* offset) {
   IndexEntry* e = Find(type, subId);
-  if (!e) return kStatusItemNotFound;
+  if (!e) return kStatusIndexKeyNotFound;
   *offset = e->offset;
   return kStatusOk;
 }

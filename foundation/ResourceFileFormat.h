@@ -26,7 +26,7 @@ enum : StatusCode {
   kStatusBadResourceFile = 120,   // header, index or item head inconsistent
   kStatusResourceFileBusy = 124,  // held for writing, in use, or a write on a reader
   kStatusHandleNotOpen = 145,     // operation on a handle that is not open
-  kStatusItemNotFound = 149,      // the key is not in the index
+  kStatusIndexKeyNotFound = 149,  // the key is not in the index
 };
 
 namespace resfile {

@@ -151,7 +151,7 @@ StatusCode ResourceRoot::LoadFile(SourceFileStamp* file, const char*) {
   if (s != kStatusOk) return s;
   MemoryBlock catalogue;
   s = module.ReadItem(catalogue, kTypeCatalogue, 0);
-  if (s == kStatusItemNotFound) return kStatusResMissing;
+  if (s == kStatusIndexKeyNotFound) return kStatusResMissing;
   if (s != kStatusOk) return s;
   const uint8_t* data = static_cast<const uint8_t*>(catalogue.Lock());
   uint32_t size = catalogue.Size();

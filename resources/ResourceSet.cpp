@@ -235,7 +235,7 @@ StatusCode ResourceSet::Lookup(uint16_t type, uint16_t occurrence, ResourceItem*
     ResourceSourceRef* source = SourceAt(i);
     MemoryBlock read;
     StatusCode s = source->ReadItem(read, type);
-    if (s == kStatusItemNotFound) continue;
+    if (s == kStatusIndexKeyNotFound) continue;
     if (s != kStatusOk) return s;
     return AddLoadedItem(type, 0, source, read, out);
   }

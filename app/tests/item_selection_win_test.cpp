@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,10 @@
 #include "framework/Afx.h"
 #include "render/PrintJob.h"
 #include "render/TextBlock.h"
+#include "render/tests/ListItemSource.h"
+#include "framework/PrintDialog.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -260,6 +266,48 @@ TEST(ItemSelection, NoReaderWithoutAnEngine) {
   EXPECT_EQ(nullptr, s.NextItem(&st));
   EXPECT_EQ(0, s.ReaderState());
   EXPECT_EQ(0, s.SourceInfo());
+}
+
+// A selection whose report really prints.
+class PrintingSelection : public FormItemSelection {
+ public:
+  PrintingSelection(Rig& rig, StatusCode* status)
+      : FormItemSelection(status, rig.record, rig.document, rig.checks.get()) {}
+  StatusCode Report(PrintItemSource* items, const ReportEntry& entry) {
+    return ItemSelection::RunReport(items, entry, nullptr, "Check report");
+  }
+};
+
+std::vector<std::string> gCreated;
+LRESULT CALLBACK RecordCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    const CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+    if (cs->lpszName != nullptr && !IS_INTRESOURCE(cs->lpszName)) gCreated.push_back(cs->lpszName);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The report prints on the default printer under the printing window, whose
+// Cancel would stop it.
+TEST(ItemSelection, TheReportPrintsUnderThePrintingWindow) {
+  CPrintDialog defaults(TRUE);
+  const bool printer = defaults.GetDefaults() && std::string(defaults.GetDeviceName()) == "taxdesk Test PS";
+  defaults.ReleaseSetup();
+  if (!printer) {
+    if (std::getenv("CI") != nullptr) ADD_FAILURE() << "the test printer is not installed";
+    std::fprintf(stderr, "*** SKIPPED: the test printer is not installed\n");
+    return;
+  }
+  Rig rig;
+  StatusCode st = 0;
+  PrintingSelection s(rig, &st);
+  ListSource items({{9, 1, "Return check report", ""}, {1, 1, "Form M - Line 1a", "Line A is far below zero."}});
+  const ReportEntry entry = {"Warnings", 0, 0};
+  gCreated.clear();
+  HHOOK hook = ::SetWindowsHookExA(WH_CBT, RecordCreation, nullptr, ::GetCurrentThreadId());
+  EXPECT_EQ(0, s.Report(&items, entry));
+  ::UnhookWindowsHookEx(hook);
+  EXPECT_NE(gCreated.end(), std::find(gCreated.begin(), gCreated.end(), std::string("Printing")));
 }
 
 }  // namespace

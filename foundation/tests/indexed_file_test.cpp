@@ -206,8 +206,8 @@ TEST_F(IndexedFileTest, ItemsReadByKeyInBothByteOrders) {
     }
     MemoryBlock block;
     EXPECT_FALSE(h.HasItem(1, 3));
-    EXPECT_EQ(h.ReadItem(block, 1, 3), kStatusItemNotFound);
-    EXPECT_EQ(h.ReadItem(block, 0, 0), kStatusItemNotFound);
+    EXPECT_EQ(h.ReadItem(block, 1, 3), kStatusIndexKeyNotFound);
+    EXPECT_EQ(h.ReadItem(block, 0, 0), kStatusIndexKeyNotFound);
     EXPECT_TRUE(block.IsEmpty());
 
     ItemArray keys(false, 0, 8);

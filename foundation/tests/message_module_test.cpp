@@ -97,7 +97,7 @@ TEST_F(MessageModuleTest, ItemsComeFromAnIndexedFile) {
   ASSERT_EQ(block.Size(), 4u);
   EXPECT_EQ(std::string(static_cast<const char*>(block.Lock()), 4), "data");
   block.Unlock();
-  EXPECT_EQ(m.ReadItem(block, 5, 7), kStatusItemNotFound);
+  EXPECT_EQ(m.ReadItem(block, 5, 7), kStatusIndexKeyNotFound);
   // Without a text module there are no texts.
   EXPECT_EQ(Loaded(m, 100), "<none>");
 }
