@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
+#include <string>
 
 #include "document/FormInstance.h"
 #include "fields/FieldGrid.h"
 #include "fields/FieldGridWindow.h"
+#include "fields/FieldMarkerCells.h"
+#include "fields/FieldTable.h"
 #include "framework/App.h"
 #include "framework/TestHook.h"
 #include "render/PageRenderer.h"
@@ -124,9 +128,10 @@ StatusCode FieldType3Cell::Bind(uint16_t field, uint16_t sub) {
   edit_.Bind(&value_);
   edit_.SetKeyTarget(view_);
   edit_.LimitText(value_.HasMaxLength() ? value_.MaxLength() : 0);
+  // Placed first: a text set into a narrow edit stays scrolled to its end.
+  PlaceEditor(&edit_);
   edit_.SetText(text.Text());
   shownText_ = text.Text();
-  PlaceEditor(&edit_);
   return 0;
 }
 
@@ -178,13 +183,34 @@ int FieldType3Cell::Commit(StatusCode* status) {
 
 StatusCode FieldType3Cell::Refresh(int* rebuild) {
   *rebuild = 0;
-  if (HasChanges()) return 0;
+  const bool modified = HasChanges() != 0;
   const bool wasEditable = type_ == kCellEdit;
+  char typed[512] = "";
+  if (modified && edit_.GetSafeHwnd() != nullptr) ::GetWindowTextA(edit_.m_hWnd, typed, sizeof typed);
   TextString text;
   StatusCode st = value_.Load(text, view_->GetFormInstance(), field_, sub_);
   if (st != 0) return st;
-  // A line that became editable (or stopped being so) opens as its new type.
-  if (value_.IsEditable() != wasEditable) {
+  if (value_.IsEditable()) {
+    // Typed input stays whatever the store now holds.
+    if (modified) return 0;
+    if (!wasEditable) {
+      *rebuild = 1;
+      return 0;
+    }
+    if (shownText_ != text.Text()) {
+      edit_.SetText(text.Text());
+      shownText_ = text.Text();
+    }
+    return 0;
+  }
+  if (modified && value_.SwitchAvailable()) {
+    // The line went back to its calculation under the user's typing.
+    if (AskKeepEntry(typed, text.Text())) {
+      value_.SetSwitch(1);
+      return 0;
+    }
+  }
+  if (modified || wasEditable) {
     *rebuild = 1;
     return 0;
   }
@@ -193,6 +219,19 @@ StatusCode FieldType3Cell::Refresh(int* rebuild) {
     shownText_ = text.Text();
   }
   return 0;
+}
+
+bool FieldType3Cell::AskKeepEntry(const char* typed, const char* calculated) {
+  ResourceString before, middle, after, caption;
+  before.Load(kTextKeepEntry);
+  middle.Load(kTextKeepEntry + 1);
+  after.Load(kTextKeepEntry + 2);
+  caption.Load(kTextRecalculated);
+  std::string question = std::string(before.Text() != nullptr ? before.Text() : "") + typed +
+                         (middle.Text() != nullptr ? middle.Text() : "") + calculated +
+                         (after.Text() != nullptr ? after.Text() : "");
+  return AfxShowMessageBox(edit_.GetSafeHwnd(), question.c_str(), caption.Text(), MB_YESNO | MB_ICONQUESTION) ==
+         IDYES;
 }
 
 StatusCode FieldType3Cell::Relayout() {
@@ -528,16 +567,28 @@ StatusCode FieldType8Cell::Refresh(int* rebuild) {
 // ----------------------------------------------------------------- factory
 
 FieldCellFactory::~FieldCellFactory() {
+  delete table_;
+  table_ = nullptr;
   for (FieldCell*& c : cells_) {
     delete c;
     c = nullptr;
   }
 }
 
+StatusCode FieldCellFactory::CreateTableField(FieldGrid* grid) {
+  if (table_ != nullptr) return 0;
+  GridTableField* table = new (std::nothrow) GridTableField(grid);
+  if (table == nullptr) return 3;
+  table_ = table;
+  return table->Initialize(view_);
+}
+
 StatusCode FieldCellFactory::CreateByType(int type, FieldGrid* grid) {
   if (type < 1 || type > 8) return 4;
   if (cells_[type] != nullptr) return 0;
   switch (type) {
+    case 1: cells_[type] = new (std::nothrow) FieldType1Cell(grid, view_); break;
+    case 2: cells_[type] = new (std::nothrow) FieldType2Cell(grid, view_); break;
     case kCellEdit: cells_[type] = new FieldType3Cell(grid, view_); break;
     case kCellList: cells_[type] = new FieldType4Cell(grid, view_); break;
     case kCellReadOnly: cells_[type] = new FieldType5Cell(grid, view_); break;

@@ -23,8 +23,11 @@ class FieldGridWindow;
 
 enum : int { kCellEdit = 3, kCellList = 4, kCellReadOnly = 5, kCellButton = 7, kCellCheck = 8 };
 enum : UINT {
+  kTextRecalculated = 10517,  // the caption of the keep-entry question
+  kTextKeepEntry = 10518,     // 10518 typed 10519 calculated 10520
   kCmdFieldMoved = 10028,   // posted to the main window after every move
   kCmdDetail = 12213,       // the detail of a command-edited line
+  kCmdLineDetail = 10011,   // the statement button of a line
 };
 
 class FieldCell : public CCmdTarget {
@@ -46,7 +49,9 @@ class FieldCell : public CCmdTarget {
   virtual int Commit(StatusCode* status);
   virtual int HasChanges() const { return 0; }
   virtual void SetActive(int active);
-  // Reloads the value after form work; rebuild 1 asks the grid to rebuild the cell.
+  // Reloads the value after form work; rebuild 1 asks the grid to rebuild
+  // the cell. Typed input on a line that stays editable is kept; on a line
+  // that went back to its calculation the user is asked whether to keep it.
   virtual StatusCode Refresh(int* rebuild);
   virtual void ToggleCheck() {}
   virtual uint16_t SwitchAvailable() const { return 0; }
@@ -97,6 +102,10 @@ class FieldType3Cell : public FieldCell {
   FieldValue& Value() { return value_; }
 
  protected:
+  // The line is calculated again under typed input: Yes keeps the input
+  // (the override goes on).
+  bool AskKeepEntry(const char* typed, const char* calculated);
+
   StatusCode status_ = 0;
   FieldValue value_;
   FieldValueEdit edit_;
@@ -215,8 +224,12 @@ class FieldCellFactory {
   // Makes the cell of the type (kept for the grid); 4 for a type without one.
   virtual StatusCode CreateByType(int type, FieldGrid* grid);
   FieldCell* GetCell(int type) const { return type >= 1 && type <= 8 ? cells_[type] : nullptr; }
+  // Makes the table field of the grid and creates its scroll bar in the view.
+  virtual StatusCode CreateTableField(FieldGrid* grid);
+  class TableFieldCell* GetTableField() const { return table_; }
 
  protected:
   FieldGridWindow* view_;
   FieldCell* cells_[9] = {};
+  class TableFieldCell* table_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "document/FormInstance.h"
 #include "fields/FieldCell.h"
 #include "fields/FieldGridWindow.h"
+#include "fields/FieldTable.h"
 #include "kit/ShellHost.h"
 #include "render/PageRenderer.h"
 #include "render/ResourceString.h"
@@ -24,6 +25,7 @@ StatusCode FieldGrid::Attach(FieldGridWindow* view) {
     if (st != 0) return st;
   }
   if (pageView_ == nullptr) return 4;
+  if (StatusCode st = factory_->CreateTableField(this)) return st;
   // Tables show their rows from sub-position 1.
   const PageLayout* layout = pageView_->Layout();
   FormInstance* instance = view->GetFormInstance();
@@ -95,12 +97,17 @@ int FieldGrid::MoveTo(StatusCode* status, uint16_t field, uint16_t sub, int rebu
         *status = st;
         return 0;
       }
+      // A row typed into offers the next one.
+      FieldLocation was;
+      if (navigator_.Find(oldField, oldSub, was) == 0 && was.tableKey != 0xFFFF) Reindex();
     }
     active_->Show(0);
     active_ = nullptr;
     activeType_ = 0;
   }
+  TableFieldCell* table = GetTableField();
   if (field == 0) {
+    if (table != nullptr) table->PrepareForField(0xFFFF, 0, 0);
     SetPosition(0, sub);
     return 1;
   }
@@ -108,7 +115,9 @@ int FieldGrid::MoveTo(StatusCode* status, uint16_t field, uint16_t sub, int rebu
   auto reopen = [&]() {
     if (oldField == 0) return;
     StatusCode ignored = 0;
-    const int type = LookupCell(&ignored, oldField, oldSub);
+    int type = LookupCell(&ignored, oldField, oldSub);
+    const int32_t was = window_ != nullptr ? window_->GetEntryMode() : 2;
+    if (type != 0 && (was == 0 || was == 1)) type = was + 1;
     FieldCell* cell = factory_->GetCell(type);
     if (cell != nullptr && cell->Bind(oldField, oldSub) == 0) {
       active_ = cell;
@@ -122,6 +131,21 @@ int FieldGrid::MoveTo(StatusCode* status, uint16_t field, uint16_t sub, int rebu
     if (*status == 0) *status = 4;
     reopen();
     return 0;
+  }
+  // Entry modes 0 and 1 open every field through the marker and picture cells.
+  const int32_t mode = window_ != nullptr ? window_->GetEntryMode() : 2;
+  if (mode == 0) type = 1;
+  else if (mode == 1) type = 2;
+  // The table field follows the position: its rows scroll it into the window.
+  if (table != nullptr) {
+    FieldLocation place;
+    const uint16_t key = navigator_.Find(field, sub, place) == 0 ? place.tableKey : uint16_t(0xFFFF);
+    StatusCode st = table->PrepareForField(key, field, sub);
+    if (st != 0) {
+      *status = st;
+      reopen();
+      return 0;
+    }
   }
   FieldCell* cell = factory_->GetCell(type);
   if (cell == nullptr) {
@@ -139,7 +163,8 @@ int FieldGrid::MoveTo(StatusCode* status, uint16_t field, uint16_t sub, int rebu
   activeType_ = type;
   cell->Show(1);
   if (select) cell->Select(1);
-  SetPosition(field, sub);
+  if (mode == 0) SetPosition(0, 0);
+  else SetPosition(field, sub);
   GetShellHost().PostCommand(kCmdFieldMoved, 0, 0);
   return 1;
 }
@@ -201,6 +226,7 @@ void FieldGrid::ToggleActive() {
 }
 
 StatusCode FieldGrid::Relayout() {
+  if (TableFieldCell* table = GetTableField()) table->Relayout();
   for (int type = 1; type <= 8; ++type) {
     if (FieldCell* cell = factory_->GetCell(type)) {
       if (cell == active_) {
@@ -228,6 +254,12 @@ StatusCode FieldGrid::Refresh() {
   if (MoveTo(&st, field, sub, 0, hadFocus ? 1 : 0) == 0 && st == 0) st = 4;
   return st;
 }
+
+StatusCode FieldGrid::Reindex() {
+  return navigator_.Init(navigator_.GetInstance(), pageView_ != nullptr ? pageView_->Layout() : nullptr);
+}
+
+TableFieldCell* FieldGrid::GetTableField() const { return factory_ != nullptr ? factory_->GetTableField() : nullptr; }
 
 StatusCode FieldGrid::FirstOrLastField(uint16_t& field, uint16_t& sub, bool last) {
   field = sub = 0;
@@ -277,6 +309,9 @@ StatusCode FieldGrid::FindFieldInDirection(int direction, uint16_t field, uint16
 
 BOOL FieldGrid::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   if (active_ != nullptr && active_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  if (TableFieldCell* table = GetTableField()) {
+    if (table->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  }
   return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

@@ -52,6 +52,9 @@ class FieldGrid : public CCmdTarget {
   StatusCode Relayout();
   // After form work: the active cell reloads its value.
   StatusCode Refresh();
+  // Indexes the page again (a table's rows changed).
+  StatusCode Reindex();
+  class TableFieldCell* GetTableField() const;
 
   // The type of cell a position opens as: 4 with choices, 3 when typing is
   // allowed, else 5; a check cell 8; 0 with status 4 off the page.

@@ -3,7 +3,9 @@
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "fields/FieldCell.h"
+#include "fields/FieldDetailCommand.h"
 #include "fields/FieldGrid.h"
+#include "fields/FieldTable.h"
 #include "framework/Dialog.h"
 #include "kit/ShellHost.h"
 #include "render/PageRenderer.h"
@@ -327,6 +329,7 @@ void FieldGridWindow::OnLButtonDown(UINT, CPoint point) {
     return;
   }
   SetCapture();
+  if (promoteOnAction_ && entryMode_ != 2) SetEntryMode(2);
   PressAt(point.x, point.y);
 }
 
@@ -388,6 +391,12 @@ void FieldGridWindow::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 }
 
 void FieldGridWindow::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+  TableFieldCell* table = grid_ != nullptr ? grid_->GetTableField() : nullptr;
+  if (table != nullptr && pScrollBar != nullptr && table->GetScrollBar() != nullptr &&
+      pScrollBar->GetSafeHwnd() == table->GetScrollBar()->GetSafeHwnd()) {
+    table->OnVScroll(nSBCode, nPos, pScrollBar);
+    return;
+  }
   FieldEditWindow::OnVScroll(nSBCode, nPos, pScrollBar);
   if (grid_ != nullptr) grid_->Relayout();
 }
@@ -408,10 +417,27 @@ LRESULT FieldGridWindow::OnFormUpdated(WPARAM, LPARAM lParam) {
 }
 
 StatusCode FieldGridWindow::DrawPage(const RECT& rect, CDC* dc, int whole) {
-  return FieldEditWindow::DrawPage(rect, dc, whole);
+  StatusCode st = FieldEditWindow::DrawPage(rect, dc, whole);
+  TableFieldCell* table = grid_ != nullptr ? grid_->GetTableField() : nullptr;
+  if (table != nullptr && dc != nullptr) table->Paint(dc);
+  return st;
 }
 
 BOOL FieldGridWindow::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  // The line's detail: its statement or schedule.
+  if ((nID == kCmdDetail || nID == kCmdLineDetail) && grid_ != nullptr) {
+    if (nCode == CN_UPDATE_COMMAND_UI) {
+      if (pExtra != nullptr) static_cast<CCmdUI*>(pExtra)->Enable(field_ != 0);
+      return TRUE;
+    }
+    if (nCode == CN_COMMAND) {
+      if (pHandlerInfo == nullptr) {
+        FieldDetailCommand command(this);
+        command.Run();
+      }
+      return TRUE;
+    }
+  }
   if (grid_ != nullptr && grid_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   return FieldEditWindow::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

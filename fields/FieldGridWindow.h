@@ -41,6 +41,9 @@ class FieldGridWindow : public FieldEditWindow {
   virtual StatusCode GoToField(uint16_t field, uint16_t sub, int scroll, int keep);
   StatusCode SetEntryMode(int32_t mode);
   int32_t GetEntryMode() const { return entryMode_; }
+  // Set by the entry pages' field windows: a press switches to entry mode 2.
+  void SetPromoteOnAction(uint16_t flag) { promoteOnAction_ = flag; }
+  uint16_t PromotesOnAction() const { return promoteOnAction_; }
   FieldGrid* GetFieldGrid() const { return grid_; }
   FieldCellFactory* GetFactory() const { return factory_; }
   int32_t GetViewId() const { return viewId_; }
@@ -114,5 +117,6 @@ class FieldGridWindow : public FieldEditWindow {
   int32_t hideInactive_ = 1;
   RECT fieldMargins_ = {0, 15, 0, 15};
   int32_t entryMode_ = 2;
+  uint16_t promoteOnAction_ = 0;
   int32_t viewId_;
 };

@@ -141,6 +141,11 @@ public:
 
   LinkHost* Host() const { return host_; }
   BridgeLibrary* Bridge() const { return bridge_.get(); }
+  // The other program's version as the link report prints it: the version
+  // entry of the personal-finance program's WIN.INI section or of the
+  // accounting program's settings file, as it stands; empty when it cannot
+  // be read.
+  static std::string ReportedProgramVersion(int32_t kind);
   // The program's text of a string id (the current resource module).
   static std::string Text(UINT id);
   // A string's text with its %1 (and %2) inserts filled.

@@ -191,6 +191,14 @@ uint16_t LinkController::DetectAccounting() {
   return accountingVersion_;
 }
 
+std::string LinkController::ReportedProgramVersion(int32_t kind) {
+  if (kind != kSessionAccounting) return Profile(Text(24408), Text(24410), Text(24409));
+  const std::string program = Profile(Text(9041), Text(24400), Text(24401));
+  const size_t slash = program.find_last_of("\\/");
+  if (program.empty() || slash == std::string::npos) return std::string();
+  return Profile(program.substr(0, slash) + kFolderSeparator + Text(24402), Text(24403), Text(24404), kSettingsDefault);
+}
+
 int LinkController::IsDataFilePresent(UINT stringId) const {
   std::string folder = LinkSession::ProgramFolder();
   if (!folder.empty() && folder.back() != '\\') folder += '\\';

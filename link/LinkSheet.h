@@ -65,6 +65,13 @@ public:
   void SetPeriodChanged() { periodChanged_ = 1; }
   // The tree pages reload when they are next shown or activated.
   void MarkTreePagesForReload();
+  // What a page's printed report names beside its title: the other
+  // program's version, the return and the document.
+  struct ReportHeader {
+    std::string programVersion, returnName, documentPath;
+  };
+  void SetReportHeader(const ReportHeader& header) { reportHeader_ = header; }
+  const ReportHeader& GetReportHeader() const { return reportHeader_; }
   LinkPage* ActiveLinkPage() const;
 
   BOOL OnInitDialog() override;
@@ -78,6 +85,7 @@ private:
   int16_t changed_ = 0;
   int periodChanged_ = 0;
   std::string startName_;
+  ReportHeader reportHeader_;
   LinkSession* session_ = nullptr;
   CWnd* messageParent_;
   std::vector<std::unique_ptr<LinkPage>> pages_;
@@ -280,60 +288,78 @@ private:
   uint16_t chosen_ = 0;
 };
 
-class CategoryChoiceDialog : public BaseDialog {
+// A choice between an entry of the dialog's list and a new name: the two
+// radio buttons follow the focus; OK refuses an empty or taken name and a
+// list with nothing selected (the name field takes the focus).
+class NameChoiceDialog : public BaseDialog {
 public:
-  CategoryChoiceDialog(const std::vector<LinkCategory>& categories, uint16_t taxLine,
-                       LinkPropertySheet* sheet, CWnd* parent);
-  BOOL OnInitDialog() override;
-  void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;
+  // 1: the chosen entry of the list (ChosenId); 0: a new name (NewName).
   int Choice() const { return choice_; }
   uint16_t ChosenId() const { return chosen_; }
   std::string NewName() const { return std::string(name_); }
   DECLARE_MESSAGE_MAP()
 
 protected:
+  struct Controls {
+    UINT name, list;       // the name field and the list
+    UINT empty, taken;     // the refusals of an empty and of a taken name
+    DWORD help;
+  };
+  NameChoiceDialog(UINT templateId, const Controls& controls, const char* defaultName, LinkPropertySheet* sheet,
+                   CWnd* parent);
+  BOOL OnInitDialog() override;
+  // The name field (at most 15 characters) and the list.
+  void DoDataExchange(CDataExchange* pDX) override;
+  // Adds the list's entries, each with its id as item data.
+  virtual void FillList() = 0;
+  virtual bool NameTaken(const std::string& name) const = 0;
   void OnNewName();
   void OnExisting();
   void OnNameFocus();
   void OnListFocus();
   void OnHelp();
 
-private:
-  const std::vector<LinkCategory>& categories_;
-  uint16_t taxLine_;
   LinkPropertySheet* sheet_;
   CListBox list_;
   CString name_;
+
+private:
+  Controls controls_;
   int choice_ = 1;
   uint16_t chosen_ = 0;
 };
 
-class ClassChoiceDialog : public BaseDialog {
+// A category with the line for the moved rows: one of the line's categories
+// or a new one.
+class CategoryChoiceDialog : public NameChoiceDialog {
+public:
+  CategoryChoiceDialog(const std::vector<LinkCategory>& categories, uint16_t taxLine,
+                       LinkPropertySheet* sheet, CWnd* parent);
+  DECLARE_MESSAGE_MAP()
+
+protected:
+  void FillList() override;
+  bool NameTaken(const std::string& name) const override;
+
+private:
+  const std::vector<LinkCategory>& categories_;
+  uint16_t taxLine_;
+};
+
+// A class for the moved rows: an existing one or a new one with its copy number.
+class ClassChoiceDialog : public NameChoiceDialog {
 public:
   ClassChoiceDialog(const std::vector<LinkClass>& classes, LinkPropertySheet* sheet, CWnd* parent);
-  BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
-  void OnOK() override;
-  int Choice() const { return choice_; }
-  uint16_t ChosenId() const { return chosen_; }
-  std::string NewName() const { return std::string(name_); }
   int CopyNumber() const { return copy_; }
   DECLARE_MESSAGE_MAP()
 
 protected:
-  void OnNewName();
-  void OnExisting();
-  void OnNameFocus();
-  void OnListFocus();
-  void OnHelp();
+  void FillList() override;
+  bool NameTaken(const std::string& name) const override;
 
 private:
   const std::vector<LinkClass>& classes_;
-  LinkPropertySheet* sheet_;
-  CListBox list_;
-  CString name_;
   int copy_ = 1;
-  int choice_ = 1;
-  uint16_t chosen_ = 0;
 };

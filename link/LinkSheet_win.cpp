@@ -11,6 +11,8 @@
 #include "framework/DataExchange.h"
 #include "framework/FileDialog.h"
 #include "framework/TestHook.h"
+#include "document/FormDocument.h"
+#include "document/FormShape.h"
 #include "link/CategoryTotals.h"
 #include "link/LinkController.h"
 #include "link/LinkDialogs.h"
@@ -932,6 +934,10 @@ void LinkPage::PrintTree() {
   LinkReportPrintJob job(&tree_, title, Kind());
   std::string name;
   if (session_->GetApplicationFileName(name) == 0) job.dataFile = name;
+  const LinkPropertySheet::ReportHeader& header = sheet_->GetReportHeader();
+  job.programVersion = header.programVersion;
+  job.returnName = header.returnName;
+  job.documentPath = header.documentPath;
   {
     WaitCursor wait;
     job.Print(pd.hDC, title.c_str());
@@ -1356,83 +1362,69 @@ void ShowExclamation(LinkPropertySheet* sheet, CWnd* self, UINT id) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CategoryChoiceDialog, BaseDialog)
+BEGIN_MESSAGE_MAP(NameChoiceDialog, BaseDialog)
 ON_BN_CLICKED(IDC_LINK_CHOICE_NEW, OnNewName)
 ON_BN_CLICKED(IDC_LINK_CHOICE_EXISTING, OnExisting)
-ON_EN_SETFOCUS(IDC_LINK_CATEGORY_NAME, OnNameFocus)
-ON_LBN_SETFOCUS(IDC_LINK_CATEGORY_LIST, OnListFocus)
 ON_BN_CLICKED(IDHELP, OnHelp)
 END_MESSAGE_MAP()
 
-CategoryChoiceDialog::CategoryChoiceDialog(const std::vector<LinkCategory>& categories, uint16_t taxLine,
-                                           LinkPropertySheet* sheet, CWnd* parent)
-    : BaseDialog(IDD_LINK_CATEGORY, parent), categories_(categories), taxLine_(taxLine), sheet_(sheet),
-      name_(kNewCategoryName) {}
+NameChoiceDialog::NameChoiceDialog(UINT templateId, const Controls& controls, const char* defaultName,
+                                   LinkPropertySheet* sheet, CWnd* parent)
+    : BaseDialog(templateId, parent), sheet_(sheet), name_(defaultName), controls_(controls) {}
 
-void CategoryChoiceDialog::DoDataExchange(CDataExchange* pDX) {
-  DDX_Text(pDX, IDC_LINK_CATEGORY_NAME, name_);
+void NameChoiceDialog::DoDataExchange(CDataExchange* pDX) {
+  DDX_Text(pDX, controls_.name, name_);
   DDV_MaxChars(pDX, name_, 15);
-  DDX_Control(pDX, IDC_LINK_CATEGORY_LIST, list_);
+  DDX_Control(pDX, controls_.list, list_);
 }
 
-BOOL CategoryChoiceDialog::OnInitDialog() {
+BOOL NameChoiceDialog::OnInitDialog() {
   BaseDialog::OnInitDialog();
   UpdateData(FALSE);
   CenterWindow();
-  for (const LinkCategory& c : categories_) {
-    if (c.TaxLine() != taxLine_) continue;
-    const int at = list_.AddString(c.name.c_str());
-    if (at >= 0) list_.SetItemData(at, c.key);
-  }
+  FillList();
   ::CheckRadioButton(m_hWnd, IDC_LINK_CHOICE_EXISTING, IDC_LINK_CHOICE_NEW,
                      list_.GetCount() > 0 ? IDC_LINK_CHOICE_EXISTING : IDC_LINK_CHOICE_NEW);
   if (list_.GetCount() > 0) list_.SetCurSel(0);
   return TRUE;
 }
 
-void CategoryChoiceDialog::OnNewName() {
+void NameChoiceDialog::OnNewName() {
   OnNameFocus();
-  ::SetFocus(::GetDlgItem(m_hWnd, IDC_LINK_CATEGORY_NAME));
+  ::SetFocus(::GetDlgItem(m_hWnd, controls_.name));
 }
 
-void CategoryChoiceDialog::OnExisting() {
+void NameChoiceDialog::OnExisting() {
   OnListFocus();
   list_.SetCurSel(0);
   ::SetFocus(list_.m_hWnd);
 }
 
-void CategoryChoiceDialog::OnNameFocus() {
+void NameChoiceDialog::OnNameFocus() {
   ::CheckRadioButton(m_hWnd, IDC_LINK_CHOICE_EXISTING, IDC_LINK_CHOICE_NEW, IDC_LINK_CHOICE_NEW);
 }
 
-void CategoryChoiceDialog::OnListFocus() {
+void NameChoiceDialog::OnListFocus() {
   ::CheckRadioButton(m_hWnd, IDC_LINK_CHOICE_EXISTING, IDC_LINK_CHOICE_NEW, IDC_LINK_CHOICE_EXISTING);
 }
 
-void CategoryChoiceDialog::OnHelp() {
-  if (CWinApp* app = AfxGetApp()) app->WinHelp(kHelpCategoryDialog);
+void NameChoiceDialog::OnHelp() {
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(controls_.help);
 }
 
-void CategoryChoiceDialog::OnOK() {
+void NameChoiceDialog::OnOK() {
   if (sheet_ && sheet_->IsDataFileChanged()) {
     EndDialog(IDCANCEL);
     return;
   }
   if (!UpdateData(TRUE)) return;
-  HWND nameField = ::GetDlgItem(m_hWnd, IDC_LINK_CATEGORY_NAME);
+  HWND nameField = ::GetDlgItem(m_hWnd, controls_.name);
   if (::IsDlgButtonChecked(m_hWnd, IDC_LINK_CHOICE_NEW) == BST_CHECKED) {
     const std::string name(name_);
-    if (name.empty()) {
-      ShowExclamation(sheet_, this, 24354);
+    if (name.empty() || NameTaken(name)) {
+      ShowExclamation(sheet_, this, name.empty() ? controls_.empty : controls_.taken);
       ::SetFocus(nameField);
       return;
-    }
-    for (const LinkCategory& c : categories_) {
-      if (c.name == name) {
-        ShowExclamation(sheet_, this, 24494);
-        ::SetFocus(nameField);
-        return;
-      }
     }
     choice_ = 0;
     EndDialog(IDOK);
@@ -1440,7 +1432,7 @@ void CategoryChoiceDialog::OnOK() {
   }
   const int at = list_.GetCurSel();
   if (at < 0) {
-    ShowExclamation(sheet_, this, 24354);
+    ShowExclamation(sheet_, this, controls_.empty);
     ::SetFocus(nameField);
     return;
   }
@@ -1449,29 +1441,51 @@ void CategoryChoiceDialog::OnOK() {
   EndDialog(IDOK);
 }
 
-BEGIN_MESSAGE_MAP(ClassChoiceDialog, BaseDialog)
-ON_BN_CLICKED(IDC_LINK_CHOICE_NEW, OnNewName)
-ON_BN_CLICKED(IDC_LINK_CHOICE_EXISTING, OnExisting)
+// The focus of the name field and of the list moves the radio buttons.
+BEGIN_MESSAGE_MAP(CategoryChoiceDialog, NameChoiceDialog)
+ON_EN_SETFOCUS(IDC_LINK_CATEGORY_NAME, OnNameFocus)
+ON_LBN_SETFOCUS(IDC_LINK_CATEGORY_LIST, OnListFocus)
+END_MESSAGE_MAP()
+
+CategoryChoiceDialog::CategoryChoiceDialog(const std::vector<LinkCategory>& categories, uint16_t taxLine,
+                                           LinkPropertySheet* sheet, CWnd* parent)
+    : NameChoiceDialog(IDD_LINK_CATEGORY,
+                       {IDC_LINK_CATEGORY_NAME, IDC_LINK_CATEGORY_LIST, 24354, 24494, kHelpCategoryDialog},
+                       kNewCategoryName, sheet, parent),
+      categories_(categories), taxLine_(taxLine) {}
+
+void CategoryChoiceDialog::FillList() {
+  for (const LinkCategory& c : categories_) {
+    if (c.TaxLine() != taxLine_) continue;
+    const int at = list_.AddString(c.name.c_str());
+    if (at >= 0) list_.SetItemData(at, c.key);
+  }
+}
+
+bool CategoryChoiceDialog::NameTaken(const std::string& name) const {
+  for (const LinkCategory& c : categories_) {
+    if (c.name == name) return true;
+  }
+  return false;
+}
+
+BEGIN_MESSAGE_MAP(ClassChoiceDialog, NameChoiceDialog)
 ON_EN_SETFOCUS(IDC_LINK_CLASS_NAME, OnNameFocus)
 ON_LBN_SETFOCUS(IDC_LINK_CLASS_LIST, OnListFocus)
-ON_BN_CLICKED(IDHELP, OnHelp)
 END_MESSAGE_MAP()
 
 ClassChoiceDialog::ClassChoiceDialog(const std::vector<LinkClass>& classes, LinkPropertySheet* sheet, CWnd* parent)
-    : BaseDialog(IDD_LINK_CLASS, parent), classes_(classes), sheet_(sheet), name_(kNewClassName) {}
+    : NameChoiceDialog(IDD_LINK_CLASS, {IDC_LINK_CLASS_NAME, IDC_LINK_CLASS_LIST, 24355, 24459, kHelpClassDialog},
+                       kNewClassName, sheet, parent),
+      classes_(classes) {}
 
 void ClassChoiceDialog::DoDataExchange(CDataExchange* pDX) {
-  DDX_Text(pDX, IDC_LINK_CLASS_NAME, name_);
-  DDV_MaxChars(pDX, name_, 15);
-  DDX_Control(pDX, IDC_LINK_CLASS_LIST, list_);
+  NameChoiceDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_LINK_CLASS_COPY, copy_);
   DDV_MinMaxInt(pDX, copy_, 1, 15);
 }
 
-BOOL ClassChoiceDialog::OnInitDialog() {
-  BaseDialog::OnInitDialog();
-  UpdateData(FALSE);
-  CenterWindow();
+void ClassChoiceDialog::FillList() {
   const bool personal = !sheet_ || !sheet_->GetSession() || sheet_->GetSession()->GetKind() == LinkSession::kPersonal;
   for (const LinkClass& c : classes_) {
     std::string text = c.Name();
@@ -1479,69 +1493,13 @@ BOOL ClassChoiceDialog::OnInitDialog() {
     const int at = list_.AddString(text.c_str());
     if (at >= 0) list_.SetItemData(at, c.Id());
   }
-  ::CheckRadioButton(m_hWnd, IDC_LINK_CHOICE_EXISTING, IDC_LINK_CHOICE_NEW,
-                     list_.GetCount() > 0 ? IDC_LINK_CHOICE_EXISTING : IDC_LINK_CHOICE_NEW);
-  if (list_.GetCount() > 0) list_.SetCurSel(0);
-  return TRUE;
 }
 
-void ClassChoiceDialog::OnNewName() {
-  OnNameFocus();
-  ::SetFocus(::GetDlgItem(m_hWnd, IDC_LINK_CLASS_NAME));
-}
-
-void ClassChoiceDialog::OnExisting() {
-  OnListFocus();
-  list_.SetCurSel(0);
-  ::SetFocus(list_.m_hWnd);
-}
-
-void ClassChoiceDialog::OnNameFocus() {
-  ::CheckRadioButton(m_hWnd, IDC_LINK_CHOICE_EXISTING, IDC_LINK_CHOICE_NEW, IDC_LINK_CHOICE_NEW);
-}
-
-void ClassChoiceDialog::OnListFocus() {
-  ::CheckRadioButton(m_hWnd, IDC_LINK_CHOICE_EXISTING, IDC_LINK_CHOICE_NEW, IDC_LINK_CHOICE_EXISTING);
-}
-
-void ClassChoiceDialog::OnHelp() {
-  if (CWinApp* app = AfxGetApp()) app->WinHelp(kHelpClassDialog);
-}
-
-void ClassChoiceDialog::OnOK() {
-  if (sheet_ && sheet_->IsDataFileChanged()) {
-    EndDialog(IDCANCEL);
-    return;
+bool ClassChoiceDialog::NameTaken(const std::string& name) const {
+  for (const LinkClass& c : classes_) {
+    if (LinkSession::CompareClassNames(c, name) == 0) return true;
   }
-  if (!UpdateData(TRUE)) return;
-  HWND nameField = ::GetDlgItem(m_hWnd, IDC_LINK_CLASS_NAME);
-  if (::IsDlgButtonChecked(m_hWnd, IDC_LINK_CHOICE_NEW) == BST_CHECKED) {
-    const std::string name(name_);
-    if (name.empty()) {
-      ShowExclamation(sheet_, this, 24355);
-      ::SetFocus(nameField);
-      return;
-    }
-    for (const LinkClass& c : classes_) {
-      if (LinkSession::CompareClassNames(c, name) == 0) {
-        ShowExclamation(sheet_, this, 24459);
-        ::SetFocus(nameField);
-        return;
-      }
-    }
-    choice_ = 0;
-    EndDialog(IDOK);
-    return;
-  }
-  const int at = list_.GetCurSel();
-  if (at < 0) {
-    ShowExclamation(sheet_, this, 24355);
-    ::SetFocus(nameField);
-    return;
-  }
-  chosen_ = static_cast<uint16_t>(list_.GetItemData(at));
-  choice_ = 1;
-  EndDialog(IDOK);
+  return false;
 }
 
 // ---- the host's sheet -------------------------------------------------------
@@ -1549,6 +1507,15 @@ void ClassChoiceDialog::OnOK() {
 StatusCode LinkHost::RunPropertySheet(LinkSession& session, std::string& dataFile, int sessionKind, int* accepted) {
   *accepted = 0;
   LinkPropertySheet sheet(dataFile, MainWindow());
+  LinkPropertySheet::ReportHeader header;
+  header.programVersion = LinkController::ReportedProgramVersion(sessionKind);
+  if (FormDocument* current = CurrentReturn()) {
+    TextString text;
+    if (current->GetFormLibrary() && current->GetFormLibrary()->DescriptorText(3, text) == kStatusOk && text.Text())
+      header.returnName = text.Text();
+  }
+  header.documentPath = DocumentPath();
+  sheet.SetReportHeader(header);
   const StatusCode status = sheet.Run(&session, sessionKind);
   dataFile = sheet.StartName();
   if (status == 0 && sheet.IsModified()) *accepted = 1;

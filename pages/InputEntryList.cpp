@@ -1,9 +1,16 @@
 #include "pages/InputEntryList.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
+#include "document/FieldBinding.h"
+#include "document/FormInstance.h"
+#include "document/FormShape.h"
+#include "document/value/ValueRecord.h"
+#include "fields/value/FieldValue.h"
 #include "framework/Wnd.h"
+#include "pages/EntryWindows.h"
 #include "pages/PageController.h"
 
 namespace {
@@ -138,8 +145,68 @@ class EditEntry : public LabelledEntry {
       : LabelledEntry(status, list, position, nextId) {
     if (*status != kStatusOk) return;
     first_ = MakeWindow("STATIC", TextOf(label_).c_str(), SS_LEFT | SS_CENTERIMAGE, nextId);
-    second_ = MakeWindow("EDIT", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, nextId);
-    if (first_ == nullptr || second_ == nullptr) *status = 4;
+    if (first_ == nullptr) {
+      *status = 4;
+      return;
+    }
+    CWnd* parent = list->GetPageController()->GetSite()->GetEntryParent();
+    const RECT empty = {0, 0, 0, 0};
+    if (IsFieldBound()) {
+      FormInstance* instance = nullptr;
+      uint16_t field = 0, sub = 0;
+      uint8_t kind = 0;
+      *status = ResolveField(&instance, &field, &sub, &kind, nullptr);
+      if (*status != kStatusOk) return;
+      auto window = std::make_unique<EntryEditWindow>();
+      *status = window->Create(list->GetPageController()->GetSite(), parent, empty, instance, field, sub, *nextId);
+      fieldWindow_ = window.get();
+      edit_ = std::move(window);
+    } else {
+      auto window = std::make_unique<EntryShortEditWindow>(this);
+      *status = window->Create(empty, *nextId);
+      edit_ = std::move(window);
+    }
+    if (*status != kStatusOk || edit_->GetSafeHwnd() == nullptr) {
+      if (*status == kStatusOk) *status = 4;
+      return;
+    }
+    ++*nextId;
+    second_ = edit_->m_hWnd;
+    SetEntryFont(second_);
+  }
+  ~EditEntry() override {
+    edit_.reset();
+    second_ = nullptr;
+  }
+  int CommitPending(StatusCode* status) override {
+    *status = kStatusOk;
+    auto* commit = dynamic_cast<EntryCommit*>(edit_.get());
+    return commit != nullptr ? commit->CommitNow() : 1;
+  }
+  StatusCode SyncEditWindow() override { return fieldWindow_ != nullptr ? fieldWindow_->SyncEditWindow() : kStatusOk; }
+  // The text goes in again once the window has its width, so that it shows
+  // from its start.
+  StatusCode Layout(const RECT& area, RECT* running, InputEntry* previous, uint16_t* maxRight,
+                    uint16_t* maxBottom) override {
+    StatusCode status = LabelledEntry::Layout(area, running, previous, maxRight, maxBottom);
+    if (status != kStatusOk) return status;
+    ::SendMessageA(second_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(1, 1));
+    const LRESULT modified = ::SendMessageA(second_, EM_GETMODIFY, 0, 0);
+    const int length = ::GetWindowTextLengthA(second_);
+    std::string text(size_t(length) + 1, '\0');
+    ::GetWindowTextA(second_, &text[0], length + 1);
+    ::SetWindowTextA(second_, text.c_str());
+    ::SendMessageA(second_, EM_SETSEL, 0, -1);
+    ::SendMessageA(second_, EM_SETMODIFY, WPARAM(modified), 0);
+    return kStatusOk;
+  }
+  int OnCommand(StatusCode* result, WPARAM wParam, LPARAM, uint16_t*, uint16_t*) override {
+    if (second_ == nullptr || LOWORD(wParam) != ::GetDlgCtrlID(second_)) return 0;
+    if (HIWORD(wParam) == EN_SETFOCUS) {
+      *result = SetFocusTo(second_);
+      return 1;
+    }
+    return HIWORD(wParam) == EN_KILLFOCUS ? 1 : 0;
   }
 
  protected:
@@ -148,6 +215,10 @@ class EditEntry : public LabelledEntry {
     SIZE size = {LONG(chars * AverageCharWidth(second_)), LONG(LineHeight(second_))};
     return AddMargins(size, 1, 0);
   }
+
+ private:
+  std::unique_ptr<CEdit> edit_;
+  EntryEditWindow* fieldWindow_ = nullptr;
 };
 
 class DropDownEntry : public LabelledEntry {
@@ -170,8 +241,28 @@ class DropDownEntry : public LabelledEntry {
   }
   // Nothing selected until the value matches a choice; showing writes nothing.
   StatusCode Refresh() override {
-    ::SendMessageA(second_, CB_SETCURSEL, WPARAM(-1), 0);
-    return kStatusOk;
+    uint16_t index = 0;
+    TextString text;
+    StatusCode status = FindCurrentChoice(&index, &text);
+    ::SendMessageA(second_, CB_SETCURSEL, index != 0 ? WPARAM(index - 1) : WPARAM(-1), 0);
+    return status;
+  }
+  StatusCode Store() override {
+    const LRESULT s = ::SendMessageA(second_, CB_GETCURSEL, 0, 0);
+    return s == CB_ERR ? kStatusOk : WriteChoice(uint16_t(s + 1), 1, nullptr);
+  }
+  uint16_t ChoiceOfWindow(HWND) override {
+    const LRESULT s = ::SendMessageA(second_, CB_GETCURSEL, 0, 0);
+    return s == CB_ERR ? 0 : uint16_t(s + 1);
+  }
+  int OnCommand(StatusCode* result, WPARAM wParam, LPARAM, uint16_t*, uint16_t*) override {
+    if (LOWORD(wParam) != ::GetDlgCtrlID(second_)) return 0;
+    switch (HIWORD(wParam)) {
+      case CBN_SETFOCUS: *result = SetFocusTo(second_); return 1;
+      case CBN_KILLFOCUS:
+      case CBN_SELENDOK: *result = Store(); return 1;
+      default: return 0;
+    }
   }
 
  protected:
@@ -201,6 +292,62 @@ class CheckEntry : public InputEntry {
     SIZE size = AddMargins(MeasureText(first_, TextOf(label_).c_str()), 2, 0);
     size.cy = std::max<LONG>(size.cy, 16);
     return Place(GetPlacement(), area, running, *maxRight, *maxBottom, first_, size.cx, size.cy);
+  }
+  StatusCode Refresh() override {
+    uint16_t checked = 0;
+    if (IsFieldBound()) {
+      FormInstance* instance = nullptr;
+      uint16_t field = 0, sub = 0;
+      uint8_t kind = 0;
+      StatusCode status = ResolveField(&instance, &field, &sub, &kind, nullptr);
+      if (status != kStatusOk) return status;
+      CheckFieldValue value;
+      status = value.Bind(instance, field, sub, checked);
+      if (status != kStatusOk) return status;
+    } else {
+      ValueRecord* value = GetList()->GetEngine()->GetVariableValue(GetVariableId());
+      checked = value != nullptr && !value->IsEmpty() && value->ToInteger() != 0 ? 1 : 0;
+      delete value;
+    }
+    ::SendMessageA(first_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    return kStatusOk;
+  }
+  // A store of the same state changes nothing.
+  StatusCode Store() override {
+    const uint16_t checked = ::SendMessageA(first_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    if (IsFieldBound()) {
+      FormInstance* instance = nullptr;
+      uint16_t field = 0, sub = 0;
+      uint8_t kind = 0;
+      StatusCode status = ResolveField(&instance, &field, &sub, &kind, nullptr);
+      if (status != kStatusOk) return status;
+      CheckFieldValue value;
+      uint16_t current = 0;
+      status = value.Bind(instance, field, sub, current);
+      if (status != kStatusOk || current == checked) return status;
+      return value.SetChecked(checked);
+    }
+    ValueRecord* current = GetList()->GetEngine()->GetVariableValue(GetVariableId());
+    const uint16_t was = current != nullptr && !current->IsEmpty() && current->ToInteger() != 0 ? 1 : 0;
+    const bool known = current != nullptr && !current->IsEmpty();
+    delete current;
+    if (known && was == checked) return kStatusOk;
+    StatusCode status = kStatusOk;
+    ValueRecord* value = ValueRecord::Make(&status, 3, 0, int64_t(checked));
+    if (value == nullptr) return 3;
+    return GetList()->GetEngine()->SetVariableValue(GetVariableId(), value);
+  }
+  int OnCommand(StatusCode* result, WPARAM wParam, LPARAM, uint16_t*, uint16_t*) override {
+    if (LOWORD(wParam) != ::GetDlgCtrlID(first_)) return 0;
+    if (HIWORD(wParam) == BN_CLICKED) {
+      *result = Store();
+      return 1;
+    }
+    if (HIWORD(wParam) == BN_SETFOCUS) {
+      *result = SetFocusTo(first_);
+      return 1;
+    }
+    return 0;
   }
 };
 
@@ -265,8 +412,35 @@ class RadioEntry : public InputEntry {
   }
   // Nothing checked until the value matches a choice; showing writes nothing.
   StatusCode Refresh() override {
-    for (HWND w : choices_) ::SendMessageA(w, BM_SETCHECK, BST_UNCHECKED, 0);
+    uint16_t index = 0;
+    TextString text;
+    StatusCode status = FindCurrentChoice(&index, &text);
+    for (size_t i = 0; i < choices_.size(); ++i) {
+      ::SendMessageA(choices_[i], BM_SETCHECK, i + 1 == index ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    return status;
+  }
+  StatusCode Store() override {
+    for (size_t i = 0; i < choices_.size(); ++i) {
+      if (::SendMessageA(choices_[i], BM_GETCHECK, 0, 0) == BST_CHECKED) return WriteChoice(uint16_t(i + 1), 1, nullptr);
+    }
     return kStatusOk;
+  }
+  uint16_t ChoiceOfWindow(HWND window) override {
+    for (size_t i = 0; i < choices_.size(); ++i) {
+      if (choices_[i] == window) return uint16_t(i + 1);
+    }
+    return 0;
+  }
+  int OnCommand(StatusCode* result, WPARAM wParam, LPARAM, uint16_t*, uint16_t*) override {
+    for (HWND w : choices_) {
+      if (LOWORD(wParam) != ::GetDlgCtrlID(w)) continue;
+      if (HIWORD(wParam) == BN_CLICKED) *result = Store();
+      else if (HIWORD(wParam) == BN_SETFOCUS) *result = SetFocusTo(w);
+      else return 0;
+      return 1;
+    }
+    return 0;
   }
 };
 
@@ -302,8 +476,31 @@ class ListBoxEntry : public InputEntry {
     return Place(GetPlacement(), area, running, *maxRight, *maxBottom, second_, size.cx, size.cy);
   }
   StatusCode Refresh() override {
-    ::SendMessageA(second_, LB_SETCURSEL, WPARAM(-1), 0);
-    return kStatusOk;
+    uint16_t index = 0;
+    TextString text;
+    StatusCode status = FindCurrentChoice(&index, &text);
+    ::SendMessageA(second_, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageA(second_, LB_SETCURSEL, index != 0 ? WPARAM(index - 1) : WPARAM(-1), 0);
+    ::SendMessageA(second_, WM_SETREDRAW, TRUE, 0);
+    return status;
+  }
+  StatusCode Store() override {
+    const LRESULT s = ::SendMessageA(second_, LB_GETCURSEL, 0, 0);
+    return s == LB_ERR ? kStatusOk : WriteChoice(uint16_t(s + 1), 1, nullptr);
+  }
+  uint16_t ChoiceOfWindow(HWND) override {
+    const LRESULT s = ::SendMessageA(second_, LB_GETCURSEL, 0, 0);
+    return s == LB_ERR ? 0 : uint16_t(s + 1);
+  }
+  int OnCommand(StatusCode* result, WPARAM wParam, LPARAM, uint16_t*, uint16_t*) override {
+    if (LOWORD(wParam) != ::GetDlgCtrlID(second_)) return 0;
+    switch (HIWORD(wParam)) {
+      case LBN_DBLCLK: ::PostMessageA(second_, WM_KEYDOWN, VK_RETURN, 0); return 1;
+      case LBN_SETFOCUS: *result = SetFocusTo(second_); return 1;
+      case LBN_SELCHANGE:
+      case LBN_KILLFOCUS: *result = Store(); return 1;
+      default: return 0;
+    }
   }
 };
 
@@ -355,6 +552,174 @@ HWND InputEntry::MakeWindow(const char* cls, const char* text, DWORD style, uint
   HFONT font = workspace != nullptr ? HFONT(::SendMessageA(workspace, WM_GETFONT, 0, 0)) : nullptr;
   ::SendMessageA(w, WM_SETFONT, WPARAM(font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return w;
+}
+
+void InputEntry::SetEntryFont(HWND window) {
+  if (window == nullptr) return;
+  HWND workspace = list_->GetWorkspace();
+  HFONT font = workspace != nullptr ? HFONT(::SendMessageA(workspace, WM_GETFONT, 0, 0)) : nullptr;
+  ::SendMessageA(window, WM_SETFONT, WPARAM(font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+}
+
+std::string InputEntry::Normalise(const std::string& text) {
+  size_t b = 0, e = text.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
+  std::string out = text.substr(b, e - b);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+StatusCode InputEntry::ResolveField(FormInstance** instance, uint16_t* field, uint16_t* sub, uint8_t* kind,
+                                    TextString* text) {
+  *instance = nullptr;
+  FieldBinding* binding = list_->GetPageController()->GetFieldBinding();
+  StatusCode status = kStatusOk;
+  FormInstance* f = binding != nullptr ? binding->GetFormInstance(&status) : nullptr;
+  if (status != kStatusOk) return status;
+  NameKey name;
+  uint16_t s = 0;
+  status = GetFieldName(&name, &s);
+  if (status != kStatusOk) return status;
+  if (f == nullptr) return 118;
+  const uint16_t number = f->GetFieldNumber(name, status);
+  if (status != kStatusOk) return status;
+  const FieldEntry* entry = f->GetFieldEntry(status, number);
+  if (status != kStatusOk) return status;
+  if (entry == nullptr) return 213;
+  *instance = f;
+  *field = number;
+  *sub = s;
+  if (kind != nullptr) *kind = entry->code;
+  if (text != nullptr) {
+    text->AssignText("");
+    FieldObject* object = f->FindField(status, name, s, false);
+    status = kStatusOk;
+    if (object != nullptr) status = object->FormatText(*text, 1);
+  }
+  return status;
+}
+
+StatusCode InputEntry::FindCurrentChoice(uint16_t* index, TextString* text) {
+  ValueRecord* value = nullptr;
+  uint8_t kind = 0;
+  StatusCode status = kStatusOk;
+  if (!IsFieldBound()) {
+    value = list_->GetEngine()->GetVariableValue(GetVariableId());
+    if (value != nullptr) {
+      status = value->ToText(*text, 1, 0);
+      if (status != kStatusOk) {
+        delete value;
+        return status;
+      }
+    }
+  } else {
+    FormInstance* instance = nullptr;
+    uint16_t field = 0, sub = 0;
+    status = ResolveField(&instance, &field, &sub, &kind, text);
+    if (status != kStatusOk) return status;
+    value = instance->GetFieldValueObject(status, field, sub, false);
+    if (status != kStatusOk) {
+      delete value;
+      return status;
+    }
+  }
+  if (value == nullptr || value->IsEmpty()) {
+    delete value;
+    return kStatusOk;
+  }
+  *index = 0;
+  if (kind == 1) {
+    const int32_t n = value->ToInteger();
+    *index = n > 0 && n <= GetChoiceCount() ? uint16_t(n) : 0;
+  } else {
+    const std::string key = Normalise(TextOf(*text));
+    const uint8_t code = value->GetKind();
+    for (uint16_t i = 1; i <= GetChoiceCount() && *index == 0; ++i) {
+      TextString choice;
+      GetChoiceText(uint16_t(i - 1), &choice);
+      if (code == 7 || code > 21) {
+        if (Normalise(TextOf(choice)) == key) *index = i;
+        continue;
+      }
+      StatusCode made = kStatusOk;
+      ValueRecord* other = ValueRecord::Make(&made, code, value->GetSubKind(), TextOf(choice).c_str());
+      if (other == nullptr) {
+        status = 3;
+        break;
+      }
+      if (!other->IsEmpty() && value->Equals(*other, 1)) *index = i;
+      delete other;
+    }
+  }
+  delete value;
+  return status;
+}
+
+StatusCode InputEntry::WriteChoice(uint16_t choice, int16_t notify, const TextString* text) {
+  TextString chosen;
+  if (text != nullptr) {
+    chosen.Assign(*text);
+  } else {
+    StatusCode status = GetChoiceText(uint16_t(choice - 1), &chosen);
+    if (status != kStatusOk) return status;
+  }
+  if (!IsFieldBound()) {
+    StatusCode status = kStatusOk;
+    ValueRecord* value = ValueRecord::Make(&status, 7, 0, TextOf(chosen).c_str());
+    if (value == nullptr) return 3;
+    return list_->GetEngine()->SetVariableValue(GetVariableId(), value);
+  }
+  FormInstance* instance = nullptr;
+  uint16_t field = 0, sub = 0;
+  uint8_t kind = 0;
+  StatusCode status = ResolveField(&instance, &field, &sub, &kind, nullptr);
+  if (status != kStatusOk) return status;
+  if (kind == 1) {
+    // The choice's own option field; the store keeps the group one-of.
+    CheckFieldValue option;
+    uint16_t checked = 0;
+    status = option.Bind(instance, uint16_t(field + choice), sub, checked);
+    if (status == kStatusOk && !checked) status = option.SetChecked(1);
+  } else {
+    const FieldEntry* entry = instance->GetFieldEntry(status, field);
+    if (entry == nullptr) return status != kStatusOk ? status : 213;
+    StatusCode made = kStatusOk;
+    ValueRecord* wanted = ValueRecord::Make(&made, entry->code, entry->subKind, TextOf(chosen).c_str());
+    if (wanted == nullptr) return 3;
+    ValueRecord* current = instance->GetFieldValueObject(status, field, sub, false);
+    const bool same = status == kStatusOk && current != nullptr && current->Equals(*wanted, 0);
+    delete current;
+    delete wanted;
+    if (status != kStatusOk || same) return status;
+    StatusCode st = kStatusOk;
+    FieldValue value(&st);
+    TextString shown;
+    status = value.Load(shown, instance, field, sub);
+    if (status != kStatusOk) return status;
+    TextString typed(chosen);
+    uint16_t warning = 0;
+    status = value.Parse(typed, warning);
+    if (status == kStatusOk && warning != 0 && warning != 5) status = 4;
+  }
+  if (status == kStatusOk && notify && (GetKind() == kEntryDrop || GetKind() == kEntryList) && kind == 1) {
+    if (HWND w = GetTabStopWindow()) SetFocusTo(w);
+  }
+  return status;
+}
+
+StatusCode InputEntry::SetFocusTo(HWND window) {
+  if (GetKind() < kEntryEdit || !IsFieldBound()) return kStatusOk;
+  FormInstance* instance = nullptr;
+  uint16_t field = 0, sub = 0;
+  uint8_t kind = 0;
+  StatusCode status = ResolveField(&instance, &field, &sub, &kind, nullptr);
+  if (status != kStatusOk) return status;
+  StatusCode st = kStatusOk;
+  const FieldEntry* entry = instance->GetFieldEntry(st, field);
+  if (entry != nullptr && entry->part2) return kStatusOk;
+  if (kind == 1) field = uint16_t(field + ChoiceOfWindow(window));
+  return list_->GetPageController()->GetFieldBinding()->SetPosition(field, sub);
 }
 
 HWND InputEntry::FindControl(uint16_t id) {
@@ -593,6 +958,26 @@ StatusCode InputEntryList::RefreshAll() {
   if (empty_) return kStatusOk;
   for (auto& entry : entries_) {
     StatusCode status = entry->Refresh();
+    if (status != kStatusOk) return status;
+  }
+  return kStatusOk;
+}
+
+int InputEntryList::CommitAll(StatusCode* status) {
+  *status = kStatusOk;
+  if (empty_) return 1;
+  for (auto& entry : entries_) {
+    StatusCode st = kStatusOk;
+    if (!entry->CommitPending(&st)) return 0;
+    if (st != kStatusOk && *status == kStatusOk) *status = st;
+  }
+  return 1;
+}
+
+StatusCode InputEntryList::SyncEditWindows() {
+  if (empty_) return kStatusOk;
+  for (auto& entry : entries_) {
+    StatusCode status = entry->SyncEditWindow();
     if (status != kStatusOk) return status;
   }
   return kStatusOk;

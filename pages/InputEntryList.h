@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/Status.h"
@@ -16,6 +17,7 @@
 #include "pages/PageEngine.h"
 #include "pages/interview/InterviewEngine.h"
 
+class FormInstance;
 class InputEntryList;
 class PageController;
 
@@ -32,7 +34,17 @@ class InputEntry : public EngineEntryBase {
                             uint16_t* maxBottom);
   virtual HWND GetTabStopWindow() { return first_; }
   virtual void Show();
+  // Puts the current value into the controls; never writes the return.
   virtual StatusCode Refresh() { return kStatusOk; }
+  // Writes the value the controls show to the field or variable.
+  virtual StatusCode Store() { return kStatusOk; }
+  // Commits what the entry holds before the page moves on: 0 when a value
+  // was refused and the page must wait (the refusal is on its way), else 1
+  // with the status of the store.
+  virtual int CommitPending(StatusCode* status) {
+    *status = Store();
+    return 1;
+  }
   virtual int OnCommand(StatusCode* result, WPARAM wParam, LPARAM lParam, uint16_t* finished, uint16_t* moved);
   virtual StatusCode SyncEditWindow() { return kStatusOk; }
 
@@ -54,9 +66,28 @@ class InputEntry : public EngineEntryBase {
   SIZE MeasureText(HWND window, const char* text);
   // The label with every '&' doubled.
   static StatusCode AppendEscaped(const char* source, TextString* target);
+  // The field the entry edits, in the page's bound instance: its number,
+  // sub-position, kind (1: one field per choice after it) and value as
+  // display text; 118 without a bound instance.
+  StatusCode ResolveField(FormInstance** instance, uint16_t* field, uint16_t* sub, uint8_t* kind, TextString* text);
+  // The 1-based choice that matches the current value, 0 for none; the
+  // index is left alone when there is no value.
+  StatusCode FindCurrentChoice(uint16_t* index, TextString* text);
+  // Stores choice (1-based) as the value, or text for the choice when given.
+  // In a group of one field per choice the choice's field becomes 1 and the
+  // others 0.
+  StatusCode WriteChoice(uint16_t choice, int16_t notify, const TextString* text);
+  // Moves the page's field binding to the field the window edits.
+  StatusCode SetFocusTo(HWND window);
+  // Which choice (1-based) the window stands for; 0 for none.
+  virtual uint16_t ChoiceOfWindow(HWND) { return 0; }
+  // Upper-cased, trimmed.
+  static std::string Normalise(const std::string& text);
 
  protected:
   HWND MakeWindow(const char* cls, const char* text, DWORD style, uint16_t* nextId);
+  // The workspace's entry font.
+  void SetEntryFont(HWND window);
 
   InputEntryList* list_;
   uint16_t position_;
@@ -83,6 +114,11 @@ class InputEntryList {
   void AssignColumns(uint16_t* columns);
   StatusCode FitTrailingButtons(const RECT& content, int32_t pageBottom);
   StatusCode RefreshAll();
+  // Commits every entry; 0 when one refused its value (the page waits).
+  int CommitAll(StatusCode* status);
+  // The edit windows show their fields again (another window changed the
+  // instance).
+  StatusCode SyncEditWindows();
   void ShowAll();
   InputEntry* FindByControlId(uint16_t id);
   InputEntry* FindByWindow(HWND window);

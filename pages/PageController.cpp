@@ -1,5 +1,6 @@
 #include "pages/PageController.h"
 
+#include "document/FieldBinding.h"
 #include "framework/Afx.h"
 #include "pages/InputEntryList.h"
 #include "render/ResourceString.h"
@@ -202,7 +203,16 @@ StatusCode PageController::RunPageChecks(uint16_t* finished, uint16_t* moved) {
   return status;
 }
 
+int PageController::CommitEntries(StatusCode* status) {
+  *status = kStatusOk;
+  if (!entries_ || committing_) return 1;
+  return entries_->CommitAll(status);
+}
+
 StatusCode PageController::OnContinue(uint16_t* finished, uint16_t* moved) {
+  StatusCode stored = kStatusOk;
+  if (!CommitEntries(&stored)) return kStatusOk;
+  if (stored != kStatusOk) return stored;
   if (site_->HistoryMarkSet()) site_->ResetBackRun();
   uint16_t a = 0, b = 0;
   const bool tracked = pageKind_ == 1 && engine_->GetPosition(&a, &b) != 0;
@@ -220,6 +230,9 @@ StatusCode PageController::OnContinue(uint16_t* finished, uint16_t* moved) {
 }
 
 StatusCode PageController::OnBack(uint16_t* moved) {
+  StatusCode stored = kStatusOk;
+  if (!CommitEntries(&stored)) return kStatusOk;
+  if (stored != kStatusOk) return stored;
   if (!backInSequence_) {
     if (engineBack_) engine_->StepBack();
     return site_->GoBack();
@@ -279,7 +292,12 @@ void PageController::SetCaption(HWND control, uint16_t id) {
 StatusCode PageController::ShowPage() {
   PageDescription page;
   int32_t mode = mode_;
-  StatusCode status = engine_->DescribePage(&page, nullptr, &chosen_, &mode);
+  if (!binding_ && engine_->GetDocument() != nullptr) {
+    StatusCode made = kStatusOk;
+    binding_ = std::make_unique<FieldBinding>(&made, engine_->GetDocument());
+    if (made != kStatusOk) binding_.reset();
+  }
+  StatusCode status = engine_->DescribePage(&page, binding_.get(), &chosen_, &mode);
   if (status != kStatusOk) return status;
   mode_ = pageKind_ == 2 ? 1 : pageKind_ == 4 ? 2 : mode;
   band_ = page.band;

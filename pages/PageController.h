@@ -17,6 +17,7 @@
 #include "pages/PageEngine.h"
 
 class CWnd;
+class FieldBinding;
 class InputEntryList;
 class InterviewPosition;
 
@@ -41,6 +42,8 @@ class PageSite {
   // the entries.
   virtual CWnd* GetWorkspace() = 0;
   virtual int IsActive() = 0;
+  // Cleared while an entry window holds back a refused value.
+  virtual void SetActive(int) {}
   // Leaves the pages towards the previous screen.
   virtual StatusCode GoBack() = 0;
   virtual int CanGoBack() = 0;
@@ -108,6 +111,12 @@ class PageController {
   HWND GetContinueControl() const { return continue_; }
   HWND GetBackControl() const { return back_; }
   InputEntryList* GetEntryList() const { return entries_.get(); }
+  // Where the page writes: its form instance and the field being answered
+  // (null while the engine has no return).
+  FieldBinding* GetFieldBinding() const { return binding_.get(); }
+  // Commits every entry before the page is left; 0 when a refused value
+  // keeps the page (the refusal shows once the focus is back).
+  int CommitEntries(StatusCode* status);
 
  protected:
   // Called before Continue or Back runs.
@@ -131,4 +140,5 @@ class PageController {
   uint16_t engineBack_ = 0;
   int firstShow_ = 1;
   std::unique_ptr<InputEntryList> entries_;
+  std::unique_ptr<FieldBinding> binding_;
 };

@@ -1,6 +1,13 @@
 #include "pages/PageEngine.h"
 
+#include "document/value/ValueRecord.h"
 #include "pages/interview/InterviewEngine.h"
+
+ValueRecord* PageEngine::GetVariableValue(uint16_t) { return nullptr; }
+StatusCode PageEngine::SetVariableValue(uint16_t, ValueRecord* taken) {
+  delete taken;
+  return 4;
+}
 
 uint16_t InterviewPageEngine::GetMode() const { return engine_->GetMode(); }
 StatusCode InterviewPageEngine::SetMode(uint16_t pageKind) { return engine_->SetMode(pageKind); }
@@ -36,4 +43,9 @@ int InterviewPageEngine::GetFocusEntry(uint16_t* index) const { return engine_->
 StatusCode InterviewPageEngine::GetEntryLayout(uint16_t index, int32_t* placement,
                                                const EntryDescription** handle) const {
   return engine_->GetEntryLayout(index, placement, handle);
+}
+FormDocument* InterviewPageEngine::GetDocument() const { return engine_->GetDocument(); }
+ValueRecord* InterviewPageEngine::GetVariableValue(uint16_t id) { return engine_->GetVariableValue(id); }
+StatusCode InterviewPageEngine::SetVariableValue(uint16_t id, ValueRecord* taken) {
+  return engine_->SetVariableValue(id, taken);
 }

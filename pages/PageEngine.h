@@ -8,6 +8,8 @@
 #include "foundation/TextString.h"
 
 class FieldBinding;
+class FormDocument;
+class ValueRecord;
 class FormattedText;
 class InterviewEngine;
 class InterviewPosition;
@@ -46,6 +48,13 @@ class PageEngine {
   virtual StatusCode GetEntryKind(uint16_t index, uint16_t* kind) const = 0;
   virtual int GetFocusEntry(uint16_t* index) const = 0;
   virtual StatusCode GetEntryLayout(uint16_t index, int32_t* placement, const EntryDescription** handle) const = 0;
+  // The return the pages write into (null: none, the entries then hold
+  // nothing of their own).
+  virtual FormDocument* GetDocument() const { return nullptr; }
+  // A variable's value (a new record the caller deletes), or null.
+  virtual ValueRecord* GetVariableValue(uint16_t id);
+  // Takes the value.
+  virtual StatusCode SetVariableValue(uint16_t id, ValueRecord* taken);
 };
 
 // The engine of a return.
@@ -70,6 +79,9 @@ class InterviewPageEngine : public PageEngine {
   StatusCode GetEntryKind(uint16_t index, uint16_t* kind) const override;
   int GetFocusEntry(uint16_t* index) const override;
   StatusCode GetEntryLayout(uint16_t index, int32_t* placement, const EntryDescription** handle) const override;
+  FormDocument* GetDocument() const override;
+  ValueRecord* GetVariableValue(uint16_t id) override;
+  StatusCode SetVariableValue(uint16_t id, ValueRecord* taken) override;
 
  private:
   InterviewEngine* engine_;

@@ -66,6 +66,7 @@ class PagePaneController : public PaneController, public PageSite {
   // PageSite.
   CWnd* GetWorkspace() override;
   int IsActive() override { return PaneController::IsActive(); }
+  void SetActive(int flag) override { PaneController::SetActive(flag); }
   StatusCode GoBack() override { return PaneController::GoBack(); }
   int CanGoBack() override { return PaneController::CanGoBack(); }
   StatusCode GetRedirectPage(InterviewPosition** page, short* mode) override;

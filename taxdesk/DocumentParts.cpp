@@ -46,6 +46,16 @@ class DocumentLinkHost : public LinkHost {
     PendingWorkRunner(*source, *app).RunAll(&status);
   }
   void ShowFormInstance(FormInstance* instance) override { document_->ShowFormInstance(instance, 0, 0); }
+  bool FieldUnderCaret(FormInstance** instance, uint16_t* field, uint16_t* sub) override {
+    auto* view = DYNAMIC_DOWNCAST(FieldGridWindow, ActiveFormWindow(document_));
+    if (view == nullptr || view->GetFormInstance() == nullptr) return false;
+    view->GetPosition(*field, *sub);
+    *instance = view->GetFormInstance();
+    return *field != 0;
+  }
+  void RefreshActiveField() override {
+    if (CWnd* view = ActiveFormWindow(document_)) ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+  }
 
  private:
   ProgramDocument* document_;

@@ -13,6 +13,7 @@
 #include "workspace/ItemListPageMaker.h"
 #include "workspace/WorkspaceFactory.h"
 #include "workspace/WorkspaceWindow.h"
+#include "workspace/screens/FamilyScreenFactory.h"
 #include "pages/PagePaneController.h"
 #include "app/ProgramResourceHolder.h"
 #include "app/SessionEnvironment.h"
@@ -30,9 +31,9 @@
 namespace {
 
 // The application's workspace factory: the resource holder, the
-// document's navigation module and the frame pieces; the workspace parts
-// are the base's.
-class ProgramWorkspaceFactory : public WorkspaceFactory {
+// document's navigation module and the frame pieces; the screens are the
+// families'.
+class ProgramWorkspaceFactory : public FamilyScreenFactory {
  public:
   ResourceHolder* CreateResourceHolder() override {
     auto* holder = new ProgramResourceHolder;

@@ -1,5 +1,7 @@
 #include "workspace/ScreenBase.h"
 
+#include "app/DocumentObject.h"
+#include "app/PrintCommand.h"
 #include "foundation/ResourceScope.h"
 #include "kit/DialogTemplate.h"
 #include "kit/ShellHost.h"
@@ -212,7 +214,9 @@ void ScreenBase::OnBack() {
 }
 
 BOOL ScreenBase::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (nCode > 0 && pHandlerInfo == nullptr && HandleNotification(nID, nCode)) return TRUE;
   if (nCode == CN_COMMAND && pHandlerInfo == nullptr) {
+    if (HandleCommand(nID)) return TRUE;
     if (nID == kContinueControl) {
       OnContinue();
       return TRUE;
@@ -227,4 +231,52 @@ BOOL ScreenBase::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     }
   }
   return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+namespace {
+
+// The document's print module, by its fixed name.
+const char kPrintModuleName[] = "PrintModule";
+
+PrintCommand* PrintModuleOf(PaneController* controller) {
+  WorkspaceWindow* window = controller ? controller->GetWorkspaceWindow() : nullptr;
+  DocumentObject* document = window ? window->GetDocumentObject() : nullptr;
+  if (document == nullptr) return nullptr;
+  return dynamic_cast<PrintCommand*>(document->Handlers().Find(kPrintModuleName));
+}
+
+}  // namespace
+
+ScreenCode HandlerScreen::GetNextScreenCode() {
+  if (IsLeaving() && GetPressedControl() == int(kFinishPages)) return kScreenFramedPages;
+  if (IsLeaving() && GetPressedControl() == int(kFinishHandOff)) return 10501;
+  return ScreenBase::GetNextScreenCode();
+}
+
+void HandlerScreen::PrintFilterA() {
+  StatusCode status = 0;
+  int16_t done = 0;
+  if (PrintCommand* print = PrintModuleOf(GetController())) print->PrintWithFilterA(&status, &done);
+}
+
+void HandlerScreen::PrintThroughExporter() {
+  StatusCode status = 0;
+  int16_t done = 0;
+  if (PrintCommand* print = PrintModuleOf(GetController())) print->PrintThroughExporter(&status, &done);
+}
+
+void HandlerScreen::PrintFilterB() {
+  StatusCode status = 0;
+  int16_t done = 0;
+  if (PrintCommand* print = PrintModuleOf(GetController())) print->PrintWithFilterB(&status, &done);
+}
+
+int HandlerScreen::HandleCommand(UINT id) {
+  switch (id) {
+    case kCmdPrintFilterA: PrintFilterA(); return 1;
+    case kCmdPrintExporter: PrintThroughExporter(); return 1;
+    case kCmdPrintFilterB: PrintFilterB(); return 1;
+    case kCmdFinishHandOff: Finish(kFinishHandOff); return 1;
+    default: return 0;
+  }
 }

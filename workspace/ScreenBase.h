@@ -68,11 +68,22 @@ class ScreenBase : public CCmdTarget {
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
+  // The screen is left with the finishing id (what GetNextScreenCode reads).
+  void Finish(UINT id) {
+    leave_ = 1;
+    pressed_ = int(id);
+  }
+
   static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
   static void operator delete(void* p) noexcept { ::operator delete(p); }
 
  protected:
   CWnd* CreateButton(const TemplateItem& item);
+  // A command of the screen's own, offered before the parts' clicks,
+  // Continue and Back: 1 when handled.
+  virtual int HandleCommand(UINT) { return 0; }
+  // A control's notification (a list's selection change): 1 when handled.
+  virtual int HandleNotification(UINT, int) { return 0; }
 
  private:
   ScreenCode code_;
@@ -84,9 +95,26 @@ class ScreenBase : public CCmdTarget {
   int pressed_ = -1;
 };
 
-// The screens whose controls run the return's handlers (printing among
-// them); until those are wired it behaves as its base.
+// The screens whose controls run the document's print module: with one of
+// the two form filters, through the exporter, and a finish towards 10501.
+// Without a print module the print handlers do nothing.
 class HandlerScreen : public ScreenBase {
  public:
+  enum : UINT {
+    kCmdPrintFilterA = 21385,
+    kCmdPrintExporter = 21386,
+    kCmdPrintFilterB = 21387,
+    kCmdFinishHandOff = 21388,
+    kFinishPages = 21074,
+    kFinishHandOff = 21345,
+  };
   using ScreenBase::ScreenBase;
+  // 21074 -> 99, 21345 -> 10501, else the record's answer.
+  ScreenCode GetNextScreenCode() override;
+  void PrintFilterA();
+  void PrintThroughExporter();
+  void PrintFilterB();
+
+ protected:
+  int HandleCommand(UINT id) override;
 };

@@ -56,7 +56,7 @@ enum class ScreenClass : uint8_t {
   kNone,  // no screen (10300/10301 on an ordinary return)
   kBase,
   kHandler,
-  kCode10104, kCode10105, kCode10106, kCode10109, kCode10112, kCode10113, kCode10114, kCode10115,
+  kCode10104, kCode10105, kItemTypeList, kCode10109, kBranch, kModuleStep, kInstanceReview, kFoundFile,
   kCode10201, kCode10301, kCode10401, kCode10402, kCode10404, kCode10405, kCode10501,
   kCode10504, kCode10507, kCode10509, kCode10510, kCode10514, kCode10515,
   kCode10601, kCode10602, kCode10605, kCode10607,

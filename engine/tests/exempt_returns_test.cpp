@@ -641,7 +641,10 @@ TEST(ExemptReference, TopicsNameFieldsOfTheLibrary) {
       }
     }
     closedir(d);
-    for (const CalcFormProgram& p : r.Library().forms) EXPECT_TRUE(covered.count(p.name)) << p.name << " has no topic";
+    // Every form of the return has a topic; the interview's worksheet is none.
+    for (const CalcFormProgram& p : r.Library().forms) {
+      if (p.name != "IVW") EXPECT_TRUE(covered.count(p.name)) << p.name << " has no topic";
+    }
   }
 }
 

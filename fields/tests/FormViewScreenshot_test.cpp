@@ -1,6 +1,7 @@
 // The sample 1120's form view in an MDI frame, held on screen for
 // fields/tests/form_view_screenshots.sh (skipped otherwise): an amount being
-// typed on line 1a, or the state list dropped open.
+// typed on line 1a, the state list dropped open, the statement of line 26
+// with its table scrolled to row 6, or that statement in its dialog.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,9 @@
 #include "fields/FieldCell.h"
 #include "fields/FieldGrid.h"
 #include "fields/FieldGridWindow.h"
+#include "fields/FormGridDialog.h"
+#include "render/PageRenderer.h"
+#include "document/value/ValueRecord.h"
 #include "ui/tests/FormWindowTest.h"
 
 CWinApp theApp("taxdesk");
@@ -39,8 +43,26 @@ TEST(Screenshot, HoldsAFormViewForTheCamera) {
   const char* done = std::getenv("TD_SCREENSHOT_DONE");
   const char* shot = std::getenv("TD_VIEW_SHOT");
   if (!ready || !done || !shot) GTEST_SKIP() << "only for fields/tests/form_view_screenshots.sh";
-  FormInstance* instance = formtest::Sample().Form("F1120");
+  const bool statement = std::strcmp(shot, "table") == 0 || std::strcmp(shot, "dialog") == 0;
+  FormInstance* instance = formtest::Sample().Form(statement ? "OTHDED" : "F1120");
   ASSERT_NE(instance, nullptr);
+  if (statement) {
+    // Rows past the four the page shows.
+    const char* rows[][2] = {{"Postage", "640"}, {"Travel", "2300"}, {"Telephone", "1180"},
+                             {"Dues and subscriptions", "450"}, {"Bank charges", "210"}};
+    uint16_t row = static_cast<uint16_t>(instance->UsedRows(0) + 1);
+    for (const auto& r : rows) {
+      for (int i = 0; i < 2; ++i) {
+        const uint16_t f = instance->GetDefinition()->FindField(NameKey(i == 0 ? "OTHDESC" : "OTHAMT"));
+        const FieldEntry* e = instance->GetDefinition()->Entry(f);
+        StatusCode made = 0;
+        ValueRecord* value = ValueRecord::Make(&made, e->code, e->subKind, r[i]);
+        ASSERT_EQ(instance->SetFieldValue(f, row, value, StoreOrigin::User), 0);
+        delete value;
+      }
+      ++row;
+    }
+  }
   MainFrame* main = new MainFrame;
   ASSERT_TRUE(main->Create(nullptr, "taxdesk", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700)));
   AfxGetApp()->m_pMainWnd = main;
@@ -55,7 +77,30 @@ TEST(Screenshot, HoldsAFormViewForTheCamera) {
   Pump();
   ASSERT_NE(view.GetFieldGrid(), nullptr);
   const FormShape* shape = instance->GetDefinition();
-  if (std::strcmp(shot, "list") == 0) {
+  FormGridDialog* dialog = nullptr;
+  BaseDialog* holder = nullptr;
+  if (std::strcmp(shot, "table") == 0) {
+    // The table shown 4 rows at a time, as a short statement window would.
+    const uint16_t key = shape->Entry(shape->FindField(NameKey("OTHDESC")))->group;
+    auto* table = const_cast<TableLayout*>(view.GetRenderer()->Layout()->Table(key));
+    table->h = static_cast<int16_t>(table->Pitch() * 4);
+    table->rows = 4;
+    view.GetFieldGrid()->Reindex();
+    view.GoToField(shape->FindField(NameKey("OTHTOTAL")), 0, 1, 0);
+    ASSERT_EQ(view.FitWidth(120, 1), 0);
+    ASSERT_EQ(view.GoToField(shape->FindField(NameKey("OTHAMT")), 6, 1, 0), 0);
+    Pump();
+  } else if (std::strcmp(shot, "dialog") == 0) {
+    dialog = new FormGridDialog(nullptr, instance);
+    ASSERT_TRUE(dialog->CreateModeless(&holder, main));
+    dialog->ShowWindow(SW_SHOW);
+    Pump();
+    dialog->GetContent()->SetFocus();
+    Pump();
+    ASSERT_EQ(dialog->GetContent()->GoToField(shape->FindField(NameKey("OTHDESC")), 2, 1, 0), 0);
+    dialog->UpdateTableButtons();
+    Pump();
+  } else if (std::strcmp(shot, "list") == 0) {
     ASSERT_EQ(view.GoToField(shape->FindField(NameKey("STATE")), 0, 1, 0), 0);
     Pump();
     auto* list = static_cast<CComboBox*>(view.GetFieldGrid()->GetActiveCell()->GetFocusWindow());
@@ -79,6 +124,7 @@ TEST(Screenshot, HoldsAFormViewForTheCamera) {
     Pump();
     ::Sleep(50);
   }
+  if (holder != nullptr) holder->DestroyWindow();
   AfxGetApp()->m_pMainWnd = nullptr;
   main->DestroyWindow();
 }

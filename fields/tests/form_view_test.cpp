@@ -15,6 +15,7 @@
 #include "document/FormShape.h"
 #include "fields/FieldCell.h"
 #include "fields/FieldGrid.h"
+#include "fields/FieldMarkerCells.h"
 #include "framework/App.h"
 #include "framework/TestHook.h"
 #include "render/PageRenderer.h"
@@ -324,6 +325,114 @@ TEST_F(FormViewTest, CalculatedLineRefusesTypingUntilItsOverrideIsOn) {
   EXPECT_FALSE(instance_->Values().IsOverride(F("L1C"), 0));
   EXPECT_EQ("11,650", Stored("L1C"));
   EXPECT_EQ(kCellReadOnly, Grid()->GetActiveType());
+}
+
+// The override lifted elsewhere while the user types: the form work's
+// refresh asks whether to keep the typed amount over the calculated one.
+TEST_F(FormViewTest, RecalculationUnderTypedInputAsksToKeepIt) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  struct Case {
+    int answer;
+    int type;
+    const char* shown;
+    const char* stored;
+  } cases[] = {
+      {IDNO, kCellReadOnly, "11,650", "11,650"},
+      {IDYES, kCellEdit, "12000", "12,000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Go("L1C");
+    view_->SendMessage(WM_COMMAND, kCmdToggleSwitch, 0);
+    Pump();
+    ASSERT_EQ(kCellEdit, Grid()->GetActiveType());
+    ::SendMessageA(Focus(), EM_SETSEL, 0, -1);
+    Type("12000");
+    ASSERT_EQ(0, instance_->Values().RestoreCalculated(F("L1C"), 0));
+    instance_->StoreValue(F("L1C"), 0, 11650, false, StoreOrigin::Engine);
+    AfxTestHook::QueueMessageBox(c.answer);
+    view_->SendMessage(kMsgFormInstanceDone, 0, reinterpret_cast<LPARAM>(instance_));
+    Pump();
+    const AfxTestHook::Shown& box = AfxTestHook::Transcript().back();
+    EXPECT_EQ(AfxTestHook::kMessageBox, box.kind);
+    EXPECT_STREQ("Keep your entry \"12000\" instead of the calculated amount \"11,650\"?", box.text);
+    EXPECT_STREQ("This line was recalculated while you had it open.", box.caption);
+    EXPECT_EQ(c.type, Grid()->GetActiveType());
+    EXPECT_EQ(c.shown, EditorText());
+    Key(VK_TAB);
+    EXPECT_EQ(c.stored, Stored("L1C"));
+  }
+  instance_->Values().RestoreCalculated(F("L1C"), 0);
+  // Input on a line that stays editable is kept without a question.
+  Go("L1A");
+  ::SendMessageA(Focus(), EM_SETSEL, 0, -1);
+  Type("5");
+  view_->SendMessage(kMsgFormInstanceDone, 0, reinterpret_cast<LPARAM>(instance_));
+  EXPECT_EQ("5", EditorText());
+  Cell()->GetFocusWindow()->SetWindowText(Stored("L1A").c_str());
+  ::SendMessageA(Focus(), EM_SETMODIFY, FALSE, 0);
+}
+
+// Entry mode 0 marks the position with a cell of no size and keeps the
+// instance's position at (0, 0); mode 1 shows the field as a picture on a
+// teal ground; a press on the picture promotes to mode 2 only when the view
+// promotes on action. Neither cell takes input or refuses to be left.
+TEST_F(FormViewTest, EntryModesZeroAndOneOpenMarkerAndPictureCells) {
+  Go("L1A");
+  ASSERT_EQ(0, view_->SetEntryMode(0));
+  ASSERT_EQ(1, Grid()->GetActiveType());
+  uint16_t f = 1, s = 1;
+  instance_->GetPosition(f, s);
+  EXPECT_EQ(std::make_pair(uint16_t(0), uint16_t(0)), std::make_pair(f, s));
+  RECT r;
+  Cell()->GetFocusWindow()->GetWindowRect(&r);
+  EXPECT_TRUE(::IsRectEmpty(&r));
+  ASSERT_EQ(0, view_->GoToField(F("L1B"), 0, 1, 0));
+  EXPECT_EQ(1, Grid()->GetActiveType());
+
+  ASSERT_EQ(0, view_->SetEntryMode(1));
+  ASSERT_EQ(2, Grid()->GetActiveType());
+  EXPECT_EQ(F("L1B"), Cell()->GetField());
+  instance_->GetPosition(f, s);
+  EXPECT_EQ(F("L1B"), f) << "mode 1 stores the position";
+  StatusCode st = 0;
+  EXPECT_EQ(1, Cell()->Commit(&st));
+  EXPECT_EQ(0, Grid()->HasChanges());
+  // The picture: the page's ink on the teal ground.
+  RECT field;
+  Cell()->GetFocusWindow()->GetWindowRect(&field);
+  const int w = field.right - field.left, h = field.bottom - field.top;
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  static_cast<FieldType2Window*>(Cell()->GetFocusWindow())->DrawField(CDC::FromHandle(memory));
+  int teal = 0, ink = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = ::GetPixel(memory, x, y);
+      teal += c == FieldType2Window::kGround;
+      ink += GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
+    }
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_GT(teal, w * h / 2);
+  EXPECT_GT(ink, 0) << "the amount is drawn";
+
+  HWND picture = Focus();
+  ::SendMessageA(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  EXPECT_EQ(1, view_->GetEntryMode()) << "no promotion without promote-on-action";
+  view_->SetPromoteOnAction(1);
+  ::SendMessageA(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  Pump();
+  EXPECT_EQ(2, view_->GetEntryMode());
+  EXPECT_EQ(kCellEdit, Grid()->GetActiveType());
+  EXPECT_EQ(F("L1B"), Cell()->GetField());
+  view_->SetPromoteOnAction(0);
 }
 
 TEST_F(FormViewTest, StateListPicksByTypeAheadAndStoresTheCode) {

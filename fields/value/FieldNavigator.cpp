@@ -1,5 +1,6 @@
 #include "fields/value/FieldNavigator.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "document/FormInstance.h"
@@ -30,7 +31,12 @@ StatusCode FieldNavigator::Init(FormInstance* instance, const PageLayout* layout
       continue;
     }
     place.tableKey = e->group;
-    for (uint16_t row = 1; row <= t->rows; ++row) {
+    // Rows down to one past the last filled, a window at least, within the group.
+    const RepeatGroup* g = shape->Group(e->group);
+    uint16_t rows = std::max<uint16_t>(static_cast<uint16_t>(instance->UsedRows(e->group) + 1), t->rows);
+    const uint16_t limit = g == nullptr ? t->rows : g->rows == kVariableRows ? uint16_t(999) : g->rows;
+    rows = std::min(rows, limit);
+    for (uint16_t row = 1; row <= rows; ++row) {
       place.sub = row;
       place.y = static_cast<int16_t>(c->y + (row - 1) * t->Pitch());
       places_.push_back(place);

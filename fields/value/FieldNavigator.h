@@ -29,8 +29,9 @@ enum : int { kDirUp = 0, kDirDown = 1, kDirLeft = 2, kDirRight = 3 };
 class FieldNavigator {
  public:
   // Indexes the layout's cells for the instance: one placement per field
-  // with a cell, a table's columns row by row (sub-positions from 1), in
-  // layout order. 6 without an instance or layout.
+  // with a cell, a table's columns row by row (sub-positions from 1, down
+  // to one past the last filled row, a window of rows at least, within the
+  // group's limit), in layout order. 6 without an instance or layout.
   StatusCode Init(FormInstance* instance, const PageLayout* layout);
   FormInstance* GetInstance() const { return instance_; }
   size_t Count() const { return places_.size(); }

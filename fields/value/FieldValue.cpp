@@ -20,6 +20,10 @@ void SetTaxYearSource(TaxYearSource source) { g_taxYear = source; }
 
 void SetUserStoreHook(UserStoreHook hook) { g_beforeStore = hook; }
 
+void RunUserStoreHook(FormInstance* instance) {
+  if (g_beforeStore != nullptr && instance != nullptr) g_beforeStore(instance);
+}
+
 StatusCode BoundValue::BindField(FormInstance* instance, uint16_t field, uint16_t sub) {
   instance_ = instance;
   field_ = field;

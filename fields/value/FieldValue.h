@@ -40,6 +40,8 @@ void SetTaxYearSource(TaxYearSource source);
 // engine's, so the entry queues its form work.
 using UserStoreHook = void (*)(FormInstance* instance);
 void SetUserStoreHook(UserStoreHook hook);
+// Runs the installed hook for a store of the user's made outside FieldValue.
+void RunUserStoreHook(FormInstance* instance);
 
 class FieldValue : public ValueFormat, public BoundValue {
  public:

@@ -18,6 +18,7 @@
 #include "framework/Afx.h"
 #include "framework/TestHook.h"
 #include "link/LinkController.h"
+#include "link/tests/Installations.h"
 #include "link/LinkDialogs.h"
 #include "link/LinkIds.h"
 #include "link/LinkSession.h"
@@ -104,49 +105,22 @@ protected:
     LinkSession::SetNotice(nullptr);
   }
   static void Notice(HWND, const char* text, UINT) { notices_ += text; }
-  static void Uninstall() {
-    WriteProfileStringA("Merrow", nullptr, nullptr);
-    WriteProfileStringA("Brennick", nullptr, nullptr);
-  }
-  static void Touch(const std::string& path) { WriteText(path, "program"); }
+  static void Uninstall() { Installations::Uninstall(); }
+  static void Touch(const std::string& path) { Installations::Touch(path); }
 
   // The personal-finance program with the 2025 sample; version text as given.
   void InstallPersonal(const char* version = "6.0") {
-    data_ = folder_ + "HARBOR.MDF";
-    ASSERT_TRUE(CopyFileA((std::string(TD_LINK_SAMPLES) + "\\SAMPLE25.MDF").c_str(), data_.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(TD_VESK32_DLL, (folder_ + "VESK32.DLL").c_str(), FALSE));
-    WritePrivateProfileStringA("PREFS", "DataFile", data_.c_str(), (folder_ + "MERROW.INI").c_str());
-    Touch(folder_ + "MERROW.EXE");
-    ASSERT_TRUE(WriteProfileStringA("Merrow", "ProgramPath", (folder_ + "MERROW.EXE").c_str()));
-    if (version) WriteProfileStringA("Merrow", "Version", version);
+    programs_.folder = folder_;
+    ASSERT_NO_FATAL_FAILURE(programs_.InstallPersonal(version));
+    data_ = programs_.data;
   }
-
   // The accounting program with the 2025 sample company; version as given
   // (null: the settings file has no version entry).
   void InstallAccounting(const char* version = "4.0") {
-    books_ = folder_ + "BOOKS\\";
-    CreateDirectoryA(books_.c_str(), nullptr);
-    const std::string ini = folder_ + "PLV.INI";
-    DeleteFileA(ini.c_str());
-    DeleteFileA((books_ + "HARBOR.PMK").c_str());
-    company_ = books_ + "HARBOR.ZCF";
-    ASSERT_TRUE(CopyFileA((std::string(TD_LINK_SAMPLES) + "\\SAMPLE25.ZCF").c_str(), company_.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(TD_ZEL32_DLL, (folder_ + "ZEL32.DLL").c_str(), FALSE));
-    HANDLE f = CreateFileA((folder_ + "PLVIN.DLL").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(f, "program library", 15, &written, nullptr);
-    SYSTEMTIME st = {1995, 6, 0, 1, 0, 0, 0, 0};
-    FILETIME ft;
-    SystemTimeToFileTime(&st, &ft);
-    SetFileTime(f, &ft, &ft, &ft);
-    CloseHandle(f);
-    if (version) WritePrivateProfileStringA("ZEL", "Version", version, ini.c_str());
-    WritePrivateProfileStringA("PREFS", "DataFile", "HARBOR.ZCF", ini.c_str());
-    WritePrivateProfileStringA("PREFS", "LastDataDrive", books_.substr(0, 2).c_str(), ini.c_str());
-    WritePrivateProfileStringA("PREFS", "LastDataDirectory", books_.substr(2).c_str(), ini.c_str());
-    Touch(folder_ + "PLVW.EXE");
-    ASSERT_TRUE(WriteProfileStringA("Brennick", "PranvelW", (folder_ + "PLVW.EXE").c_str()));
+    programs_.folder = folder_;
+    ASSERT_NO_FATAL_FAILURE(programs_.InstallAccounting(version));
+    books_ = programs_.books;
+    company_ = programs_.company;
   }
 
   // Answers of a first accounting import: the period, the link dialog, the review.
@@ -181,6 +155,7 @@ protected:
 
   static std::string notices_;
   std::string name_, folder_, ini_, data_, books_, company_;
+  Installations programs_;
   ReturnFixture ret_;
   Host host_;
   int treeRows_ = -1;
@@ -222,6 +197,27 @@ TEST_F(LinkControllerTest, DetectionOfBothPrograms) {
     EXPECT_EQ(controller.FormCode(), "1120");
     EXPECT_EQ(controller.IsLinkedToAccounting(), 0);
     EXPECT_EQ(controller.IsLinkedToPersonalFinance(), 0);
+  }
+}
+
+// The version the link report prints for each program, as its entry holds it.
+TEST_F(LinkControllerTest, ReportedProgramVersion) {
+  struct Case {
+    const char* personal;    // version text; null: not installed
+    const char* accounting;  // "": installed without a version entry
+    std::string personalShown, accountingShown;
+  } cases[] = {
+      {"6.0", "4.0", "6.0", "4.0"},
+      {nullptr, "", "", ""},
+      {nullptr, nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.personal ? c.personal : "-") + " / " + (c.accounting ? c.accounting : "-"));
+    Uninstall();
+    if (c.personal) InstallPersonal(c.personal);
+    if (c.accounting) InstallAccounting(*c.accounting ? c.accounting : nullptr);
+    EXPECT_EQ(LinkController::ReportedProgramVersion(LinkController::kSessionPersonal), c.personalShown);
+    EXPECT_EQ(LinkController::ReportedProgramVersion(LinkController::kSessionAccounting), c.accountingShown);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "framework/App.h"
 #include "framework/TestHook.h"
 #include "link/CategoryTotals.h"
+#include "link/tests/Installations.h"
 #include "link/LinkIds.h"
 #include "link/LinkSession.h"
 #include "link/LinkSheet.h"
@@ -121,44 +122,17 @@ protected:
     LinkSession::SetNotice(nullptr);
   }
   static void Notice(HWND, const char*, UINT) {}
-  static void Uninstall() {
-    WriteProfileStringA("Merrow", nullptr, nullptr);
-    WriteProfileStringA("Brennick", nullptr, nullptr);
-  }
-
+  static void Uninstall() { Installations::Uninstall(); }
   void InstallPersonal() {
-    data_ = folder_ + "HARBOR.MDF";
-    ASSERT_TRUE(CopyFileA((std::string(TD_LINK_SAMPLES) + "\\SAMPLE25.MDF").c_str(), data_.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(TD_VESK32_DLL, (folder_ + "VESK32.DLL").c_str(), FALSE));
-    WritePrivateProfileStringA("PREFS", "DataFile", data_.c_str(), (folder_ + "MERROW.INI").c_str());
-    WritePrivateProfileStringA("STANDIN", "RefuseTaxLine", nullptr, (folder_ + "MERROW.INI").c_str());
-    ASSERT_TRUE(WriteProfileStringA("Merrow", "ProgramPath", (folder_ + "MERROW.EXE").c_str()));
-    WriteProfileStringA("Merrow", "Version", "6.0");
+    programs_.folder = folder_;
+    ASSERT_NO_FATAL_FAILURE(programs_.InstallPersonal());
+    data_ = programs_.data;
   }
-
   void InstallAccounting(const char* version = "4.0") {
-    books_ = folder_ + "BOOKS\\";
-    CreateDirectoryA(books_.c_str(), nullptr);
-    const std::string ini = folder_ + "PLV.INI";
-    DeleteFileA(ini.c_str());
-    DeleteFileA((books_ + "HARBOR.PMK").c_str());
-    company_ = books_ + "HARBOR.ZCF";
-    ASSERT_TRUE(CopyFileA((std::string(TD_LINK_SAMPLES) + "\\SAMPLE25.ZCF").c_str(), company_.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(TD_ZEL32_DLL, (folder_ + "ZEL32.DLL").c_str(), FALSE));
-    HANDLE f = CreateFileA((folder_ + "PLVIN.DLL").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(f, "program library", 15, &written, nullptr);
-    SYSTEMTIME st = {1995, 6, 0, 1, 0, 0, 0, 0};
-    FILETIME ft;
-    SystemTimeToFileTime(&st, &ft);
-    SetFileTime(f, &ft, &ft, &ft);
-    CloseHandle(f);
-    WritePrivateProfileStringA("ZEL", "Version", version, ini.c_str());
-    WritePrivateProfileStringA("PREFS", "DataFile", "HARBOR.ZCF", ini.c_str());
-    WritePrivateProfileStringA("PREFS", "LastDataDrive", books_.substr(0, 2).c_str(), ini.c_str());
-    WritePrivateProfileStringA("PREFS", "LastDataDirectory", books_.substr(2).c_str(), ini.c_str());
-    ASSERT_TRUE(WriteProfileStringA("Brennick", "PranvelW", (folder_ + "PLVW.EXE").c_str()));
+    programs_.folder = folder_;
+    ASSERT_NO_FATAL_FAILURE(programs_.InstallAccounting(version));
+    books_ = programs_.books;
+    company_ = programs_.company;
   }
 
   void Open(int32_t kind, uint16_t version = 6) {
@@ -191,6 +165,7 @@ protected:
   }
 
   std::string name_, folder_, ini_, data_, books_, company_, start_;
+  Installations programs_;
   std::unique_ptr<LinkSession> session_;
   std::vector<std::function<void()>> then_;
 };

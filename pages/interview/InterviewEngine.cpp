@@ -784,7 +784,7 @@ bool InterviewEngine::CanStepBack() const {
 
 StatusCode InterviewEngine::StepBack() {
   if (problem_) return problem_;
-  if (impl_->busy) return kStatusEngineBusy;
+  if (impl_->busy) return kStatusInterviewBusy;
   InterviewStateComponent* state = InterviewStateComponent::Find(document_);
   InterviewStateComponent::Step h;
   while (state && state->PopHistory(&h)) {
@@ -804,7 +804,7 @@ StatusCode InterviewEngine::StepBack() {
 StatusCode InterviewEngine::GoToPage(InterviewPosition* taken, uint16_t mode) {
   std::unique_ptr<InterviewPosition> position(taken);
   if (problem_) return problem_;
-  if (impl_->busy) return kStatusEngineBusy;
+  if (impl_->busy) return kStatusInterviewBusy;
   int target = 0;
   uint32_t inst = 0;
   if (position) {
@@ -873,7 +873,7 @@ InterviewCursor* InterviewEngine::GetCursor() {
 
 StatusCode InterviewEngine::GoToNamed(const TextString& form, const TextString& copy) {
   if (problem_) return problem_;
-  if (impl_->busy) return kStatusEngineBusy;
+  if (impl_->busy) return kStatusInterviewBusy;
   NameKey key(form.Text() ? form.Text() : "");
   std::string copyText = ToStd(copy);
   FormInstance* f = nullptr;
@@ -912,7 +912,7 @@ StatusCode InterviewEngine::GoToNamed(const TextString& form, const TextString& 
 
 StatusCode InterviewEngine::Move(FormInstance* instance, uint16_t field, uint16_t sub) {
   if (problem_) return problem_;
-  if (impl_->busy) return kStatusEngineBusy;
+  if (impl_->busy) return kStatusInterviewBusy;
   if (!instance) return kStatusNoPageForField;
   const NameKey& form = *instance->GetNameKey();
   for (size_t p = 0; p < script_->pages.size(); ++p) {
@@ -943,7 +943,7 @@ StatusCode InterviewEngine::Move(FormInstance* instance, uint16_t field, uint16_
 }
 
 StatusCode InterviewEngine::Reset() {
-  if (impl_->busy) return kStatusEngineBusy;
+  if (impl_->busy) return kStatusInterviewBusy;
   impl_->phase = Impl::kIdle;
   impl_->page = kNoPage;
   impl_->inst = 0;
@@ -964,7 +964,7 @@ StatusCode InterviewEngine::Step(TextString* chosen, uint16_t* code, uint16_t* f
   if (moved) *moved = 0;
   if (problem_) return problem_;
   Impl& m = *impl_;
-  if (m.busy) return kStatusEngineBusy;
+  if (m.busy) return kStatusInterviewBusy;
   struct Busy {
     bool& b;
     explicit Busy(bool& x) : b(x) { b = true; }
@@ -1085,7 +1085,8 @@ StatusCode InterviewEngine::Step(TextString* chosen, uint16_t* code, uint16_t* f
       // Conditions may have changed with the answers: find the target again.
       int p = kNoPage;
       uint32_t inst = m.targetInst;
-      if (m.target >= 0) {
+      // A target past the last page (Done on the last topic's hub) finds none.
+      if (m.target >= 0 && static_cast<size_t>(m.target) < script_->pages.size()) {
         const ScriptPage& g = script_->pages[static_cast<size_t>(m.target)];
         if ((g.flags & kPageConfirm) || m.IsLoopBody(m.target) || (g.flags & kPageHub)) {
           p = m.PageApplies(m.target, inst) ? m.target : kNoPage;

@@ -50,7 +50,7 @@ enum : StatusCode {
   kStatusUnknownName = 25323,     // no topic, page, form or copy of that name (or no page binds it)
   kStatusCopyLimit = 25324,       // the form allows no further copy
   kStatusCannotRemove = 25325,    // the copy cannot be deleted
-  kStatusEngineBusy = 25326,      // a step is already running
+  kStatusInterviewBusy = 25326,   // a step is already running
 };
 
 // Step codes.

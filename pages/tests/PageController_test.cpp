@@ -15,8 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "document/value/ValueRecord.h"
 #include "framework/Afx.h"
+#include "pages/EntryWindows.h"
 #include "pages/interview/InterviewEngine.h"
+
+#include <map>
 
 namespace {
 
@@ -43,6 +47,24 @@ class FakeEngine : public PageEngine {
   int focusEntry = -1;
   std::deque<StepAnswer> answers;
   std::function<void()> duringStep;
+  // Variables by id, as canonical text; every store in order.
+  std::map<uint16_t, std::string> variables;
+  std::vector<std::pair<uint16_t, std::string>> stores;
+
+  ValueRecord* GetVariableValue(uint16_t id) override {
+    auto it = variables.find(id);
+    if (it == variables.end()) return nullptr;
+    StatusCode st = 0;
+    return ValueRecord::Make(&st, 7, 0, it->second.c_str());
+  }
+  StatusCode SetVariableValue(uint16_t id, ValueRecord* taken) override {
+    std::unique_ptr<ValueRecord> value(taken);
+    TextString text;
+    if (value) value->ToText(text, 0, 0);
+    variables[id] = text.Text() != nullptr ? text.Text() : "";
+    stores.push_back({id, variables[id]});
+    return 0;
+  }
 
   uint16_t GetMode() const override { return mode; }
   StatusCode SetMode(uint16_t kind) override {
@@ -71,7 +93,7 @@ class FakeEngine : public PageEngine {
   }
   StatusCode Reset() override { return 0; }
   StatusCode Step(TextString*, uint16_t* code, uint16_t* finished, uint16_t*) override {
-    if (busy) return kStatusEngineBusy;
+    if (busy) return kStatusInterviewBusy;
     busy = true;
     ++steps;
     if (duringStep) duringStep();
@@ -128,6 +150,7 @@ class FakeSite : public PageSite {
 
   CWnd* GetWorkspace() override { return workspace; }
   int IsActive() override { return active; }
+  void SetActive(int flag) override { active = flag; }
   StatusCode GoBack() override {
     ++goBacks;
     return 0;
@@ -354,7 +377,7 @@ TEST_F(PageControllerTest, AStepArrivingWhileAnotherRunsChangesNothing) {
   };
   const int pageBefore = engine.page;
   EXPECT_EQ(Press(*c, kControlContinue), 0);
-  EXPECT_EQ(inner, kStatusEngineBusy);
+  EXPECT_EQ(inner, kStatusInterviewBusy);
   EXPECT_EQ(engine.describes, describesInside + 1);  // only the outer Continue showed a page
   EXPECT_EQ(engine.page, pageBefore + 1);
   EXPECT_EQ(c->GetStepDepth(), 2);
@@ -596,3 +619,94 @@ TEST_F(PageControllerTest, AButtonAnswersThePageAndIsTheDefaultWhenShownAgain) {
 }
 
 }  // namespace
+
+EntryDescription VariableEntry(uint16_t kind, uint16_t id, const char* text, uint8_t type,
+                               std::vector<const char*> choices = {}) {
+  EntryDescription e = Entry(kind, kPlaceLine, text, choices);
+  e.variableId = id;
+  e.valueType = type;
+  return e;
+}
+
+// The queued messages for the window, dispatched; how many of them were id.
+int DispatchPosted(HWND window, UINT id) {
+  int seen = 0;
+  MSG msg;
+  while (::PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {
+    if (msg.message == id) ++seen;
+    ::DispatchMessageA(&msg);
+  }
+  return seen;
+}
+
+// Continue stores what every kind shows: the typed variable, the check,
+// the radio, drop-down and list choices by their texts; showing the page
+// first puts the stored answers back into the controls and writes nothing.
+TEST_F(PageControllerTest, ContinueStoresEveryEntryAndShowingWritesNothing) {
+  engine.entries = {
+      VariableEntry(kEntryEdit, 1, "Officer's name", 7),
+      VariableEntry(kEntryCheck, 2, "Final return", 14),
+      VariableEntry(kEntryRadio, 3, "Method", 7, {"Cash", "Accrual"}),
+      VariableEntry(kEntryDrop, 4, "State", 7, {"AL", "AK", "AZ"}),
+      VariableEntry(kEntryList, 5, "", 7, {"Consulting", "Retail"}),
+  };
+  engine.variables = {{3, "accrual "}, {4, "Nowhere"}};
+  auto c = Make();
+  StatusCode status = 0;
+  c->ShowCurrent(&status);
+  ASSERT_EQ(status, 0);
+  HWND w = workspace.m_hWnd;
+  EXPECT_TRUE(engine.stores.empty()) << "showing the page wrote " << engine.stores.size();
+  // The radio answer matches trimmed and without case; a value that is no
+  // choice selects nothing.
+  EXPECT_EQ(::SendDlgItemMessageA(w, 5006, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(::SendDlgItemMessageA(w, 5008, CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(::SendDlgItemMessageA(w, 5009, LB_GETCURSEL, 0, 0), LB_ERR);
+
+  HWND edit = ::GetDlgItem(w, 5002);
+  for (char ch : std::string("Ann Lee")) ::SendMessageA(edit, WM_CHAR, WPARAM(ch), 1);
+  ::SendDlgItemMessageA(w, 5003, BM_SETCHECK, BST_CHECKED, 0);
+  ::SendDlgItemMessageA(w, 5005, BM_SETCHECK, BST_CHECKED, 0);
+  ::SendDlgItemMessageA(w, 5006, BM_SETCHECK, BST_UNCHECKED, 0);
+  ::SendDlgItemMessageA(w, 5008, CB_SETCURSEL, 2, 0);
+  ::SendDlgItemMessageA(w, 5009, LB_SETCURSEL, 1, 0);
+  EXPECT_EQ(Press(*c, kControlContinue), 0);
+  const std::map<uint16_t, std::string> expected = {
+      {1, "Ann Lee"}, {2, "1"}, {3, "Cash"}, {4, "AZ"}, {5, "Retail"}};
+  EXPECT_EQ(engine.variables, expected);
+  EXPECT_EQ(engine.steps, 1);
+  // The same entries on the next page show the answers.
+  EXPECT_EQ(::SendDlgItemMessageA(w, 5003, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(::SendDlgItemMessageA(w, 5005, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(::SendDlgItemMessageA(w, 5008, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(::SendDlgItemMessageA(w, 5009, LB_GETCURSEL, 0, 0), 1);
+}
+
+// A value the edit window cannot take keeps the page: Continue does not
+// step, the pane is inactive until message 4025 has brought the focus back
+// and shown the warning; the corrected value then goes in.
+TEST_F(PageControllerTest, ARefusedValueKeepsThePageUntilItsWarningIsShown) {
+  engine.entries = {VariableEntry(kEntryEdit, 1, "Date incorporated", 4), VariableEntry(kEntryButton, 0, "Help", 0)};
+  auto c = Make();
+  StatusCode status = 0;
+  c->ShowCurrent(&status);
+  ASSERT_EQ(status, 0);
+  HWND edit = ::GetDlgItem(workspace.m_hWnd, 5002);
+  ASSERT_NE(edit, nullptr);
+  DispatchPosted(edit, 0);
+  for (char ch : std::string("13/45/2020")) ::SendMessageA(edit, WM_CHAR, WPARAM(ch), 1);
+  ::SetFocus(::GetDlgItem(workspace.m_hWnd, 5003));
+  EXPECT_EQ(Press(*c, kControlContinue), 0);
+  EXPECT_EQ(engine.steps, 0);
+  EXPECT_TRUE(engine.stores.empty());
+  EXPECT_EQ(site.active, 0);
+  EXPECT_GE(DispatchPosted(edit, kMsgEntryWarning), 1);
+  EXPECT_EQ(site.active, 1);
+  EXPECT_EQ(::GetFocus(), edit);
+  ::SendMessageA(edit, EM_SETSEL, 0, -1);
+  for (char ch : std::string("01/15/2020")) ::SendMessageA(edit, WM_CHAR, WPARAM(ch), 1);
+  EXPECT_EQ(Press(*c, kControlContinue), 0);
+  ASSERT_EQ(engine.stores.size(), 1u);
+  EXPECT_EQ(engine.stores[0].second, "2020-01-15");
+  EXPECT_EQ(engine.steps, 1);
+}

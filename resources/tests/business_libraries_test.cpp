@@ -150,7 +150,9 @@ TEST_F(BusinessLibraries, EveryFormIsFoundWithTheTextOfEveryField) {
     SCOPED_TRACE(e.library);
     FormLibrary* lib = Lib(e.library);
     ASSERT_NE(lib, nullptr);
-    ASSERT_EQ(lib->GetMemberList().Count(), e.order.size()) << "a form the lists miss";
+    // Every form is in the lists but the interview's answers (IVW), a worksheet.
+    ASSERT_EQ(lib->GetMemberList().Count(), e.order.size() + 1) << "a form the lists miss";
+    EXPECT_NE(lib->FindForm("IVW"), nullptr) << "the interview's worksheet";
     for (const std::string& name : e.order) {
       SCOPED_TRACE(name);
       FormDefinition* form = lib->FindForm(name.c_str());

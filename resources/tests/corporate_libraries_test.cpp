@@ -46,7 +46,8 @@ const Expected kLibraries[] = {
      {"F1120", "SCHC", "SCHJ", "SCHK", "SCHL", "SCHM1", "SCHM2", "F1125A", "F1125E", "SCHG", "F4562", "OTHDED"},
      {"IVW"}},
     {"F1120S.RES", "F1120S", "1120S", 1120, "F1120S",
-     {"F1120S", "SCHB", "SCHK", "SCHL", "SCHM1", "SCHM2", "SCHK1", "SCHB1", "F1125A", "F1125E", "F4562", "OTHDED"}},
+     {"F1120S", "SCHB", "SCHK", "SCHL", "SCHM1", "SCHM2", "SCHK1", "SCHB1", "F1125A", "F1125E", "F4562", "OTHDED"},
+     {"IVW"}},
 };
 
 class CorporateLibraries : public ::testing::TestWithParam<Expected> {

@@ -115,6 +115,7 @@ TEST_F(ExemptLibrariesTest, EachIsAReturnTypeWithItsCodeAndLinks) {
     EXPECT_FALSE(lib->TestFlag0800());
     EXPECT_TRUE(lib->TestFlags(0x8)) << "the personal-finance link is allowed";
     EXPECT_TRUE(lib->TestFlags(0x200)) << "the accounting link is allowed";
+    EXPECT_TRUE(lib->TestFlags(0x1)) << "its returns are answered page by page";
     EXPECT_EQ(990, lib->GetNumber());
     TextString t;
     ASSERT_EQ(0, lib->GetDescriptorText3(t));
@@ -131,7 +132,9 @@ TEST_F(ExemptLibrariesTest, EveryFormLoadsItsDirectory) {
     SCOPED_TRACE(e.name);
     FormLibrary* lib = Lib(e.name);
     ASSERT_NE(nullptr, lib);
-    EXPECT_EQ(e.order.size(), size_t(lib->GetMemberList().Count())) << "a form the lists miss";
+    // The interview's worksheet IVW is the one form neither listed nor printed.
+    EXPECT_EQ(e.order.size() + 1, size_t(lib->GetMemberList().Count())) << "a form the lists miss";
+    EXPECT_NE(nullptr, lib->FindForm("IVW"));
     for (const std::string& name : e.order) {
       SCOPED_TRACE(name);
       FormDefinition* f = lib->FindForm(name.c_str());

@@ -109,8 +109,8 @@ TEST(ScreenCodes, ScreenTable) {
     ScreenCode given;
   } cases[] = {
       {10101, 0, 0, "CodeScreen10104", 10104}, {10104, 1, 0, "CodeScreen10104", 10117},
-      {10105, 0, 0, "CodeScreen10105", 10105}, {10106, 0, 0, "CodeScreen10106", 10116},
-      {10116, 1, 0, "CodeScreen10106", 10106}, {10205, 0, 0, "CodeScreen10201", 10205},
+      {10105, 0, 0, "CodeScreen10105", 10105}, {10106, 0, 0, "ItemTypeListScreen", 10116},
+      {10116, 1, 0, "ItemTypeListScreen", 10106}, {10205, 0, 0, "CodeScreen10201", 10205},
       {10300, 0, 0, "none", 10300},            {10300, 1, 0, "CodeScreen10301", 10301},
       {10402, 1, 0, "CodeScreen10402", 10403}, {10501, 1, 0, "CodeScreen10501", 10502},
       {10506, 0, 0, "HandlerScreen", 10506},   {10520, 0, 0, "HandlerScreen", 10520},

@@ -276,7 +276,7 @@ TEST_F(InterviewWalkTest, StepCodesForFollowUpPendingWorkAndReentry) {
   reentrantStatus = 0;
   Do("continue");
   reentrant = nullptr;
-  EXPECT_EQ(reentrantStatus, kStatusEngineBusy);
+  EXPECT_EQ(reentrantStatus, kStatusInterviewBusy);
   EXPECT_EQ(engine_->GetPageKey().Text(), std::string("ALIST"));
 }
 
@@ -445,6 +445,27 @@ TEST_F(InterviewWalkTest, FindsThePageThatAsksAField) {
 namespace {
 
 // The program's Form 1120 library and its interview.
+// A script whose last topic is a loop: Done on its hub sends the walk past
+// the last page, which ends the interview there.
+class LoopEndInterviewTest : public InterviewWalkTest {
+ public:
+  LoopEndInterviewTest() {
+    files_ = {"LOOPEND.RES"};
+    library_ = "LOOPEND";
+  }
+};
+
+TEST_F(LoopEndInterviewTest, DoneOnTheLastTopicsHubFinishes) {
+  RunTable(this, {
+      {"start", "ID moved"},
+      {"continue", "ALIST moved"},
+      {"press Add", "ADATA moved"},
+      {"type ASSET.DESC Truck", "typed"},
+      {"continue", "ALIST moved"},
+      {"press Done", "ALIST finished uncounted"},
+  });
+}
+
 class F1120InterviewTest : public InterviewWalkTest {
  public:
   F1120InterviewTest() {
@@ -487,7 +508,7 @@ TEST_F(F1120InterviewTest, AnswersTheReturnPageByPage) {
       {"press Done", "SCHJ1 moved"},
       {"type SCHJ.L3 100", "typed"},
       {"continue", "SCHJ3 moved"},
-      {"continue", "SCHJ3 finished uncounted"},  // no overpayment figured: line 37 is skipped
+      {"continue", "OFFLIST moved"},  // no overpayment figured: line 37 is skipped
   });
   EXPECT_FALSE(First("F1125A")) << "No on the cost-of-goods page makes no Form 1125-A";
   EXPECT_EQ(doc_->CountCopies(NameKey("F4562")), 1);
@@ -508,7 +529,7 @@ TEST_F(F1120InterviewTest, AnswersTheReturnPageByPage) {
   ASSERT_EQ(engine_->GetPosition(&i, &j), 1);
   TextString form;
   cursor->GetItemName(i, &form);
-  EXPECT_STREQ(form.Text(), "SCHJ");
+  EXPECT_STREQ(form.Text(), "F1125E");  // the officers follow the tax pages
 }
 
 TEST_F(F1120InterviewTest, YesOnTheCostOfGoodsPageOpensForm1125A) {

@@ -1,0 +1,99 @@
+#pragma once
+// Win32 only. The edit windows of interview entries. EntryEditWindow edits
+// one field of a form instance through its FieldValue; EntryShortEditWindow
+// edits an engine variable. Both commit their text when the focus moves on
+// inside the workspace and when the page is continued. A value that is
+// refused (a parse warning, or a store the return turns down) is reported
+// after the focus has come back, through message 4025, and keeps the pane
+// inactive until then, so Continue and Back wait and the typing is kept.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "document/value/ValueFormat.h"
+#include "fields/FieldEdit.h"
+#include "fields/value/FieldValue.h"
+#include "foundation/Status.h"
+
+class FormInstance;
+class InputEntry;
+class PageSite;
+
+enum : UINT {
+  kMsgEntryWarning = 4025,  // wParam the warning, lParam the store's status
+};
+enum : uint16_t { kStringCalculatedLine = 10608 };
+
+// What the two windows share: the commit on leaving and the held-back warning.
+class EntryCommit {
+ public:
+  virtual ~EntryCommit() = default;
+  // Commits pending typing. 1 when the value went in (or nothing was
+  // pending); 0 when it was refused: the refusal is then posted (4025) and
+  // the pane stays inactive until it is shown.
+  virtual int CommitNow() = 0;
+};
+
+class EntryEditWindow : public FieldValueEdit, public EntryCommit {
+  DECLARE_DYNAMIC(EntryEditWindow)
+ public:
+  EntryEditWindow();
+  ~EntryEditWindow() override;
+
+  // Makes the control and shows the field's value, all of it selected.
+  StatusCode Create(PageSite* site, CWnd* parent, const RECT& rect, FormInstance* instance, uint16_t field,
+                    uint16_t sub, UINT id);
+  // The field's value again, unless typing of a value that may still be
+  // typed is pending.
+  StatusCode SyncEditWindow();
+  int CommitNow() override;
+  FieldValue* GetFieldValue() { return &value_; }
+  FormInstance* GetInstance() const { return value_.GetInstance(); }
+  uint16_t IsPart2() const { return part2_; }
+  // The text id that tells why a store was refused.
+  uint16_t RefusalTextId();
+
+  afx_msg void OnSetFocus(CWnd* oldWindow);
+  afx_msg void OnKillFocus(CWnd* newWindow);
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg UINT OnGetDlgCode();
+  afx_msg LRESULT OnEntryWarning(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void PostRefusal(uint16_t warning, StatusCode status);
+
+  StatusCode status_ = 0;
+  FieldValue value_;
+  PageSite* site_ = nullptr;
+  uint16_t part2_ = 0;
+  uint16_t focusedOnce_ = 0;
+  uint16_t closing_ = 0;  // no commit while the window goes
+};
+
+// Edits the variable of its entry; the engine takes the parsed value.
+class EntryShortEditWindow : public FieldEditBox, public EntryCommit {
+  DECLARE_DYNAMIC(EntryShortEditWindow)
+ public:
+  explicit EntryShortEditWindow(InputEntry* entry);
+  ~EntryShortEditWindow() override;
+
+  StatusCode Create(const RECT& rect, UINT id);
+  uint16_t Commit(StatusCode* status) override;
+  int CommitNow() override;
+
+  afx_msg void OnSetFocus(CWnd* oldWindow);
+  afx_msg void OnKillFocus(CWnd* newWindow);
+  afx_msg UINT OnGetDlgCode();
+  afx_msg LRESULT OnEntryWarning(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  InputEntry* entry_;
+  StatusCode status_ = 0;
+  ValueFormat format_;
+  uint16_t focusedOnce_ = 0;
+  uint16_t closing_ = 0;
+};

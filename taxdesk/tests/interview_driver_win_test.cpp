@@ -1,0 +1,402 @@
+// Answers the sample 1120's interview in the real taxdesk.exe from outside,
+// page by page: typed amounts and texts, the state drop-down, check boxes,
+// the yes/no question with its follow-up, the depreciation radio question
+// and the Form 4562 loop (two activities added, one removed); then saves
+// and reopens the return, which resumes on the last page.
+// The saved return's values are compared with a table by
+// check_answers.py.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ShellIds.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+const char kFrameClass[] = "TaxdeskFrame";
+enum : UINT { kFileSave = 0xE103, kFamilyInterview = 21032 };
+enum : int { kContinue = 21050, kBack = 21051, kFirstEntry = 5001 };
+
+// Sent, so that an edit control of the program answers with its own text
+// (GetWindowText of another process's window reads only its caption).
+std::string WindowText(HWND w) {
+  char text[512] = "";
+  SendMessageA(w, WM_GETTEXT, sizeof text, LPARAM(text));
+  return text;
+}
+
+struct Search {
+  DWORD pid;
+  const char* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindOfProcess(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char name[64] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (pid == s->pid && lstrcmpiA(name, s->className) == 0 && IsWindowVisible(w)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindWindowOf(DWORD pid, const char* className) {
+  Search s = {pid, className, nullptr};
+  EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindVisibleControl(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<ControlSearch*>(lParam);
+  if (GetDlgCtrlID(w) == s->id && IsWindowVisible(w)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindControl(HWND frame, int id) {
+  ControlSearch s = {id, nullptr};
+  EnumChildWindows(frame, FindVisibleControl, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+class InterviewDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    char folder[MAX_PATH];
+    GetWindowsDirectoryA(folder, sizeof folder);
+    HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, program);
+    char name[128] = "";
+    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(program);
+    ini_ = std::string(folder) + "\\" + name;
+    DeleteFileA(ini_.c_str());
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
+    DeleteFileA(ini_.c_str());
+  }
+  bool Start(const std::string& path) {
+    std::string folder = TD_PROGRAM_EXE;
+    folder = folder.substr(0, folder.rfind('\\'));
+    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + path + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    return CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_) !=
+           0;
+  }
+  bool Alive() { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+  HWND WaitForFrame() {
+    for (int i = 0; i < 600 && Alive(); ++i) {
+      if (HWND w = FindWindowOf(pi_.dwProcessId, kFrameClass)) return w;
+      Sleep(100);
+    }
+    return nullptr;
+  }
+  // Polls until entry id shows the text (a label or a button's caption);
+  // the last text seen.
+  std::string WaitForEntry(int id, const std::string& text) {
+    std::string seen;
+    for (int i = 0; i < 300 && Alive(); ++i) {
+      HWND w = FindControl(frame_, id);
+      seen = w != nullptr ? WindowText(w) : "";
+      if (seen == text) break;
+      Sleep(100);
+    }
+    return seen;
+  }
+  // Types the text into the edit entry as keys: the first one replaces the
+  // selected value.
+  void Type(int id, const std::string& text) {
+    HWND edit = FindControl(frame_, id);
+    ASSERT_NE(nullptr, edit) << id;
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    for (char c : text) SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 1);
+  }
+  void Press(int id) {
+    HWND w = FindControl(frame_, id);
+    ASSERT_NE(nullptr, w) << id;
+    PostMessageA(GetParent(w), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(w));
+  }
+  void Check(int id) {
+    HWND w = FindControl(frame_, id);
+    ASSERT_NE(nullptr, w) << id;
+    SendMessageA(w, BM_SETCHECK, BST_CHECKED, 0);
+  }
+  void Continue() {
+    HWND next = FindControl(frame_, kContinue);
+    ASSERT_NE(nullptr, next);
+    PostMessageA(GetParent(next), WM_COMMAND, MAKEWPARAM(kContinue, BN_CLICKED), LPARAM(next));
+  }
+  // The program's visible top-level windows, by class and text.
+  std::string Windows() {
+    std::string out;
+    for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(w, &pid);
+      if (pid != pi_.dwProcessId || !IsWindowVisible(w)) continue;
+      char cls[64] = "";
+      GetClassNameA(w, cls, sizeof cls);
+      out += std::string(cls) + " \"" + WindowText(w) + "\"; ";
+    }
+    return out;
+  }
+  // Waits for a message box of the program and presses the button.
+  bool Answer(int button) {
+    for (int i = 0; i < 200 && Alive(); ++i) {
+      if (HWND box = FindWindowOf(pi_.dwProcessId, "#32770")) {
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(box, button)));
+        for (int j = 0; j < 100 && IsWindow(box); ++j) Sleep(50);
+        return true;
+      }
+      Sleep(100);
+    }
+    return false;
+  }
+
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+  HWND frame_ = nullptr;
+};
+
+FILETIME WriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\ANSWERS.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  ASSERT_TRUE(Start(path));
+  frame_ = WaitForFrame();
+  ASSERT_NE(nullptr, frame_);
+  ASSERT_EQ("The return at a glance", WaitForEntry(21120, "The return at a glance"));
+  PostMessageA(frame_, WM_COMMAND, kFamilyInterview, 0);
+
+  // The corporation: name, EIN, date; address with the state; item E.
+  ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
+  Type(5002, "Answered Corp");
+  Type(5004, "123456789");
+  Type(5006, "01/15/2010");
+  Continue();
+  // Back shows the page again with its answers, as the return holds them.
+  ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
+  HWND back = FindControl(frame_, kBack);
+  ASSERT_NE(nullptr, back);
+  PostMessageA(GetParent(back), WM_COMMAND, MAKEWPARAM(kBack, BN_CLICKED), LPARAM(back));
+  ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
+  EXPECT_EQ("ANSWERED CORP", WindowText(FindControl(frame_, 5002)));
+  EXPECT_EQ("12-3456789", WindowText(FindControl(frame_, 5004)));
+  Continue();
+  ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
+  Type(5002, "1 Main St");
+  Type(5004, "Springfield");
+  HWND state = FindControl(frame_, 5006);
+  ASSERT_NE(nullptr, state);
+  // The library's list of states: the 14th is Illinois.
+  ASSERT_GT(SendMessageA(state, CB_GETCOUNT, 0, 0), 13);
+  SendMessageA(state, CB_SETCURSEL, 13, 0);
+  Type(5008, "62701");
+  Continue();
+  ASSERT_EQ("(1) Initial return", WaitForEntry(5001, "(1) Initial return"));
+  Check(5001);
+  Check(5004);
+  Continue();
+
+  // Income: 1a and 1b typed, 1c shown; the yes/no question adds Form
+  // 1125-A and asks whether to show it (No); lines 5 to 10.
+  ASSERT_EQ("1a Gross receipts or sales", WaitForEntry(5001, "1a Gross receipts or sales"));
+  Type(5002, "500000");
+  Type(5004, "2500");
+  Continue();
+  ASSERT_EQ("Yes", WaitForEntry(5001, "Yes"));
+  // The sample has its Form 1125-A already: no form is added, so no
+  // follow-up question comes; one that does is answered No.
+  Press(5001);
+  for (int i = 0; i < 300 && Alive(); ++i) {
+    if (HWND box = FindWindowOf(pi_.dwProcessId, "#32770")) PostMessageA(box, WM_COMMAND, IDNO, 0);
+    HWND label = FindControl(frame_, 5001);
+    if (label != nullptr && WindowText(label) == "5 Interest") break;
+    Sleep(100);
+  }
+  ASSERT_EQ("5 Interest", WaitForEntry(5001, "5 Interest")) << Windows();
+  Type(5002, "1200");
+  Continue();
+
+  // Form 1125-A: the inventory and one valuation method.
+  ASSERT_EQ("1 Inventory at beginning of year", WaitForEntry(5001, "1 Inventory at beginning of year"));
+  Type(5002, "10000");
+  Type(5004, "40000");
+  Type(5008, "5000");
+  Continue();
+  ASSERT_EQ("(i) Cost", WaitForEntry(5001, "(i) Cost"));
+  Check(5001);
+  Continue();
+
+  // Deductions, the depreciation question on a variable, lines 21 to 26.
+  ASSERT_EQ("12 Compensation of officers", WaitForEntry(5001, "12 Compensation of officers"));
+  Type(5002, "50000");
+  Type(5004, "80000");
+  Continue();
+  ASSERT_EQ("How do you want to enter depreciation?", WaitForEntry(5001, "How do you want to enter depreciation?"));
+  Check(5002);
+  Continue();
+  ASSERT_EQ("21 Depletion", WaitForEntry(5001, "21 Depletion"));
+  Type(5006, "3000");
+  Continue();
+
+  // The Form 4562 loop: two activities added after the sample's own, the
+  // last one removed on its confirm page.
+  ASSERT_EQ("Add an activity", WaitForEntry(5002, "Add an activity"));
+  HWND activities = FindControl(frame_, 5001);
+  ASSERT_NE(nullptr, activities);
+  const LRESULT had = SendMessageA(activities, LB_GETCOUNT, 0, 0);
+  Press(5002);
+  ASSERT_EQ("Business or activity", WaitForEntry(5001, "Business or activity"));
+  Type(5002, "Consulting");
+  Type(5004, "15000");
+  Continue();
+  ASSERT_EQ("Add an activity", WaitForEntry(5002, "Add an activity"));
+  Press(5002);
+  ASSERT_EQ("Business or activity", WaitForEntry(5001, "Business or activity"));
+  Type(5002, "Retail");
+  Continue();
+  ASSERT_EQ("Add an activity", WaitForEntry(5002, "Add an activity"));
+  activities = FindControl(frame_, 5001);
+  ASSERT_NE(nullptr, activities);
+  EXPECT_EQ(had + 2, SendMessageA(activities, LB_GETCOUNT, 0, 0));
+  SendMessageA(activities, LB_SETCURSEL, WPARAM(had + 1), 0);
+  Press(5004);
+  ASSERT_EQ("Yes", WaitForEntry(5002, "Yes"));
+  Press(5002);
+  ASSERT_EQ("Add an activity", WaitForEntry(5002, "Add an activity"));
+  activities = FindControl(frame_, 5001);
+  ASSERT_NE(nullptr, activities);
+  EXPECT_EQ(had + 1, SendMessageA(activities, LB_GETCOUNT, 0, 0));
+  Press(5005);
+
+  // Schedule J: the controlled-group box, a credit; the payments.
+  ASSERT_EQ("1 Member of a controlled group", WaitForEntry(5001, "1 Member of a controlled group"));
+  Check(5001);
+  Type(5005, "500");
+  Continue();
+  ASSERT_EQ("13 Prior year's overpayment credited", WaitForEntry(5001, "13 Prior year's overpayment credited"));
+  Type(5004, "500000");
+  Continue();
+
+  // The overpayment's split; then the officers of Form 1125-E (the sample
+  // lists its own: Done) and the year-end balance sheet, whose second page
+  // ends the interview: its Continue stays on the last page and asks nothing.
+  ASSERT_EQ("37 Credited to next year's estimated tax", WaitForEntry(5001, "37 Credited to next year's estimated tax"));
+  Type(5002, "1000");
+  Continue();
+  ASSERT_EQ("Add an officer", WaitForEntry(5002, "Add an officer"));
+  Press(5003);
+  ASSERT_EQ("1 Cash", WaitForEntry(5001, "1 Cash"));
+  Continue();
+  ASSERT_EQ("16 Accounts payable", WaitForEntry(5001, "16 Accounts payable"));
+  const std::string payable = WindowText(FindControl(frame_, 5002));
+  Continue();
+  Sleep(2000);
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << Windows();
+
+  const FILETIME before = WriteTime(path);
+  PostMessageA(frame_, WM_COMMAND, kFileSave, 0);
+  bool saved = false;
+  for (int i = 0; i < 300 && !saved && Alive(); ++i) {
+    const FILETIME now = WriteTime(path);
+    saved = CompareFileTime(&now, &before) != 0;
+    if (!saved) Sleep(100);
+  }
+  EXPECT_TRUE(saved) << "the return was not saved";
+  Sleep(500);
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+
+  // Reopened, the interview resumes on the page it was left on.
+  TerminateProcess(pi_.hProcess, 0);
+  WaitForSingleObject(pi_.hProcess, 10000);
+  CloseHandle(pi_.hProcess);
+  CloseHandle(pi_.hThread);
+  pi_ = {};
+  ASSERT_TRUE(Start(path));
+  frame_ = WaitForFrame();
+  ASSERT_NE(nullptr, frame_);
+  const std::string last = "16 Accounts payable";
+  bool asked = false;
+  for (int i = 0; i < 300 && Alive(); ++i) {
+    HWND label = FindControl(frame_, 5001);
+    if (label != nullptr && WindowText(label) == last) break;
+    HWND title = FindControl(frame_, 21120);
+    if (!asked && title != nullptr && WindowText(title) == "The return at a glance") {
+      PostMessageA(frame_, WM_COMMAND, kFamilyInterview, 0);
+      asked = true;
+    }
+    Sleep(100);
+  }
+  EXPECT_EQ(last, WaitForEntry(5001, last));
+  EXPECT_EQ(payable, WindowText(FindControl(frame_, 5002)));
+}
+
+// Held for the camera (framework/tests/screenshot.sh): the first page
+// answered, left with Continue and shown again with Back, its answers in
+// place.
+class Screenshot : public InterviewDriverTest {};
+
+TEST_F(Screenshot, AnAnsweredPage) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\SHOWN.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  ASSERT_TRUE(Start(path));
+  frame_ = WaitForFrame();
+  ASSERT_NE(nullptr, frame_);
+  ASSERT_EQ("The return at a glance", WaitForEntry(21120, "The return at a glance"));
+  PostMessageA(frame_, WM_COMMAND, kFamilyInterview, 0);
+  ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
+  Type(5002, "Answered Corp");
+  Type(5004, "123456789");
+  Type(5006, "01/15/2010");
+  Continue();
+  ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
+  HWND back = FindControl(frame_, kBack);
+  ASSERT_NE(nullptr, back);
+  PostMessageA(GetParent(back), WM_COMMAND, MAKEWPARAM(kBack, BN_CLICKED), LPARAM(back));
+  ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
+  EXPECT_EQ("ANSWERED CORP", WindowText(FindControl(frame_, 5002)));
+  EXPECT_EQ("12-3456789", WindowText(FindControl(frame_, 5004)));
+  Sleep(500);
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  TerminateProcess(pi_.hProcess, 0);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The real taxdesk.exe on a copy of the sample 1120, driven from outside
+// through the workspace's families: each family command shows its screen,
+// the entry choice is reached by its code, and no message comes up. The
+// Screenshot test holds one screen for the camera.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/ShellIds.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+const char kFrameClass[] = "TaxdeskFrame";
+enum : UINT { kFamilyFirst = 21030, kFormView = 21001, kMsgGoToScreen = 4024 };
+
+std::string WindowText(HWND w) {
+  char text[512] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+struct Search {
+  DWORD pid;
+  const char* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindOfProcess(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char name[64] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (pid == s->pid && lstrcmpiA(name, s->className) == 0 && IsWindowVisible(w)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindWindowOf(DWORD pid, const char* className) {
+  Search s = {pid, className, nullptr};
+  EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindVisibleControl(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<ControlSearch*>(p);
+  if (GetDlgCtrlID(w) == s->id && IsWindowVisible(w)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindControl(HWND frame, int id) {
+  ControlSearch s = {id, nullptr};
+  EnumChildWindows(frame, FindVisibleControl, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// Polls the screen's title (control 21120) until it reads the text.
+std::string WaitForScreen(HWND frame, const std::string& text) {
+  std::string title;
+  for (int i = 0; i < 200; ++i) {
+    HWND t = FindControl(frame, 21120);
+    title = t ? WindowText(t) : "";
+    if (title == text) break;
+    Sleep(100);
+  }
+  return title;
+}
+
+class ScreensDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, program);
+    char name[MAX_PATH] = "", folder[MAX_PATH] = "";
+    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(program);
+    GetWindowsDirectoryA(folder, sizeof folder);
+    ini_ = std::string(folder) + "\\" + name;
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      WaitForSingleObject(pi_.hProcess, 10000);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+    DeleteFileA(ini_.c_str());
+  }
+  // The program on a fresh copy of the sample, on its overview.
+  void Open(const char* name) {
+    std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
+    ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+    std::string exe = TD_PROGRAM_EXE;
+    std::string folder = exe.substr(0, exe.rfind('\\'));
+    std::string line = "\"" + exe + "\" \"" + path + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_));
+    for (int i = 0; i < 600 && frame_ == nullptr; ++i) {
+      frame_ = FindWindowOf(pi_.dwProcessId, kFrameClass);
+      if (frame_ == nullptr) Sleep(100);
+    }
+    ASSERT_NE(nullptr, frame_);
+    ASSERT_EQ("The return at a glance", WaitForScreen(frame_, "The return at a glance"));
+  }
+  // Asks the workspace for a screen by its code.
+  void GoTo(uint16_t code) {
+    HWND title = FindControl(frame_, 21120);
+    ASSERT_NE(nullptr, title);
+    PostMessageA(GetParent(title), kMsgGoToScreen, code, LPARAM(0xFFFF0000));
+  }
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+  HWND frame_ = nullptr;
+};
+
+TEST_F(ScreensDriver, TheFamiliesShowTheirScreens) {
+  ASSERT_NO_FATAL_FAILURE(Open("Screens.DAT"));
+  struct Step {
+    UINT command;
+    const char* title;
+    bool formView;  // Form view shown on this screen
+  } steps[] = {
+      {kFamilyFirst, "Corporation information", false},
+      {kFamilyFirst + 1, "Income", true},
+      {kFamilyFirst + 3, "Deductions", true},
+      {kFamilyFirst + 4, "Tax and payments", true},
+      {kFamilyFirst + 5, "Schedules", true},
+  };
+  for (const Step& s : steps) {
+    PostMessageA(frame_, WM_COMMAND, s.command, 0);
+    EXPECT_EQ(s.title, WaitForScreen(frame_, s.title)) << s.command;
+    Sleep(200);
+    EXPECT_EQ(s.formView, FindControl(frame_, kFormView) != nullptr) << s.title;
+  }
+  // The bookkeeping import offers both programs on the sample (both links
+  // allowed); the entry choice and the list print screens come by code.
+  PostMessageA(frame_, WM_COMMAND, kFamilyFirst + 1, 0);
+  ASSERT_EQ("Income", WaitForScreen(frame_, "Income"));
+  EXPECT_NE(nullptr, FindControl(frame_, 21404));
+  EXPECT_NE(nullptr, FindControl(frame_, 21405));
+  struct Code {
+    uint16_t code;
+    const char* title;
+  } codes[] = {{10402, "What to review"}, {10704, "Print the return's lists"}, {10112, "Open last year's return"}};
+  for (const Code& c : codes) {
+    GoTo(c.code);
+    EXPECT_EQ(c.title, WaitForScreen(frame_, c.title)) << c.code;
+  }
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+}
+
+// Held for the camera: the screen of TD_SCREENSHOT_SCREEN (home by default).
+class Screenshot : public ScreensDriver {};
+
+TEST_F(Screenshot, TheFamilyScreen) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: taxdesk/tests/screens_screenshot.sh";
+  const char* screen = getenv("TD_SCREENSHOT_SCREEN");
+  ASSERT_NO_FATAL_FAILURE(Open("ScreensShot.DAT"));
+  if (screen && atoi(screen) == 10402) {
+    GoTo(10402);
+    ASSERT_EQ("What to review", WaitForScreen(frame_, "What to review"));
+  } else {
+    PostMessageA(frame_, WM_COMMAND, kFamilyFirst, 0);
+    ASSERT_EQ("Corporation information", WaitForScreen(frame_, "Corporation information"));
+  }
+  Sleep(500);
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Screenshots of the sample 1120's home screen and entry choice under Xvfb:
+#   screens_screenshot.sh TEST_EXE OUT_DIR
+# Exits 77 (skipped) when Xvfb or ImageMagick is missing.
+set -u
+exe=${1:?test program}
+outdir=${2:?output folder}
+exe="$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")"
+mkdir -p "$outdir"
+outdir="$(cd "$outdir" && pwd)"
+. "$(cd "$(dirname "$0")/../.." && pwd)/tools/wine/screenshot.sh"
+
+td_shot_xvfb 800x600 "$0" "$exe" "$outdir" ${3:+"$3"}
+td_shot_prefix "$(dirname "$exe")/../wineprefix-display"
+td_shot_take "$exe" "$outdir/home.png" "the home screen" TD_SCREENSHOT_SCREEN=10104 || exit 1
+td_shot_take "$exe" "$outdir/entry-choice.png" "the entry choice" TD_SCREENSHOT_SCREEN=10402

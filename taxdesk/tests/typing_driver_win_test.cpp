@@ -1,0 +1,216 @@
+// Starts the real taxdesk.exe on a copy of the sample 1120 and types into
+// its forms from outside: line 26's statement opened by the line's detail
+// command, a row added in the statement's table, the line's total
+// recalculated at idle, saved and reopened with the row kept.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/ShellIds.h"
+#include "framework/ResourceIds.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+const char kFrameClass[] = "TaxdeskFrame";
+enum : UINT { kFileSave = 0xE103, kFormView = 21001, kGoTo = 3031, kLineDetail = 12213 };
+// Form 1120's line 26 and the statement's columns, by their order in the form sources.
+constexpr WPARAM kFieldL26 = 37, kFieldDescription = 1, kFieldAmount = 2;
+
+std::string IniPath() {
+  HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  char name[256] = "";
+  if (program != nullptr) {
+    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(program);
+  }
+  char folder[MAX_PATH];
+  GetWindowsDirectoryA(folder, sizeof folder);
+  return std::string(folder) + "\\" + name;
+}
+
+std::string ClassOf(HWND w) {
+  char name[64] = "";
+  GetClassNameA(w, name, sizeof name);
+  return name;
+}
+
+std::string Text(HWND w) {
+  char text[512] = "";
+  SendMessageA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+struct Search {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindFrame(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == s->pid && ClassOf(w) == kFrameClass && IsWindowVisible(w)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindEdit(HWND w, LPARAM lParam) {
+  if (IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), "Edit") == 0) {
+    *reinterpret_cast<HWND*>(lParam) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND VisibleEditor(HWND under) {
+  HWND found = nullptr;
+  EnumChildWindows(under, FindEdit, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND ActiveChild(HWND frame) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
+class TypingDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    ini_ = IniPath();
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+      pi_ = {};
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
+    DeleteFileA(ini_.c_str());
+  }
+  // Starts the program on the file and answers its frame once the form view is up.
+  HWND Open(const std::string& path) {
+    std::string folder = TD_PROGRAM_EXE;
+    folder = folder.substr(0, folder.rfind('\\'));
+    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + path + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    if (!CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
+      return nullptr;
+    Search s = {pi_.dwProcessId, nullptr};
+    for (int i = 0; i < 600 && s.found == nullptr; ++i) {
+      EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&s));
+      if (s.found == nullptr) Sleep(100);
+    }
+    if (s.found == nullptr) return nullptr;
+    WaitForInputIdle(pi_.hProcess, 60000);
+    PostMessageA(s.found, WM_COMMAND, kFormView, 0);
+    for (int i = 0; i < 600 && VisibleEditor(s.found) == nullptr; ++i) Sleep(100);
+    return VisibleEditor(s.found) != nullptr ? s.found : nullptr;
+  }
+  // The form view of the frame's active window.
+  HWND ActiveView(HWND frame) {
+    HWND child = ActiveChild(frame);
+    HWND editor = child != nullptr ? VisibleEditor(child) : nullptr;
+    return editor != nullptr ? GetParent(editor) : nullptr;
+  }
+  std::string FieldText(HWND view, WPARAM field, LPARAM sub = 0) {
+    SendMessageA(view, kGoTo, field, sub);
+    HWND editor = VisibleEditor(view);
+    return editor != nullptr ? Text(editor) : "(no editor)";
+  }
+  void Type(HWND view, WPARAM field, LPARAM sub, const std::string& text) {
+    SendMessageA(view, kGoTo, field, sub);
+    HWND editor = VisibleEditor(view);
+    ASSERT_NE(nullptr, editor);
+    SendMessageA(editor, EM_SETSEL, 0, -1);
+    for (char c : text) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(c), 1);
+    SendMessageA(editor, WM_KEYDOWN, VK_TAB, 1);
+  }
+  // Polls the field until it shows the text (idle work runs in between).
+  std::string WaitForText(HWND view, WPARAM field, const std::string& text) {
+    std::string seen;
+    for (int i = 0; i < 100 && seen != text; ++i) {
+      WaitForInputIdle(pi_.hProcess, 1000);
+      seen = FieldText(view, field);
+      if (seen != text) Sleep(100);
+    }
+    return seen;
+  }
+  void Close(bool save) {
+    HWND frame = nullptr;
+    Search s = {pi_.dwProcessId, nullptr};
+    EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&s));
+    frame = s.found;
+    ASSERT_NE(nullptr, frame);
+    if (save) {
+      PostMessageA(frame, WM_COMMAND, kFileSave, 0);
+      WaitForInputIdle(pi_.hProcess, 60000);
+    }
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    // A question about saving is answered No.
+    for (int i = 0; i < 200 && WaitForSingleObject(pi_.hProcess, 100) == WAIT_TIMEOUT; ++i) {
+      HWND question = FindWindowA("#32770", nullptr);
+      DWORD pid = 0;
+      if (question != nullptr) GetWindowThreadProcessId(question, &pid);
+      if (question != nullptr && pid == pi_.dwProcessId && GetDlgItem(question, 1003) != nullptr) {
+        PostMessageA(question, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(question, 1003)));
+      }
+    }
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 60000));
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    pi_ = {};
+  }
+
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+};
+
+TEST_F(TypingDriverTest, AStatementRowTypedInItsTableRecalculatesItsLine) {
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\STATEMENT.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  HWND frame = Open(path);
+  ASSERT_NE(nullptr, frame) << "no form view";
+  HWND main = ActiveView(frame);
+  ASSERT_NE(nullptr, main);
+  // The sample's two rows: 12,400 and 18,600.
+  EXPECT_EQ("31,000", FieldText(main, kFieldL26));
+  // Line 26 is kept by its statement: its detail command opens the statement.
+  PostMessageA(main, WM_COMMAND, kLineDetail, 0);
+  HWND statement = nullptr;
+  for (int i = 0; i < 100 && (statement == nullptr || statement == main); ++i) {
+    WaitForInputIdle(pi_.hProcess, 1000);
+    statement = ActiveView(frame);
+    if (statement == main) Sleep(100);
+  }
+  ASSERT_NE(nullptr, statement);
+  ASSERT_NE(main, statement) << "the statement did not open";
+  EXPECT_EQ("Insurance", FieldText(statement, kFieldDescription, 2));
+  ASSERT_NO_FATAL_FAILURE(Type(statement, kFieldDescription, 3, "Postage"));
+  ASSERT_NO_FATAL_FAILURE(Type(statement, kFieldAmount, 3, "150"));
+  EXPECT_EQ("Postage", FieldText(statement, kFieldDescription, 3));
+  EXPECT_EQ("31,150", WaitForText(main, kFieldL26, "31,150")) << "the line follows its statement";
+  Close(true);
+
+  frame = Open(path);
+  ASSERT_NE(nullptr, frame);
+  main = ActiveView(frame);
+  ASSERT_NE(nullptr, main);
+  EXPECT_EQ("31,150", FieldText(main, kFieldL26));
+  Close(false);
+}
+
+}  // namespace

@@ -1,0 +1,440 @@
+#pragma once
+// The screens of the workspace's families: what each adds to the screen
+// its template and record describe (the controls it shows, hides or
+// enables, the rectangle it fills, its handlers and the code that follows
+// it by the id it was finished with).
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/DialogTemplate.h"
+#include "workspace/ScreenBase.h"
+
+class DocumentItemTable;
+class FormInstance;
+class ItemChoiceList;
+class ItemRowConditions;
+class TableItemBuilder;
+class LinkPort;
+class WorkspaceWindow;
+
+// Leaves the screen with the finishing id; 0 unless an id is finishing.
+inline bool FinishedWith(const ScreenBase& s, UINT id) { return s.IsLeaving() && s.GetPressedControl() == int(id); }
+
+// A screen that fills the whole pane.
+class PaneScreen : public ScreenBase {
+ public:
+  using ScreenBase::ScreenBase;
+  RECT* GetRect(RECT* out) override;
+};
+
+class PaneHandlerScreen : public HandlerScreen {
+ public:
+  using HandlerScreen::HandlerScreen;
+  RECT* GetRect(RECT* out) override;
+};
+
+// Home (10104, or 10117 for the special return): Form view stays hidden
+// while it shows.
+class CodeScreen10104 : public PaneScreen {
+ public:
+  CodeScreen10104(PaneController* controller, ScreenCode code);
+  ~CodeScreen10104() override;
+  void OnWorkspaceEvent(WPARAM) override {}
+};
+
+class CodeScreen10105 : public PaneScreen {
+ public:
+  explicit CodeScreen10105(PaneController* controller);
+  ~CodeScreen10105() override;
+  // The picture's timer (id 10105) shows Form view once.
+  void OnTimer(UINT id);
+  int IsButtonShown() const { return shown_; }
+
+ private:
+  int shown_ = 1;
+};
+
+class CodeScreen10301 : public PaneScreen {
+ public:
+  using PaneScreen::PaneScreen;
+};
+
+// The other returns of the file (10601/10603).
+class CodeScreen10601 : public ScreenBase {
+ public:
+  using ScreenBase::ScreenBase;
+  // Asks for 10625, switches to the library and clears the request.
+  void SwitchTo(const char* library);
+  void ChooseLibrary();
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// The special return's variant (10602/10604).
+class CodeScreen10602 : public CodeScreen10601 {
+ public:
+  using CodeScreen10601::CodeScreen10601;
+  RECT* GetRect(RECT* out) override;
+  ScreenCode GetNextScreenCode() override;
+};
+
+class CodeScreen10605 : public ScreenBase {
+ public:
+  using ScreenBase::ScreenBase;
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// The saved libraries of the active one, the first not yet a return of the
+// file preselected (10607, 10608).
+class CodeScreen10607 : public CodeScreen10601 {
+ public:
+  using CodeScreen10601::CodeScreen10601;
+  StatusCode Create() override;
+  void UpdateChoice();
+  const std::string* GetChoice() const { return chosen_; }
+  void OpenChosen();
+
+ protected:
+  int HandleCommand(UINT id) override;
+  int HandleNotification(UINT id, int code) override {
+    if (id == 21343 && code == LBN_SELCHANGE) UpdateChoice();
+    return 0;
+  }
+
+ private:
+  CWnd* list_ = nullptr;
+  std::vector<std::string> entries_;
+  const std::string* chosen_ = nullptr;
+};
+
+// Closing: ends the session and starts the program the INI file names.
+class CodeScreen10702 : public ScreenBase {
+ public:
+  using ScreenBase::ScreenBase;
+  void CloseAndLaunch();
+  void FinishAndExit();
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// The hand-off screens.
+class CodeScreen10501 : public HandlerScreen {
+ public:
+  using HandlerScreen::HandlerScreen;
+  RECT* GetRect(RECT* out) override;
+  void Activate() override;
+  ScreenCode GetNextScreenCode() override;
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+class CodeScreen10504 : public HandlerScreen {
+ public:
+  using HandlerScreen::HandlerScreen;
+  ScreenCode GetNextScreenCode() override;
+};
+
+class CodeScreen10507 : public HandlerScreen {
+ public:
+  using HandlerScreen::HandlerScreen;
+  ScreenCode GetNextScreenCode() override;
+};
+
+class CodeScreen10509 : public HandlerScreen {
+ public:
+  using HandlerScreen::HandlerScreen;
+  ScreenCode GetNextScreenCode() override;
+};
+
+class CodeScreen10510 : public HandlerScreen {
+ public:
+  using HandlerScreen::HandlerScreen;
+  ScreenCode GetNextScreenCode() override;
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// Prints (for 21359) and switches to the linked library when it is
+// finished; its next code is always 10509.
+class CodeScreen10514 : public HandlerScreen {
+ public:
+  using HandlerScreen::HandlerScreen;
+  void SwitchToLinked(int print);
+  ScreenCode GetNextScreenCode() override;
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+class CodeScreen10515 : public HandlerScreen {
+ public:
+  using HandlerScreen::HandlerScreen;
+  StatusCode Create() override;
+  void UpdateChoice();
+  void OpenChosen();
+  const std::string* GetChoice() const { return chosen_; }
+  static int CompareLibraries(const std::string& a, const std::string& b);
+
+ protected:
+  int HandleCommand(UINT id) override;
+
+ private:
+  CWnd* list_ = nullptr;
+  std::vector<std::string> libraries_;
+  const std::string* chosen_ = nullptr;
+};
+
+// Ticking the entries of an entry list (10402, or 10403 for the special
+// return): one check box 21080 + i per entry, at most 32.
+class CodeScreen10402 : public ScreenBase {
+ public:
+  enum { kMaxEntries = 32 };
+  // The entry list is not owned; without one the status is 10250.
+  CodeScreen10402(StatusCode* status, PaneController* controller, ScreenCode code, ItemChoiceList* list);
+  ~CodeScreen10402() override;
+  RECT* GetRect(RECT* out) override;
+  StatusCode Create() override;
+  int AddButtonItem(const TemplateItem& item) override;
+  // The boxes checked now (bit i: box 21080 + i).
+  uint32_t CheckedMask() const;
+  void StoreChoices();
+  void EnableContinue(int flag);
+  void UpdateContinue();
+  void Accept();
+  size_t GetBoxCount() const { return boxes_.size(); }
+
+ protected:
+  int HandleCommand(UINT id) override;
+
+ private:
+  ItemChoiceList* list_;
+  std::unique_ptr<TemplateItem> prototype_;
+  std::vector<std::unique_ptr<CWnd>> boxes_;
+};
+
+class CodeScreen10401 : public PaneScreen {
+ public:
+  using PaneScreen::PaneScreen;
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+class CodeScreen10404 : public ScreenBase {
+ public:
+  using ScreenBase::ScreenBase;
+};
+
+class CodeScreen10405 : public ScreenBase {
+ public:
+  using ScreenBase::ScreenBase;
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+class CodeScreen10703 : public PaneScreen {
+ public:
+  using PaneScreen::PaneScreen;
+  ScreenCode GetNextScreenCode() override;
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// Prints the forms of one of the library's lists (rows 0, 3 and 2 of its
+// 4190 resource).
+class CodeScreen10704 : public ScreenBase {
+ public:
+  using ScreenBase::ScreenBase;
+  void PrintList(int row);
+  // The return's instances of the forms the row names, in its order.
+  std::vector<FormInstance*> ListedForms(int row);
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// The library change screens: each marks its entry of the item table done.
+class LibraryChangeScreen : public ScreenBase {
+ public:
+  using ScreenBase::ScreenBase;
+  void MarkDone(ScreenCode code);
+};
+
+class CodeScreen10625 : public LibraryChangeScreen {
+ public:
+  using LibraryChangeScreen::LibraryChangeScreen;
+  void Proceed();
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+class CodeScreen10626 : public LibraryChangeScreen {
+ public:
+  using LibraryChangeScreen::LibraryChangeScreen;
+  void Proceed();
+  ScreenCode GetNextScreenCode() override;
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+class CodeScreen10627 : public LibraryChangeScreen {
+ public:
+  using LibraryChangeScreen::LibraryChangeScreen;
+  ScreenCode GetNextScreenCode() override;
+};
+
+class CodeScreen10628 : public LibraryChangeScreen {
+ public:
+  using LibraryChangeScreen::LibraryChangeScreen;
+  void Proceed();
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+class CodeScreen10629 : public LibraryChangeScreen {
+ public:
+  using LibraryChangeScreen::LibraryChangeScreen;
+  void Proceed(ScreenCode code);
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// The bookkeeping import family (10201-10211). The import runs in the
+// Continue handler; the next code only reads its result.
+class CodeScreen10201 : public ScreenBase {
+ public:
+  CodeScreen10201(PaneController* controller, ScreenCode code);
+  RECT* GetRect(RECT* out) override;
+  ScreenCode GetNextScreenCode() override;
+  ScreenCode CheckPersonalFinance();
+  ScreenCode CheckAccounting();
+  ScreenCode CheckLinks(int order);
+  StatusCode RunImport(int kind);
+  void ChoosePersonalFinance();
+  void ChooseAccounting();
+  void ChooseThirdWay();
+  int GetImportCount() const { return imports_; }
+
+ protected:
+  int HandleCommand(UINT id) override;
+
+ private:
+  void Decide(UINT id);
+  void ShowLinkRefusal(uint16_t first, uint16_t second);
+  LinkPort* link_;
+  ScreenCode next_ = 0;  // 0: the record's answer
+  int imports_ = 0;
+};
+
+// 10201 as the family's screen it means for the window's return.
+ScreenCode ResolveLinkScreenCode(ScreenCode code, WorkspaceWindow* window);
+
+// The step screens.
+class BranchScreen : public ScreenBase {
+ public:
+  explicit BranchScreen(PaneController* controller) : ScreenBase(controller, 10112) {}
+  int ShowsTabs() override { return 0; }
+  ScreenCode GetNextScreenCode() override;
+  // The active return holds carried values.
+  static int PassesBranchTest(WorkspaceWindow* window);
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+class ModuleStepScreen : public ScreenBase {
+ public:
+  explicit ModuleStepScreen(PaneController* controller) : ScreenBase(controller, 10113) {}
+  int ShowsTabs() override { return 0; }
+  ScreenCode GetNextScreenCode() override;
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// The forms holding figures brought in from last year, beside a preview
+// tab of the selected one's carried values; Remove (21345, enabled while a
+// form is selected) clears them after a confirmation.
+class InstanceReviewScreen : public ScreenBase {
+ public:
+  explicit InstanceReviewScreen(PaneController* controller) : ScreenBase(controller, 10114) {}
+  ~InstanceReviewScreen() override;
+  StatusCode Create() override;
+  void Activate() override;
+  void RefreshPreview();
+  void ReleaseSelected();
+  const std::vector<FormInstance*>& GetInstances() const { return instances_; }
+  CWnd* GetPreview() const { return preview_.get(); }
+
+ protected:
+  int HandleCommand(UINT id) override;
+  int HandleNotification(UINT id, int code) override;
+
+ private:
+  FormInstance* Selected() const;
+  std::vector<FormInstance*> instances_;
+  std::unique_ptr<CWnd> preview_;
+  CWnd* list_ = nullptr;
+};
+
+class FoundFileScreen : public ScreenBase {
+ public:
+  explicit FoundFileScreen(PaneController* controller);
+  int ShowsTabs() override { return 0; }
+  StatusCode Create() override;
+  ScreenCode GetNextScreenCode() override;
+  void OpenSelected();
+  const std::vector<std::string>& GetFiles() const { return files_; }
+  // The earlier years' data files: their programs' recent-file lists, the
+  // listed folders and the folder an INI file of the Windows folder names.
+  // With all 0 the search stops at the first file (1); list may be null.
+  static int GatherFiles(std::vector<std::string>* list, int all);
+
+ protected:
+  int HandleCommand(UINT id) override;
+
+ private:
+  std::vector<std::string> files_;
+  CWnd* list_ = nullptr;
+};
+
+// The reference item types (10106 for the special return, else 10116).
+class ItemTypeListScreen : public PaneScreen {
+ public:
+  ItemTypeListScreen(PaneController* controller, ScreenCode code);
+  ~ItemTypeListScreen() override;
+  int ShowsTabs() override { return 0; }
+  // A builder of the navigation list for the table (the caller owns it);
+  // null when it cannot be made.
+  TableItemBuilder* CreateTableBuilder(DocumentItemTable* table);
+
+ private:
+  std::unique_ptr<ItemRowConditions> conditions_;
+};
+
+// 10109: the screen its template and record describe.
+class CodeScreen10109 : public ScreenBase {
+ public:
+  using ScreenBase::ScreenBase;
+};
+
+// The list codes' plain screen.
+class ListCodeScreen : public HandlerScreen {
+ public:
+  using HandlerScreen::HandlerScreen;
+};

@@ -1,0 +1,61 @@
+#pragma once
+// The command ids the family screens' templates bind to their handlers,
+// and the finishing ids their next-code tables read.
+#include <windows.h>
+
+enum : UINT {
+  kIdContinue = 21050,
+  kIdSecond = 21052,  // the second navigation button (Back)
+  kIdFinishPages = 21074,
+  kIdFirstChoice = 21080,  // 10402's check boxes: 21080-21111
+  kIdLastChoice = 21111,
+  kIdChooseLibrary = 21340,
+  kIdOtherLibrary = 21341,
+  kIdHandOn = 21342,
+  kIdFileTest = 21343,
+  kIdInstanceList = 21344,
+  kIdRelease = 21345,
+  kIdFirstWay = 21346,
+  kIdSecondWay = 21347,
+  kIdStepDone = 21348,
+  kIdFileList = 21349,
+  kIdPrintSecond = 21359,
+  kIdListChoice = 21360,
+  kIdChooseOther = 21361,
+  kIdListPrint = 21365,
+  // Handlers bound by the templates.
+  kCmdRunService = 21390,
+  kCmdGoTo10609 = 21391,
+  kCmdOpenChosen = 21392,
+  kCmdCloseAndLaunch = 21393,
+  kCmdAccept = 21394,
+  kCmdGoToPages = 21395,
+  kCmdPrintListA = 21396,
+  kCmdPrintListD = 21397,
+  kCmdPrintListC = 21398,
+  kCmdContinueAndNotify = 21399,
+  kCmdPost24607 = 21400,
+  kCmdProceed = 21401,
+  kCmdProceedB = 21402,
+  kCmdFinish10510 = 21403,
+  kCmdPersonalFinance = 21404,
+  kCmdAccounting = 21405,
+  kCmdThirdWay = 21406,
+  kCmdOpenSelected = 21407,
+  kCmdOpenAndReview = 21408,
+  kCmdRunModule = 21409,
+  kCmdPostCommand10000 = 21410,
+  kIdPreview = 21411,
+};
+
+// The string ids the screens show or read.
+enum : UINT {
+  kIdsLaunchSection = 10595,
+  kIdsLaunchKey = 10596,
+  kIdsFrameClass = 10598,
+  kIdsLaunchProgram = 21504,
+  kIdsLaunchFailed = 21505,
+  kIdsNothingToPrint = 21510,
+  kIdsReviewErrors = 435,
+  kIdsReleaseCarried = 20684,
+};

@@ -1,0 +1,709 @@
+// The family screens in a real workspace window over the test resources:
+// the screens the factory makes, where each leads by the id it is finished
+// with, the rectangles they fill, the entry choice's check boxes, the
+// preselected lines of the library lists, the link family's resolver and
+// import, the search for last year's files and the closing hand-over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/DocumentObject.h"
+#include "document/ItemTable.h"
+#include "document/NameIndexComponent.h"
+#include "document/NavigationState.h"
+#include "document/tests/ComponentFixture.h"
+#include "framework/Afx.h"
+#include "framework/TestHook.h"
+#include "kit/DialogTemplate.h"
+#include "kit/ShellHost.h"
+#include "link/LinkController.h"
+#include "ui/ItemChoiceDialog.h"
+#include "workspace/PaneController.h"
+#include "workspace/ScreenPaneController.h"
+#include "workspace/WorkspaceTabs.h"
+#include "workspace/WorkspaceWindow.h"
+#include "document/ValueStore.h"
+#include "workspace/screens/FamilyScreenFactory.h"
+#include "workspace/screens/FamilyScreens.h"
+#include "workspace/screens/LaunchProgram.h"
+#include "workspace/screens/ScreenPorts.h"
+#include "workspace/screens/TableItemBuilder.h"
+
+namespace {
+
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override { AfxWinInit(::GetModuleHandleA(nullptr), nullptr, ::GetCommandLineA(), SW_SHOW); }
+};
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+
+class Host : public ShellHost {
+ public:
+  Host() { SetShellHost(this); }
+  ~Host() override { SetShellHost(nullptr); }
+  void PostCommand(UINT id, LPARAM, UINT) override { posted.push_back(id); }
+  LRESULT SendCommand(UINT id, LPARAM, UINT) override { return 0; }
+  FormDocument* GetActiveReturn(DocumentObject*) override { return active; }
+  void RegisterWindow(CWnd*) override {}
+  void UnregisterWindow(CWnd*) override {}
+  std::vector<UINT> posted;
+  FormDocument* active = nullptr;
+};
+
+class Context : public NavigationContext {
+ public:
+  explicit Context(DocumentFile* f) : file(f) {}
+  DocumentFile* GetFile() override { return file; }
+  bool LibraryHasFlag10000() override { return true; }
+  StatusCode ResolveLibraryName(TextString& out) override { return out.AssignText("F1120"); }
+  StatusCode ActiveLibraryName(TextString& out) override { return out.AssignText("F1120"); }
+  DocumentFile* file;
+};
+
+// Three entries, the second chosen.
+class Entries : public ItemChoiceList {
+ public:
+  std::vector<std::string> names = {"Rents", "Royalties", "Dividends"};
+  uint32_t mask = 2;
+  uint16_t GetEntryCount() const override { return uint16_t(names.size()); }
+  const char* GetEntryText(uint16_t n) const override { return n < names.size() ? names[n].c_str() : nullptr; }
+  int IsEntryChosen(uint16_t n) const override { return n < 32 && (mask >> n & 1u) ? 1 : 0; }
+  int HasChosenEntry() const override { return mask != 0; }
+  void SetChosenEntries(uint32_t m) override { mask = m; }
+};
+
+class Factory : public FamilyScreenFactory {
+ public:
+  ResourceHolder* CreateResourceHolder() override { return nullptr; }
+  ItemChoiceList* GetEntryList(PaneController*) override { return &entries; }
+  Entries entries;
+};
+
+// A saved-list module under its fixed name.
+class SavedLists : public NamedCommandTarget, public SavedListPort {
+ public:
+  SavedLists() : NamedCommandTarget(screen_modules::kSavedLists) {}
+  void ReadEntries(const char*, std::vector<std::string>& out) override { out = entries; }
+  std::vector<std::string> entries;
+};
+
+// A link under the link controller's name.
+class FakeLink : public NamedCommandTarget, public LinkPort {
+ public:
+  FakeLink() : NamedCommandTarget(LinkController::kName) {}
+  int CanLinkPersonalFinance() override { return personal; }
+  int CanLinkAccounting() override { return accounting; }
+  uint16_t PersonalFinanceVersion() override { return 1; }
+  int IsLinkedToPersonalFinance() override { return linkedPersonal; }
+  int IsLinkedToAccounting() override { return linkedAccounting; }
+  StatusCode RunImport(int kind, int) override {
+    kinds.push_back(kind);
+    return result;
+  }
+  int personal = 1, accounting = 1, linkedPersonal = 0, linkedAccounting = 0;
+  StatusCode result = 0;
+  std::vector<int> kinds;
+};
+
+// Libraries of the test catalogue by their flags.
+const char* LibraryWithFlags(MemoryCatalog* catalog, uint32_t flags) {
+  static std::vector<std::string> names;
+  std::string name = "L" + std::to_string(flags);
+  if (catalog->FindLibrary(name.c_str()) == nullptr) {
+    MemoryLibrary* library = catalog->Add(new MemoryLibrary(name.c_str(), "MAIN", flags));
+    library->Add(new MemoryForm("MAIN"));
+  }
+  names.push_back(name);
+  return names.back().c_str();
+}
+
+struct Rig : ::testing::Test {
+  Rig() : fx(ScratchPath()), context(fx.file), document("screens.doc", "TestDocument") {
+    host.active = fx.NewReturn("F1120");
+    StatusCode st = 0;
+    NavigationState::GetOrCreate(st, &context)->SetSwitch(true, 1);
+    AfxTestHook::Begin([](const char* problem) { ADD_FAILURE() << problem; });
+  }
+  ~Rig() override {
+    if (window) {
+      window->DestroyWindow();
+      delete window;
+    }
+    parent.DestroyWindow();
+    AfxTestHook::End();
+  }
+  void Open() {
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 700, 500), nullptr, 0));
+    window = new WorkspaceWindow(&document, &context, &factory, &out);
+    ASSERT_TRUE(window->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 660, 460), &parent, 1));
+  }
+  // Shows the code; the screen shown.
+  ScreenBase* Show(ScreenCode code) {
+    EXPECT_EQ(window->GoToScreen(code, 1, 0, 0, 0, 0xFFFF, 0), 0) << code;
+    auto* panes = dynamic_cast<ScreenPaneController*>(window->GetPaneController());
+    return panes ? panes->GetScreen() : nullptr;
+  }
+  void UseLibrary(uint32_t flags) {
+    host.active = flags == 0xFFFFFFFF ? nullptr : fx.NewReturn(LibraryWithFlags(fx.catalog, flags));
+  }
+  void Click(UINT id) {
+    ::SendMessageA(window->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(window->m_hWnd, id)));
+  }
+  void Pump() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+  }
+  Host host;
+  DocFixture fx;
+  Context context;
+  DocumentObject document;
+  CWnd parent;
+  Factory factory;
+  WorkspaceWindow* window = nullptr;
+  WorkspaceWindow* out = nullptr;
+};
+
+using FamilyScreens = Rig;
+
+TEST_F(FamilyScreens, EachClassLeadsByItsFinishingId) {
+  Open();
+  struct Case {
+    ScreenCode code;
+    uint32_t flags;  // the active library's
+    UINT finished;   // 0: not finished
+    ScreenCode next;
+  } cases[] = {
+      {10501, 2, 21342, 10504}, {10501, 2, 21347, 10507}, {10501, 2, 21361, 10515},
+      {10501, 2, 21365, 10525}, {10501, 2, 21074, 99},    {10501, 2, 21345, 10501},
+      {10501, 2, 21050, 10506}, {10501, 2, 0, 10100},     {10504, 0, 21348, 10505},
+      {10509, 0, 21357, 10501}, {10510, 0, 21345, 10501}, {10514, 0, 21050, 10509},
+      {10506, 0, 21074, 99},    {10703, 0, 21050, 95},    {10703, 0, 21052, 10104},
+      {10626, 0, 21345, 93},    {10626, 1, 21345, 93},    {10626, 0, 21052, 10628},
+      {10626, 1, 21052, 10104}, {10627, 32, 21050, 94},   {10627, 0, 21050, 10628},
+      {10627, 0, 21052, 10628}, {10112, 0, 21346, 10113}, {10112, 0, 21347, 10104},
+      {10113, 0, 21343, 10114}, {10115, 0, 21343, 10114}, {10115, 0, 21348, 10114},
+      {10602, 0, 21341, 10605}, {10507, 0, 21050, 10100},
+  };
+  ASSERT_NE(Show(10104), nullptr);
+  PaneController* controller = window->GetPaneController();
+  for (const Case& c : cases) {
+    UseLibrary(c.flags);
+    ScreenChoice choice = ChooseScreen(c.code, c.code == 10602, (c.flags & 2) != 0);
+    std::unique_ptr<ScreenBase> screen(MakeFamilyScreen(choice, controller, nullptr));
+    ASSERT_NE(screen, nullptr) << c.code;
+    if (c.finished) screen->Finish(c.finished);
+    EXPECT_EQ(screen->GetNextScreenCode(), c.next) << c.code << " finished with " << c.finished;
+  }
+}
+
+TEST_F(FamilyScreens, ScreensFillThePaneOrTheAreaAndSomeHideTheTabs) {
+  Open();
+  UseLibrary(0);
+  struct Case {
+    ScreenCode code;
+    ScreenCode shown;
+    bool pane;
+    int tabs;
+  } cases[] = {
+      {10101, 10104, true, 1},  {10105, 10105, true, 1},  {10116, 10116, true, 0},
+      {10113, 10113, false, 0}, {10115, 10115, false, 0}, {10202, 10202, true, 1},
+      {10203, 10203, false, 1}, {10703, 10703, true, 1},
+      {10402, 10402, false, 1}, {10625, 10632, false, 1}, {10109, 10109, false, 1},
+  };
+  for (const Case& c : cases) {
+    ScreenBase* screen = Show(c.code);
+    ASSERT_NE(screen, nullptr) << c.code;
+    EXPECT_EQ(screen->GetCode(), c.shown) << c.code;
+    RECT r, want;
+    screen->GetRect(&r);
+    if (c.pane) {
+      window->GetPaneController()->GetWorkspaceRect(&want);
+    } else {
+      want = window->GetThirdAreaRect();
+    }
+    EXPECT_TRUE(::EqualRect(&r, &want)) << c.code;
+    EXPECT_EQ(screen->ShowsTabs(), c.tabs) << c.code;
+  }
+}
+
+TEST_F(FamilyScreens, HomeHidesFormViewUntilItIsLeft) {
+  Open();
+  HWND formView = ::GetDlgItem(window->m_hWnd, kBottomControl);
+  ASSERT_NE(Show(10104), nullptr);
+  EXPECT_FALSE(::IsWindowVisible(formView));
+  ASSERT_NE(Show(10105), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(formView));
+  ASSERT_NE(Show(10539), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(formView));
+}
+
+TEST_F(FamilyScreens, EntryChoiceChecksTheChosenEntriesAndGuardsContinue) {
+  Open();
+  ScreenBase* screen = Show(10402);
+  ASSERT_NE(screen, nullptr);
+  HWND next = ::GetDlgItem(window->m_hWnd, 21050);
+  for (int i = 0; i < 3; ++i) {
+    HWND box = ::GetDlgItem(window->m_hWnd, 21080 + i);
+    ASSERT_NE(box, nullptr) << i;
+    char text[32] = "";
+    ::GetWindowTextA(box, text, sizeof text);
+    EXPECT_EQ(text, factory.entries.names[size_t(i)]);
+    EXPECT_EQ(::SendMessageA(box, BM_GETCHECK, 0, 0), i == 1 ? BST_CHECKED : BST_UNCHECKED) << i;
+  }
+  EXPECT_EQ(::GetDlgItem(window->m_hWnd, 21083), nullptr);
+  // One under the other at the prototype's height.
+  RECT a, b;
+  ::GetWindowRect(::GetDlgItem(window->m_hWnd, 21080), &a);
+  ::GetWindowRect(::GetDlgItem(window->m_hWnd, 21081), &b);
+  EXPECT_EQ(b.top - a.top, 20);
+  EXPECT_TRUE(::IsWindowEnabled(next));
+  // Unticking the only choice disables Continue; Continue then stays.
+  ::SendMessageA(::GetDlgItem(window->m_hWnd, 21081), BM_SETCHECK, BST_UNCHECKED, 0);
+  Click(21081);
+  EXPECT_FALSE(::IsWindowEnabled(next));
+  Click(21050);
+  EXPECT_FALSE(screen->IsLeaving());
+  EXPECT_EQ(factory.entries.mask, 0u);
+  // Ticking the third stores it and leaves by the record.
+  ::SendMessageA(::GetDlgItem(window->m_hWnd, 21082), BM_SETCHECK, BST_CHECKED, 0);
+  Click(21082);
+  EXPECT_TRUE(::IsWindowEnabled(next));
+  auto* panes = static_cast<ScreenPaneController*>(window->GetPaneController());
+  Click(21050);
+  EXPECT_EQ(factory.entries.mask, 4u);
+  EXPECT_EQ(panes->GetDefaultScreenCode(), 10506);
+}
+
+TEST_F(FamilyScreens, EntryChoiceTakesAtMostThirtyTwoEntries) {
+  factory.entries.names.clear();
+  for (int i = 0; i < 40; ++i) factory.entries.names.push_back("Entry " + std::to_string(i));
+  factory.entries.mask = 0;
+  Open();
+  auto* screen = dynamic_cast<CodeScreen10402*>(Show(10402));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->GetBoxCount(), 32u);
+  EXPECT_NE(::GetDlgItem(window->m_hWnd, 21111), nullptr);
+  EXPECT_EQ(::GetDlgItem(window->m_hWnd, 21112), nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, 21050)));
+}
+
+TEST_F(FamilyScreens, LibraryListsPreselectTheFirstNotYetTaken) {
+  auto* saved = new SavedLists;
+  document.Handlers().Add(saved);
+  Open();
+  struct Case {
+    std::vector<std::string> saved;
+    std::vector<const char*> returns;  // besides F1120
+    const char* chosen;
+  } cases[] = {
+      {{"F1120", "L0", "L2"}, {"L0"}, "L2"},
+      {{"F1120", "L0"}, {"L0"}, "F1120"},
+      {{}, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    saved->entries = c.saved;
+    for (const char* r : c.returns) fx.NewReturn(LibraryWithFlags(fx.catalog, uint32_t(atoi(r + 1))));
+    auto* screen = dynamic_cast<CodeScreen10607*>(Show(10607));
+    ASSERT_NE(screen, nullptr);
+    if (c.chosen) {
+      ASSERT_NE(screen->GetChoice(), nullptr);
+      EXPECT_EQ(*screen->GetChoice(), c.chosen);
+    } else {
+      EXPECT_EQ(screen->GetChoice(), nullptr);
+    }
+  }
+}
+
+TEST_F(FamilyScreens, ReturnChoicePreselectsTheFirstUnvisitedLibrary) {
+  fx.NewReturn(LibraryWithFlags(fx.catalog, 64));
+  fx.NewReturn(LibraryWithFlags(fx.catalog, 16));
+  Open();
+  StatusCode st = 0;
+  NavigationState* state = NavigationState::GetOrCreate(st, &context);
+  ASSERT_EQ(state->AppendVisited("F1120"), 0);
+  ASSERT_NE(Show(10104), nullptr);
+  // Made as the factory makes it (the rules lead a file without a second
+  // return elsewhere).
+  auto make = [this]() {
+    auto* s = dynamic_cast<CodeScreen10515*>(
+        MakeFamilyScreen({ScreenClass::kCode10515, 10515, true}, window->GetPaneController(), nullptr));
+    EXPECT_EQ(s->Create(), 0);
+    return std::unique_ptr<CodeScreen10515>(s);
+  };
+  std::unique_ptr<CodeScreen10515> screen = make();
+  ASSERT_NE(screen, nullptr);
+  HWND list = ::GetDlgItem(window->m_hWnd, 21360);
+  ASSERT_EQ(::SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
+  ASSERT_NE(screen->GetChoice(), nullptr);
+  // The others in name order: L16 before L64.
+  EXPECT_EQ(*screen->GetChoice(), "L16");
+  ASSERT_EQ(state->AppendVisited("L16"), 0);
+  ASSERT_EQ(state->AppendVisited("L64"), 0);
+  screen.reset();
+  screen = make();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(*screen->GetChoice(), "F1120");
+}
+
+TEST_F(FamilyScreens, TheLinkEntryCodeResolvesByTheLibraryAndTheLink) {
+  Open();
+  struct Case {
+    uint32_t flags;
+    bool link;
+    int accounting;
+    ScreenCode resolved;
+  } cases[] = {
+      {8 | 512, true, 1, 10202}, {512, true, 1, 10203}, {512, true, 0, 10210},
+      {128, true, 1, 10211},     {0, true, 1, 10207},   {8 | 512, false, 1, 10201},
+      {8, true, 1, 10207},
+  };
+  for (const Case& c : cases) {
+    document.Handlers().Remove(LinkController::kName);
+    if (c.link) {
+      auto* link = new FakeLink;
+      link->accounting = c.accounting;
+      document.Handlers().Add(link);
+    }
+    UseLibrary(c.flags);
+    EXPECT_EQ(factory.ResolveScreenCode(10201, window), c.resolved) << c.flags << " " << c.link;
+    EXPECT_EQ(factory.ResolveScreenCode(10205, window), 10205);
+  }
+}
+
+TEST_F(FamilyScreens, ContinueRunsOneImportAndTheNextCodeOnlyReadsIt) {
+  auto* link = new FakeLink;
+  document.Handlers().Add(link);
+  Open();
+  UseLibrary(8 | 512);
+  struct Case {
+    ScreenCode code;
+    StatusCode result;
+    int linkedAccounting;
+    ScreenCode next;
+    std::vector<int> kinds;
+  } cases[] = {
+      {10204, 0, 0, 10206, {0}},
+      {10205, 0, 0, 10206, {1}},
+      {10205, 25411, 0, 10100, {1}},
+      {10204, 0, 1, 10100, {}},  // linked to the other program: refused
+      {10202, 0, 0, 10300, {}},
+  };
+  for (const Case& c : cases) {
+    link->kinds.clear();
+    link->result = c.result;
+    link->linkedAccounting = c.linkedAccounting;
+    if (c.linkedAccounting) AfxTestHook::QueueMessageBox(IDOK);
+    ScreenBase* screen = Show(c.code);
+    ASSERT_NE(screen, nullptr) << c.code;
+    Click(21050);
+    EXPECT_EQ(screen->GetNextScreenCode(), c.next) << c.code;
+    EXPECT_EQ(screen->GetNextScreenCode(), c.next) << c.code;
+    EXPECT_EQ(link->kinds, c.kinds) << c.code;
+    Pump();
+  }
+  bool refused = false;
+  for (const auto& shown : AfxTestHook::Transcript()) {
+    if (shown.kind == AfxTestHook::kMessageBox && strstr(static_cast<LPCSTR>(shown.text), "linked to the accounting program")) {
+      refused = strstr(static_cast<LPCSTR>(shown.text), "Remove that link") != nullptr;
+    }
+  }
+  EXPECT_TRUE(refused);
+}
+
+TEST_F(FamilyScreens, HandOffRefusesAReturnThatCannotBeChecked) {
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  UseLibrary(2);
+  std::unique_ptr<ScreenBase> screen(
+      MakeFamilyScreen({ScreenClass::kCode10501, 10501, false}, window->GetPaneController(), nullptr));
+  ASSERT_NE(screen, nullptr);
+  // No form-work engine here: the check fails and the message says why.
+  AfxTestHook::QueueMessageBox(IDOK);
+  EXPECT_TRUE(screen->OnCmdMsg(21343, CN_COMMAND, nullptr, nullptr));
+  ASSERT_FALSE(AfxTestHook::Transcript().empty());
+  EXPECT_STREQ(static_cast<LPCSTR>(AfxTestHook::Transcript().back().text), "The return still has review errors.");
+  EXPECT_EQ(screen->GetNextScreenCode(), 10501);
+}
+
+TEST_F(FamilyScreens, TheReviewListsTheCarriedFormsBesideAPreview) {
+  StatusCode st = 0;
+  FormInstance* main = Make(host.active, "MAIN", 0, &st);
+  ASSERT_EQ(st, 0);
+  FormInstance* child = Make(host.active, "CHILD", 1, &st, main);
+  ASSERT_EQ(st, 0);
+  Make(host.active, "SCHED", 1, &st);
+  uint16_t amount = main->GetDefinition()->FindField(NameKey("L1A"));
+  ASSERT_EQ(main->StoreValue(amount, 0, 2500, false, StoreOrigin::Transfer), 0);
+  ASSERT_EQ(child->StoreValue(child->GetDefinition()->FindField(NameKey("AMT")), 0, 700, false, StoreOrigin::Transfer), 0);
+  ASSERT_EQ(CarriedFieldCount(main), 1);
+  Open();
+  // The step goes straight to the review once values were carried.
+  EXPECT_EQ(factory.ResolveScreenCode(10112, window), 10112);
+  auto* screen = dynamic_cast<InstanceReviewScreen*>(Show(10114));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->GetInstances().size(), 2u);
+  ASSERT_NE(screen->GetPreview(), nullptr);
+  WorkspaceTabs* tabs = window->GetTabs();
+  ASSERT_NE(tabs, nullptr);
+  uint16_t page = tabs->FindPage(screen->GetPreview());
+  EXPECT_NE(page, 0xFFFF);
+  EXPECT_EQ(::SendMessageA(screen->GetPreview()->m_hWnd, LB_GETCOUNT, 0, 0), 1);
+  HWND remove = ::GetDlgItem(window->m_hWnd, 21345);
+  HWND list = ::GetDlgItem(window->m_hWnd, 21344);
+  EXPECT_TRUE(::IsWindowEnabled(remove));
+  // No selection: Remove is disabled.
+  ::SendMessageA(list, LB_SETCURSEL, WPARAM(-1), 0);
+  ::SendMessageA(window->m_hWnd, WM_COMMAND, MAKEWPARAM(21344, LBN_SELCHANGE), LPARAM(list));
+  EXPECT_FALSE(::IsWindowEnabled(remove));
+  // Removing asks first; No keeps the values, Yes clears them.
+  ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+  ::SendMessageA(window->m_hWnd, WM_COMMAND, MAKEWPARAM(21344, LBN_SELCHANGE), LPARAM(list));
+  AfxTestHook::QueueMessageBox(IDNO);
+  screen->ReleaseSelected();
+  EXPECT_EQ(CarriedFieldCount(main) + CarriedFieldCount(child), 2);
+  AfxTestHook::QueueMessageBox(IDYES);
+  screen->ReleaseSelected();
+  EXPECT_EQ(CarriedFieldCount(main) + CarriedFieldCount(child), 1);
+  EXPECT_EQ(::SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(::SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+  // Leaving the screen takes its tab away.
+  CWnd* preview = screen->GetPreview();
+  ASSERT_NE(Show(10104), nullptr);
+  EXPECT_EQ(tabs->FindPage(preview), 0xFFFF);
+}
+
+TEST_F(FamilyScreens, LeavingForAnotherLibraryMarksItsOwnRow) {
+  UseLibrary(0);
+  StatusCode st = 0;
+  auto* component = new ItemTableComponent(&st, fx.file);
+  ASSERT_EQ(st, 0);
+  NameTable* names = &NameIndexComponent::GetOrCreate(st, fx.file)->Table();
+  uint16_t library = names->FindOrAdd(st, host.active->GetName().Text());
+  // Kind-1 rows of 10625 and 10632 for the library.
+  for (uint16_t code : {10625, 10632}) {
+    uint8_t record[kItemRecordSize] = {1, 0, uint8_t(code), uint8_t(code >> 8), 0, 0, 0xFF, 0xFF,
+                                       uint8_t(library), uint8_t(library >> 8), 0xFF, 0xFF, 0xFF, 0xFF};
+    component->Table().Insert(st, record);
+    ASSERT_EQ(st, 0);
+  }
+  Open();
+  ScreenBase* screen = Show(10625);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->GetCode(), 10632);
+  EXPECT_TRUE(screen->OnCmdMsg(21401, CN_COMMAND, nullptr, nullptr));
+  const uint8_t* first = component->Table().GetRecord(st, 0);
+  const uint8_t* second = component->Table().GetRecord(st, 1);
+  EXPECT_EQ(first[1] & 0x10, 0);
+  EXPECT_EQ(second[1] & 0x10, 0x10);
+  // The workspace is left for the form view.
+  EXPECT_NE(std::find(host.posted.begin(), host.posted.end(), 21001u), host.posted.end());
+}
+
+TEST_F(FamilyScreens, TheItemTypeScreenMakesTheNavigationListsBuilder) {
+  UseLibrary(0);
+  Open();
+  auto* screen = dynamic_cast<ItemTypeListScreen*>(Show(10116));
+  ASSERT_NE(screen, nullptr);
+  DocumentItemTable table;
+  std::unique_ptr<TableItemBuilder> builder(screen->CreateTableBuilder(&table));
+  ASSERT_NE(builder, nullptr);
+  ASSERT_EQ(builder->Build(), 0);
+  EXPECT_EQ(builder->NeedsRebuild(), 0);
+  // The library lacks flag 2: the hand-off row is left out.
+  for (uint16_t i = 0; i < table.GetCount(); ++i) {
+    StatusCode st = 0;
+    const uint8_t* r = table.GetRecord(st, i);
+    EXPECT_NE(r[2] | r[3] << 8, 10504);
+  }
+  EXPECT_GT(table.GetCount(), 0);
+}
+
+// Every code the screen table gives a class of its own has a template and a
+// record in the resource library; the entry choice keeps the ids of its
+// boxes free.
+TEST(ScreenData, EveryTableCodeHasItsTemplateAndRecord) {
+  HMODULE library = ::LoadLibraryExA(TD_RESLIB, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(library, nullptr) << TD_RESLIB;
+  int checked = 0;
+  for (ScreenCode code = 10100; code < 10710; ++code) {
+    for (int special = 0; special < 2; ++special) {
+      ScreenChoice c = ChooseScreen(code, special, 1);
+      if (c.screenClass == ScreenClass::kNone || c.screenClass == ScreenClass::kBase) continue;
+      ++checked;
+      EXPECT_NE(::FindResourceA(library, MAKEINTRESOURCEA(c.code), RT_DIALOG), nullptr)
+          << code << " -> " << c.code << " has no template";
+      EXPECT_NE(::FindResourceA(library, MAKEINTRESOURCEA(c.code), RT_RCDATA), nullptr)
+          << code << " -> " << c.code << " has no record";
+    }
+  }
+  EXPECT_GT(checked, 0);
+  for (ScreenCode code : {10402, 10403}) {
+    DialogTemplate dialog;
+    ASSERT_EQ(dialog.Load(library, code), 0) << code;
+    int prototypes = 0;
+    for (uint16_t i = 0; i < dialog.Count(); ++i) {
+      uint16_t id = dialog.At(i).id;
+      if (id == 21080) ++prototypes;
+      EXPECT_FALSE(id > 21080 && id <= 21111) << code << " uses " << id;
+    }
+    EXPECT_EQ(prototypes, 1) << code;
+  }
+  ::FreeLibrary(library);
+}
+
+// --- Last year's files ------------------------------------------------------------
+
+std::string WindowsFolder() {
+  char w[MAX_PATH] = "";
+  ::GetWindowsDirectoryA(w, sizeof w);
+  std::string s = w;
+  if (s.back() != '\\') s += '\\';
+  return s;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+  DWORD n = 0;
+  ::WriteFile(h, text.data(), DWORD(text.size()), &n, nullptr);
+  ::CloseHandle(h);
+}
+
+struct Files : ::testing::Test {
+  // Everything the search reads starts out missing.
+  Files() { Clean(); }
+  ~Files() override { Clean(); }
+  void Clean() {
+    for (const char* ini : {"T24DESK.INI", "T24PRO.INI", "T23DESK.INI", "T23PRO.INI", "TDPOINT.INI"}) {
+      ::DeleteFileA((WindowsFolder() + ini).c_str());
+    }
+    for (const char* folder : {"C:\\TDDATA24", "C:\\TDDATA23", "C:\\TDOTHER"}) {
+      WIN32_FIND_DATAA f;
+      std::string base = std::string(folder) + "\\";
+      HANDLE h = ::FindFirstFileA((base + "*").c_str(), &f);
+      if (h != INVALID_HANDLE_VALUE) {
+        do {
+          if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileA((base + f.cFileName).c_str());
+        } while (::FindNextFileA(h, &f));
+        ::FindClose(h);
+      }
+      ::RemoveDirectoryA(folder);
+    }
+  }
+  void File(const char* folder, const char* name) {
+    ::CreateDirectoryA(folder, nullptr);
+    WriteText(std::string(folder) + "\\" + name, "x");
+  }
+};
+
+TEST_F(Files, NothingFoundAnswersZero) {
+  std::vector<std::string> list;
+  EXPECT_EQ(FoundFileScreen::GatherFiles(nullptr, 0), 0);
+  EXPECT_EQ(FoundFileScreen::GatherFiles(&list, 1), 0);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(Files, RecentListsStopAtTheFirstEmptyKey) {
+  File("C:\\TDOTHER", "ACME.T24");
+  File("C:\\TDOTHER", "BETA.T24");
+  WriteText(WindowsFolder() + "T24DESK.INI",
+            "[Recent File List]\r\nFile1=C:\\TDOTHER\\ACME.T24\r\nFile2=\r\nFile3=C:\\TDOTHER\\BETA.T24\r\n");
+  // The same file in a second program's list is listed twice.
+  WriteText(WindowsFolder() + "T23PRO.INI", "[Recent File List]\r\nFile1=C:\\TDOTHER\\ACME.T24\r\n");
+  EXPECT_EQ(FoundFileScreen::GatherFiles(nullptr, 0), 1);
+  std::vector<std::string> list;
+  FoundFileScreen::GatherFiles(&list, 1);
+  // The first file's folder is searched too: BETA is found there.
+  std::vector<std::string> want = {"C:\\TDOTHER\\ACME.T24", "C:\\TDOTHER\\ACME.T24", "C:\\TDOTHER\\BETA.T24"};
+  EXPECT_EQ(list, want);
+}
+
+TEST_F(Files, FoldersAreSearchedOnceAndTheirFilesListedOnce) {
+  File("C:\\TDDATA24", "ACME.T24");
+  File("C:\\TDDATA24", "NOTES.TXT");
+  File("C:\\TDDATA23", "OLD.T24");
+  // The first recent file's folder is one of the listed folders.
+  WriteText(WindowsFolder() + "T24DESK.INI", "[Recent File List]\r\nFile1=C:\\TDDATA24\\ACME.T24\r\n");
+  std::vector<std::string> list;
+  // One for the recent lists, one for the folder that added a file.
+  EXPECT_EQ(FoundFileScreen::GatherFiles(&list, 1), 2);
+  std::vector<std::string> want = {"C:\\TDDATA24\\ACME.T24", "C:\\TDDATA23\\OLD.T24"};
+  EXPECT_EQ(list, want);
+}
+
+TEST_F(Files, TheWindowsFolderIniNamesOneMoreFolder) {
+  struct Case {
+    const char* value;
+    size_t found;
+  } cases[] = {{"C:\\TDOTHER\\data.dat", 1}, {"data.dat", 0}, {"", 0}};
+  File("C:\\TDOTHER", "ACME.T24");
+  for (const Case& c : cases) {
+    WriteText(WindowsFolder() + "TDPOINT.INI", std::string("[Data]\r\nPath=") + c.value + "\r\n");
+    std::vector<std::string> list;
+    FoundFileScreen::GatherFiles(&list, 1);
+    EXPECT_EQ(list.size(), c.found) << c.value;
+  }
+}
+
+// --- The closing hand-over --------------------------------------------------------
+
+struct Launch : ::testing::Test {
+  Launch() { AfxTestHook::Begin([](const char* problem) { ADD_FAILURE() << problem; }); }
+  ~Launch() override { AfxTestHook::End(); }
+};
+
+TEST_F(Launch, OnlyAnExistingProgramInAnAbsoluteFolderStarts) {
+  std::string ini = std::string(TD_TEST_OUT) + "\\launch.ini";
+  std::string folder = std::string(TD_TEST_OUT) + "\\launch";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  ::DeleteFileA((folder + "\\standin.exe").c_str());
+  struct Case {
+    const char* what;
+    std::string value;
+    bool file;
+    LaunchResult result;
+  } cases[] = {
+      {"no value", "", false, kLaunchNoFolder},
+      {"relative folder", "launch", false, kLaunchNoFolder},
+      {"missing folder", folder + "\\gone", false, kLaunchNoFolder},
+      {"missing file", folder, false, kLaunchNoProgram},
+      {"started", folder, true, kLaunchStarted},
+  };
+  for (const Case& c : cases) {
+    WriteText(ini, "[Program]\r\nFolder=" + c.value + "\r\n");
+    if (c.file) WriteText(folder + "\\standin.exe", "x");
+    if (c.result == kLaunchStarted) AfxTestHook::QueueProgramStart(TRUE);
+    EXPECT_EQ(LaunchNamedProgram(::GetModuleHandleA(nullptr), ini.c_str()), c.result) << c.what;
+  }
+  ASSERT_FALSE(AfxTestHook::Transcript().empty());
+  const auto& start = AfxTestHook::Transcript().back();
+  EXPECT_EQ(start.kind, AfxTestHook::kProgramStart);
+  EXPECT_EQ(std::string(start.text), "\"" + folder + "\\standin.exe\"");
+}
+
+TEST_F(Launch, OnlyOtherUnownedFramesOfTheClassAreClosed) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = ::DefWindowProcA;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.lpszClassName = "TaxdeskTestFrame";
+  ::RegisterClassA(&wc);
+  HWND main = ::CreateWindowA("TaxdeskTestFrame", "main", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+  HWND other = ::CreateWindowA("TaxdeskTestFrame", "other", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+  HWND owned = ::CreateWindowA("TaxdeskTestFrame", "owned", WS_OVERLAPPED, 0, 0, 10, 10, main, nullptr,
+                               wc.hInstance, nullptr);
+  EXPECT_EQ(CloseOtherFrames("TaxdeskTestFrame", main), 1);
+  MSG msg;
+  EXPECT_TRUE(::PeekMessageA(&msg, other, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+  EXPECT_FALSE(::PeekMessageA(&msg, owned, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+  EXPECT_FALSE(::PeekMessageA(&msg, main, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+  ::DestroyWindow(owned);
+  ::DestroyWindow(other);
+  ::DestroyWindow(main);
+}
+
+}  // namespace
