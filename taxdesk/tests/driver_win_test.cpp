@@ -15,12 +15,15 @@
 
 #include "app/ShellIds.h"
 #include "framework/ResourceIds.h"
+#include "taxdesk/tests/DriverWindows.h"
 
 #ifndef TD_PROGRAM_EXE
 #define TD_PROGRAM_EXE ""
 #endif
 
 namespace {
+
+using namespace driver;
 
 const char kFrameClass[] = "TaxdeskFrame";
 
@@ -62,50 +65,9 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-std::string WindowText(HWND w) {
-  char text[512] = "";
-  GetWindowTextA(w, text, sizeof text);
-  return text;
-}
-
 // Presses Cancel in a dialog until it is gone (a press that comes before the
 // dialog runs is lost), at most ten seconds.
 void CancelUntilGone(const PROCESS_INFORMATION& pi, HWND dialog);
-
-struct Search {
-  DWORD pid;
-  const char* className;
-  HWND found;
-};
-
-BOOL CALLBACK FindOfProcess(HWND w, LPARAM lParam) {
-  auto* s = reinterpret_cast<Search*>(lParam);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  char name[64] = "";
-  GetClassNameA(w, name, sizeof name);
-  if (pid == s->pid && lstrcmpiA(name, s->className) == 0 && IsWindowVisible(w)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindWindowOf(DWORD pid, const char* className) {
-  Search s = {pid, className, nullptr};
-  EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-// Polls for a visible top-level window of the class; null when the
-// process ends first or a minute passes.
-HWND WaitForWindow(const PROCESS_INFORMATION& pi, const char* className) {
-  for (int i = 0; i < 600; ++i) {
-    if (HWND w = FindWindowOf(pi.dwProcessId, className)) return w;
-    if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
-  }
-  return nullptr;
-}
 
 void CancelUntilGone(const PROCESS_INFORMATION& pi, HWND dialog) {
   for (int i = 0; i < 100 && IsWindow(dialog); ++i) {
@@ -548,40 +510,6 @@ TEST_F(DriverTest, OpenedFilesEnterTheRecentFilesAndReopenFromThem) {
 
 namespace {
 
-struct ControlSearch {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK FindVisibleControl(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<ControlSearch*>(p);
-  if (GetDlgCtrlID(w) == s->id && IsWindowVisible(w)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The first visible descendant of the frame with the control id; null when none.
-HWND FindControl(HWND frame, int id) {
-  ControlSearch s = {id, nullptr};
-  EnumChildWindows(frame, FindVisibleControl, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-// Polls the workspace screen's title (control 21120) until it reads text;
-// the last title seen ("" without a workspace).
-std::string WaitForScreen(HWND frame, const std::string& text) {
-  std::string title;
-  for (int i = 0; i < 200; ++i) {
-    HWND t = FindControl(frame, 21120);
-    title = t ? WindowText(t) : "";
-    if (title == text) break;
-    Sleep(100);
-  }
-  return title;
-}
-
 // Polls until the workspace is gone and a form window fills the frame.
 bool WaitForFormView(HWND frame) {
   for (int i = 0; i < 200; ++i) {
@@ -671,12 +599,6 @@ TEST_F(DriverTest, TheSampleOpensInItsWorkspace) {
 
 namespace {
 
-std::string ClassOf(HWND w) {
-  char name[64] = "";
-  GetClassNameA(w, name, sizeof name);
-  return name;
-}
-
 struct EditorSearch {
   HWND found;
 };
@@ -717,13 +639,6 @@ bool WaitForFocus(const PROCESS_INFORMATION& pi, HWND w) {
     Sleep(100);
   }
   return false;
-}
-
-// A control's text in the other process (GetWindowText reads only captions there).
-std::string ControlText(HWND w) {
-  char text[512] = "";
-  SendMessageA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-  return text;
 }
 
 // Opens the field in the view (message 3031) and answers its editor's text.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ShellIds.h"
+#include "taxdesk/tests/DriverWindows.h"
 
 #ifndef TD_PROGRAM_EXE
 #define TD_PROGRAM_EXE ""
@@ -21,62 +22,11 @@
 
 namespace {
 
+using namespace driver;
+
 const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT { kFileSave = 0xE103, kFamilyInterview = 21032 };
 enum : int { kContinue = 21050, kBack = 21051, kFirstEntry = 5001 };
-
-// Sent, so that an edit control of the program answers with its own text
-// (GetWindowText of another process's window reads only its caption).
-std::string WindowText(HWND w) {
-  char text[512] = "";
-  SendMessageA(w, WM_GETTEXT, sizeof text, LPARAM(text));
-  return text;
-}
-
-struct Search {
-  DWORD pid;
-  const char* className;
-  HWND found;
-};
-
-BOOL CALLBACK FindOfProcess(HWND w, LPARAM lParam) {
-  auto* s = reinterpret_cast<Search*>(lParam);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  char name[64] = "";
-  GetClassNameA(w, name, sizeof name);
-  if (pid == s->pid && lstrcmpiA(name, s->className) == 0 && IsWindowVisible(w)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindWindowOf(DWORD pid, const char* className) {
-  Search s = {pid, className, nullptr};
-  EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-struct ControlSearch {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK FindVisibleControl(HWND w, LPARAM lParam) {
-  auto* s = reinterpret_cast<ControlSearch*>(lParam);
-  if (GetDlgCtrlID(w) == s->id && IsWindowVisible(w)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindControl(HWND frame, int id) {
-  ControlSearch s = {id, nullptr};
-  EnumChildWindows(frame, FindVisibleControl, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
 
 class InterviewDriverTest : public ::testing::Test {
  protected:
@@ -126,7 +76,7 @@ class InterviewDriverTest : public ::testing::Test {
     std::string seen;
     for (int i = 0; i < 300 && Alive(); ++i) {
       HWND w = FindControl(frame_, id);
-      seen = w != nullptr ? WindowText(w) : "";
+      seen = w != nullptr ? ControlText(w) : "";
       if (seen == text) break;
       Sleep(100);
     }
@@ -164,7 +114,7 @@ class InterviewDriverTest : public ::testing::Test {
       if (pid != pi_.dwProcessId || !IsWindowVisible(w)) continue;
       char cls[64] = "";
       GetClassNameA(w, cls, sizeof cls);
-      out += std::string(cls) + " \"" + WindowText(w) + "\"; ";
+      out += std::string(cls) + " \"" + ControlText(w) + "\"; ";
     }
     return out;
   }
@@ -213,8 +163,8 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   ASSERT_NE(nullptr, back);
   PostMessageA(GetParent(back), WM_COMMAND, MAKEWPARAM(kBack, BN_CLICKED), LPARAM(back));
   ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
-  EXPECT_EQ("ANSWERED CORP", WindowText(FindControl(frame_, 5002)));
-  EXPECT_EQ("12-3456789", WindowText(FindControl(frame_, 5004)));
+  EXPECT_EQ("ANSWERED CORP", ControlText(FindControl(frame_, 5002)));
+  EXPECT_EQ("12-3456789", ControlText(FindControl(frame_, 5004)));
   Continue();
   ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
   Type(5002, "1 Main St");
@@ -244,7 +194,7 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   for (int i = 0; i < 300 && Alive(); ++i) {
     if (HWND box = FindWindowOf(pi_.dwProcessId, "#32770")) PostMessageA(box, WM_COMMAND, IDNO, 0);
     HWND label = FindControl(frame_, 5001);
-    if (label != nullptr && WindowText(label) == "5 Interest") break;
+    if (label != nullptr && ControlText(label) == "5 Interest") break;
     Sleep(100);
   }
   ASSERT_EQ("5 Interest", WaitForEntry(5001, "5 Interest")) << Windows();
@@ -323,7 +273,7 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   ASSERT_EQ("1 Cash", WaitForEntry(5001, "1 Cash"));
   Continue();
   ASSERT_EQ("16 Accounts payable", WaitForEntry(5001, "16 Accounts payable"));
-  const std::string payable = WindowText(FindControl(frame_, 5002));
+  const std::string payable = ControlText(FindControl(frame_, 5002));
   Continue();
   Sleep(2000);
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << Windows();
@@ -353,16 +303,16 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   bool asked = false;
   for (int i = 0; i < 300 && Alive(); ++i) {
     HWND label = FindControl(frame_, 5001);
-    if (label != nullptr && WindowText(label) == last) break;
+    if (label != nullptr && ControlText(label) == last) break;
     HWND title = FindControl(frame_, 21120);
-    if (!asked && title != nullptr && WindowText(title) == "The return at a glance") {
+    if (!asked && title != nullptr && ControlText(title) == "The return at a glance") {
       PostMessageA(frame_, WM_COMMAND, kFamilyInterview, 0);
       asked = true;
     }
     Sleep(100);
   }
   EXPECT_EQ(last, WaitForEntry(5001, last));
-  EXPECT_EQ(payable, WindowText(FindControl(frame_, 5002)));
+  EXPECT_EQ(payable, ControlText(FindControl(frame_, 5002)));
 }
 
 // Held for the camera (framework/tests/screenshot.sh): the first page
@@ -391,8 +341,8 @@ TEST_F(Screenshot, AnAnsweredPage) {
   ASSERT_NE(nullptr, back);
   PostMessageA(GetParent(back), WM_COMMAND, MAKEWPARAM(kBack, BN_CLICKED), LPARAM(back));
   ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
-  EXPECT_EQ("ANSWERED CORP", WindowText(FindControl(frame_, 5002)));
-  EXPECT_EQ("12-3456789", WindowText(FindControl(frame_, 5004)));
+  EXPECT_EQ("ANSWERED CORP", ControlText(FindControl(frame_, 5002)));
+  EXPECT_EQ("12-3456789", ControlText(FindControl(frame_, 5004)));
   Sleep(500);
   std::ofstream(ready) << "ready";
   for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);

@@ -22,12 +22,15 @@
 #include "framework/ResourceIds.h"
 #include "link/LinkIds.h"
 #include "link/tests/Installations.h"
+#include "taxdesk/tests/DriverWindows.h"
 
 #ifndef TD_PROGRAM_EXE
 #define TD_PROGRAM_EXE ""
 #endif
 
 namespace {
+
+using namespace driver;
 
 const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT { kFormView = 21001, kOpenField = 3031 };
@@ -36,28 +39,9 @@ enum : WPARAM { kFieldL1A = 10, kFieldL5 = 16, kFieldL13 = 24, kFieldL16 = 27 };
 // The message box's text and first button.
 enum : int { kBoxText = 1000, kBoxFirstButton = 1002 };
 
-std::string WindowText(HWND w) {
-  char text[512] = "";
-  GetWindowTextA(w, text, sizeof text);
-  return text;
-}
-
-// A control's text in the other process (GetWindowText reads only captions there).
-std::string ControlText(HWND w) {
-  char text[512] = "";
-  SendMessageA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-  return text;
-}
-
 std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string ClassOf(HWND w) {
-  char name[64] = "";
-  GetClassNameA(w, name, sizeof name);
-  return name;
 }
 
 struct Search {
@@ -78,29 +62,6 @@ std::vector<HWND> WindowsOf(DWORD pid, const char* className) {
   Search s = {pid, className, {}};
   EnumWindows(CollectOfProcess, reinterpret_cast<LPARAM>(&s));
   return s.found;
-}
-
-HWND FindWindowOf(DWORD pid, const char* className) {
-  std::vector<HWND> all = WindowsOf(pid, className);
-  return all.empty() ? nullptr : all.front();
-}
-
-// The visible dialog of the process with the caption; null after a minute.
-HWND WaitForDialog(const PROCESS_INFORMATION& pi, const std::string& caption) {
-  for (int i = 0; i < 600; ++i) {
-    for (HWND w : WindowsOf(pi.dwProcessId, "#32770"))
-      if (WindowText(w) == caption) return w;
-    if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
-  }
-  return nullptr;
-}
-
-HWND WaitForWindow(const PROCESS_INFORMATION& pi, const char* className) {
-  for (int i = 0; i < 600; ++i) {
-    if (HWND w = FindWindowOf(pi.dwProcessId, className)) return w;
-    if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
-  }
-  return nullptr;
 }
 
 void Press(HWND dialog, int id) {

@@ -17,6 +17,7 @@
 #include "framework/PrintDialog.h"
 #include "framework/ResourceIds.h"
 #include "ui/PrintDialog.h"
+#include "taxdesk/tests/DriverWindows.h"
 
 #ifndef TD_PROGRAM_EXE
 #define TD_PROGRAM_EXE ""
@@ -24,45 +25,9 @@
 
 namespace {
 
+using namespace driver;
+
 const char kFrameClass[] = "TaxdeskFrame";
-
-struct Search {
-  DWORD pid;
-  const char* className;
-  const char* title;
-  HWND found;
-};
-
-BOOL CALLBACK FindOfProcess(HWND w, LPARAM lParam) {
-  auto* s = reinterpret_cast<Search*>(lParam);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  char name[64] = "", title[128] = "";
-  GetClassNameA(w, name, sizeof name);
-  GetWindowTextA(w, title, sizeof title);
-  if (pid == s->pid && lstrcmpiA(name, s->className) == 0 && IsWindowVisible(w) &&
-      (s->title == nullptr || std::string(title) == s->title)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindWindowOf(DWORD pid, const char* className, const char* title = nullptr) {
-  Search s = {pid, className, title, nullptr};
-  EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-// Polls for a visible top-level window; null when the process ends first or
-// a minute passes.
-HWND WaitForWindow(const PROCESS_INFORMATION& pi, const char* className, const char* title = nullptr) {
-  for (int i = 0; i < 600; ++i) {
-    if (HWND w = FindWindowOf(pi.dwProcessId, className, title)) return w;
-    if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
-  }
-  return nullptr;
-}
 
 // The printer's file once its size has stayed put for a second (at most a
 // minute); its size, or -1 when it never came.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/ShellIds.h"
+#include "taxdesk/tests/DriverWindows.h"
 
 #ifndef TD_PROGRAM_EXE
 #define TD_PROGRAM_EXE ""
@@ -17,71 +18,10 @@
 
 namespace {
 
+using namespace driver;
+
 const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT { kFamilyFirst = 21030, kFormView = 21001, kMsgGoToScreen = 4024 };
-
-std::string WindowText(HWND w) {
-  char text[512] = "";
-  GetWindowTextA(w, text, sizeof text);
-  return text;
-}
-
-struct Search {
-  DWORD pid;
-  const char* className;
-  HWND found;
-};
-
-BOOL CALLBACK FindOfProcess(HWND w, LPARAM lParam) {
-  auto* s = reinterpret_cast<Search*>(lParam);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  char name[64] = "";
-  GetClassNameA(w, name, sizeof name);
-  if (pid == s->pid && lstrcmpiA(name, s->className) == 0 && IsWindowVisible(w)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindWindowOf(DWORD pid, const char* className) {
-  Search s = {pid, className, nullptr};
-  EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-struct ControlSearch {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK FindVisibleControl(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<ControlSearch*>(p);
-  if (GetDlgCtrlID(w) == s->id && IsWindowVisible(w)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindControl(HWND frame, int id) {
-  ControlSearch s = {id, nullptr};
-  EnumChildWindows(frame, FindVisibleControl, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-// Polls the screen's title (control 21120) until it reads the text.
-std::string WaitForScreen(HWND frame, const std::string& text) {
-  std::string title;
-  for (int i = 0; i < 200; ++i) {
-    HWND t = FindControl(frame, 21120);
-    title = t ? WindowText(t) : "";
-    if (title == text) break;
-    Sleep(100);
-  }
-  return title;
-}
 
 class ScreensDriver : public ::testing::Test {
  protected:

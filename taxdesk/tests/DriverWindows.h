@@ -1,0 +1,103 @@
+#pragma once
+// Finding and reading the running program's windows from a driver test:
+// top-level windows of its process by class (and caption), controls of its
+// frame by id, and their texts.
+#include <windows.h>
+
+#include <string>
+
+namespace driver {
+
+// The window's text as GetWindowText reads it: for another process's
+// window, its caption only.
+inline std::string WindowText(HWND w) {
+  char text[512] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+// A control's own text in another process (an edit's contents), asked with
+// WM_GETTEXT.
+inline std::string ControlText(HWND w) {
+  char text[512] = "";
+  SendMessageA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+inline std::string ClassOf(HWND w) {
+  char name[64] = "";
+  GetClassNameA(w, name, sizeof name);
+  return name;
+}
+
+struct WindowSearch {
+  DWORD pid;
+  const char* className;
+  const char* title;
+  HWND found;
+};
+
+inline BOOL CALLBACK FindOfProcess(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<WindowSearch*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == s->pid && IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), s->className) == 0 &&
+      (s->title == nullptr || WindowText(w) == s->title)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible top-level window of the process with the class (and the
+// caption, when given); null when there is none.
+inline HWND FindWindowOf(DWORD pid, const char* className, const char* title = nullptr) {
+  WindowSearch s = {pid, className, title, nullptr};
+  EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// Polls for such a window; null when the process ends first or a minute passes.
+inline HWND WaitForWindow(const PROCESS_INFORMATION& pi, const char* className, const char* title = nullptr) {
+  for (int i = 0; i < 600; ++i) {
+    if (HWND w = FindWindowOf(pi.dwProcessId, className, title)) return w;
+    if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
+  }
+  return nullptr;
+}
+
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+
+inline BOOL CALLBACK FindVisibleControl(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<ControlSearch*>(lParam);
+  if (GetDlgCtrlID(w) == s->id && IsWindowVisible(w)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The first visible descendant of the frame with the control id; null when none.
+inline HWND FindControl(HWND frame, int id) {
+  ControlSearch s = {id, nullptr};
+  EnumChildWindows(frame, FindVisibleControl, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// Polls the workspace screen's title (control 21120) until it reads text;
+// the last title seen ("" without a workspace).
+inline std::string WaitForScreen(HWND frame, const std::string& text) {
+  std::string title;
+  for (int i = 0; i < 200; ++i) {
+    HWND t = FindControl(frame, 21120);
+    title = t ? WindowText(t) : "";
+    if (title == text) break;
+    Sleep(100);
+  }
+  return title;
+}
+
+}  // namespace driver
