@@ -45,16 +45,18 @@ inline const FontCodeList& SourceFontCodes() {
   return list;
 }
 
-// The corporate libraries and the 990 of data/forms, compiled for this build.
-// A form is named FORM (of F1120) or LIBRARY:FORM.
+// Compiled libraries of data/forms, copied into a scratch folder of the
+// name and opened through the resource database (by default the corporate
+// libraries and the 990). A form is named FORM (of F1120) or LIBRARY:FORM.
 class Library {
 public:
-  Library() {
-    folder_ = restest::ScratchFolder("page_forms");
-    for (const char* lib : {"F1120.RES", "F1120S.RES", "F990.RES", "CARRY.RES", "D1120.RES"}) {
+  Library(const std::string& scratch = "page_forms",
+          const std::vector<std::string>& files = {"F1120.RES", "F1120S.RES", "F990.RES", "CARRY.RES", "D1120.RES"}) {
+    folder_ = restest::ScratchFolder(scratch);
+    for (const std::string& lib : files) {
       if (!restest::CopyFile(restest::Join(TD_FORMS_DIR, lib), restest::Join(folder_, lib))) return;
       StatusCode st = 0;
-      names_.push_back(new TextString(&st, lib));
+      names_.push_back(new TextString(&st, lib.c_str()));
       list_.Add(names_.back());
     }
     StatusCode st = 0;
@@ -71,7 +73,11 @@ public:
     list_.RemoveAll();
     for (TextString* t : names_) delete t;
   }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
   bool Ok() const { return ok_; }
+  RootForms* Forms() { return forms_; }
+  const std::string& Folder() const { return folder_; }
   FormCatalog* Catalog(const char* library) { return forms_ ? forms_->FindLibrary(library) : nullptr; }
   DefinitionShape* Form(const char* name) {
     const char* colon = std::strchr(name, ':');

@@ -92,29 +92,14 @@ class ExemptSamplePrint : public ::testing::TestWithParam<const char*> {
     SetProgramFontCodes(&page_test::SourceFontCodes());
     if (std::strlen(TD_FORMS_DIR) == 0 || std::strlen(TD_SAMPLES_OUT) == 0)
       GTEST_SKIP() << "the form-library compiler or the samples are not built";
-    folder_ = restest::ScratchFolder(std::string("exempt_print_") + GetParam());
-    StatusCode st = kStatusOk;
-    for (const std::string file : {std::string(GetParam()) + ".RES", std::string("CARRY.RES")}) {
-      ASSERT_TRUE(restest::CopyFile(restest::Join(TD_FORMS_DIR, file), restest::Join(folder_, file))) << file;
-      names_.push_back(new TextString(&st, file.c_str()));
-      list_.Add(names_.back());
-    }
-    FilePath folder(&st, restest::ProgramPath(folder_).c_str());
-    TextString name(&st, "forms");
-    root_ = new ResourceRoot(&st, name, list_, folder, 0);
-    ASSERT_EQ(kStatusOk, st);
-    ASSERT_EQ(kStatusOk, root_->Load());
-    forms_ = new RootForms(&st, root_);
-    ASSERT_EQ(kStatusOk, st);
+    libraries_.reset(new page_test::Library(std::string("exempt_print_") + GetParam(),
+                                            {std::string(GetParam()) + ".RES", "CARRY.RES"}));
+    ASSERT_TRUE(libraries_->Ok());
+    forms_ = libraries_->Forms();
+    folder_ = libraries_->Folder();
     out_ = std::getenv("TD_PRINTER_OUT") != nullptr ? std::getenv("TD_PRINTER_OUT") : "";
   }
-  void TearDown() override {
-    delete set_;
-    delete forms_;
-    delete root_;
-    list_.RemoveAll();
-    for (TextString* t : names_) delete t;
-  }
+  void TearDown() override { delete set_; }
 
   // Opens a return file as a document's own file; its return of the library.
   FormDocument* Open(const std::string& path) {
@@ -131,9 +116,7 @@ class ExemptSamplePrint : public ::testing::TestWithParam<const char*> {
   }
 
   std::string folder_, out_;
-  std::vector<TextString*> names_;
-  ItemArray list_;
-  ResourceRoot* root_ = nullptr;
+  std::unique_ptr<page_test::Library> libraries_;
   RootForms* forms_ = nullptr;
   DocumentSet* set_ = nullptr;
   DocumentFile* file_ = nullptr;

@@ -23,45 +23,15 @@ namespace {
 const char* const kLibraries[] = {"F1120", "F1120S", "F1065", "F1040C", "F990", "F990PF", "F990T"};
 
 // The libraries of data/forms compiled for this build, opened through the root.
-class ReturnLibraries {
+class ReturnLibraries : public page_test::Library {
 public:
-  ReturnLibraries() {
-    folder_ = restest::ScratchFolder("return_pages");
-    for (const char* lib : {"CARRY", "F1120", "F1120S", "F1065", "F1040C", "F990", "F990PF", "F990T"}) {
-      const std::string file = std::string(lib) + ".RES";
-      if (!restest::CopyFile(restest::Join(TD_FORMS_DIR, file), restest::Join(folder_, file))) return;
-      StatusCode st = 0;
-      names_.push_back(new TextString(&st, file.c_str()));
-      list_.Add(names_.back());
-    }
-    StatusCode st = 0;
-    FilePath folder(&st, restest::ProgramPath(folder_).c_str());
-    TextString name(&st, "forms");
-    root_ = new ResourceRoot(&st, name, list_, folder, 0);
-    if (st != kStatusOk || root_->Load() != kStatusOk) return;
-    forms_ = new RootForms(&st, root_);
-    ok_ = st == kStatusOk;
-  }
-  ~ReturnLibraries() {
-    delete forms_;
-    delete root_;
-    list_.RemoveAll();
-    for (TextString* t : names_) delete t;
-  }
-  bool Ok() const { return ok_; }
-  FormCatalog* Library(const char* name) { return forms_ ? forms_->FindLibrary(name) : nullptr; }
+  ReturnLibraries()
+      : page_test::Library("return_pages", {"CARRY.RES", "F1120.RES", "F1120S.RES", "F1065.RES", "F1040C.RES",
+                                            "F990.RES", "F990PF.RES", "F990T.RES"}) {}
   DefinitionShape* Form(const char* library, const char* name) {
-    FormCatalog* lib = Library(library);
+    FormCatalog* lib = Catalog(library);
     return lib ? dynamic_cast<DefinitionShape*>(lib->FindForm(NameKey(name))) : nullptr;
   }
-
-private:
-  std::string folder_;
-  std::vector<TextString*> names_;
-  ItemArray list_;
-  ResourceRoot* root_ = nullptr;
-  RootForms* forms_ = nullptr;
-  bool ok_ = false;
 };
 
 ReturnLibraries& Libraries() {
@@ -78,7 +48,7 @@ TEST(ReturnPages, GeometryOfEveryLayout) {
   page_test::MemoryDC dc;
   int layouts = 0;
   for (const char* library : kLibraries) {
-    FormCatalog* lib = Libraries().Library(library);
+    FormCatalog* lib = Libraries().Catalog(library);
     ASSERT_NE(lib, nullptr) << library;
     for (uint16_t m = 0; m < lib->MemberCount(); ++m) {
       auto* shape = dynamic_cast<DefinitionShape*>(lib->MemberAt(m));

@@ -47,42 +47,10 @@ bool HaveTestPrinter() {
 }
 
 // The compiled return libraries, opened through the resource database.
-class SampleLibraries {
+class SampleLibraries : public page_test::Library {
  public:
-  SampleLibraries() {
-    folder_ = restest::ScratchFolder("sample_print");
-    for (const char* lib : {"CARRY", "F1120", "F1120S", "F1065", "F1040C"}) {
-      const std::string file = std::string(lib) + ".RES";
-      if (!restest::CopyFile(restest::Join(TD_FORMS_DIR, file), restest::Join(folder_, file))) return;
-      StatusCode st = 0;
-      names_.push_back(new TextString(&st, file.c_str()));
-      list_.Add(names_.back());
-    }
-    StatusCode st = 0;
-    FilePath folder(&st, restest::ProgramPath(folder_).c_str());
-    TextString name(&st, "forms");
-    root_ = new ResourceRoot(&st, name, list_, folder, 0);
-    if (st != kStatusOk || root_->Load() != kStatusOk) return;
-    forms_ = new RootForms(&st, root_);
-    ok_ = st == kStatusOk;
-  }
-  ~SampleLibraries() {
-    delete forms_;
-    delete root_;
-    list_.RemoveAll();
-    for (TextString* t : names_) delete t;
-  }
-  bool Ok() const { return ok_; }
-  RootForms* Forms() { return forms_; }
-  const std::string& Folder() const { return folder_; }
-
- private:
-  std::string folder_;
-  std::vector<TextString*> names_;
-  ItemArray list_;
-  ResourceRoot* root_ = nullptr;
-  RootForms* forms_ = nullptr;
-  bool ok_ = false;
+  SampleLibraries()
+      : page_test::Library("sample_print", {"CARRY.RES", "F1120.RES", "F1120S.RES", "F1065.RES", "F1040C.RES"}) {}
 };
 
 class SamplePrintTest : public ::testing::TestWithParam<const char*> {
