@@ -248,8 +248,8 @@ class DropDownEntry : public LabelledEntry {
     return status;
   }
   StatusCode Store() override {
-    const LRESULT s = ::SendMessageA(second_, CB_GETCURSEL, 0, 0);
-    return s == CB_ERR ? kStatusOk : WriteChoice(uint16_t(s + 1), 1, nullptr);
+    const uint16_t choice = ChoiceOfWindow(second_);
+    return choice == 0 ? kStatusOk : WriteChoice(choice, 1, nullptr);
   }
   uint16_t ChoiceOfWindow(HWND) override {
     const LRESULT s = ::SendMessageA(second_, CB_GETCURSEL, 0, 0);
@@ -485,8 +485,8 @@ class ListBoxEntry : public InputEntry {
     return status;
   }
   StatusCode Store() override {
-    const LRESULT s = ::SendMessageA(second_, LB_GETCURSEL, 0, 0);
-    return s == LB_ERR ? kStatusOk : WriteChoice(uint16_t(s + 1), 1, nullptr);
+    const uint16_t choice = ChoiceOfWindow(second_);
+    return choice == 0 ? kStatusOk : WriteChoice(choice, 1, nullptr);
   }
   uint16_t ChoiceOfWindow(HWND) override {
     const LRESULT s = ::SendMessageA(second_, LB_GETCURSEL, 0, 0);

@@ -629,6 +629,22 @@ HWND WaitForEditor(const PROCESS_INFORMATION& pi, HWND frame) {
   return nullptr;
 }
 
+// Form View, then the form window's view once its field editor shows; null,
+// with the failure said, when either does not come.
+HWND OpenFormView(const PROCESS_INFORMATION& pi, HWND frame) {
+  PostMessageA(frame, WM_COMMAND, kFormView, 0);
+  if (!WaitForFormView(frame)) {
+    ADD_FAILURE() << "the form view did not come";
+    return nullptr;
+  }
+  HWND editor = WaitForEditor(pi, frame);
+  if (editor == nullptr) {
+    ADD_FAILURE() << "no field editor is shown";
+    return nullptr;
+  }
+  return GetParent(editor);
+}
+
 // Waits until the program's keyboard focus is on `w`, as it is when a
 // preparer starts typing there; false after ten seconds.
 bool WaitForFocus(const PROCESS_INFORMATION& pi, HWND w) {
@@ -666,11 +682,9 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
   EXPECT_EQ(0u, WaitForInputIdle(pi_.hProcess, 60000));
   // The sample was left in its workspace: the form view is a command away.
   ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
-  PostMessageA(frame, WM_COMMAND, kFormView, 0);
-  ASSERT_TRUE(WaitForFormView(frame));
-  HWND editor = WaitForEditor(pi_, frame);
-  ASSERT_NE(nullptr, editor) << "no field editor is shown";
-  HWND view = GetParent(editor);
+  HWND view = OpenFormView(pi_, frame);
+  ASSERT_NE(nullptr, view);
+  HWND editor = nullptr;
 
   SendMessageA(view, 3031, kFieldL1A, 0);
   editor = VisibleEditor(view);
@@ -697,20 +711,14 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
   WaitForInputIdle(pi_.hProcess, 60000);
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(0u, WaitForExit());
-  CloseHandle(pi_.hProcess);
-  CloseHandle(pi_.hThread);
-  pi_ = {};
+  EndProcess();
 
   ASSERT_TRUE(Start("\"" + path + "\""));
   frame = WaitForWindow(pi_, kFrameClass);
   ASSERT_NE(nullptr, frame);
   ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
-  PostMessageA(frame, WM_COMMAND, kFormView, 0);
-  ASSERT_TRUE(WaitForFormView(frame));
-  editor = WaitForEditor(pi_, frame);
-  ASSERT_NE(nullptr, editor);
-  view = GetParent(editor);
+  view = OpenFormView(pi_, frame);
+  ASSERT_NE(nullptr, view);
   EXPECT_EQ("1,235", FieldText(view, kFieldL1A));
   EXPECT_EQ("(33,765)", FieldText(view, kFieldL1C));
   // Leaving the workspace changed where the return opens next: closing asks
@@ -783,11 +791,8 @@ TEST_F(DriverTest, GoesToALinkedFormAddsACopyAndDeletesIt) {
   std::string path;
   HWND frame = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenCopyOnOverview("COPIES.DAT", &path, &frame));
-  PostMessageA(frame, WM_COMMAND, kFormView, 0);
-  ASSERT_TRUE(WaitForFormView(frame));
-  HWND editor = WaitForEditor(pi_, frame);
-  ASSERT_NE(nullptr, editor);
-  HWND view = GetParent(editor);
+  HWND view = OpenFormView(pi_, frame);
+  ASSERT_NE(nullptr, view);
 
   // Go to the name field, picked by its line in the field list.
   SendMessageA(view, 3031, kFieldL2, 0);
@@ -892,21 +897,15 @@ TEST_F(DriverTest, GoesToALinkedFormAddsACopyAndDeletesIt) {
       break;
     }
   }
-  EXPECT_EQ(0u, WaitForExit());
-  CloseHandle(pi_.hProcess);
-  CloseHandle(pi_.hThread);
-  pi_ = {};
+  EndProcess();
 
   // Reopened: line 20's form is there, in one copy.
   ASSERT_TRUE(Start("\"" + path + "\""));
   frame = WaitForWindow(pi_, kFrameClass);
   ASSERT_NE(nullptr, frame);
   ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
-  PostMessageA(frame, WM_COMMAND, kFormView, 0);
-  ASSERT_TRUE(WaitForFormView(frame));
-  editor = WaitForEditor(pi_, frame);
-  ASSERT_NE(nullptr, editor);
-  view = GetParent(editor);
+  view = OpenFormView(pi_, frame);
+  ASSERT_NE(nullptr, view);
   HWND mainAgain = ActiveChild(frame);
   SendMessageA(view, 3031, kFieldL20, 0);
   PostMessageA(frame, WM_COMMAND, kGoToLinked, 0);

@@ -30,6 +30,7 @@ enum : int { kContinue = 21050, kBack = 21051, kFirstEntry = 5001 };
 
 class InterviewDriverTest : public ::testing::Test {
  protected:
+  void AnswerTheFirstPageAndComeBack(const std::string& path);
   void SetUp() override {
     if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
     if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
@@ -142,22 +143,20 @@ FILETIME WriteTime(const std::string& path) {
   return data.ftLastWriteTime;
 }
 
-TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
-  const std::string path = std::string(TD_DRIVER_OUT) + "\\ANSWERS.DAT";
+// Opens a copy of the sample at the path, goes to its interview, answers
+// the first page (name, EIN, date) and comes back to it with Back.
+void InterviewDriverTest::AnswerTheFirstPageAndComeBack(const std::string& path) {
   ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
   ASSERT_TRUE(Start(path));
   frame_ = WaitForFrame();
   ASSERT_NE(nullptr, frame_);
   ASSERT_EQ("The return at a glance", WaitForEntry(21120, "The return at a glance"));
   PostMessageA(frame_, WM_COMMAND, kFamilyInterview, 0);
-
-  // The corporation: name, EIN, date; address with the state; item E.
   ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
   Type(5002, "Answered Corp");
   Type(5004, "123456789");
   Type(5006, "01/15/2010");
   Continue();
-  // Back shows the page again with its answers, as the return holds them.
   ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
   HWND back = FindControl(frame_, kBack);
   ASSERT_NE(nullptr, back);
@@ -165,6 +164,13 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
   EXPECT_EQ("ANSWERED CORP", ControlText(FindControl(frame_, 5002)));
   EXPECT_EQ("12-3456789", ControlText(FindControl(frame_, 5004)));
+}
+
+TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\ANSWERS.DAT";
+  // The corporation: name, EIN, date; Back shows the page again with its
+  // answers, as the return holds them; then the address with the state, item E.
+  ASSERT_NO_FATAL_FAILURE(AnswerTheFirstPageAndComeBack(path));
   Continue();
   ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
   Type(5002, "1 Main St");
@@ -325,24 +331,7 @@ TEST_F(Screenshot, AnAnsweredPage) {
   const char* done = getenv("TD_SCREENSHOT_DONE");
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
   const std::string path = std::string(TD_DRIVER_OUT) + "\\SHOWN.DAT";
-  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
-  ASSERT_TRUE(Start(path));
-  frame_ = WaitForFrame();
-  ASSERT_NE(nullptr, frame_);
-  ASSERT_EQ("The return at a glance", WaitForEntry(21120, "The return at a glance"));
-  PostMessageA(frame_, WM_COMMAND, kFamilyInterview, 0);
-  ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
-  Type(5002, "Answered Corp");
-  Type(5004, "123456789");
-  Type(5006, "01/15/2010");
-  Continue();
-  ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
-  HWND back = FindControl(frame_, kBack);
-  ASSERT_NE(nullptr, back);
-  PostMessageA(GetParent(back), WM_COMMAND, MAKEWPARAM(kBack, BN_CLICKED), LPARAM(back));
-  ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
-  EXPECT_EQ("ANSWERED CORP", ControlText(FindControl(frame_, 5002)));
-  EXPECT_EQ("12-3456789", ControlText(FindControl(frame_, 5004)));
+  ASSERT_NO_FATAL_FAILURE(AnswerTheFirstPageAndComeBack(path));
   Sleep(500);
   std::ofstream(ready) << "ready";
   for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);

@@ -58,9 +58,9 @@ def read_layout(path):
     return 612.0 / sheet[0], 792.0 * pages / sheet[1], cells
 
 
-def check_cell(path, layout, spec):
+def check_cell(path, layout, arg):
     """One --cell check; an error text or None."""
-    number, _, rest = spec.partition(":")
+    number, _, rest = arg.partition(":")
     field, _, wanted = rest.partition("=")
     per_x, per_y, cells = layout
     if field not in cells:
@@ -119,8 +119,8 @@ def main():
             print(f"{a.file}: text {t!r} found", file=sys.stderr)
             failed = True
     pages = {}
-    for spec, wanted in [(s, True) for s in a.page_text] + [(s, False) for s in a.page_absent]:
-        number, _, t = spec.partition(":")
+    for arg, wanted in [(s, True) for s in a.page_text] + [(s, False) for s in a.page_absent]:
+        number, _, t = arg.partition(":")
         if number not in pages:
             pages[number] = page_text(a.file, int(number))
         if (t in pages[number]) != wanted:
@@ -128,8 +128,8 @@ def main():
             failed = True
     if a.cell:
         layout = read_layout(a.layout)
-        for spec in a.cell:
-            problem = check_cell(a.file, layout, spec)
+        for arg in a.cell:
+            problem = check_cell(a.file, layout, arg)
             if problem:
                 print(f"{a.file}: {problem}", file=sys.stderr)
                 failed = True

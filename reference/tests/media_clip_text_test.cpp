@@ -32,18 +32,18 @@ TEST(MediaClipSpec, OptionTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    MediaClipSpec spec;
-    ASSERT_EQ(spec.Parse(c.text), kStatusOk);
+    MediaClipSpec clip;
+    ASSERT_EQ(clip.Parse(c.text), kStatusOk);
     int w = 0, h = 0;
-    spec.GetFrameSize(&w, &h);
+    clip.GetFrameSize(&w, &h);
     EXPECT_EQ(w, c.width);
     EXPECT_EQ(h, c.height);
-    EXPECT_EQ(spec.HasOptionF(), c.optionF);
-    EXPECT_EQ(Or(spec.GetFileName()), Or(c.file));
-    EXPECT_EQ(Or(spec.GetSecondName()), Or(c.second));
-    EXPECT_EQ(Or(spec.GetListName()), Or(c.list));
-    EXPECT_EQ(Or(spec.GetName()), Or(c.name));
-    EXPECT_EQ(spec.GetPairCount(), c.pairs);
+    EXPECT_EQ(clip.HasOptionF(), c.optionF);
+    EXPECT_EQ(Or(clip.GetFileName()), Or(c.file));
+    EXPECT_EQ(Or(clip.GetSecondName()), Or(c.second));
+    EXPECT_EQ(Or(clip.GetListName()), Or(c.list));
+    EXPECT_EQ(Or(clip.GetName()), Or(c.name));
+    EXPECT_EQ(clip.GetPairCount(), c.pairs);
   }
   MediaClipSpec pairs;
   ASSERT_EQ(pairs.Parse("-M tour,a,1,b,2;"), kStatusOk);
@@ -54,13 +54,13 @@ TEST(MediaClipSpec, OptionTexts) {
 
 TEST(MediaClipSpec, MalformedTextsAndASecondParseAreRefused) {
   for (const char* text : {"-S 320 clip.avi", "-S x,2 clip.avi", "-M tour clip.avi", "-M tour,a,1 clip.avi"}) {
-    MediaClipSpec spec;
-    EXPECT_EQ(spec.Parse(text), kStatusGeneralFailure) << text;
+    MediaClipSpec clip;
+    EXPECT_EQ(clip.Parse(text), kStatusGeneralFailure) << text;
   }
-  MediaClipSpec spec;
-  ASSERT_EQ(spec.Parse("clip.avi"), kStatusOk);
-  EXPECT_EQ(spec.Parse("other.avi"), kStatusGeneralFailure);
-  EXPECT_STREQ(spec.GetFileName(), "clip.avi");
+  MediaClipSpec clip;
+  ASSERT_EQ(clip.Parse("clip.avi"), kStatusOk);
+  EXPECT_EQ(clip.Parse("other.avi"), kStatusGeneralFailure);
+  EXPECT_STREQ(clip.GetFileName(), "clip.avi");
 }
 
 TEST(MediaClipSpec, OnlyPlainClipNamesAreFiles) {
