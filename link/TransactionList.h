@@ -55,6 +55,12 @@ public:
   static void ApplySign(char signCode, std::string& text);
 
   int NamedReturn() const { return namedReturn_; }
+  // The row a record gives: the dated-pair lines take the record's two
+  // dates from the start of its name ("m/d/y m/d/y title") and show both
+  // dates, the second amount negated and the amount; the dated lines show
+  // the record's date (personal finance only) and the amount; any other
+  // line the amount.
+  TransactionRow MakeRow(const ImportedRecord& record) const;
 
 protected:
   char SignCodeOf(const KeyTableRow& row) const override;
@@ -63,7 +69,6 @@ private:
   static void Visit(CategoryTotalsNode& node, void* data);
   void AddRecord(const ImportedRecord& record);
   void Flush();
-  TransactionRow MakeRow(const ImportedRecord& record) const;
 
   uint16_t currentLine_ = 0;
   std::vector<TransactionRow> rows_;

@@ -35,6 +35,24 @@ std::string PathOf(const FormInstance* instance) {
   return st == kStatusOk && path.GetText().Text() ? path.GetText().Text() : std::string();
 }
 
+// The place's value is the one written there.
+bool HoldsWritten(const FieldObject* o, const ImportedRows::Place& p) {
+  return o && o->IsSet() && (o->link & kLinkImported) != 0 && (o->state & kStateEntered) == 0 &&
+         (o->textual || o->units == p.units);
+}
+
+// The path names the instance itself or a form below it.
+bool InOrBelow(const std::string& path, const std::string& top) {
+  if (top.empty() || path.compare(0, top.size(), top) != 0) return false;
+  return path.size() == top.size() || path[top.size()] == kPathSeparator;
+}
+
+ImportedRows* RecordOf(FormInstance* instance) {
+  FormDocument* document = instance ? instance->GetDocument() : nullptr;
+  if (!document) return nullptr;
+  return static_cast<ImportedRows*>(document->FindComponent(ImportedRows::kKey));
+}
+
 int64_t Total(const std::vector<TransactionRow>& rows) {
   int64_t sum = 0;
   for (const TransactionRow& r : rows) sum += r.amount;
@@ -192,6 +210,47 @@ int64_t TransactionListBase::SignedTotal(char signCode, int64_t cents) {
   }
 }
 
+int TransactionListBase::IsImportedPlace(FormInstance* instance, uint16_t field, uint16_t sub) {
+  ImportedRows* kept = RecordOf(instance);
+  if (!kept) return 0;
+  const std::string path = PathOf(instance);
+  for (const ImportedRows::Line& l : kept->Lines())
+    for (const ImportedRows::Place& p : l.places) {
+      if (p.field != field || p.sub != sub || p.instancePath != path) continue;
+      instance->Lock();
+      const bool holds = HoldsWritten(instance->Values().Find(field, sub), p);
+      instance->Unlock();
+      return holds ? 1 : 0;
+    }
+  return 0;
+}
+
+int TransactionListBase::IsImportedForm(FormInstance* instance) {
+  ImportedRows* kept = RecordOf(instance);
+  if (!kept) return 0;
+  const std::string path = PathOf(instance);
+  for (const ImportedRows::Line& l : kept->Lines())
+    for (const ImportedRows::Place& p : l.places)
+      if (InOrBelow(p.instancePath, path)) return 1;
+  return 0;
+}
+
+int TransactionListBase::ReleaseForm(FormInstance* instance) {
+  ImportedRows* kept = RecordOf(instance);
+  if (!kept) return 0;
+  const std::string path = PathOf(instance);
+  int released = 0;
+  for (const ImportedRows::Line& l : kept->Lines()) {
+    ImportedRows::Line& line = kept->LineFor(l.taxLine);
+    const size_t before = line.places.size();
+    line.places.erase(std::remove_if(line.places.begin(), line.places.end(),
+                                     [&](const ImportedRows::Place& p) { return InOrBelow(p.instancePath, path); }),
+                      line.places.end());
+    released += static_cast<int>(before - line.places.size());
+  }
+  return released;
+}
+
 char TransactionListBase::SignCodeOf(const KeyTableRow& row) const {
   return row.SignCode();
 }
@@ -207,9 +266,7 @@ StatusCode TransactionListBase::ClearLine(ImportedRows& kept, uint16_t line) {
     if (!instance) continue;
     const FieldObject* o = instance->Values().Find(p.field, p.sub);
     if (!o || !o->IsSet()) continue;
-    const bool ours = (o->link & kLinkImported) != 0 && (o->state & kStateEntered) == 0 &&
-                      (o->textual || o->units == p.units);
-    if (!ours) {
+    if (!HoldsWritten(o, p)) {
       TextString label;
       instance->GetFieldLabel(label, p.field, p.sub);
       Note(ReviewEntry::kKept, line, label.Text() ? label.Text() : "", 0, p.instancePath);

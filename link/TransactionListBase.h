@@ -19,6 +19,7 @@
 
 class FormDocument;
 class FormInstance;
+class FieldObject;
 class FormShape;
 class ImportedRows;
 class KeyTableResource4410;
@@ -95,6 +96,16 @@ public:
   int IsReviewClean() const { return review_.empty() ? 1 : 0; }
   FormDocument* Document() const { return document_; }
   int LinkKind() const { return linkKind_; }
+
+  // The record of what imports wrote (ImportedRows, kept with the return):
+  // 1 when the place is recorded and still holds what was written there
+  // (the import bit set, not typed over, the units unchanged).
+  static int IsImportedPlace(FormInstance* instance, uint16_t field, uint16_t sub);
+  // 1 when a recorded place lies in the instance or a form below it.
+  static int IsImportedForm(FormInstance* instance);
+  // Forgets the places in the instance and the forms below it (they are
+  // about to be deleted); the lines' rows stay. The number of places let go.
+  static int ReleaseForm(FormInstance* instance);
 
   // IRS rounding of cents to whole units of a field of `scale` decimals
   // (half a unit and more away from zero).

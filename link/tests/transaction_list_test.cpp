@@ -228,3 +228,88 @@ TEST_F(TransactionListTest, CalculatedFieldsAreRefused) {
 }
 
 }  // namespace
+
+// The record of imported places answers the form windows: a value is an
+// imported one while it still holds what the import wrote; a value carried
+// in with the import bit, or typed over, is not. A form let go of drops its
+// places (and its children's), the return's others stay.
+TEST_F(TransactionListTest, RecordedPlacesTellImportedValuesAndForms) {
+  CategoryTotals totals(ImportedRecord::kKindAccounting);
+  totals.Add(Record(1001, "Sales", 100000));
+  totals.Add(Record(1130, "Wages", 50000));
+  totals.Add(Record(1260, "Postage", 1000));
+  ASSERT_EQ(Fill(totals), kStatusOk);
+  const uint16_t carried = Field("F1120", "L4");
+  ASSERT_NE(carried, 0);
+  ASSERT_EQ(main_->StoreValue(carried, 0, 321, false, StoreOrigin::Transfer), kStatusOk);
+  ASSERT_EQ(main_->StoreValue(Field("F1120", "L13"), 0, 999, false, StoreOrigin::User), kStatusOk);
+  FormInstance* s = Statement();
+  ASSERT_NE(s, nullptr);
+  struct {
+    FormInstance* instance;
+    const char* form;
+    const char* field;
+    uint16_t sub;
+    int imported;
+  } cases[] = {
+      {main_, "F1120", "L1A", 0, 1},    // as written
+      {main_, "F1120", "L13", 0, 0},    // typed over
+      {main_, "F1120", "L4", 0, 0},     // carried: import bit, never written here
+      {main_, "F1120", "NAME", 0, 0},   // never imported
+      {s, "OTHDED", "OTHAMT", 1, 1},    // a statement row
+      {s, "OTHDED", "OTHAMT", 2, 0},    // past the rows written
+      {nullptr, "F1120", "L1A", 0, 0},  // no instance
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TransactionList::IsImportedPlace(c.instance, Field(c.form, c.field), c.sub), c.imported)
+        << c.form << " " << c.field << " " << c.sub;
+  EXPECT_EQ(TransactionList::HasFieldFlag(main_, carried, 0), 1) << "the bit alone cannot tell";
+
+  EXPECT_EQ(TransactionList::IsImportedForm(s), 1);
+  EXPECT_EQ(TransactionList::IsImportedForm(main_), 1) << "its lines and the statement below it";
+  EXPECT_EQ(TransactionList::ReleaseForm(s), 2) << "the statement row's title and amount";
+  EXPECT_EQ(TransactionList::IsImportedForm(s), 0);
+  EXPECT_EQ(TransactionList::IsImportedPlace(s, Field("OTHDED", "OTHAMT"), 1), 0);
+  EXPECT_EQ(TransactionList::IsImportedPlace(main_, Field("F1120", "L1A"), 0), 1) << "the main form's stay";
+  StatusCode st = kStatusOk;
+  const ImportedRows::Line* line = ImportedRows::GetOrCreate(st, doc_)->FindLine(1260);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->rows.size(), 1u) << "the rows behind the line stay for the viewer";
+  EXPECT_EQ(TransactionList::ReleaseForm(nullptr), 0);
+}
+
+// The special lines' rows: the dated pairs (321, 323, 810) read two dates
+// from the start of the record's name, the dated lines (521, 522) show the
+// record's date for personal finance only.
+TEST(TransactionListRows, SpecialLinesShowTheirDates) {
+  const int32_t march15 = (2025 << 16) | (3 << 8) | 15;
+  struct {
+    int kind;
+    uint16_t line;
+    const char* name;
+    int32_t second;
+    int64_t amount;
+    int32_t date;
+    const char* title;
+    std::vector<std::string> columns;
+  } cases[] = {
+      {4, 321, "1/5/2025 6/30/2025 Delivery truck", 150000, 250000, 0, "Delivery truck",
+       {"1/5/2025", "6/30/2025", "-1500.00", "2500.00"}},
+      {4, 323, "12/31/2024 1/2/2025 Bonds", -2000, 1999, 0, "Bonds", {"12/31/2024", "1/2/2025", "20.00", "19.99"}},
+      {2, 810, "Lathe", 0, -1000, 0, "Lathe", {"", "", "0.00", "-10.00"}},
+      {4, 810, "3/1/2025 Lathe", 0, 500, 0, "3/1/2025 Lathe", {"", "", "0.00", "5.00"}},
+      {2, 521, "Charity", 0, 5000, march15, "Charity", {"3/15/2025", "50.00"}},
+      {4, 522, "Charity", 0, 5000, march15, "Charity", {"50.00"}},
+      {4, 1001, "Sales", 0, 12345, march15, "Sales", {"123.45"}},
+  };
+  for (const auto& c : cases) {
+    ImportedRecord r = Record(c.line, c.name, c.amount);
+    r.kind = c.kind == 4 ? ImportedRecord::kKindAccounting : ImportedRecord::kKindPersonal;
+    r.secondValue = c.second;
+    r.date = c.date;
+    TransactionList list(nullptr, c.kind);
+    const TransactionRow row = list.MakeRow(r);
+    EXPECT_EQ(c.title, row.title) << c.line << " " << c.name;
+    EXPECT_EQ(c.columns, row.columns) << c.line << " " << c.name;
+  }
+}
