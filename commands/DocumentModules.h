@@ -133,9 +133,20 @@ private:
   FormInstance* instance_ = nullptr;
   StatusCode lastStatus_ = 0;
 };
+// 1 while the document's active return, of a library with flag 0x1, is in
+// workspace mode: the workspace owns the screen, and the guarded modules'
+// form commands are disabled and do nothing until it is left.
+int IsWorkspaceGuarded(ReturnFileDocument* document);
+
 class GuardedFormInstanceCommand : public FormInstanceCommand {
 public:
   explicit GuardedFormInstanceCommand(ReturnFileDocument* document);
+  afx_msg void OnGuardedDelete();
+  afx_msg void OnUpdateGuardedDelete(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  ReturnFileDocument* guarded_;
 };
 
 // 5: bound to nothing.
@@ -241,6 +252,9 @@ private:
 class GuardedReturnToggleModule : public ReturnToggleModule {
 public:
   explicit GuardedReturnToggleModule(ReturnFileDocument* document);
+  afx_msg void OnGuardedToggle();
+  afx_msg void OnUpdateGuardedToggle(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
 };
 
 // A module that owns a window (none yet); 12 is the document's.

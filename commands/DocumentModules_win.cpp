@@ -9,7 +9,9 @@
 #include "commands/CommandNames.h"
 #include "commands/FormCommandIds.h"
 #include "commands/FormCommandRules.h"
+#include "document/DocumentFile.h"
 #include "document/FormDocument.h"
+#include "document/NavigationState.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
 #include "engine/document/InstanceMaker.h"
@@ -304,8 +306,38 @@ void FormInstanceCommand::OnUpdateDeleteForm(CCmdUI* ui) {
   ui->Enable(instance != nullptr && IsEnabled() ? TRUE : FALSE);
 }
 
+namespace {
+enum : uint32_t { kLibraryFlagWorkspace = 0x1 };  // the library's returns have a workspace
+}  // namespace
+
+int IsWorkspaceGuarded(ReturnFileDocument* document) {
+  FormDocument* active = document != nullptr ? document->GetActiveReturn() : nullptr;
+  FormCatalog* library = active != nullptr ? active->GetFormLibrary() : nullptr;
+  if (library == nullptr || (library->LibraryFlags() & kLibraryFlagWorkspace) == 0) return 0;
+  DocumentFile* file = document->GetDocumentFile();
+  auto* state = file != nullptr ? static_cast<NavigationState*>(file->FindComponent(NavigationState::kKey)) : nullptr;
+  return state != nullptr && state->GetSwitch(document->LibraryHasFlag10000()) != 0 ? 1 : 0;
+}
+
 GuardedFormInstanceCommand::GuardedFormInstanceCommand(ReturnFileDocument* document)
-    : FormInstanceCommand(document, NameOf(DocumentModule::kGuardedFormInstance)) {}
+    : FormInstanceCommand(document, NameOf(DocumentModule::kGuardedFormInstance)), guarded_(document) {}
+
+BEGIN_MESSAGE_MAP(GuardedFormInstanceCommand, FormInstanceCommand)
+  ON_COMMAND(ID_CMD_DELETE_FORM, OnGuardedDelete)
+  ON_UPDATE_COMMAND_UI(ID_CMD_DELETE_FORM, OnUpdateGuardedDelete)
+END_MESSAGE_MAP()
+
+void GuardedFormInstanceCommand::OnGuardedDelete() {
+  if (IsWorkspaceGuarded(guarded_) == 0) OnDeleteForm();
+}
+
+void GuardedFormInstanceCommand::OnUpdateGuardedDelete(CCmdUI* ui) {
+  if (IsWorkspaceGuarded(guarded_) != 0) {
+    ui->Enable(FALSE);
+    return;
+  }
+  OnUpdateDeleteForm(ui);
+}
 
 EngineRangeModule::EngineRangeModule() : NamedCommandTarget(NameOf(DocumentModule::kEngineRange)) {}
 
@@ -413,6 +445,23 @@ void ReturnToggleModule::OnUpdateToggle(CCmdUI* ui) {
 
 GuardedReturnToggleModule::GuardedReturnToggleModule(ReturnFileDocument* document)
     : ReturnToggleModule(document, NameOf(DocumentModule::kGuardedReturnToggle)) {}
+
+BEGIN_MESSAGE_MAP(GuardedReturnToggleModule, ReturnToggleModule)
+  ON_COMMAND(ID_CMD_HIGHLIGHT, OnGuardedToggle)
+  ON_UPDATE_COMMAND_UI(ID_CMD_HIGHLIGHT, OnUpdateGuardedToggle)
+END_MESSAGE_MAP()
+
+void GuardedReturnToggleModule::OnGuardedToggle() {
+  if (IsWorkspaceGuarded(GetDocument()) == 0) OnToggle();
+}
+
+void GuardedReturnToggleModule::OnUpdateGuardedToggle(CCmdUI* ui) {
+  if (IsWorkspaceGuarded(GetDocument()) != 0) {
+    ui->Enable(FALSE);
+    return;
+  }
+  OnUpdateToggle(ui);
+}
 
 WindowOwnerModule::WindowOwnerModule(ReturnFileDocument* document, const char* name)
     : NamedCommandTarget(name), document_(document) {}

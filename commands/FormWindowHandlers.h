@@ -7,27 +7,17 @@
 #include <string>
 
 #include "app/NamedCommandTarget.h"
+#include "commands/LinkedValues.h"
 #include "foundation/Status.h"
 #include "framework/Wnd.h"
 
 class CCmdUI;
 class CWnd;
 class FormEngine;
+class LinkType3Cell;
 class FieldListDialog;
 class FormInstance;
 class ReturnFileDocument;
-
-// What the accounting-data link tells the linked-form delete: the link
-// module (found in the document's list by its name) implements it; without
-// one no form is linked and every release may go on.
-class LinkedFormRelease {
-public:
-  virtual ~LinkedFormRelease() = default;
-  // 1 when the instance's values came from the accounting data.
-  virtual int IsLinkedForm(FormInstance* instance) = 0;
-  // Lets the instance go from the link's record; nonzero: the delete may go on.
-  virtual int ReleaseLinkedForm(FormInstance* instance, ReturnFileDocument* document) = 0;
-};
 
 // An object, its data and a value under a fixed name.
 class WindowDataHandlerBase : public NamedCommandTarget {
@@ -147,6 +137,11 @@ class FieldWindowModule : public NamedCommandTarget {
 public:
   explicit FieldWindowModule(CWnd* window);
   CWnd* GetWindow() const { return window_; }
+  // The question of the text with the style; Yes to 20502 imports the
+  // cell's field again and answers that refresh's result. Else 0.
+  int ConfirmRefresh(LinkType3Cell* cell, uint16_t textId, uint32_t style);
+  // ConfirmRefresh with 20502, Yes and No (No the default), exclamation.
+  int AskRefresh(LinkType3Cell* cell);
 
 private:
   CWnd* window_;

@@ -9,6 +9,7 @@
 #include "commands/DocumentModules.h"
 #include "commands/FormCommandIds.h"
 #include "commands/FormCommandRules.h"
+#include "commands/LinkFieldCells.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
@@ -178,6 +179,17 @@ NamedDataHandler::NamedDataHandler(void* data, const char* name)
 
 FieldWindowModule::FieldWindowModule(CWnd* window)
     : NamedCommandTarget(FormWindowHandlerName(FormWindowHandler::kFieldWindow)), window_(window) {}
+
+int FieldWindowModule::ConfirmRefresh(LinkType3Cell* cell, uint16_t textId, uint32_t style) {
+  ResourceString text(textId);
+  MessageBoxDialog box(text.Text(), style);
+  if (box.Run(AfxGetMainWnd()) != IDYES || textId != kIdsRefreshImported) return 0;
+  return RefreshCellTransactions(cell);
+}
+
+int FieldWindowModule::AskRefresh(LinkType3Cell* cell) {
+  return ConfirmRefresh(cell, kIdsRefreshImported, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+}
 
 BoundFormModeOneCommand::BoundFormModeOneCommand(CWnd* window, const char* name)
     : NamedCommandTarget(Or(name, FormWindowHandler::kBoundFormModeOne)), window_(window) {}

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/NamedCommandTarget.h"
+#include "commands/LinkedValues.h"
 #include "foundation/Status.h"
 #include "link/BridgeLibrary.h"
 
@@ -57,7 +58,10 @@ public:
   enum : StatusCode { kStatusNoPropertySheet = 25603 };
 };
 
-class LinkController : public NamedCommandTarget {
+// The controller is also the document's answer to its form windows about
+// imported values and forms (ImportedValueLink, LinkedFormRelease), from the
+// record of places imports wrote into the return.
+class LinkController : public NamedCommandTarget, public ImportedValueLink, public LinkedFormRelease {
 public:
   // The name the document's handler list finds the controller by.
   static const char kName[];
@@ -128,6 +132,16 @@ public:
   // The rows behind a field in their dialog (command 10009); the field's
   // tax lines are refreshed from the other program first when it runs.
   void ShowImportedRows(FormInstance* instance, uint16_t field);
+
+  // The form windows' questions.
+  int IsImportedValue(FormInstance* instance, uint16_t field, uint16_t sub) override;
+  // The field's tax lines imported again (RefreshImport); the active field
+  // window shows them.
+  int RefreshFieldTransactions(FormInstance* instance, uint16_t field, uint16_t sub) override;
+  int IsLinkedForm(FormInstance* instance) override;
+  // The instance's places are forgotten (a later import or removal will not
+  // look for them); the delete goes on.
+  int ReleaseLinkedForm(FormInstance* instance, ReturnFileDocument* document) override;
 
   // Commands.
   void OnImport();

@@ -268,6 +268,25 @@ int LinkController::IsDataFileDifferent(const std::string& name) {
   return SameNoCase(stored.Text(), name) ? 0 : 1;
 }
 
+int LinkController::IsImportedValue(FormInstance* instance, uint16_t field, uint16_t sub) {
+  return TransactionList::IsImportedPlace(instance, field, sub);
+}
+
+int LinkController::RefreshFieldTransactions(FormInstance* instance, uint16_t field, uint16_t /*sub*/) {
+  std::vector<uint16_t> lines;
+  if (!instance || !TransactionList::CollectTaxLinesForField(instance, field, lines)) return 0;
+  if (RefreshImport(lines) != kStatusOk) return 0;
+  if (host_) host_->RefreshActiveField();
+  return 1;
+}
+
+int LinkController::IsLinkedForm(FormInstance* instance) { return TransactionList::IsImportedForm(instance); }
+
+int LinkController::ReleaseLinkedForm(FormInstance* instance, ReturnFileDocument* /*document*/) {
+  TransactionList::ReleaseForm(instance);
+  return 1;
+}
+
 int LinkController::HasFieldFlag(FormInstance* instance, uint16_t field, uint16_t sub) {
   return TransactionList::HasFieldFlag(instance, field, sub);
 }

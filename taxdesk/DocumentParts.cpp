@@ -10,6 +10,7 @@
 #include "commands/DocumentModules.h"
 #include "commands/FormWindowHandlers.h"
 #include "commands/LibrarySwitchModule.h"
+#include "commands/LinkFieldCells.h"
 #include "document/FormDocument.h"
 #include "engine/document/PendingWorkRunner.h"
 #include "framework/App.h"
@@ -70,13 +71,16 @@ class DocumentLinkController : private DocumentLinkHost, public LinkController {
 };
 
 // The form window of a program document: the form view the preparer types
-// in, with its own handler list, offered each command before the view.
+// in, with its own handler list, offered each command before the view, and
+// cells that ask the document's link about imported values.
 class ProgramFormWindow : public FieldGridWindow {
  public:
   ProgramFormWindow(StatusCode* status, ProgramDocument* document, FormInstance* instance)
       : FieldGridWindow(status, document, instance) {}
   ~ProgramFormWindow() override { handlers_.Remove(nullptr); }
   HandlerList& Handlers() { return handlers_; }
+  // Its cells know the values the accounting link brought in.
+  FieldCellFactory* CreateFieldCellFactory() override { return new (std::nothrow) LinkFieldCellFactory(this); }
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
     if (handlers_.RouteCommand(id, code, extra, info) != 0) return TRUE;
     return FieldGridWindow::OnCmdMsg(id, code, extra, info);

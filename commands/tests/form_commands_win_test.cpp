@@ -18,6 +18,7 @@
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
+#include "document/NavigationState.h"
 #include "fields/FieldGridWindow.h"
 #include "ui/FieldEditWindow.h"
 #include "ui/FormBoundWindow.h"
@@ -366,6 +367,61 @@ TEST_F(FormCommandsTest, TheHighlightSwitchTellsEveryFormWindowTheActiveLast) {
   EXPECT_TRUE(ui.m_bEnabled);
   EXPECT_EQ(1, toggle.SetValue(0));
   EXPECT_EQ(0, toggle.GetValue());
+}
+
+// While a return of a workspace library (flag 0x1) is in workspace mode
+// the guarded form commands are disabled and do nothing; leaving the
+// workspace brings them back. A library without the flag is never guarded.
+TEST_F(FormCommandsTest, WorkspaceModeGuardsTheFormCommands) {
+  MemoryLibrary* l = catalog_.Add(new MemoryLibrary("GUARD", "MAIN", 0x10001));
+  l->Add(new MemoryForm("MAIN", 0, 1, 0));
+  l->Add(new MemoryForm("DEPR", 2, 0, 0))->SetTitle("Form 4562");
+  StatusCode status = 0;
+  ShowingDocument guarded(&status, set_.get());
+  ASSERT_EQ(0, status);
+  ASSERT_NE(nullptr, guarded.NewReturnOf(&status, l));
+  FormInstance* depr = guarded.GetActiveReturn()->CreateInstance(&status, NameKey("DEPR"), 0, nullptr);
+  ASSERT_NE(nullptr, depr);
+  auto* window = new FormBoundWindow(&guarded, depr);
+  ASSERT_EQ(0, guarded.AddWindow(window));
+  guarded.SetActiveWindow(window);
+  NavigationState* state = NavigationState::GetOrCreate(status, &guarded);
+  ASSERT_NE(nullptr, state);
+  auto* command = new GuardedFormInstanceCommand(&guarded);
+  ASSERT_EQ(0, guarded.Handlers().Add(command));
+  GuardedReturnToggleModule toggle(&guarded);
+  struct Command {
+    NamedCommandTarget* target;
+    UINT id;
+  } commands[] = {{command, ID_CMD_DELETE_FORM}, {&toggle, ID_CMD_HIGHLIGHT}};
+  auto enabled = [](const Command& c) {
+    CCmdUI ui;
+    ui.m_nID = c.id;
+    ui.m_bEnabled = TRUE;
+    EXPECT_TRUE(c.target->OnCmdMsg(c.id, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << c.id;
+    return ui.m_bEnabled != FALSE;
+  };
+  for (int16_t inWorkspace : {1, 0, 1}) {
+    state->SetSwitch(true, inWorkspace);
+    EXPECT_EQ(inWorkspace, IsWorkspaceGuarded(&guarded));
+    for (const Command& c : commands) EXPECT_EQ(inWorkspace == 0, enabled(c)) << c.id << " in " << inWorkspace;
+  }
+  // Guarded, the commands do nothing.
+  EXPECT_TRUE(toggle.OnCmdMsg(ID_CMD_HIGHLIGHT, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(0, toggle.GetValue());
+  EXPECT_TRUE(command->OnCmdMsg(ID_CMD_DELETE_FORM, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(depr, guarded.GetActiveReturn()->FindFirstOfForm(NameKey("DEPR"))) << "nothing deleted, nothing asked";
+  state->SetSwitch(true, 0);
+  EXPECT_TRUE(toggle.OnCmdMsg(ID_CMD_HIGHLIGHT, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(1, toggle.GetValue()) << "out of the workspace it toggles";
+
+  // The fixture's library has no flag 0x1: in workspace mode it is not guarded.
+  NavigationState* plain = NavigationState::GetOrCreate(status, document_.get());
+  ASSERT_NE(nullptr, plain);
+  plain->SetSwitch(true, 1);
+  EXPECT_EQ(0, IsWorkspaceGuarded(document_.get()));
+  guarded.RemoveWindow(window);
+  delete window;
 }
 
 // The program INI's zoom values, cleared before and after each use.

@@ -363,6 +363,42 @@ TEST_F(LinkControllerTest, RefreshFillsOnlyTheGivenLines) {
   }
 }
 
+// What the form windows ask the controller: which values the import wrote,
+// the import of one field's lines again, and the forms it brought in.
+TEST_F(LinkControllerTest, FormWindowsAskAboutImportedValues) {
+  InstallAccounting();
+  LinkController controller(&host_);
+  {
+    HOOK;
+    QueueFirstAccountingImport();
+    ASSERT_EQ(controller.RunImport(LinkController::kSessionAccounting, 1), 0) << Shown();
+  }
+  FormInstance* main = ret_.Main();
+  const uint16_t gross = ret_.Field("F1120", "L1A"), name = ret_.Field("F1120", "NAME");
+  EXPECT_EQ(controller.IsImportedValue(main, gross, 0), 1);
+  EXPECT_EQ(controller.IsImportedValue(main, name, 0), 0);
+  std::string books = ReadText(company_);
+  books.replace(books.find("-72000.25"), 9, "-82000.25");
+  WriteText(company_, books);
+  const int refreshesBefore = host_.refreshes;
+  {
+    HOOK;
+    EXPECT_EQ(controller.RefreshFieldTransactions(main, gross, 0), 1) << Shown();
+    EXPECT_TRUE(AfxTestHook::Transcript().empty()) << "nothing asked: " << Shown();
+  }
+  EXPECT_EQ(ret_.Line("L1A").units, 130000) << "the field's line imported again";
+  EXPECT_GT(host_.refreshes, refreshesBefore) << "the field window shows it";
+  EXPECT_EQ(controller.IsImportedValue(main, gross, 0), 1) << "still the import's value";
+  EXPECT_EQ(controller.RefreshFieldTransactions(main, name, 0), 0) << "a field without tax lines";
+
+  FormInstance* statement = ret_.Statement();
+  ASSERT_NE(statement, nullptr);
+  EXPECT_EQ(controller.IsLinkedForm(statement), 1);
+  EXPECT_EQ(controller.ReleaseLinkedForm(statement, nullptr), 1);
+  EXPECT_EQ(controller.IsLinkedForm(statement), 0) << "let go of";
+  EXPECT_EQ(controller.IsImportedValue(main, gross, 0), 1);
+}
+
 TEST_F(LinkControllerTest, ReviewLinesOpenTheirForms) {
   std::vector<ReviewEntry> entries(2);
   entries[0].kind = ReviewEntry::kUnmapped;

@@ -1,0 +1,292 @@
+// The form view's cells for imported values, over the sample 1120: typing
+// over a value asks 20500 only when the link counts it as imported and the
+// return was handed on (a value carried in with the import bit types
+// without the question); the fixed form's rows answer 20501; the refresh
+// imports the field's lines again through the link and shows them, or
+// answers 25412 and changes nothing; statement forms open in their dialog.
+#include "commands/LinkFieldCells.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/FieldStatusRules.h"
+#include "commands/FormWindowHandlers.h"
+#include "commands/LinkedValues.h"
+#include "document/FormShape.h"
+#include "document/SettingsComponent.h"
+#include "document/ValueStore.h"
+#include "fields/FieldGrid.h"
+#include "fields/FieldGridWindow.h"
+#include "framework/TestHook.h"
+#include "ui/tests/FormWindowTest.h"
+
+namespace {
+
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new formtest::FormEnvironment);
+
+uint16_t BaseText(uint32_t type, uint32_t kind, uint32_t flags, uint32_t flags2, int editable, int override) {
+  return BaseFieldStatusText(type, kind, flags, flags2, editable, override);
+}
+
+std::string LoadText(UINT id) {
+  char text[512] = "";
+  LoadStringA(GetModuleHandleA(nullptr), id, text, sizeof text);
+  return text;
+}
+
+// Stands for the accounting link: its answers are set by each case; a
+// refresh writes the field's new amount before it answers.
+class FakeLink : public ImportedValueLink {
+ public:
+  int IsImportedValue(FormInstance*, uint16_t field, uint16_t) override {
+    asked.push_back(field);
+    return imported;
+  }
+  int RefreshFieldTransactions(FormInstance* instance, uint16_t field, uint16_t sub) override {
+    refreshed.push_back(field);
+    if (refreshAnswer != 0) instance->StoreValue(field, sub, refreshedUnits, false, StoreOrigin::Transfer);
+    return refreshAnswer;
+  }
+  int imported = 0;
+  int refreshAnswer = 0;
+  int64_t refreshedUnits = 0;
+  std::vector<uint16_t> asked, refreshed;
+};
+
+FakeLink* g_link = nullptr;
+
+// The program's cell, with the test's link in place of the document's.
+class TestCell : public LinkType3Cell {
+ public:
+  using LinkType3Cell::LinkType3Cell;
+  ImportedValueLink* Link() const override { return g_link; }
+};
+class TestFactory : public LinkFieldCellFactory {
+ public:
+  using LinkFieldCellFactory::LinkFieldCellFactory;
+  StatusCode CreateByType(int type, FieldGrid* grid) override {
+    if (type != kCellEdit) return LinkFieldCellFactory::CreateByType(type, grid);
+    if (cells_[type] == nullptr) cells_[type] = new TestCell(grid, view_);
+    return 0;
+  }
+};
+class TestView : public FieldGridWindow {
+ public:
+  TestView(StatusCode* status, FormInstance* instance) : FieldGridWindow(status, nullptr, instance) {}
+  FieldCellFactory* CreateFieldCellFactory() override { return new TestFactory(this); }
+};
+
+class LinkFieldCellsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    instance_ = formtest::Sample().Form("F1120");
+    ASSERT_NE(instance_, nullptr);
+    SetFieldStatusTextSource(BaseText);
+    StatusCode st = 0;
+    ASSERT_NE(nullptr, SettingsComponent10005::GetOrCreate(st, instance_->GetFile()));
+    g_link = &link_;
+    ASSERT_TRUE(top_.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+    view_ = MakeView(instance_);
+    ASSERT_NE(view_, nullptr);
+  }
+  void TearDown() override {
+    view_.reset();
+    other_.reset();
+    top_.DestroyWindow();
+    SettingsComponent10005::SetFirstValue(0, instance_->GetFile());
+    SetFieldStatusTextSource(nullptr);
+    g_link = nullptr;
+  }
+  std::unique_ptr<TestView> MakeView(FormInstance* instance) {
+    instance->SetPosition(0, 0);
+    StatusCode st = 0;
+    std::unique_ptr<TestView> view(new TestView(&st, instance));
+    EXPECT_EQ(st, 0);
+    if (!view->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, CRect(0, 0, 780, 580), &top_, 1))
+      return nullptr;
+    Pump();
+    return view->GetFieldGrid() != nullptr ? std::move(view) : nullptr;
+  }
+  void Pump() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+  }
+  uint16_t F(const char* name) const { return instance_->GetDefinition()->FindField(NameKey(name)); }
+  LinkType3Cell* Cell() const { return dynamic_cast<LinkType3Cell*>(view_->GetFieldGrid()->GetActiveCell()); }
+  HWND Focus() const {
+    CWnd* w = Cell() != nullptr ? Cell()->GetFocusWindow() : nullptr;
+    return w != nullptr && w->GetSafeHwnd() != nullptr ? w->m_hWnd : view_->m_hWnd;
+  }
+  void Go(const char* name) {
+    ASSERT_EQ(0, view_->GoToField(F(name), 0, 1, 0)) << name;
+    ASSERT_NE(Cell(), nullptr) << name << " opens a link cell";
+    ASSERT_EQ(F(name), Cell()->GetField());
+    Pump();
+  }
+  void Type(const std::string& text) {
+    for (char c : text) ::SendMessageA(Focus(), WM_CHAR, static_cast<unsigned char>(c), 1);
+    Pump();
+  }
+  void Tab() {
+    ::SendMessageA(Focus(), WM_KEYDOWN, VK_TAB, 1);
+    ::SendMessageA(Focus(), WM_CHAR, '\t', 1);
+    ::SendMessageA(Focus(), WM_KEYUP, VK_TAB, 0xC0000001);
+    Pump();
+  }
+  std::string EditorText() const {
+    char text[256] = "";
+    ::GetWindowTextA(Focus(), text, sizeof text);
+    return text;
+  }
+  int64_t Units(const char* name) const {
+    const FieldObject* slot = instance_->Values().Find(F(name), 0);
+    return slot != nullptr && slot->IsSet() ? slot->units : -1;
+  }
+  static std::vector<AfxTestHook::Shown> Boxes() {
+    std::vector<AfxTestHook::Shown> boxes;
+    for (const auto& s : AfxTestHook::Transcript())
+      if (s.kind == AfxTestHook::kMessageBox) boxes.push_back(s);
+    return boxes;
+  }
+
+  FakeLink link_;
+  formtest::FormHost host_;
+  FormInstance* instance_ = nullptr;
+  CWnd top_;
+  std::unique_ptr<TestView> view_, other_;
+};
+
+TEST_F(LinkFieldCellsTest, TypingOverAnImportedValueAsksOnlyWhenItCounts) {
+  struct {
+    const char* name;
+    bool hasLink;
+    int imported;     // the link's answer
+    int16_t handedOn;  // the settings' first word
+    int answer;       // the box's answer; 0: no box expected
+    int64_t stored;   // line 1a afterwards
+  } cases[] = {
+      {"no link", false, 1, 1, 0, 2500},
+      {"carried in with the import bit", true, 0, 1, 0, 2500},
+      {"imported, not handed on", true, 1, 0, 0, 2500},
+      {"imported, Yes", true, 1, 1, IDYES, 2500},
+      {"imported, No", true, 1, 1, IDNO, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+    g_link = c.hasLink ? &link_ : nullptr;
+    link_.imported = c.imported;
+    link_.asked.clear();
+    SettingsComponent10005::SetFirstValue(c.handedOn, instance_->GetFile());
+    ASSERT_EQ(instance_->StoreValue(F("L1A"), 0, 1000, false, StoreOrigin::Transfer), 0);
+    Go("L1A");
+    EXPECT_EQ(1, IsCellValueImported(Cell())) << "the import bit of the value";
+    if (c.answer != 0) AfxTestHook::QueueMessageBox(c.answer);
+    Type("2500");
+    Tab();
+    EXPECT_EQ(c.stored, Units("L1A"));
+    if (c.hasLink) EXPECT_EQ(std::vector<uint16_t>{F("L1A")}, link_.asked);
+    const std::vector<AfxTestHook::Shown> boxes = Boxes();
+    if (c.answer == 0) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(1u, boxes.size());
+      EXPECT_EQ(LoadText(kIdsChangeImported), std::string(boxes[0].text));
+      EXPECT_EQ(UINT(MB_YESNO | MB_DEFBUTTON2), boxes[0].type & (MB_TYPEMASK | MB_DEFMASK));
+    }
+    EXPECT_EQ(F("L1B"), view_->GetFieldGrid()->GetActiveCell()->GetField()) << "the move goes on";
+    Go("L1A");
+    EXPECT_EQ(c.stored == 1000 ? 1 : 0, IsCellValueImported(Cell()))
+        << "a typed value is the preparer's, a kept one still the import's";
+    Tab();
+  }
+}
+
+TEST_F(LinkFieldCellsTest, TheFixedFormsRowsAreChangedInTheAccountingProgram) {
+  FormInstance* statement = formtest::Sample().Form(kFixedImportForm);
+  ASSERT_NE(statement, nullptr);
+  other_ = MakeView(statement);
+  ASSERT_NE(other_, nullptr);
+  auto* cell = dynamic_cast<LinkType3Cell*>(other_->GetFactory()->GetCell(kCellEdit));
+  ASSERT_NE(cell, nullptr);
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  AfxTestHook::QueueMessageBox(IDOK);
+  EXPECT_EQ(0, cell->WarningChoice());
+  ASSERT_EQ(1u, Boxes().size());
+  EXPECT_EQ(LoadText(kIdsImportedFixed), std::string(Boxes()[0].text));
+  EXPECT_EQ(UINT(MB_OK), Boxes()[0].type & MB_TYPEMASK);
+}
+
+TEST_F(LinkFieldCellsTest, StatementFormsOpenInTheirFixedDialog) {
+  FormInstance* statement = formtest::Sample().Form(kFixedImportForm);
+  ASSERT_NE(statement, nullptr);
+  ASSERT_EQ(8, statement->GetDefinition()->FormKind());
+  other_ = MakeView(statement);
+  ASSERT_NE(other_, nullptr);
+  uint16_t field = 0, sub = 0;
+  ASSERT_EQ(0, other_->FirstField(field, sub, 0));
+  ASSERT_EQ(0, other_->GoToField(field, sub, 1, 0));
+  Go("L1A");
+  struct {
+    const char* name;
+    const FieldGrid* grid;
+    UINT dialog;
+  } cases[] = {
+      {"a statement", other_->GetFieldGrid(), kDialogFixedForm},
+      {"the main form", view_->GetFieldGrid(), kDialogFormGrid},
+      {"no grid", nullptr, kDialogFormGrid},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.dialog, LinkFieldCellFactory::DialogIdFor(c.grid)) << c.name;
+}
+
+TEST_F(LinkFieldCellsTest, RefreshImportsTheFieldAgainOrChangesNothing) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  ASSERT_EQ(instance_->StoreValue(F("L1A"), 0, 1000, false, StoreOrigin::Transfer), 0);
+  Go("L1A");
+  link_.refreshAnswer = 0;
+  EXPECT_EQ(25412, Cell()->RefreshButton()) << "the import failed";
+  EXPECT_EQ(1000, Units("L1A"));
+  g_link = nullptr;
+  EXPECT_EQ(25412, Cell()->RefreshButton()) << "no link";
+  g_link = &link_;
+  link_.refreshAnswer = 1;
+  link_.refreshedUnits = 4321;
+  EXPECT_EQ(0, Cell()->RefreshButton());
+  EXPECT_EQ(4321, Units("L1A"));
+  EXPECT_EQ("4,321", EditorText()) << "the field shows the import again";
+  EXPECT_EQ((std::vector<uint16_t>{F("L1A"), F("L1A")}), link_.refreshed);
+  TestCell unbound(view_->GetFieldGrid(), view_.get());
+  EXPECT_EQ(4, unbound.RefreshButton()) << "no position";
+
+  // The field window module's question: Yes to 20502 refreshes.
+  FieldWindowModule module(view_.get());
+  link_.refreshed.clear();
+  struct {
+    uint16_t text;
+    int answer;
+    int result;
+    size_t refreshes;
+  } cases[] = {
+      {kIdsRefreshImported, IDNO, 0, 0},
+      {kIdsRefreshImported, IDYES, 1, 1},
+      {kIdsChangeImported, IDYES, 0, 1},
+  };
+  for (const auto& c : cases) {
+    AfxTestHook::QueueMessageBox(c.answer);
+    EXPECT_EQ(c.result, module.ConfirmRefresh(Cell(), c.text, MB_YESNO)) << c.text << " " << c.answer;
+    EXPECT_EQ(c.refreshes, link_.refreshed.size()) << c.text << " " << c.answer;
+  }
+  AfxTestHook::QueueMessageBox(IDYES);
+  EXPECT_EQ(1, module.AskRefresh(Cell()));
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(UINT(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2),
+            Boxes().back().type & (MB_TYPEMASK | MB_ICONMASK | MB_DEFMASK));
+}
+
+}  // namespace
