@@ -34,6 +34,8 @@ using namespace driver;
 
 const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT { kFormView = 21001, kOpenField = 3031 };
+// The workspace's income family, its accounting-program button and Continue.
+enum : UINT { kIncomeFamily = 21031, kAccountingButton = 21405, kContinue = 21050 };
 // Form 1120 page 1's field numbers, by their order in its form source.
 enum : WPARAM { kFieldL1A = 10, kFieldL5 = 16, kFieldL13 = 24, kFieldL16 = 27 };
 // The message box's text and first button.
@@ -213,9 +215,13 @@ class LinkDriverTest : public ::testing::Test {
   // has come, the frame takes input again and no dialog has been up for
   // five seconds (two minutes at most).
   RunLog Run(HWND frame, UINT command, const std::vector<Answer>& answers) {
+    return RunAfter([&] { PostMessageA(frame, WM_COMMAND, command, 0); }, frame, answers);
+  }
+  // The same for what the trigger starts.
+  RunLog RunAfter(const std::function<void()>& trigger, HWND frame, const std::vector<Answer>& answers) {
     RunLog log;
     std::set<HWND> answered;
-    PostMessageA(frame, WM_COMMAND, command, 0);
+    trigger();
     int quiet = 0;
     bool seen = false;
     for (int i = 0; i < 1200 && quiet < 50; ++i) {
@@ -452,6 +458,40 @@ TEST_F(LinkDriverTest, ImportsFromTheMenuAndMapsAnAccountOnTheSheet) {
   EXPECT_EQ("", FieldText(view, kFieldL1A)) << removed.All();
   EXPECT_EQ("", FieldText(view, kFieldL16));
   EXPECT_EQ("500", FieldText(view, kFieldL13));
+  Close(frame);
+}
+
+// The import from the workspace's link screens: the income family's
+// accounting button, then Continue on its import screen runs the same
+// import as the menu. The sample's own typed lines are kept and listed in
+// the review; the screen that follows says the import finished.
+TEST_F(LinkDriverTest, ImportsFromTheWorkspacesImportScreen) {
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\SCREENLINK.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  ASSERT_TRUE(Start(path));
+  HWND frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+  PostMessageA(frame, WM_COMMAND, kIncomeFamily, 0);
+  ASSERT_EQ("Income", WaitForScreen(frame, "Income"));
+  HWND accounting = FindControl(frame, kAccountingButton);
+  ASSERT_NE(nullptr, accounting);
+  PostMessageA(accounting, BM_CLICK, 0, 0);
+  ASSERT_EQ("Import from your accounting program", WaitForScreen(frame, "Import from your accounting program"));
+  HWND next = FindControl(frame, kContinue);
+  ASSERT_NE(nullptr, next);
+  int reviewRows = -1;
+  std::vector<Answer> answers = ImportAnswers();
+  answers.back().act = [&](HWND w) {
+    reviewRows = static_cast<int>(SendDlgItemMessageA(w, IDC_LINK_REVIEW_LIST, LB_GETCOUNT, 0, 0));
+    Press(w, IDOK);
+  };
+  RunLog run = RunAfter([&] { PostMessageA(next, BM_CLICK, 0, 0); }, frame, answers);
+  EXPECT_EQ(1, run.Count("Import Bookkeeping Data")) << run.All();
+  EXPECT_EQ(1, run.Count("Import Review")) << run.All();
+  EXPECT_GT(reviewRows, 0) << "the sample's typed lines are kept and listed";
+  EXPECT_TRUE(run.boxes.empty()) << run.All();
+  EXPECT_EQ("Import finished", WaitForScreen(frame, "Import finished"));
   Close(frame);
 }
 
