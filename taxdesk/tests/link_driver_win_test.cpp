@@ -574,6 +574,25 @@ TEST_F(Screenshot, TheImportInTheProgram) {
   const std::string path = std::string(TD_DRIVER_OUT) + "\\LINKSHOT.DAT";
   ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
   HWND frame = nullptr;
+  if (std::string(shot) == "screen") {
+    // The workspace's screen after an import from its income screen.
+    ASSERT_TRUE(Start(path));
+    frame = WaitForWindow(pi_, kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    ASSERT_EQ("The return at a glance", WaitForScreen(frame, "The return at a glance"));
+    PostMessageA(frame, WM_COMMAND, kIncomeFamily, 0);
+    ASSERT_EQ("Income", WaitForScreen(frame, "Income"));
+    PostMessageA(FindControl(frame, kAccountingButton), BM_CLICK, 0, 0);
+    ASSERT_EQ("Import from your accounting program", WaitForScreen(frame, "Import from your accounting program"));
+    HWND next = FindControl(frame, kContinue);
+    RunLog log = RunAfter([&] { PostMessageA(next, BM_CLICK, 0, 0); }, frame, ImportAnswers());
+    ASSERT_EQ("Import finished", WaitForScreen(frame, "Import finished")) << log.All();
+    Sleep(800);
+    std::ofstream(ready) << "ready";
+    for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    TerminateProcess(pi_.hProcess, 0);
+    return;
+  }
   ASSERT_NE(nullptr, OpenFormView(path, &frame));
   const bool sheet = std::string(shot) == "sheet";
   bool held = false;
