@@ -197,6 +197,7 @@ private:
 // 8: bound to nothing: shows the notes file installed beside the program
 // (string 10587) in the program's message box; with Ctrl held down it then
 // sends 10034 to the main window.
+// Disabled while the application's current document is workspace-guarded.
 class GuardedTextValueModule : public NamedCommandTarget {
 public:
   // The module whose folder holds the file: null for the program.

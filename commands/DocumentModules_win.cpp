@@ -22,6 +22,7 @@
 #include "fields/FieldGridWindow.h"
 #include "framework/Frame.h"
 #include "framework/Wnd.h"
+#include "kit/ShellHost.h"
 #include "render/ResourceString.h"
 #include "ui/FieldEditWindow.h"
 #include "ui/FormBoundWindow.h"
@@ -398,7 +399,11 @@ void GuardedTextValueModule::ShowProgramTextFile() {
   }
 }
 
-void GuardedTextValueModule::OnUpdateShowProgramTextFile(CCmdUI* ui) { ui->Enable(TRUE); }
+// Guarded by the application's current document.
+void GuardedTextValueModule::OnUpdateShowProgramTextFile(CCmdUI* ui) {
+  auto* current = dynamic_cast<ReturnFileDocument*>(GetShellHost().GetActiveDocument());
+  ui->Enable(IsWorkspaceGuarded(current) != 0 ? FALSE : TRUE);
+}
 
 PositionDialogModule::PositionDialogModule(ReturnFileDocument* document, uint32_t value)
     : NamedCommandTarget(NameOf(DocumentModule::kPositionDialog)), document_(document), value_(value) {}

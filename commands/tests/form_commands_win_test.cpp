@@ -20,6 +20,7 @@
 #include "document/FormShape.h"
 #include "document/NavigationState.h"
 #include "fields/FieldGridWindow.h"
+#include "kit/ShellHost.h"
 #include "ui/FieldEditWindow.h"
 #include "ui/FormBoundWindow.h"
 
@@ -414,6 +415,27 @@ TEST_F(FormCommandsTest, WorkspaceModeGuardsTheFormCommands) {
   state->SetSwitch(true, 0);
   EXPECT_TRUE(toggle.OnCmdMsg(ID_CMD_HIGHLIGHT, CN_COMMAND, nullptr, nullptr));
   EXPECT_EQ(1, toggle.GetValue()) << "out of the workspace it toggles";
+
+  // The notes command follows the application's current document.
+  struct CurrentHost : ShellHost {
+    DocumentObject* current = nullptr;
+    DocumentObject* GetActiveDocument() override { return current; }
+  } host;
+  ShellHost* kept = &GetShellHost();
+  SetShellHost(&host);
+  GuardedTextValueModule notes;
+  const Command notesCommand = {&notes, ID_CMD_SHOW_NOTES};
+  struct {
+    DocumentObject* current;
+    int16_t inWorkspace;
+    bool enabled;
+  } notesCases[] = {{&guarded, 1, false}, {&guarded, 0, true}, {nullptr, 1, true}, {document_.get(), 1, true}};
+  for (const auto& c : notesCases) {
+    host.current = c.current;
+    state->SetSwitch(true, c.inWorkspace);
+    EXPECT_EQ(c.enabled, enabled(notesCommand)) << c.inWorkspace;
+  }
+  SetShellHost(kept);
 
   // The fixture's library has no flag 0x1: in workspace mode it is not guarded.
   NavigationState* plain = NavigationState::GetOrCreate(status, document_.get());
