@@ -12,6 +12,7 @@
 #include "framework/Wnd.h"
 #include "pages/EntryWindows.h"
 #include "pages/PageController.h"
+#include "pages/PageWindow.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ class EditEntry : public LabelledEntry {
   int OnCommand(StatusCode* result, WPARAM wParam, LPARAM, uint16_t*, uint16_t*) override {
     if (second_ == nullptr || LOWORD(wParam) != ::GetDlgCtrlID(second_)) return 0;
     if (HIWORD(wParam) == EN_SETFOCUS) {
-      *result = SetFocusTo(second_);
+      *result = TakeFocus(second_);
       return 1;
     }
     return HIWORD(wParam) == EN_KILLFOCUS ? 1 : 0;
@@ -258,7 +259,7 @@ class DropDownEntry : public LabelledEntry {
   int OnCommand(StatusCode* result, WPARAM wParam, LPARAM, uint16_t*, uint16_t*) override {
     if (LOWORD(wParam) != ::GetDlgCtrlID(second_)) return 0;
     switch (HIWORD(wParam)) {
-      case CBN_SETFOCUS: *result = SetFocusTo(second_); return 1;
+      case CBN_SETFOCUS: *result = TakeFocus(second_); return 1;
       case CBN_KILLFOCUS:
       case CBN_SELENDOK: *result = Store(); return 1;
       default: return 0;
@@ -344,7 +345,7 @@ class CheckEntry : public InputEntry {
       return 1;
     }
     if (HIWORD(wParam) == BN_SETFOCUS) {
-      *result = SetFocusTo(first_);
+      *result = TakeFocus(first_);
       return 1;
     }
     return 0;
@@ -436,7 +437,7 @@ class RadioEntry : public InputEntry {
     for (HWND w : choices_) {
       if (LOWORD(wParam) != ::GetDlgCtrlID(w)) continue;
       if (HIWORD(wParam) == BN_CLICKED) *result = Store();
-      else if (HIWORD(wParam) == BN_SETFOCUS) *result = SetFocusTo(w);
+      else if (HIWORD(wParam) == BN_SETFOCUS) *result = TakeFocus(w);
       else return 0;
       return 1;
     }
@@ -496,7 +497,7 @@ class ListBoxEntry : public InputEntry {
     if (LOWORD(wParam) != ::GetDlgCtrlID(second_)) return 0;
     switch (HIWORD(wParam)) {
       case LBN_DBLCLK: ::PostMessageA(second_, WM_KEYDOWN, VK_RETURN, 0); return 1;
-      case LBN_SETFOCUS: *result = SetFocusTo(second_); return 1;
+      case LBN_SETFOCUS: *result = TakeFocus(second_); return 1;
       case LBN_SELCHANGE:
       case LBN_KILLFOCUS: *result = Store(); return 1;
       default: return 0;
@@ -703,7 +704,7 @@ StatusCode InputEntry::WriteChoice(uint16_t choice, int16_t notify, const TextSt
     if (status == kStatusOk && warning != 0 && warning != 5) status = 4;
   }
   if (status == kStatusOk && notify && (GetKind() == kEntryDrop || GetKind() == kEntryList) && kind == 1) {
-    if (HWND w = GetTabStopWindow()) SetFocusTo(w);
+    if (HWND w = GetTabStopWindow()) TakeFocus(w);
   }
   return status;
 }
@@ -720,6 +721,17 @@ StatusCode InputEntry::SetFocusTo(HWND window) {
   if (entry != nullptr && entry->part2) return kStatusOk;
   if (kind == 1) field = uint16_t(field + ChoiceOfWindow(window));
   return list_->GetPageController()->GetFieldBinding()->SetPosition(field, sub);
+}
+
+StatusCode InputEntry::TakeFocus(HWND window) {
+  StatusCode status = SetFocusTo(window);
+  if (status != kStatusOk) return status;
+  PageController* controller = list_->GetPageController();
+  FieldBinding* binding = controller->GetFieldBinding();
+  PageWindow* page = controller->GetPageWindow();
+  // The page tab follows the line that now has the focus.
+  if (binding == nullptr || page == nullptr || !binding->IsBound()) return kStatusOk;
+  return page->BindFields(binding);
 }
 
 HWND InputEntry::FindControl(uint16_t id) {

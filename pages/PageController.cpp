@@ -1,14 +1,25 @@
 #include "pages/PageController.h"
 
 #include "document/FieldBinding.h"
+#include "document/FormInstance.h"
 #include "framework/Afx.h"
 #include "pages/InputEntryList.h"
+#include "pages/PageWindow.h"
 #include "render/ResourceString.h"
+#include "workspace/WorkspaceTabs.h"
+#include "workspace/WorkspaceWindow.h"
 
 namespace {
 
 void WaitCursor(int code) {
   if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(code);
+}
+
+enum : uint16_t { kTabFirstWord = 280, kTabCaption = 281 };
+
+WorkspaceTabs* TabsOf(CWnd* workspace) {
+  auto* window = dynamic_cast<WorkspaceWindow*>(workspace);
+  return window != nullptr && window->m_hWnd != nullptr ? window->GetTabs() : nullptr;
 }
 
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
@@ -52,6 +63,67 @@ PageController::~PageController() {
   if (engine_ != nullptr) engine_->Close();
   CommitPage();
   entries_.reset();
+  // The page tab goes with the controller.
+  if (pageWindow_ != nullptr) {
+    pageWindow_->SetController(nullptr);
+    WorkspaceTabs* tabs = TabsOf(site_->GetWorkspace());
+    if (tabs != nullptr && pageTab_ != 0xFFFF && tabs->FindPage(pageWindow_) == pageTab_) {
+      tabs->RemovePage(pageTab_);
+    } else if (pageWindow_ != nullptr && pageWindow_->m_hWnd != nullptr) {
+      pageWindow_->DestroyWindow();
+    }
+    if (pageWindow_ != nullptr) delete pageWindow_;
+  }
+}
+
+StatusCode PageController::EnsurePageWindow() {
+  if (pageWindow_ != nullptr) return kStatusOk;
+  auto* workspace = dynamic_cast<WorkspaceWindow*>(site_->GetWorkspace());
+  WorkspaceTabs* tabs = TabsOf(workspace);
+  if (tabs == nullptr) return kStatusOk;
+  RECT rect;
+  site_->GetTabRect(&rect);
+  StatusCode status = kStatusOk;
+  PageWindow* window = new PageWindow(&status, workspace, rect, &pageWindow_);
+  if (window == nullptr) return 3;
+  if (status != kStatusOk) {
+    if (window->m_hWnd != nullptr) {
+      window->DestroyWindow();
+    } else {
+      delete window;
+    }
+    pageWindow_ = nullptr;
+    return status;
+  }
+  auto* info = new (std::nothrow) TabPageInfo;
+  if (info == nullptr) return 3;
+  info->window = window;
+  info->flag = 1;
+  info->firstId = kTabFirstWord;
+  info->captionId = kTabCaption;
+  pageTab_ = tabs->AddPage(&status, info);
+  if (pageTab_ == 0xFFFF) delete info;
+  if (pageWindow_ != nullptr) pageWindow_->SetController(this);
+  return status;
+}
+
+void PageController::OnInstanceChanged(uint32_t, FormInstance* instance) {
+  if (pageWindow_ == nullptr || !binding_ || !entries_) return;
+  if (instance != nullptr) {
+    if (instance->GetDocument() != engine_->GetDocument()) return;
+    StatusCode status = kStatusOk;
+    if (binding_->GetFormInstance(&status) != instance) return;
+  }
+  entries_->SyncEditWindows();
+}
+
+StatusCode PageController::SelectTab(int32_t choice) {
+  if (firstShow_ && choice == 0) choice = tabChoice_;
+  if (choice == 0) return kStatusOk;
+  WorkspaceTabs* tabs = TabsOf(site_->GetWorkspace());
+  if (tabs == nullptr) return kStatusOk;
+  if (choice == 1) return pageTab_ != 0xFFFF ? tabs->SelectPage(pageTab_, 1) : StatusCode(kStatusOk);
+  return tabs->SelectPage(kFirstTabId, 1);
 }
 
 StatusCode PageController::ShowCurrent(StatusCode* status) {
@@ -83,6 +155,23 @@ StatusCode PageController::GoTo(InterviewPosition* page, uint16_t field, uint16_
     status = engine_->SetPosition(field, sub);
     if (status != kStatusOk) return status;
   }
+  return SettleAndShow();
+}
+
+StatusCode PageController::GoToNamedEntry(uint16_t index, uint16_t subIndex) {
+  StatusCode status = CommitPage();
+  if (status != kStatusOk) return status;
+  status = engine_->GoToNamedEntry(index, subIndex);
+  if (status != kStatusOk) return status;
+  if (index != 0xFFFF) {
+    status = engine_->SetPosition(index, subIndex != 0xFFFF ? subIndex : 0);
+    if (status != kStatusOk) return status;
+  }
+  return SettleAndShow();
+}
+
+StatusCode PageController::SettleAndShow() {
+  StatusCode status = kStatusOk;
   uint16_t finished = 0, moved = 0;
   status = RunPageChecks(&finished, &moved);
   if (status != kStatusOk) return status;
@@ -307,6 +396,7 @@ StatusCode PageController::ShowPage() {
   ::EnableWindow(back_, canBack ? TRUE : FALSE);
   SetCaption(back_, canBack ? kStringBackOn : kStringBackOff);
   status = site_->ShowPageContent(page);
+  if (status == kStatusOk) status = EnsurePageWindow();
   if (status == kStatusOk) {
     if (!entries_) entries_ = std::make_unique<InputEntryList>(this);
     RECT area;
@@ -323,6 +413,15 @@ StatusCode PageController::ShowPage() {
       if (focus != nullptr) ::SetFocus(focus);
     }
   }
+  if (status == kStatusOk && pageWindow_ != nullptr) {
+    // A page that writes no form leaves the tab on the form shown last.
+    if (binding_ && binding_->IsBound()) status = pageWindow_->BindFields(binding_.get());
+    if (status == kStatusOk) {
+      pageWindow_->ShowContent(SW_SHOWNOACTIVATE);
+      if (firstShow_) pageWindow_->OnFirstShow();
+    }
+  }
+  if (status == kStatusOk) status = SelectTab(page.tabChoice);
   chosen_.AssignText("");
   if (status == kStatusOk) firstShow_ = 0;
   return status;

@@ -12,10 +12,13 @@
 #include "framework/Afx.h"
 #include "kit/ShellHost.h"
 #include "pages/interview/InterviewEngine.h"
+#include "pages/interview/InterviewOutline.h"
 #include "render/FormattedText.h"
 #include "render/ResourceString.h"
 #include "ui/MessageBox.h"
 #include "ui/TextDisplayControl.h"
+#include "workspace/ItemTablePanel.h"
+#include "workspace/WorkspaceTabs.h"
 #include "workspace/WorkspaceWindow.h"
 
 namespace {
@@ -179,9 +182,16 @@ ScreenCode PagePaneController::ShowScreenAtEntry(StatusCode* status, ScreenCode 
   if (mode == 4 || mode == 5) {
     *status = GoToPage(uint16_t(entry + 1), uint16_t(sub + 1));
   } else {
-    GoToPage(uint16_t(entry + 1), uint16_t(sub + 1));
+    GoToNamedEntry(uint16_t(entry + 1), uint16_t(sub + 1));
   }
   return code;
+}
+
+StatusCode PagePaneController::GoToNamedEntry(uint16_t page, uint16_t entry) {
+  if (!pages_) return 4;
+  StatusCode status = pages_->GoToNamedEntry(uint16_t(page - 1), uint16_t(entry - 1));
+  if (status == kStatusOk) SyncItemTable();
+  return status;
 }
 
 StatusCode PagePaneController::LeaveScreen() { return pages_ ? pages_->Commit() : kStatusOk; }
@@ -198,6 +208,23 @@ int PagePaneController::OnCommand(int* handled, WPARAM wParam, LPARAM) {
   if (status == kStatusOk && (finished || moved)) SyncItemTable();
   if (finished) finished_ = 1;
   return 1;
+}
+
+StatusCode PagePaneController::SyncItemTable() {
+  InterviewEngine* engine = engine_ ? engine_->GetEngine() : nullptr;
+  WorkspaceWindow* window = GetWorkspaceWindow();
+  WorkspaceTabs* tabs = window != nullptr ? window->GetTabs() : nullptr;
+  if (engine == nullptr || tabs == nullptr) return kStatusOk;
+  DocumentItemTable* table = nullptr;
+  for (uint16_t id = kFirstTabId; id <= kLastTabId && table == nullptr; ++id) {
+    auto* list = dynamic_cast<ItemTablePanel*>(tabs->GetPageWindow(id));
+    if (list != nullptr) table = list->GetItemTable();
+  }
+  if (table == nullptr) return kStatusOk;
+  uint16_t item = 0, sub = 0;
+  const int placed = engine->GetPosition(&item, &sub);
+  CursorOutline outline(engine->GetCursor());
+  return SyncOutlineRows(*table, outline, placed ? &item : nullptr, placed ? &sub : nullptr);
 }
 
 StatusCode PagePaneController::RequestField(FormInstance* instance, uint16_t field, uint16_t sub) {

@@ -52,7 +52,12 @@ class PagePaneController : public PaneController, public PageSite {
   virtual StatusCode PrepareShow() { return kStatusOk; }
   // Page and entry numbers from 1, of the engine's cursor.
   virtual StatusCode GoToPage(uint16_t page, uint16_t entry);
-  virtual StatusCode SyncItemTable() { return kStatusOk; }
+  // The page of the cursor's row (numbers from 1; entry 0 the row of the
+  // form itself).
+  StatusCode GoToNamedEntry(uint16_t page, uint16_t entry);
+  // The interview's outline rows of the item list follow the answers; 0
+  // without an item list, 0xFFFF when a row is missing.
+  virtual StatusCode SyncItemTable();
   void UpdateRects();
   InterviewPosition* MakePosition(StatusCode* status);
   // Opens the field when this controller goes.
@@ -107,6 +112,8 @@ class Pane93Controller : public PagePaneController {
   using PagePaneController::PagePaneController;
   int GetKind() override { return 4; }
   ScreenCode GetDefaultScreenCode() override { return 10627; }
+  // Its pages have no outline rows.
+  StatusCode SyncItemTable() override { return kStatusOk; }
 
  protected:
   int32_t TabValue() const override { return 1; }
@@ -117,6 +124,7 @@ class Pane95Controller : public PagePaneController {
   using PagePaneController::PagePaneController;
   int GetKind() override { return 6; }
   ScreenCode GetDefaultScreenCode() override { return 10704; }
+  StatusCode SyncItemTable() override { return kStatusOk; }
 
  protected:
   uint16_t PageKind() const override { return 3; }

@@ -85,7 +85,19 @@ class FakeEngine : public PageEngine {
     return 0;
   }
   StatusCode GoToPage(InterviewPosition*, uint16_t) override { return 0; }
-  StatusCode SetPosition(uint16_t, uint16_t) override { return 0; }
+  // Rows of the cursor: (item, sub) goes to page item * 10 + sub; rows past
+  // item 3 are bound by no page.
+  std::vector<std::string> calls;
+  StatusCode GoToNamedEntry(uint16_t item, uint16_t sub) override {
+    calls.push_back("named " + std::to_string(item) + "." + std::to_string(sub));
+    if (item > 3) return 25323;
+    page = item * 10 + (sub == 0xFFFF ? 0 : sub);
+    return 0;
+  }
+  StatusCode SetPosition(uint16_t a, uint16_t b) override {
+    calls.push_back("position " + std::to_string(a) + "." + std::to_string(b));
+    return 0;
+  }
   int GetPosition(uint16_t* a, uint16_t* b) const override {
     *a = uint16_t(page);
     *b = 0;
@@ -405,6 +417,33 @@ TEST_F(PageControllerTest, TheEndOfTheSequence) {
   StatusCode result = 0;
   EXPECT_EQ(c->OnControlNotify(&result, kControlPagesDone, 0, &f, &m), 1);
   EXPECT_EQ(f, 1);
+}
+
+TEST_F(PageControllerTest, AJumpToANamedRowShowsItsPageAndARowWithoutPagesStays) {
+  struct Case {
+    const char* name;
+    uint16_t item, sub;
+    StatusCode status;
+    std::vector<std::string> calls;
+    int shown;
+  };
+  const Case cases[] = {
+      {"a copy row", 2, 1, 0, {"named 2.1", "position 2.1"}, 1},
+      {"a form row", 1, 0xFFFF, 0, {"named 1.65535", "position 1.0"}, 1},
+      {"a row no page binds", 5, 0, 25323, {"named 5.0"}, 0},
+  };
+  for (const Case& k : cases) {
+    auto c = Make();
+    StatusCode status = 0;
+    c->ShowCurrent(&status);
+    engine.calls.clear();
+    engine.answers = {{0, 0}};
+    const int describes = engine.describes;
+    // The page checks settle on the jump's page.
+    EXPECT_EQ(c->GoToNamedEntry(k.item, k.sub), k.status) << k.name;
+    EXPECT_EQ(engine.calls, k.calls) << k.name;
+    EXPECT_EQ(engine.describes - describes, k.shown) << k.name;
+  }
 }
 
 TEST_F(PageControllerTest, EnterMovesOnLikeTabAndPressesContinue) {
