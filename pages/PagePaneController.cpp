@@ -16,7 +16,7 @@
 #include "render/FormattedText.h"
 #include "render/ResourceString.h"
 #include "ui/MessageBox.h"
-#include "ui/TextDisplayControl.h"
+#include "pages/PageTextControl.h"
 #include "workspace/ItemTablePanel.h"
 #include "workspace/WorkspaceTabs.h"
 #include "workspace/WorkspaceWindow.h"
@@ -24,14 +24,18 @@
 namespace {
 
 enum : uint16_t { kStringEndMessage = 21539, kStringEndCaption = 21540 };
-enum : UINT { kPageTextId = 21095 };
 
 std::string Text(uint16_t id) {
   ResourceString s(id);
   return s.Text() != nullptr ? s.Text() : "";
 }
 
+ItemPanelNotice* g_itemPanelNotice = nullptr;
+
 }  // namespace
+
+ItemPanelNotice* ItemPanelNotice::Get() { return g_itemPanelNotice; }
+void ItemPanelNotice::Set(ItemPanelNotice* notice) { g_itemPanelNotice = notice; }
 
 PagePaneController::PagePaneController(WorkspaceWindow* window) : PaneController(window) {
   SetContentHeight(200);
@@ -206,7 +210,10 @@ int PagePaneController::OnCommand(int* handled, WPARAM wParam, LPARAM) {
   if (!pages_->OnControlNotify(&status, LOWORD(wParam), HIWORD(wParam), &finished, &moved)) return 0;
   if (handled != nullptr) *handled = 1;
   if (status == kStatusOk && (finished || moved)) SyncItemTable();
-  if (finished) finished_ = 1;
+  if (finished) {
+    finished_ = 1;
+    if (ItemPanelNotice* notice = ItemPanelNotice::Get()) notice->Notify(GetWorkspaceWindow(), kNoticeInterviewFinished, 1);
+  }
   return 1;
 }
 
@@ -305,28 +312,27 @@ StatusCode PagePaneController::ShowPageContent(const PageDescription& page) {
   CRect client;
   window->GetClientRect(&client);
   if (pageRect_.right > client.right - 7) pageRect_.right = client.right - 7;
-  if (!text_) {
-    StatusCode status = kStatusOk;
-    text_ = std::make_unique<ColourTextControl>(&status, GetDocument(), 0, 0);
-    if (!text_->Create(window, pageRect_, kPageTextId)) {
-      text_.reset();
-      return 3;
-    }
-  } else {
-    text_->MoveWindow(&pageRect_, TRUE);
+  // A page without a text shows its entries at the top.
+  if (page.text == nullptr || page.text->Empty()) {
+    text_.reset();
+    entryTop_ = pageRect_.top;
+    return kStatusOk;
   }
-  auto copy = std::make_unique<FormattedText>();
-  if (page.text != nullptr) *copy = *page.text;
-  const bool empty = copy->Empty();
-  StatusCode status = text_->SetContent(copy.release(), 0);
+  text_.reset();
+  StatusCode status = kStatusOk;
+  auto text = std::make_unique<PageTextControl>(&status, GetDocument());
+  if (status != kStatusOk) return status;
+  RECT top = pageRect_;
+  top.bottom = top.top;
+  if (!text->Create(window, top)) return 25004;
+  text_ = std::move(text);
+  status = text_->SetFormattedText(page.text);
+  if (status != kStatusOk) return status;
   // The text takes the lines it needs; the entries go below it.
-  RECT r = pageRect_;
-  const int32_t height = !empty && text_->Content() != nullptr ? text_->Content()->Height() : 0;
-  r.bottom = r.top + std::min<LONG>(height + 4, (pageRect_.bottom - pageRect_.top) / 2);
-  text_->MoveWindow(&r, TRUE);
-  text_->ShowWindow(empty ? SW_HIDE : SW_SHOW);
-  entryTop_ = empty ? pageRect_.top : r.bottom + 6;
-  return status;
+  RECT room = pageRect_;
+  text_->FitInto(&room);
+  entryTop_ = room.top;
+  return kStatusOk;
 }
 
 void PagePaneController::GetEntryArea(RECT* out) {

@@ -16,10 +16,22 @@
 #include "pages/PageEngine.h"
 #include "workspace/PaneController.h"
 
-class ColourTextControl;
+class PageTextControl;
 class FormInstance;
 class InterviewEngine;
 class InterviewPosition;
+
+// What the pages tell the workspace's item panel (10803 with 1: the
+// interview is finished); the module that builds the panel registers it.
+class ItemPanelNotice {
+ public:
+  virtual ~ItemPanelNotice() = default;
+  virtual void Notify(WorkspaceWindow* window, uint16_t code, int32_t value) = 0;
+  static ItemPanelNotice* Get();
+  static void Set(ItemPanelNotice* notice);
+};
+
+enum : uint16_t { kNoticeInterviewFinished = 10803 };
 
 class PagePaneController : public PaneController, public PageSite {
  public:
@@ -98,7 +110,7 @@ class PagePaneController : public PaneController, public PageSite {
  private:
   std::unique_ptr<InterviewPageEngine> engine_;
   std::unique_ptr<PageController> pages_;
-  std::unique_ptr<ColourTextControl> text_;
+  std::unique_ptr<PageTextControl> text_;
   RECT pageRect_ = {0, 0, 0, 0};
   RECT tabRect_ = {0, 0, 0, 0};
   int finished_ = 0;
