@@ -11,6 +11,7 @@
 #include "framework/Menu.h"
 #include "kit/ShellHost.h"
 #include "pages/InputEntryList.h"
+#include "pages/LinkedValueCommand.h"
 #include "pages/PageController.h"
 #include "render/ResourceString.h"
 #include "ui/FieldEditWindow.h"
@@ -68,6 +69,7 @@ EntryEditWindow::EntryEditWindow() : value_(&status_) {}
 
 EntryEditWindow::~EntryEditWindow() {
   closing_ = 1;
+  command_.reset();
   if (GetSafeHwnd() != nullptr) DestroyWindow();
 }
 
@@ -140,7 +142,13 @@ StatusCode EntryEditWindow::Create(PageSite* site, CWnd* parent, const RECT& rec
   LimitText(value_.HasMaxLength() ? value_.MaxLength() : 0);
   SetText(text.Text());
   if (const FieldEntry* entry = value_.GetEntry()) part2_ = entry->part2 ? 1 : 0;
+  command_.reset(new (std::nothrow) BoundLinkedValueCommand(this));
   return kStatusOk;
+}
+
+BOOL EntryEditWindow::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (command_ && command_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return FieldValueEdit::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 StatusCode EntryEditWindow::SyncEditWindow() {

@@ -16,6 +16,7 @@
 #include "fields/value/FieldValue.h"
 #include "foundation/Status.h"
 
+class BoundLinkedValueCommand;
 class FormInstance;
 class InputEntry;
 class PageSite;
@@ -75,6 +76,9 @@ class EntryEditWindow : public FieldValueEdit, public EntryCommit {
   // (20500) and shows what the import gave; a source that cannot be
   // imported from here only says so (20501).
   void RefreshLinkedValue();
+  // The line's statement command first, then the edit's own.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BoundLinkedValueCommand* GetLinkedValueCommand() const { return command_.get(); }
 
   afx_msg void OnSetFocus(CWnd* oldWindow);
   afx_msg void OnKillFocus(CWnd* newWindow);
@@ -97,6 +101,7 @@ class EntryEditWindow : public FieldValueEdit, public EntryCommit {
   uint16_t part2_ = 0;
   uint16_t focusedOnce_ = 0;
   uint16_t closing_ = 0;  // no commit while the window goes
+  std::unique_ptr<BoundLinkedValueCommand> command_;
 };
 
 // Edits the variable of its entry; the engine takes the parsed value.

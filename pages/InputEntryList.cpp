@@ -184,7 +184,7 @@ class EditEntry : public LabelledEntry {
     auto* commit = dynamic_cast<EntryCommit*>(edit_.get());
     return commit != nullptr ? commit->CommitNow() : 1;
   }
-  StatusCode SyncEditWindow() override { return fieldWindow_ != nullptr ? fieldWindow_->SyncEditWindow() : kStatusOk; }
+  StatusCode SyncEditWindow() override { return fieldWindow_ != nullptr ? fieldWindow_->SyncEditWindow() : StatusCode(kStatusOk); }
   // The text goes in again once the window has its width, so that it shows
   // from its start.
   StatusCode Layout(const RECT& area, RECT* running, InputEntry* previous, uint16_t* maxRight,
@@ -250,7 +250,7 @@ class DropDownEntry : public LabelledEntry {
   }
   StatusCode Store() override {
     const uint16_t choice = ChoiceOfWindow(second_);
-    return choice == 0 ? kStatusOk : WriteChoice(choice, 1, nullptr);
+    return choice == 0 ? StatusCode(kStatusOk) : WriteChoice(choice, 1, nullptr);
   }
   uint16_t ChoiceOfWindow(HWND) override {
     const LRESULT s = ::SendMessageA(second_, CB_GETCURSEL, 0, 0);
@@ -487,7 +487,7 @@ class ListBoxEntry : public InputEntry {
   }
   StatusCode Store() override {
     const uint16_t choice = ChoiceOfWindow(second_);
-    return choice == 0 ? kStatusOk : WriteChoice(choice, 1, nullptr);
+    return choice == 0 ? StatusCode(kStatusOk) : WriteChoice(choice, 1, nullptr);
   }
   uint16_t ChoiceOfWindow(HWND) override {
     const LRESULT s = ::SendMessageA(second_, LB_GETCURSEL, 0, 0);

@@ -3,6 +3,7 @@
 #include "document/FieldBinding.h"
 #include "document/FormInstance.h"
 #include "framework/Afx.h"
+#include "pages/EntryWindows.h"
 #include "pages/InputEntryList.h"
 #include "pages/PageWindow.h"
 #include "render/ResourceString.h"
@@ -105,6 +106,20 @@ StatusCode PageController::EnsurePageWindow() {
   if (pageTab_ == 0xFFFF) delete info;
   if (pageWindow_ != nullptr) pageWindow_->SetController(this);
   return status;
+}
+
+BOOL PageController::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (pageWindow_ != nullptr && pageWindow_->m_hWnd != nullptr &&
+      pageWindow_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {
+    return TRUE;
+  }
+  HWND focus = ::GetFocus();
+  CWnd* parent = site_->GetEntryParent();
+  if (focus == nullptr || parent == nullptr || parent->m_hWnd == nullptr || ::GetParent(focus) != parent->m_hWnd) {
+    return FALSE;
+  }
+  auto* edit = dynamic_cast<EntryEditWindow*>(CWnd::FromHandlePermanent(focus));
+  return edit != nullptr && edit->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void PageController::OnInstanceChanged(uint32_t, FormInstance* instance) {

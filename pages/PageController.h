@@ -9,6 +9,8 @@
 // lands there.
 #include <windows.h>
 
+#include "framework/CmdTarget.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -137,6 +139,9 @@ class PageController {
   // The form work has run on the instance (null: on every instance): the
   // edit entries of the page's form show its values again.
   void OnInstanceChanged(uint32_t value, FormInstance* instance);
+  // Commands: the page window, then the entry edit window that has the
+  // focus.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
  protected:
   // Called before Continue or Back runs.

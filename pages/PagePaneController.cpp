@@ -198,7 +198,7 @@ StatusCode PagePaneController::GoToNamedEntry(uint16_t page, uint16_t entry) {
   return status;
 }
 
-StatusCode PagePaneController::LeaveScreen() { return pages_ ? pages_->Commit() : kStatusOk; }
+StatusCode PagePaneController::LeaveScreen() { return pages_ ? pages_->Commit() : StatusCode(kStatusOk); }
 
 int PagePaneController::PreTranslateMessage(MSG* msg) { return pages_ && pages_->PreTranslateMessage(msg) ? 1 : 0; }
 
@@ -232,6 +232,11 @@ StatusCode PagePaneController::SyncItemTable() {
   const int placed = engine->GetPosition(&item, &sub);
   CursorOutline outline(engine->GetCursor());
   return SyncOutlineRows(*table, outline, placed ? &item : nullptr, placed ? &sub : nullptr);
+}
+
+BOOL PagePaneController::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (pages_ && pages_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return PaneController::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 StatusCode PagePaneController::RequestField(FormInstance* instance, uint16_t field, uint16_t sub) {

@@ -45,6 +45,8 @@ class PagePaneController : public PaneController, public PageSite {
   StatusCode LeaveScreen() override;
   int PreTranslateMessage(MSG* msg) override;
   int OnCommand(int* handled, WPARAM wParam, LPARAM lParam) override;
+  // The page's commands first.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   RECT* GetContentRect(RECT* out) override;
   void GetTabRect(RECT* out) override { *out = tabRect_; }
   RECT* GetPaneArea(RECT* out) override;

@@ -5,6 +5,8 @@
 // as typing does; the context menu is the field menu.
 #include "pages/EntryWindows.h"
 
+#include "pages/LinkedValueCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -132,6 +134,68 @@ TEST_F(EntryEditTest, TheContextMenuIsTheFieldMenu) {
   MSG msg;
   ASSERT_TRUE(::PeekMessageA(&msg, edit.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
   EXPECT_EQ(LOWORD(msg.wParam), 0xE122);
+}
+
+// The statement of a line, over a stand-in detail request and dialog.
+class TestCommand : public BoundLinkedValueCommand {
+ public:
+  using BoundLinkedValueCommand::BoundLinkedValueCommand;
+  FormInstance* detail = nullptr;
+  int grids = 0;
+  FormInstance* RequestDetail(StatusCode* status, FormInstance*, uint16_t, uint16_t, uint16_t*, uint16_t*) override {
+    *status = detail != nullptr ? 0 : 501;
+    return detail;
+  }
+  void ShowFormGrid(StatusCode* status, DocumentObject*, FormInstance*, uint16_t, uint16_t) override {
+    ++grids;
+    *status = 0;
+  }
+};
+
+TEST_F(EntryEditTest, TheStatementOfAnImportedLineOffersToImportItAgain) {
+  struct Case {
+    const char* name;
+    bool hasDetail;
+    uint32_t flags;
+    int answer;  // to 20503; 0: not asked
+    int result, grids, reloads;
+  };
+  const Case cases[] = {
+      {"a typed line", true, 0, 0, 1, 1, 0},
+      {"an imported line, imported again", true, kLinkImported, IDYES, 1, 1, 1},
+      {"an imported line, kept", true, kLinkImported, IDNO, 0, 1, 0},
+      {"no statement behind the line", false, kLinkImported, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TestCommand command(&edit);
+    command.detail = c.hasDetail ? formtest::Sample().Form("F1125A") : nullptr;
+    link.reloads = 0;
+    int result = 0;
+    {
+      AfxTestHookScope hook([&](const char* problem) { ADD_FAILURE() << c.name << ": " << problem; });
+      if (c.answer != 0) AfxTestHook::QueueMessageBox(c.answer);
+      result = command.ApplyToField(c.flags, nullptr, instance, field, 0);
+    }
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(command.grids, c.grids) << c.name;
+    EXPECT_EQ(link.reloads, c.reloads) << c.name;
+  }
+}
+
+TEST_F(EntryEditTest, TheStatementCommandIsOfferedOnStatementLines) {
+  struct Case {
+    const char* field;
+    bool enabled;
+  };
+  const Case cases[] = {{"L10", true}, {"L26", true}, {"L1A", false}};
+  for (const Case& c : cases) {
+    EntryEditWindow line;
+    const uint16_t number = instance->GetDefinition()->FindField(NameKey(c.field));
+    ASSERT_EQ(line.Create(nullptr, &top, CRect(10, 40, 200, 64), instance, number, 0, 5004), 0) << c.field;
+    ASSERT_NE(line.GetLinkedValueCommand(), nullptr);
+    EXPECT_EQ(line.GetLinkedValueCommand()->IsEnabled(), c.enabled ? 1 : 0) << c.field;
+    line.DestroyWindow();
+  }
 }
 
 }  // namespace

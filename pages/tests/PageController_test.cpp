@@ -291,7 +291,9 @@ TEST_F(PageControllerTest, StepCodesOfThePageChecks) {
     EXPECT_EQ(s.followUps, c.followUps) << c.name;
     EXPECT_EQ(s.works, c.works) << c.name;
     EXPECT_EQ(s.commands.size(), c.commands) << c.name;
-    if (!s.commands.empty()) EXPECT_EQ(s.commands[0], UINT(kCommandFollowUp)) << c.name;
+    if (!s.commands.empty()) {
+      EXPECT_EQ(s.commands[0], UINT(kCommandFollowUp)) << c.name;
+    }
     EXPECT_EQ(fresh.describes, before + 1) << c.name;
     EXPECT_EQ(finished, 0) << c.name;
   }
