@@ -284,7 +284,7 @@ EntryShortEditWindow::~EntryShortEditWindow() {
 StatusCode EntryShortEditWindow::Create(const RECT& rect, UINT id) {
   if (status_ != kStatusOk) return status_;
   if (entry_ == nullptr) return 4;
-  CWnd* parent = entry_->GetList()->GetPageController()->GetSite()->GetEntryParent();
+  CWnd* parent = entry_->GetList()->GetPageController()->GetEntryParent();
   if (!CreateEx(WS_EX_CLIENTEDGE, "EDIT", "", kEditStyle, rect, parent, id)) return 3;
   ValueRecord* value = entry_->GetList()->GetEngine()->GetVariableValue(entry_->GetVariableId());
   TextString text;

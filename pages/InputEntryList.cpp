@@ -150,7 +150,7 @@ class EditEntry : public LabelledEntry {
       *status = 4;
       return;
     }
-    CWnd* parent = list->GetPageController()->GetSite()->GetEntryParent();
+    CWnd* parent = list->GetPageController()->GetEntryParent();
     const RECT empty = {0, 0, 0, 0};
     if (IsFieldBound()) {
       FormInstance* instance = nullptr;
@@ -807,7 +807,7 @@ InputEntryList::~InputEntryList() { Clear(); }
 PageEngine* InputEntryList::GetEngine() const { return controller_->GetEngine(); }
 
 HWND InputEntryList::GetEntryParent() const {
-  CWnd* parent = controller_->GetSite()->GetEntryParent();
+  CWnd* parent = controller_->GetEntryParent();
   return parent != nullptr ? parent->m_hWnd : nullptr;
 }
 

@@ -1,12 +1,16 @@
 #include "pages/PageController.h"
 
+#include <algorithm>
+
 #include "document/FieldBinding.h"
 #include "document/FormInstance.h"
 #include "framework/Afx.h"
+#include "pages/EntryPanel.h"
 #include "pages/EntryWindows.h"
 #include "pages/InputEntryList.h"
 #include "pages/PageWindow.h"
 #include "render/ResourceString.h"
+#include "workspace/PaneController.h"
 #include "workspace/WorkspaceTabs.h"
 #include "workspace/WorkspaceWindow.h"
 
@@ -58,12 +62,18 @@ PageController::PageController(StatusCode* status, PageSite* site, PageEngine* e
   }
   uint16_t value = 0;
   if (site_->GetHistoryValue(&value)) depth_ = value;
+  entryPanelSwitch_ = site_->ReadEntryPanelSwitch();
+}
+
+CWnd* PageController::GetEntryParent() const {
+  return panel_ && panel_->m_hWnd != nullptr ? panel_.get() : site_->GetEntryParent();
 }
 
 PageController::~PageController() {
   if (engine_ != nullptr) engine_->Close();
   CommitPage();
   entries_.reset();
+  panel_.reset();
   // The page tab goes with the controller.
   if (pageWindow_ != nullptr) {
     pageWindow_->SetController(nullptr);
@@ -114,7 +124,7 @@ BOOL PageController::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERI
     return TRUE;
   }
   HWND focus = ::GetFocus();
-  CWnd* parent = site_->GetEntryParent();
+  CWnd* parent = GetEntryParent();
   if (focus == nullptr || parent == nullptr || parent->m_hWnd == nullptr || ::GetParent(focus) != parent->m_hWnd) {
     return FALSE;
   }
@@ -130,6 +140,19 @@ void PageController::OnInstanceChanged(uint32_t, FormInstance* instance) {
     if (binding_->GetFormInstance(&status) != instance) return;
   }
   entries_->SyncEditWindows();
+}
+
+StatusCode PageController::EnsureEntryPanel(const RECT& area) {
+  CWnd* workspace = site_->GetWorkspace();
+  if (workspace == nullptr || workspace->m_hWnd == nullptr) return 4;
+  if (panel_ && panel_->m_hWnd != nullptr) {
+    panel_->MoveWindow(&area, TRUE);
+    return kStatusOk;
+  }
+  auto panel = std::make_unique<EntryPanel>(dynamic_cast<PaneController*>(site_), this);
+  if (!panel->CreatePanel(workspace, area, 0xFFFF)) return 4;
+  panel_ = std::move(panel);
+  return kStatusOk;
 }
 
 StatusCode PageController::SelectTab(int32_t choice) {
@@ -235,7 +258,7 @@ int PageController::OnControlNotify(StatusCode* result, int id, int code, uint16
     }
     case kControlEnter: {
       if (site_->IsActive() && continue_ != nullptr && ::GetFocus() == continue_) {
-        CWnd* parent = site_->GetEntryParent();
+        CWnd* parent = GetEntryParent();
         if (parent != nullptr && parent->m_hWnd != nullptr) {
           ::PostMessageA(parent->m_hWnd, WM_COMMAND, kControlContinue, 0);
         }
@@ -416,10 +439,14 @@ StatusCode PageController::ShowPage() {
     if (!entries_) entries_ = std::make_unique<InputEntryList>(this);
     RECT area;
     site_->GetEntryArea(&area);
-    status = entries_->Build(page.entryCount);
+    if (entryPanelSwitch_) status = EnsureEntryPanel(area);
+    if (status == kStatusOk) status = entries_->Build(page.entryCount);
     if (status == kStatusOk) status = entries_->Layout(area);
     if (status == kStatusOk) status = entries_->LayoutAligned(area);
-    if (status == kStatusOk) status = entries_->FitTrailingButtons(area, area.bottom);
+    if (status == kStatusOk && !panel_) status = entries_->FitTrailingButtons(area, area.bottom);
+    if (status == kStatusOk && panel_) {
+      panel_->FitHeight(area.bottom - area.top, std::max<int>(0, entries_->GetBottom() - area.top));
+    }
     if (status == kStatusOk) status = entries_->RefreshAll();
     if (status == kStatusOk) {
       entries_->ShowAll();
@@ -461,7 +488,7 @@ BOOL PageController::PreTranslateMessage(MSG* msg) {
                          (button && (style & 0xB) != 0);
   if (!qualifies) return FALSE;
   msg->wParam = VK_TAB;
-  CWnd* parent = site_->GetEntryParent();
+  CWnd* parent = GetEntryParent();
   if (parent != nullptr && parent->m_hWnd != nullptr) {
     ::PostMessageA(parent->m_hWnd, WM_COMMAND, kControlEnter, LPARAM(focus));
   }

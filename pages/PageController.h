@@ -19,6 +19,7 @@
 #include "pages/PageEngine.h"
 
 class CWnd;
+class EntryPanel;
 class FieldBinding;
 class FormInstance;
 class InputEntryList;
@@ -83,6 +84,9 @@ class PageSite {
   // Where the page tab's window goes, in the workspace's client
   // coordinates (empty: no page tab).
   virtual void GetTabRect(RECT* out) { ::SetRectEmpty(out); }
+  // 1 when the pages hold their entries in a scrolling entry panel (the
+  // program's INI switch).
+  virtual int ReadEntryPanelSwitch() { return 0; }
 };
 
 class PageController {
@@ -129,6 +133,10 @@ class PageController {
   // The page tab's window (null before the first page, or without tabs)
   // and its tab id (0xFFFF: none).
   PageWindow* GetPageWindow() const { return pageWindow_; }
+  // The window the entries are children of: the entry panel when the
+  // switch is on, else the site's.
+  CWnd* GetEntryParent() const;
+  EntryPanel* GetEntryPanel() const { return panel_.get(); }
   uint16_t GetPageTab() const { return pageTab_; }
   // Makes the page tab on the first show: 3 without memory, else the
   // window's own status. Nothing without the workspace's tabs.
@@ -136,6 +144,9 @@ class PageController {
   // 0 selects nothing, 1 the page tab, any other choice the first tab;
   // on the first show 0 stands for the initial choice.
   StatusCode SelectTab(int32_t choice);
+  // The scrolling panel of the entries over the area (workspace
+  // coordinates): made on the first page, moved on the next ones.
+  StatusCode EnsureEntryPanel(const RECT& area);
   // The form work has run on the instance (null: on every instance): the
   // edit entries of the page's form show its values again.
   void OnInstanceChanged(uint32_t value, FormInstance* instance);
@@ -169,6 +180,8 @@ class PageController {
   int firstShow_ = 1;
   std::unique_ptr<InputEntryList> entries_;
   std::unique_ptr<FieldBinding> binding_;
+  int entryPanelSwitch_ = 0;
+  std::unique_ptr<EntryPanel> panel_;
   PageWindow* pageWindow_ = nullptr;  // deletes itself with its window
   uint16_t pageTab_ = 0xFFFF;
 };

@@ -1,6 +1,7 @@
 #include "pages/PagePaneController.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/AppBase.h"
 #include "app/AppShell.h"
@@ -23,7 +24,13 @@
 
 namespace {
 
-enum : uint16_t { kStringEndMessage = 21539, kStringEndCaption = 21540 };
+enum : uint16_t {
+  kStringEndMessage = 21539,
+  kStringEndCaption = 21540,
+  kStringEntryPanelSection = 21536,
+  kStringEntryPanelKey = 21537,
+  kStringEntryPanelDefault = 21538,
+};
 
 std::string Text(uint16_t id) {
   ResourceString s(id);
@@ -357,3 +364,17 @@ void PagePaneController::GetEntryArea(RECT* out) {
 }
 
 void PagePaneController::ClearPageContent() {}
+
+int PagePaneController::ReadEntryPanelSwitch() {
+  CWinApp* app = AfxGetApp();
+  if (app == nullptr) return 0;
+  // The program's own texts name the setting.
+  HMODULE program = ::GetModuleHandleA(nullptr);
+  char section[64] = "", key[64] = "", fallback[16] = "";
+  ::LoadStringA(program, kStringEntryPanelSection, section, sizeof section);
+  ::LoadStringA(program, kStringEntryPanelKey, key, sizeof key);
+  ::LoadStringA(program, kStringEntryPanelDefault, fallback, sizeof fallback);
+  if (section[0] == '\0' || key[0] == '\0') return 0;
+  const CString value = app->GetProfileString(section, key, fallback);
+  return std::atoi(static_cast<const char*>(value)) == 1 ? 1 : 0;
+}

@@ -104,6 +104,7 @@ class PagePaneController : public PaneController, public PageSite {
   StatusCode ShowPageContent(const PageDescription& page) override;
   void ClearPageContent() override;
   void GetEntryArea(RECT* out) override;
+  int ReadEntryPanelSwitch() override;
 
  protected:
   virtual uint16_t PageKind() const { return 1; }

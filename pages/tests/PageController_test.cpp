@@ -17,6 +17,7 @@
 
 #include "document/value/ValueRecord.h"
 #include "framework/Afx.h"
+#include "pages/EntryPanel.h"
 #include "pages/EntryWindows.h"
 #include "pages/interview/InterviewEngine.h"
 
@@ -160,6 +161,8 @@ class FakeSite : public PageSite {
   std::vector<UINT> commands;
   std::function<void()> duringWork;
 
+  int panelSwitch = 0;
+  int ReadEntryPanelSwitch() override { return panelSwitch; }
   CWnd* GetWorkspace() override { return workspace; }
   int IsActive() override { return active; }
   void SetActive(int flag) override { active = flag; }
@@ -750,4 +753,43 @@ TEST_F(PageControllerTest, ARefusedValueKeepsThePageUntilItsWarningIsShown) {
   ASSERT_EQ(engine.stores.size(), 1u);
   EXPECT_EQ(engine.stores[0].second, "2020-01-15");
   EXPECT_EQ(engine.steps, 1);
+}
+
+// With the INI switch on, the entries live in a scrolling entry panel over
+// the entry area, which scrolls when they are taller than it; off, they are
+// the workspace's own children.
+TEST_F(PageControllerTest, TheSwitchPutsTheEntriesInAScrollingPanel) {
+  struct Case {
+    const char* name;
+    int panelSwitch;
+    int entries;
+    bool scrolls;
+  };
+  const Case cases[] = {{"off", 0, 3, false}, {"on, short page", 1, 3, false}, {"on, long page", 1, 30, true}};
+  for (const Case& k : cases) {
+    site.panelSwitch = k.panelSwitch;
+    engine.entries.clear();
+    for (int i = 0; i < k.entries; ++i) engine.entries.push_back(VariableEntry(kEntryEdit, uint16_t(i + 1), "Amount", 7));
+    auto c = Make();
+    StatusCode status = 0;
+    c->ShowCurrent(&status);
+    ASSERT_EQ(status, 0) << k.name;
+    EntryPanel* panel = c->GetEntryPanel();
+    ASSERT_EQ(panel != nullptr, k.panelSwitch == 1) << k.name;
+    HWND label = nullptr;
+    if (panel != nullptr) {
+      label = ::GetDlgItem(panel->m_hWnd, 5001);
+      EXPECT_EQ(::GetParent(panel->m_hWnd), workspace.m_hWnd) << k.name;
+      EXPECT_EQ(panel->ScrollRange() > 0, k.scrolls) << k.name;
+      RECT r;
+      ::GetWindowRect(panel->m_hWnd, &r);
+      ::MapWindowPoints(nullptr, workspace.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+      EXPECT_EQ(r.left, 10) << k.name;
+      EXPECT_EQ(r.top, 10) << k.name;
+    } else {
+      label = ::GetDlgItem(workspace.m_hWnd, 5001);
+    }
+    EXPECT_NE(label, nullptr) << k.name;
+    c.reset();
+  }
 }
