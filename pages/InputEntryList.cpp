@@ -222,6 +222,10 @@ class EditEntry : public LabelledEntry {
   EntryEditWindow* fieldWindow_ = nullptr;
 };
 
+// The drop-down's choice that stands for another value: the user types
+// that value into an edit window beside the list.
+const char kOtherValueText[] = "OTHER";
+
 class DropDownEntry : public LabelledEntry {
  public:
   DropDownEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId)
@@ -238,33 +242,121 @@ class DropDownEntry : public LabelledEntry {
       TextString text;
       GetChoiceText(i, &text);
       ::SendMessageA(second_, CB_ADDSTRING, 0, LPARAM(TextOf(text).c_str()));
+      if (Normalise(TextOf(text)) == kOtherValueText) other_ = uint16_t(i + 1);
     }
+    if (other_ != 0) *status = MakeOtherWindow(nextId);
   }
-  // Nothing selected until the value matches a choice; showing writes nothing.
+  ~DropDownEntry() override { otherEdit_.reset(); }
+
+  HWND FindControl(uint16_t id) override {
+    if (otherWindow_ != nullptr && ::GetDlgCtrlID(otherWindow_) == id) return otherWindow_;
+    return LabelledEntry::FindControl(id);
+  }
+  HWND OwnsWindow(HWND window) override {
+    if (window != nullptr && window == otherWindow_) return window;
+    return LabelledEntry::OwnsWindow(window);
+  }
+  HWND GetTabStopWindow() override {
+    if ((::GetWindowLongA(second_, GWL_STYLE) & WS_TABSTOP) == 0) return nullptr;
+    return OtherSelected() && otherWindow_ != nullptr ? otherWindow_ : second_;
+  }
+  // The other-value window shows only while its choice is selected, beside
+  // the list.
+  void Show() override {
+    LabelledEntry::Show();
+    if (otherWindow_ == nullptr) return;
+    RECT list;
+    ::GetWindowRect(second_, &list);
+    ::MapWindowPoints(nullptr, ::GetParent(otherWindow_), reinterpret_cast<POINT*>(&list), 2);
+    const SIZE size = AddMargins(MeasureText(otherWindow_, "0000000000"), 1, 0);
+    const int height = int(::SendMessageA(second_, CB_GETITEMHEIGHT, WPARAM(-1), 0)) + 6;
+    ::MoveWindow(otherWindow_, list.right + 20, list.top, size.cx, std::max<int>(height, size.cy), TRUE);
+    ::SendMessageA(otherWindow_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(1, 1));
+    ::ShowWindow(otherWindow_, OtherSelected() ? SW_SHOW : SW_HIDE);
+  }
+  // Nothing selected until the value matches a choice (showing writes
+  // nothing); a value that is none of them stands in the other-value window.
   StatusCode Refresh() override {
     uint16_t index = 0;
     TextString text;
     StatusCode status = FindCurrentChoice(&index, &text);
+    if (status == kStatusOk && index == 0 && other_ != 0 && !Normalise(TextOf(text)).empty()) {
+      index = other_;
+      std::string value = TextOf(text);
+      while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+      ::SetWindowTextA(otherWindow_, value.c_str());
+      ::SendMessageA(otherWindow_, EM_SETSEL, 0, -1);
+      ::SendMessageA(otherWindow_, EM_SETMODIFY, FALSE, 0);
+    } else if (otherWindow_ != nullptr && index != other_) {
+      ::SetWindowTextA(otherWindow_, "");
+      ::SendMessageA(otherWindow_, EM_SETSEL, 0, -1);
+      ::SendMessageA(otherWindow_, EM_SETMODIFY, FALSE, 0);
+    }
     ::SendMessageA(second_, CB_SETCURSEL, index != 0 ? WPARAM(index - 1) : WPARAM(-1), 0);
     return status;
   }
+  // The other choice stores through its window.
   StatusCode Store() override {
     const uint16_t choice = ChoiceOfWindow(second_);
-    return choice == 0 ? StatusCode(kStatusOk) : WriteChoice(choice, 1, nullptr);
+    if (choice == 0 || choice == other_) return kStatusOk;
+    return WriteChoice(choice, 1, nullptr);
   }
-  uint16_t ChoiceOfWindow(HWND) override {
+  int CommitPending(StatusCode* status) override {
+    *status = kStatusOk;
+    if (OtherSelected()) {
+      auto* commit = dynamic_cast<EntryCommit*>(otherEdit_.get());
+      return commit != nullptr ? commit->CommitNow() : 1;
+    }
+    *status = Store();
+    return 1;
+  }
+  uint16_t ChoiceOfWindow(HWND window) override {
+    if (window != nullptr && window == otherWindow_) return other_;
     const LRESULT s = ::SendMessageA(second_, CB_GETCURSEL, 0, 0);
     return s == CB_ERR ? 0 : uint16_t(s + 1);
   }
+  // The other choice selected: its window shows and takes the focus, and
+  // what it holds is the value at once.
+  int TakeOtherValue(StatusCode* result) {
+    if (!OtherSelected() || otherWindow_ == nullptr) return 0;
+    ::ShowWindow(otherWindow_, SW_SHOW);
+    const int length = ::GetWindowTextLengthA(otherWindow_);
+    std::string text(size_t(length) + 1, '\0');
+    ::GetWindowTextA(otherWindow_, &text[0], length + 1);
+    text.resize(size_t(length));
+    ::SetWindowTextA(otherWindow_, text.c_str());
+    ::SendMessageA(otherWindow_, EM_SETSEL, 0, -1);
+    ::SetFocus(otherWindow_);
+    ::SendMessageA(otherWindow_, EM_SETMODIFY, TRUE, 0);
+    TextString value;
+    if (value.AssignText(text.c_str()) == kStatusOk && !text.empty()) *result = WriteChoice(other_, 1, &value);
+    return 1;
+  }
   int OnCommand(StatusCode* result, WPARAM wParam, LPARAM, uint16_t*, uint16_t*) override {
+    if (otherWindow_ != nullptr && LOWORD(wParam) == ::GetDlgCtrlID(otherWindow_)) {
+      switch (HIWORD(wParam)) {
+        case EN_SETFOCUS: *result = TakeFocus(otherWindow_); return 1;
+        case EN_KILLFOCUS: return 1;
+        default: return 0;
+      }
+    }
     if (LOWORD(wParam) != ::GetDlgCtrlID(second_)) return 0;
     switch (HIWORD(wParam)) {
       case CBN_SETFOCUS: *result = TakeFocus(second_); return 1;
       case CBN_KILLFOCUS:
-      case CBN_SELENDOK: *result = Store(); return 1;
+      case CBN_SELENDOK:
+        if (TakeOtherValue(result)) return 1;
+        *result = Store();
+        if (otherWindow_ != nullptr) ::ShowWindow(otherWindow_, SW_HIDE);
+        return 1;
+      case CBN_DROPDOWN:
+        if (otherWindow_ != nullptr && ::IsWindowVisible(otherWindow_)) ::ShowWindow(otherWindow_, SW_HIDE);
+        return 1;
       default: return 0;
     }
   }
+  uint16_t GetOtherChoice() const { return other_; }
+  HWND GetOtherWindow() const { return otherWindow_; }
 
  protected:
   SIZE ValueSize() override {
@@ -278,6 +370,45 @@ class DropDownEntry : public LabelledEntry {
   }
   // The dropped list's height goes to the window; the box shows one line.
   int ValueHeight(SIZE size) override { return size.cy + 8 * LineHeight(second_); }
+
+ private:
+  bool OtherSelected() const {
+    const LRESULT s = ::SendMessageA(second_, CB_GETCURSEL, 0, 0);
+    return other_ != 0 && s != CB_ERR && uint16_t(s + 1) == other_;
+  }
+  // As the edit entry makes its edit window, hidden until its choice is.
+  StatusCode MakeOtherWindow(uint16_t* nextId) {
+    CWnd* parent = list_->GetPageController()->GetEntryParent();
+    const RECT empty = {0, 0, 0, 0};
+    StatusCode status = kStatusOk;
+    if (IsFieldBound()) {
+      FormInstance* instance = nullptr;
+      uint16_t field = 0, sub = 0;
+      uint8_t kind = 0;
+      status = ResolveField(&instance, &field, &sub, &kind, nullptr);
+      if (status != kStatusOk) return status;
+      auto window = std::make_unique<EntryEditWindow>();
+      status = window->Create(list_->GetPageController()->GetSite(), parent, empty, instance, field, sub, *nextId);
+      otherEdit_ = std::move(window);
+    } else {
+      auto window = std::make_unique<EntryShortEditWindow>(this);
+      status = window->Create(empty, *nextId);
+      otherEdit_ = std::move(window);
+    }
+    if (status != kStatusOk || otherEdit_->GetSafeHwnd() == nullptr) {
+      otherEdit_.reset();
+      return status != kStatusOk ? status : 4;
+    }
+    ++*nextId;
+    otherWindow_ = otherEdit_->m_hWnd;
+    SetEntryFont(otherWindow_);
+    ::ShowWindow(otherWindow_, SW_HIDE);
+    return kStatusOk;
+  }
+
+  uint16_t other_ = 0;
+  std::unique_ptr<CEdit> otherEdit_;
+  HWND otherWindow_ = nullptr;
 };
 
 class CheckEntry : public InputEntry {

@@ -793,3 +793,47 @@ TEST_F(PageControllerTest, TheSwitchPutsTheEntriesInAScrollingPanel) {
     c.reset();
   }
 }
+
+// A drop-down with an "Other" choice: a value that is none of the choices
+// selects it and stands in the edit window beside the list; choosing it
+// gives that window the focus; what is typed there is the value on
+// Continue; opening the list hides the window.
+TEST_F(PageControllerTest, TheOtherChoiceOfADropDownTakesATypedValue) {
+  engine.entries = {VariableEntry(kEntryDrop, 4, "State", 7, {"AL", "AK", "Other"})};
+  engine.variables = {{4, "Guam"}};
+  auto c = Make();
+  StatusCode status = 0;
+  c->ShowCurrent(&status);
+  ASSERT_EQ(status, 0);
+  HWND w = workspace.m_hWnd;
+  HWND list = ::GetDlgItem(w, 5002), other = ::GetDlgItem(w, 5003);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(::SendMessageA(list, CB_GETCURSEL, 0, 0), 2);
+  char text[64] = "";
+  ::GetWindowTextA(other, text, sizeof text);
+  EXPECT_STREQ(text, "Guam");
+  EXPECT_TRUE(::IsWindowVisible(other));
+  EXPECT_TRUE(engine.stores.empty()) << "showing the page wrote " << engine.stores.size();
+
+  StatusCode result = 0;
+  uint16_t f = 0, m = 0;
+  // Opening the list hides the window; a choice of the list hides it too.
+  EXPECT_EQ(c->OnControlNotify(&result, 5002, CBN_DROPDOWN, &f, &m), 1);
+  EXPECT_FALSE(::IsWindowVisible(other));
+  ::SendMessageA(list, CB_SETCURSEL, 1, 0);
+  EXPECT_EQ(c->OnControlNotify(&result, 5002, CBN_SELENDOK, &f, &m), 1);
+  EXPECT_EQ(engine.variables[4], "AK");
+  EXPECT_FALSE(::IsWindowVisible(other));
+
+  // Other chosen: its window shows with the focus; typed there, it is the
+  // value on Continue.
+  ::SendMessageA(list, CB_SETCURSEL, 2, 0);
+  EXPECT_EQ(c->OnControlNotify(&result, 5002, CBN_SELENDOK, &f, &m), 1);
+  EXPECT_TRUE(::IsWindowVisible(other));
+  EXPECT_EQ(::GetFocus(), other);
+  ::SendMessageA(other, EM_SETSEL, 0, -1);
+  for (char ch : std::string("Puerto Rico")) ::SendMessageA(other, WM_CHAR, WPARAM(ch), 1);
+  EXPECT_EQ(Press(*c, kControlContinue), 0);
+  EXPECT_EQ(engine.variables[4], "Puerto Rico");
+}
