@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "document/DocumentBytes.h"
 #include "document/DocumentFile.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
@@ -48,7 +49,14 @@ StatusCode ExternalExporter::WriteTempCopy(DocumentFile* document, TextString& p
   StatusCode status = kStatusOk;
   FileOutputStream stream(&status, file, StreamBase::kBinary | StreamBase::kWritable, StdioFile::kOpenWrite);
   if (status) return status;
-  status = document->WriteFileImage(stream);
+  // Built, not saved: the document keeps its changes for its own file.
+  ByteWriter image;
+  status = document->BuildFileImage(image);
+  if (status == kStatusOk) {
+    ByteBlock block{static_cast<uint32_t>(image.Size()), const_cast<uint8_t*>(image.Data())};
+    stream.WriteBlock(block);
+    status = stream.GetError();
+  }
   const StatusCode closed = stream.Close();
   return status ? status : closed;
 }

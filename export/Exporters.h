@@ -48,7 +48,8 @@ public:
   // Finishes pending form work (no busy window), then writes the document's
   // whole file into a new temporary file (in the temporary folder,
   // GetTempFileName) and gives its path; a copy written before is deleted
-  // first. The work's, the stream's or the save's status.
+  // first. The document keeps its changes. The work's, the stream's or the
+  // image's status.
   virtual StatusCode WriteTempCopy(DocumentFile* document, TextString& path);
 
   void SetStatus(uint16_t status) { status_ = status; }

@@ -97,6 +97,7 @@ TEST_F(ExportersTest, TheCopyIsTheSavedFileAndReadsBack) {
     first = path.Text();
     EXPECT_EQ(first, exporter.TempPath().Text());
     EXPECT_EQ(std::vector<uint8_t>(image.Data(), image.Data() + image.Size()), ReadAll(first));
+    EXPECT_NE(0, fx_.file->HasChanges()) << "the copy is not a save of the document";
 
     DocFixture back{std::string(TD_TEST_OUT) + "\\readback.doc"};
     StatusCode st = kStatusOk;
@@ -129,8 +130,7 @@ TEST_F(ExportersTest, MarkersAreUserStoresAndEqualValuesStoreNothing) {
   FileExporter exporter(ret_, 1);
   StatusCode st = kStatusOk;
   // Saved: the file holds no changes; an equal value keeps it so.
-  TextString path;
-  ASSERT_EQ(kStatusOk, exporter.WriteTempCopy(fx_.file, path));
+  ASSERT_EQ(kStatusOk, fx_.file->SaveFileImageAs((std::string(TD_TEST_OUT) + "\\markers.doc").c_str()));
   ASSERT_EQ(0, fx_.file->HasChanges());
   exporter.SetFieldValue(main_, NameKey("NAME"), ValueRecord::Make(&st, 7, 0, "Harbor Freight & Co"));
   EXPECT_EQ(0, fx_.file->HasChanges()) << "an equal value stores nothing";

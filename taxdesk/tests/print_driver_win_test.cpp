@@ -218,12 +218,10 @@ TEST_F(PrintDriverTest, TheFilingSetTheMarkedFormsAndTheCurrentFormPrint) {
     for (int i = 0; i < 100 && IsWindow(marks); ++i) Sleep(100);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   });
-  PostMessageA(frame, WM_COMMAND, 21001, 0);  // the form view: page 1 is the current form
-  for (int i = 0; i < 200; ++i) {
-    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-    if (client && GetWindow(client, GW_CHILD)) break;
-    Sleep(100);
-  }
+  // The form view: the main form comes through its own command, and its
+  // page 1 is then the current form.
+  PostMessageA(frame, WM_COMMAND, 21001, 0);
+  ASSERT_TRUE(WaitForFormView(frame)) << "the form view did not come";
   PrintKept(frame, "print_mode6.ps", [](HWND dialog) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, PrintDialog::kCurrent)));
     SendMessageA(GetDlgItem(dialog, PrintDialog::kCurrent), BM_CLICK, 0, 0);
