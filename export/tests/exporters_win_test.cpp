@@ -139,6 +139,11 @@ TEST_F(ExportersTest, MarkersAreUserStoresAndEqualValuesStoreNothing) {
   EXPECT_EQ(0, fx_.file->HasChanges()) << "clearing an empty field changes nothing";
   EXPECT_EQ("", Text(main_, date));
 
+  // A field never stored has no value object, and takes the value.
+  StatusCode made = kStatusOk;
+  exporter.SetFieldValue(main_, NameKey("L1A"), ValueRecord::Make(&made, 10, 0, "125"));
+  EXPECT_EQ(1, fx_.file->HasChanges()) << "a field never stored takes the value";
+
   exporter.SetFieldValue(main_, NameKey("NAME"), ValueRecord::Make(&st, 7, 0, "Marked"));
   EXPECT_EQ("Marked", Text(main_, name_));
   EXPECT_EQ(1, fx_.file->HasChanges());
@@ -147,6 +152,12 @@ TEST_F(ExportersTest, MarkersAreUserStoresAndEqualValuesStoreNothing) {
   // No such field, no instance: nothing, and the value is released.
   exporter.SetFieldValue(main_, NameKey("NOFIELD"), ValueRecord::Make(&st, 7, 0, "x"));
   exporter.SetFieldValue(nullptr, NameKey("NAME"), ValueRecord::Make(&st, 7, 0, "x"));
+  // Without resources no form set is supported.
+  {
+    StatusCode status = kStatusOk;
+    KeyValueExporter keyValue(&status, ret_, 0, 1);
+    EXPECT_EQ(0, keyValue.CheckFormSet(nullptr, "F1120"));
+  }
   // The file export's preparation answers 1 without a review.
   EXPECT_EQ(1, exporter.Run());
 }
