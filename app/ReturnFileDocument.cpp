@@ -570,6 +570,15 @@ StatusCode ReturnFileDocument::Write(StreamBase& stream) {
   return 0;
 }
 
+StatusCode ReturnFileDocument::ReleaseDocumentFile() {
+  if (file_ == nullptr || stream_ == nullptr) return 543;
+  const StatusCode status = file_->ReleaseInput();
+  if (status != 0) return status;
+  delete stream_;
+  stream_ = nullptr;
+  return 0;
+}
+
 StatusCode ReturnFileDocument::Initialize(int folderFlag, int recentFlag) {
   // The temporary copy moves no folder, list or setting.
   if (temporarySaving_) return DocumentObject::Initialize(0, 0);

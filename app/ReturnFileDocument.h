@@ -113,6 +113,10 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
   // 25001 when the save did not happen without a status of its own.
   StatusCode SaveToTemporaryFile();
   bool IsSavingTemporary() const { return temporarySaving_; }
+  // Lets go of the document's own file (before an installer runs): the
+  // handle keeps the bytes it read and the file is closed. 0; 543 when no
+  // file is held open.
+  StatusCode ReleaseDocumentFile();
   const std::string& GetTemporaryPath() const { return temporaryPath_; }
   // Works off the pending form work, saves through the document manager
   // and closes the main window.

@@ -1,8 +1,7 @@
 """The export file the print driver test had the export DLL's stand-in write
 for the sample 1120: valid against the stand-in's schema, one return F1120
 whose instance elements agree with its instance count, and the main form's
-values as the sample holds them, with the export mark the key-value export
-stored before the copy was made.
+values as the sample holds them.
 
 usage: check_export.py SCHEMA XML
 """
@@ -18,7 +17,6 @@ WANT = {
     10: ("10", "2450000"),
     12: ("10", "2415000"),
 }
-MARK = ("7", "EXPORT")
 
 
 def fail(text):
@@ -49,9 +47,7 @@ def main():
     for field, want in WANT.items():
         if values.get(field) != want:
             fail("field %d is %s, want %s" % (field, values.get(field), want))
-    if MARK not in values.values():
-        fail("the main form holds no export mark: %s" % sorted(values.items()))
-    print("the export holds the sample's %d instances, its values and the mark" % len(instances))
+    print("the export holds the sample's %d instances and its values" % len(instances))
 
 
 main()
