@@ -8,6 +8,14 @@
 #include "app/ShellIds.h"
 #include "framework/ResourceIds.h"
 #include "app/ReturnFileDocument.h"
+#include "app/SessionEnvironment.h"
+#include "document/DocumentFile.h"
+#include "document/DocumentSet.h"
+#include "engine/FormEngine.h"
+#include "engine/document/DocumentEngineHost.h"
+#include "engine/document/SessionEngine.h"
+#include "export/Exporters.h"
+#include "foundation/FilePath.h"
 #include "document/ReturnInstanceWalk.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
@@ -73,6 +81,103 @@ PrintCancelWindow* ProgramPrintFactory::MakeCancelWindow(StatusCode* status) {
 
 ReturnPrintCommand::ReturnPrintCommand(const char* moduleName, DocumentObject* document, PrintCommandFactory* factory)
     : PrintCommand(moduleName, factory != nullptr ? factory : new ProgramPrintFactory), document_(document) {}
+
+std::string ReturnPrintCommand::ExportFolder() {
+  SessionEnvironment* environment = SessionEnvironment::Instance();
+  DocumentSet* set = environment != nullptr ? environment->GetDocumentSet() : nullptr;
+  FilePath* file = set != nullptr ? set->CopyDocumentPath() : nullptr;
+  if (file == nullptr) return std::string();
+  FilePath folder;
+  TextString text;
+  std::string out;
+  if (folder.SetParts(file->Drive().Text(), file->Folder().Text(), nullptr, nullptr) == kStatusOk &&
+      folder.ToString(text) == kStatusOk && text.Text() != nullptr)
+    out = text.Text();
+  delete file;
+  return out;
+}
+
+void ReturnPrintCommand::Prepare(ExternalExporter& exporter) {
+  SessionEnvironment* environment = SessionEnvironment::Instance();
+  FormEngine* engine = environment != nullptr ? environment->GetEngine() : nullptr;
+  DocumentEngineHost* host = environment != nullptr ? environment->GetSessionEngine().GetHost() : nullptr;
+  if (engine != nullptr && host != nullptr && exporter.Return() != nullptr) {
+    const ReturnId id = host->ReturnIdOf(exporter.Return());
+    if (id != kNoInstance) exporter.SetReview(engine->GetReviewList(), id);
+  }
+  exporter.SetTempFolder(ExportFolder());
+}
+
+void ReturnPrintCommand::ReportStatus(StatusCode* status) {
+  // The review found items: the exporter's own message, nothing sent.
+  if (*status == kStatusExportReviewItems) {
+    ShowMessage(kStringExporterProblem);
+    *status = kStatusOk;
+    return;
+  }
+  PrintCommand::ReportStatus(status);
+}
+
+int ReturnPrintCommand::ExporterAccepts() {
+  FormCatalog* library = settings_.ret != nullptr ? settings_.ret->GetFormLibrary() : nullptr;
+  SessionEnvironment* environment = SessionEnvironment::Instance();
+  if (library == nullptr || environment == nullptr) return 0;
+  StatusCode status = kStatusOk;
+  KeyValueExporter exporter(&status, settings_.ret, 0, 1);
+  return exporter.CheckFormSet(environment->GetResourceRoot(), library->LibraryName().Text());
+}
+
+int ReturnPrintCommand::CheckExporter() {
+  settings_.exporterStatus = 0;
+  if (settings_.ret == nullptr) return 1;
+  int go = 1;
+  if (settings_.mode == kPrintModeExporter) {
+    StatusCode status = kStatusOk;
+    KeyValueExporter exporter(&status, settings_.ret, 0, 1);
+    if (!exporter.IsLoaded()) return 1;
+    Prepare(exporter);
+    go = exporter.Run();
+    settings_.exporterStatus = exporter.GetStatus();
+  } else if (settings_.mode == kPrintModeFilterA) {
+    FileExporter exporter(settings_.ret, 1);
+    Prepare(exporter);
+    go = exporter.Run();
+    settings_.exporterStatus = exporter.GetStatus();
+  }
+  return go;
+}
+
+StatusCode ReturnPrintCommand::PrintWithExporter(PrintPageTarget* target, int32_t value) {
+  auto* returns = dynamic_cast<ReturnFileDocument*>(document_);
+  DocumentFile* file = returns != nullptr ? returns->GetDocumentFile() : nullptr;
+  if (file == nullptr || settings_.ret == nullptr) return kStatusPrintNoMemory;
+  StatusCode status = kStatusOk;
+  KeyValueExporter exporter(&status, settings_.ret, value, 1);
+  if (!exporter.IsLoaded()) return kStatusPrintExporterProblem;
+  Prepare(exporter);
+  // Marked and reviewed first: review items keep the return from the DLL.
+  if (exporter.Run() == 0) return exporter.GetStatus() != 0 ? StatusCode{exporter.GetStatus()} : kStatusPrintNoMemory;
+  TextString path;
+  status = exporter.WriteTempCopy(file, path);
+  if (status == kStatusOk) {
+    status = exporter.Begin(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target->Hdc())), 1);
+  }
+  if (status == kStatusOk) {
+    TextString result;
+    status = exporter.Transfer(path, result);
+    const StatusCode ended = exporter.End();
+    if (status == kStatusExportNoResult) {
+      // The DLL's own words for what went wrong.
+      TextString text;
+      exporter.GetResultText(text);
+      exporterMessage_ = text.Text() != nullptr && text.Length() > 0 ? text.Text() : "";
+      return exporterMessage_.empty() ? StatusCode{kStatusPrintNoDC} : StatusCode{kStatusPrintExporterMessage};
+    }
+    if (status == kStatusOk) status = ended;
+  }
+  // The exporter's end deletes the copy.
+  return status;
+}
 
 void PrintCommand::OnUpdatePrint(CCmdUI* cmdUI) { cmdUI->Enable(CanPrint() ? TRUE : FALSE); }
 
@@ -191,8 +296,10 @@ void PrintCommand::Run(StatusCode* status, int16_t* done, DocumentObject* docume
 int PrintCommand::RunPrintDialog(StatusCode* status) {
   // No exporter is loaded: the variants without the exporter's choice.
   FormCatalog* library = settings_.ret != nullptr ? settings_.ret->GetFormLibrary() : nullptr;
-  const int variant = int(PrintDialog::ChooseTemplate(library, IsKindOf(RUNTIME_CLASS(PrintCommand)) != FALSE, 0));
-  if (settings_.mode == kPrintModeExporter) settings_.mode = kPrintModeFilterA;
+  const int accepts = library != nullptr ? ExporterAccepts() : 0;
+  const int variant =
+      int(PrintDialog::ChooseTemplate(library, IsKindOf(RUNTIME_CLASS(PrintCommand)) != FALSE, accepts));
+  if (settings_.mode == kPrintModeExporter && accepts == 0) settings_.mode = kPrintModeFilterA;
   CDialog* dialog = factory_ != nullptr ? factory_->MakePrintDialog(status, variant, this) : nullptr;
   if (dialog == nullptr) return *status;
   const INT_PTR result = dialog->DoModal();

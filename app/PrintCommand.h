@@ -111,6 +111,8 @@ class PrintCommand : public NamedCommandTarget {
   virtual StatusCode PrintWithExporter(PrintPageTarget* target, int32_t value);
   // 1 when the chosen forms can go to the exporter (none loaded: 1).
   virtual int CheckExporter() { return 1; }
+  // 1 when the print dialog offers the exporter for the return (none: 0).
+  virtual int ExporterAccepts() { return 0; }
   // Starts the system's printer settings (string 12115: program and
   // arguments; the program is looked up in the system folder and quoted).
   virtual BOOL StartPrinterSettings();
@@ -137,14 +139,33 @@ class ProgramPrintFactory : public PrintCommandFactory {
   PrintCancelWindow* MakeCancelWindow(StatusCode* status) override;
 };
 
-// The print command of a return document.
+// The print command of a return document. Mode 2 sends the active return
+// to the export DLL: the key-value exporter marks and reviews it, a
+// temporary copy of the document file in the data folder goes to the DLL
+// on the printer's device, and the copy is deleted on every path.
 class ReturnPrintCommand : public PrintCommand {
   DECLARE_DYNAMIC(ReturnPrintCommand)
  public:
   ReturnPrintCommand(const char* moduleName, DocumentObject* document, PrintCommandFactory* factory = nullptr);
   DocumentObject* GetDocument() override { return document_; }
 
+  // The folder of the exporters' temporary copies: the data folder (the
+  // shared document file's); empty without a session.
+  static std::string ExportFolder();
+
+ protected:
+  StatusCode PrintWithExporter(PrintPageTarget* target, int32_t value) override;
+  // Mode 2: the key-value exporter's preparation (its status kept, 25154
+  // when the review lists items); mode 0: the file exporter's; else 1.
+  int CheckExporter() override;
+  // The export DLL supports the return's form set.
+  int ExporterAccepts() override;
+  // 25154 (the review lists items) shows the exporter's problem (12117).
+  void ReportStatus(StatusCode* status) override;
+
  private:
+  // The review, the pending work and the data folder for an exporter.
+  void Prepare(class ExternalExporter& exporter);
   DocumentObject* document_;
 };
 

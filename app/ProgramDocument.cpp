@@ -83,6 +83,15 @@ bool MainDocument::InWorkspaceMode() {
          ProgramDocument::GetWorkspaceModuleMaker() != nullptr;
 }
 
+bool MainDocument::IsMainFormInstance(const FormInstance* instance) {
+  FormDocument* active = GetActiveReturn();
+  FormCatalog* library = active != nullptr ? active->GetFormLibrary() : nullptr;
+  const FormShape* definition = instance != nullptr ? instance->GetDefinition() : nullptr;
+  NameKey main;
+  return library != nullptr && definition != nullptr && library->MainFormName(main) == 0 &&
+         definition->FormName() == main;
+}
+
 void MainDocument::RecordPendingShow(FormInstance* instance, uint16_t field, uint16_t sub) {
   g_pendingShow = {this, instance, field, sub};
   if (AppBase* app = AppBase::Instance()) app->PostCommand(kCmdShowPendingForm, 0, 0);
@@ -98,6 +107,12 @@ StatusCode MainDocument::ShowFormInstance(FormInstance* instance, uint16_t field
                                                                      recorded.sub);
   }
   if (instance == nullptr) return 6;
+  // The return's main form is shown by its own command; a request for one
+  // of its fields goes to the field at once, since the command names none.
+  if (field == 0 && IsMainFormInstance(instance)) {
+    if (AppBase* app = AppBase::Instance()) app->PostCommand(kCmdShowMainForm, 0, 0);
+    return 0;
+  }
   if (InWorkspaceMode()) {
     RecordPendingShow(instance, field, FirstSubPosition(instance, field, sub));
     return 0;

@@ -31,7 +31,9 @@ class MainDocument : public ReturnFileDocument {
   DocumentManager* GetDocumentManager() override { return manager_; }
   void SetDocumentManager(DocumentManager* manager) { manager_ = manager; }
 
-  // A recorded request is served first (and cleared). In workspace mode
+  // A recorded request is served first (and cleared). The active return's
+  // main form, asked for without a field, posts 10018, which the document
+  // answers. In workspace mode
   // (the navigation switch on) the request is recorded and 21002 posted;
   // otherwise the instance's window is activated or opened. Without an
   // instance 6.
@@ -67,6 +69,7 @@ class MainDocument : public ReturnFileDocument {
 
  private:
   bool InWorkspaceMode();
+  bool IsMainFormInstance(const FormInstance* instance);
   void RecordPendingShow(FormInstance* instance, uint16_t field, uint16_t sub);
 
   DocumentManager* manager_ = nullptr;

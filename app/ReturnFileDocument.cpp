@@ -24,7 +24,11 @@ namespace {
 
 enum : UINT { kMsgReturnActivated = 3037 };  // broadcast to the windows: (flag, return)
 
-enum : UINT { kIdsTemporaryPrefix = 10545 };
+enum : UINT {
+  kIdsTemporaryPrefix = 10545,
+  kIdsNotReopened = 10509,   // the saved file cannot be opened again
+  kIdsNotReopenedButton = 10510,
+};
 enum : uint32_t { kFormShownThroughLink = 4 };  // on a form of its own: shown through the linked return
 enum : uint16_t {
   kFormKindChild = 4,   // a form that hangs under another
@@ -33,6 +37,25 @@ enum : uint16_t {
 
 ReturnFileDocument::FormDialogRunner g_formDialogRunner = nullptr;
 ReturnFileDocument::FieldMover g_fieldMover = nullptr;
+ReturnFileDocument::FormWindowNotice g_formWindowNotice = nullptr;
+
+// Sets a form window's activation word for a show and puts the old one
+// back when asked.
+class ActivationWord {
+ public:
+  ActivationWord(CWnd* window, int mode) : bound_(mode == 1 ? DYNAMIC_DOWNCAST(FormBoundWindow, window) : nullptr) {
+    if (bound_ == nullptr) return;
+    kept_ = bound_->GetActivationMode();
+    bound_->SetActivationMode(1);
+  }
+  void Restore() {
+    if (bound_ != nullptr) bound_->SetActivationMode(kept_);
+  }
+
+ private:
+  FormBoundWindow* bound_;
+  uint16_t kept_ = 0;
+};
 
 bool SameName(const TextString& a, const char* b) { return b != nullptr && _stricmp(a.Text(), b) == 0; }
 
@@ -322,6 +345,14 @@ CWnd* ReturnFileDocument::CreateFormWindow(FormInstance* instance) {
   return window;
 }
 
+CWnd* ReturnFileDocument::FindFormWindow(FormInstance* instance) {
+  for (CWnd* w : GetWindowList()) {
+    auto* bound = DYNAMIC_DOWNCAST(FormBoundWindow, w);
+    if (bound != nullptr && bound->GetFormInstance() == instance) return bound;
+  }
+  return nullptr;
+}
+
 CWnd* ReturnFileDocument::ActivateFormWindow(FormInstance* instance) {
   for (CWnd* w : GetWindowList()) {
     auto* bound = DYNAMIC_DOWNCAST(FormBoundWindow, w);
@@ -345,6 +376,26 @@ void ReturnFileDocument::SetFormDialogRunner(FormDialogRunner runner) { g_formDi
 ReturnFileDocument::FormDialogRunner ReturnFileDocument::GetFormDialogRunner() { return g_formDialogRunner; }
 
 void ReturnFileDocument::SetFieldMover(FieldMover mover) { g_fieldMover = mover; }
+
+void ReturnFileDocument::SetFormWindowNotice(FormWindowNotice notice) { g_formWindowNotice = notice; }
+
+int ReturnFileDocument::ActivationModeFor(CWnd* shown) {
+  CWnd* main = AfxGetMainWnd();
+  HWND client = main != nullptr && main->GetSafeHwnd() != nullptr
+                    ? ::FindWindowExA(main->GetSafeHwnd(), nullptr, "MDIClient", nullptr)
+                    : nullptr;
+  BOOL maximized = FALSE;
+  HWND active = client != nullptr
+                    ? reinterpret_cast<HWND>(::SendMessageA(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized)))
+                    : nullptr;
+  if (active == nullptr) return 1;
+  if (shown != nullptr) {
+    CWnd* frame = shown->GetParentFrame();
+    const HWND own = frame != nullptr ? frame->GetSafeHwnd() : shown->GetSafeHwnd();
+    if (own == active) return 0;
+  }
+  return maximized ? 1 : 0;
+}
 
 InstanceMaker* ReturnFileDocument::CreateLinkResolver() { return nullptr; }
 
@@ -418,17 +469,28 @@ StatusCode ReturnFileDocument::ShowFormInstance(FormInstance* instance, uint16_t
     return g_formDialogRunner(this, instance);
   }
   AdjustPosition(instance, field, sub);
-  if (CWnd* shown = ActivateFormWindow(instance)) {
+  CWnd* found = FindFormWindow(instance);
+  const int mode = ActivationModeFor(found);
+  if (found != nullptr) {
     // The window comes to the front even when the field is not on its page.
-    if (g_fieldMover != nullptr && field != 0) g_fieldMover(shown, field, sub);
+    const StatusCode moved = g_fieldMover != nullptr && field != 0 ? g_fieldMover(found, field, sub) : 0;
+    ActivationWord word(found, mode);
+    ActivateFormWindow(instance);
+    if (moved == 0) word.Restore();
     return 0;
   }
   instance->SetPosition(field, sub);
   CWnd* window = CreateFormWindow(instance);
   if (window == nullptr) return 3;
+  ActivationWord word(window, mode);
   const StatusCode opened = OpenWindow(window, 0, "", AfxGetMainWnd());
-  if (opened != 0 && window->GetSafeHwnd() == nullptr) delete window;
-  return opened;
+  if (opened != 0) {
+    if (window->GetSafeHwnd() == nullptr) delete window;
+    return opened;
+  }
+  word.Restore();
+  if (g_formWindowNotice != nullptr) g_formWindowNotice(this, window);
+  return 0;
 }
 
 StatusCode ReturnFileDocument::SaveToTemporaryFile() {
@@ -508,6 +570,15 @@ StatusCode ReturnFileDocument::Write(StreamBase& stream) {
   return 0;
 }
 
+StatusCode ReturnFileDocument::ReleaseDocumentFile() {
+  if (file_ == nullptr || stream_ == nullptr) return 543;
+  const StatusCode status = file_->ReleaseInput();
+  if (status != 0) return status;
+  delete stream_;
+  stream_ = nullptr;
+  return 0;
+}
+
 StatusCode ReturnFileDocument::Initialize(int folderFlag, int recentFlag) {
   // The temporary copy moves no folder, list or setting.
   if (temporarySaving_) return DocumentObject::Initialize(0, 0);
@@ -525,6 +596,24 @@ void ReturnFileDocument::AfterSave(int value, int recentFlag) {
   RecordLastDocument();
   // Saved to its own path: the temporary copy is no longer needed.
   DeleteTemporaryFile();
+  if (SavedFileOpens()) return;
+  // The return can no longer be read back from its file: the program ends
+  // (posted, so the save that called here finishes first).
+  CString text;
+  text.LoadString(kIdsNotReopened);
+  MessageBoxDialog box(text, MB_OK);
+  box.SetButtonLabel(0, kIdsNotReopenedButton);
+  box.Run(AfxGetMainWnd());
+  if (CWnd* main = AfxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr) main->PostMessage(WM_CLOSE);
+}
+
+bool ReturnFileDocument::SavedFileOpens() {
+  CString path;
+  GetPathName(path);
+  if (path.IsEmpty()) return true;
+  StatusCode status = 0;
+  FileInputStream input(&status, static_cast<LPCSTR>(path), StreamBase::kBinary | StreamBase::kReadable);
+  return status == 0;
 }
 
 void ReturnFileDocument::RecordLastDocument() {

@@ -61,6 +61,8 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
   // The form window that shows the instance, its frame restored or brought
   // to the front; null when none does.
   CWnd* ActivateFormWindow(FormInstance* instance);
+  // The form window that shows the instance, left as it is; null when none.
+  CWnd* FindFormWindow(FormInstance* instance);
   // Makes the resolver of linked returns: none at this level. The caller
   // owns what it answers.
   virtual InstanceMaker* CreateLinkResolver();
@@ -95,6 +97,15 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
   // status. None registered: an open window is only activated.
   using FieldMover = StatusCode (*)(CWnd* window, uint16_t field, uint16_t sub);
   static void SetFieldMover(FieldMover mover);
+  // Tells the document's modules of a form window a show opened (the
+  // program's zoom module). None registered: nobody is told.
+  using FormWindowNotice = void (*)(ReturnFileDocument* document, CWnd* window);
+  static void SetFormWindowNotice(FormWindowNotice notice);
+
+  // How a show brings its form window forward: 1 when the main window has
+  // no active child, else whether that child is maximized; 0 when the
+  // active child is the window shown (null: a new one).
+  static int ActivationModeFor(CWnd* shown);
 
   // Writes the document to a temporary file of its own (the same one each
   // time, deleted when the document is saved to its path or goes); the
@@ -102,6 +113,10 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
   // 25001 when the save did not happen without a status of its own.
   StatusCode SaveToTemporaryFile();
   bool IsSavingTemporary() const { return temporarySaving_; }
+  // Lets go of the document's own file (before an installer runs): the
+  // handle keeps the bytes it read and the file is closed. 0; 543 when no
+  // file is held open.
+  StatusCode ReleaseDocumentFile();
   const std::string& GetTemporaryPath() const { return temporaryPath_; }
   // Works off the pending form work, saves through the document manager
   // and closes the main window.
@@ -141,6 +156,8 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
   // An opened or saved file becomes the last document, which the next
   // start reopens.
   StatusCode Initialize(int folderFlag, int recentFlag) override;
+  // Records the last document and drops the temporary copy; when the saved
+  // file cannot be opened again, says so (10509) and closes the program.
   void AfterSave(int value, int recentFlag) override;
 
   // NavigationContext.
@@ -152,6 +169,8 @@ class ReturnFileDocument : public DocumentObject, public NavigationContext {
  private:
   StatusCode MakeFile(DocumentSet* set);
   void ReportDamaged(const char* path);
+  // The file at the document's path opens for reading (no path: true).
+  bool SavedFileOpens();
   void RecordLastDocument();
   void DeleteTemporaryFile();
 

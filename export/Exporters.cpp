@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "document/DocumentBytes.h"
 #include "document/DocumentFile.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
@@ -13,6 +14,9 @@
 #include "foundation/DllModule.h"
 #include "foundation/IndexedFileHandle.h"
 #include "foundation/StreamBase.h"
+#include "resources/ResourceRoot.h"
+#include "resources/ResourceSet.h"
+#include "resources/TypedResource.h"
 
 ExternalExporter::ExternalExporter(FormDocument* ret, uint32_t flag) : flag_(flag), return_(ret) {}
 
@@ -48,7 +52,14 @@ StatusCode ExternalExporter::WriteTempCopy(DocumentFile* document, TextString& p
   StatusCode status = kStatusOk;
   FileOutputStream stream(&status, file, StreamBase::kBinary | StreamBase::kWritable, StdioFile::kOpenWrite);
   if (status) return status;
-  status = document->WriteFileImage(stream);
+  // Built, not saved: the document keeps its changes for its own file.
+  ByteWriter image;
+  status = document->BuildFileImage(image);
+  if (status == kStatusOk) {
+    ByteBlock block{static_cast<uint32_t>(image.Size()), const_cast<uint8_t*>(image.Data())};
+    stream.WriteBlock(block);
+    status = stream.GetError();
+  }
   const StatusCode closed = stream.Close();
   return status ? status : closed;
 }
@@ -73,18 +84,19 @@ void ExternalExporter::SetFieldValue(FormInstance* instance, const NameKey& name
   }
   StatusCode status = instance->Lock();
   if (status == kStatusOk) {
-    StatusCode found = kStatusOk;
-    ValueRecord* present = instance->GetFieldValueObjectByName(found, name, 0, false);
-    // An empty value object is no value: clearing an empty field is equal.
-    const bool presentEmpty = !present || present->IsEmpty();
-    const bool valueEmpty = !value || value->IsEmpty();
-    const bool equal = (presentEmpty && valueEmpty) || (present && value && present->Equals(*value, 1));
-    delete present;
-    if (!equal && found == kStatusOk) {
-      StatusCode st = instance->LockDefinition();
-      const uint16_t field = st ? 0 : instance->GetFieldNumber(name, st);
-      instance->UnlockDefinition();
-      if (st == kStatusOk && field != 0) instance->SetFieldValue(field, 0, value, StoreOrigin::User);
+    StatusCode st = instance->LockDefinition();
+    const uint16_t field = st ? 0 : instance->GetFieldNumber(name, st);
+    instance->UnlockDefinition();
+    if (st == kStatusOk && field != 0) {
+      // A field never stored has no value object: that is no value too, and
+      // an empty value object is no value: clearing an empty field is equal.
+      StatusCode found = kStatusOk;
+      ValueRecord* present = instance->GetFieldValueObject(found, field, 0, false);
+      const bool presentEmpty = !present || present->IsEmpty();
+      const bool valueEmpty = !value || value->IsEmpty();
+      const bool equal = (presentEmpty && valueEmpty) || (present && value && present->Equals(*value, 1));
+      delete present;
+      if (!equal) instance->SetFieldValue(field, 0, value, StoreOrigin::User);
     }
   }
   delete value;
@@ -170,6 +182,18 @@ StatusCode KeyValueExporter::GetResultText(TextString& text) {
   buffer[sizeof buffer - 1] = '\0';
   text.AssignText(buffer);
   return kStatusOk;
+}
+
+int KeyValueExporter::CheckFormSet(const ResourceRoot* root, const char* name) const {
+  if (!IsLoaded() || !root || !name) return 0;
+  ResourceSet* set = root->FindSet(name);
+  if (!set) return 0;
+  StringTableResource texts(set, kExportFormSetTable);
+  if (texts.Open() != kStatusOk) return 0;
+  TextString row;
+  const StatusCode read = texts.GetString(kExportFormSetRow, row);
+  texts.Close();
+  return read == kStatusOk && row.Length() > 0 ? 1 : 0;
 }
 
 int FileExporter::Run() {

@@ -20,6 +20,7 @@ class DocumentFile;
 class FormDocument;
 class FormInstance;
 class PendingWorkRunner;
+class ResourceRoot;
 class ReviewList;
 class ValueRecord;
 
@@ -30,6 +31,10 @@ enum : StatusCode {
   kStatusExportReviewItems = 25154,    // the review lists items
   kStatusExportNoResult = 25159,       // the transfer produced no result
 };
+
+// The text table of a form set and its row that names the set's export.
+constexpr uint16_t kExportFormSetTable = 4110;
+constexpr uint16_t kExportFormSetRow = 20;
 
 // The prefix of the temporary copies' file names.
 constexpr const char* kExportTempPrefix = "TDX";
@@ -48,7 +53,8 @@ public:
   // Finishes pending form work (no busy window), then writes the document's
   // whole file into a new temporary file (in the temporary folder,
   // GetTempFileName) and gives its path; a copy written before is deleted
-  // first. The work's, the stream's or the save's status.
+  // first. The document keeps its changes. The work's, the stream's or the
+  // image's status.
   virtual StatusCode WriteTempCopy(DocumentFile* document, TextString& path);
 
   void SetStatus(uint16_t status) { status_ = status; }
@@ -116,6 +122,10 @@ public:
   // (0, status 25154); no return: 0.
   int Run() override;
   int IsLoaded() const { return DllExporter::IsLoaded() ? 1 : 0; }
+
+  // 1 when the DLL is loaded and the form set of the name (a library of the
+  // root) names its export: row 20 of its text table 4110 is not empty.
+  int CheckFormSet(const ResourceRoot* root, const char* name) const;
 
   StatusCode Begin(uint32_t device, uint32_t value);
   StatusCode Transfer(const TextString& path, TextString& result);

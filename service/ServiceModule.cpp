@@ -1,12 +1,17 @@
 #include "service/ServiceModule.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/AppShell.h"
 #include "app/DocumentManager.h"
 #include "app/DocumentObject.h"
 #include "app/SessionEnvironment.h"
+#include "app/ReturnFileDocument.h"
 #include "app/ShellParts.h"
+#include "document/FormDocument.h"
+#include "document/FormInstance.h"
+#include "document/ValueStore.h"
 #include "foundation/FilePath.h"
 #include "foundation/IndexedFileHandle.h"
 #include "foundation/ItemArray.h"
@@ -29,6 +34,8 @@ const char* const kNewExtensions[2] = {".htm", ".HTM"};
 const char kSeparator[] = ";";
 const char kPrefixText[] = "T=";
 const char kPrefixName[] = "N=";
+const char kValueSeparator[] = "=";
+const char kNumberPattern[] = ",";  // group separators of numbers
 
 BusyWindow* runningBusy = nullptr;
 StatusDialog* runningDialog = nullptr;
@@ -325,6 +332,8 @@ void ServiceModule::CheckForUpdates() {
   AppBase* app = AppBase::Instance();
   DocumentObject* document = app != nullptr ? app->GetActiveDocument() : nullptr;
   if (document != nullptr && document->IsModified() != 0) document->SetModified(0);
+  // The return's file is let go before the program ends for the installer.
+  if (auto* returns = dynamic_cast<ReturnFileDocument*>(document)) returns->ReleaseDocumentFile();
   if (CWnd* main = AfxGetMainWnd()) ::PostMessageA(main->GetSafeHwnd(), WM_COMMAND, ID_APP_EXIT, 0);
 }
 
@@ -342,19 +351,68 @@ std::string ServiceModule::TargetFolder() {
 
 int ServiceModule::BuildRequestText(DocumentObject* document, const char* text, std::string& out) {
   if (document == nullptr) return 0;
+  // A return document needs its main form; its fields' values follow.
+  auto* returns = dynamic_cast<ReturnFileDocument*>(document);
+  FormInstance* main = nullptr;
+  if (returns != nullptr) {
+    StatusCode status = 0;
+    main = returns->MainFormInstance(&status);
+    if (main == nullptr) return 0;
+  }
   // The module's own session: making one would reset the program-wide flags.
   ServiceSession& session = session_;
   std::string piece;
   out.clear();
   session.TranslateKey(std::string(kPrefixText) + (text != nullptr ? text : ""), piece);
   out += piece + kSeparator;
-  CString title;
-  document->GetFileName(title);
-  if (!title.IsEmpty()) {
-    session.TranslateKey(std::string(kPrefixName) + LPCSTR(title), piece);
+  std::string name;
+  FormDocument* active = returns != nullptr ? returns->GetActiveReturn() : nullptr;
+  if (active != nullptr) {
+    if (active->GetName().Text() != nullptr) name = active->GetName().Text();
+  } else {
+    CString title;
+    document->GetFileName(title);
+    name = LPCSTR(title);
+  }
+  if (!name.empty()) {
+    session.TranslateKey(std::string(kPrefixName) + name, piece);
     out += piece + kSeparator;
   }
-  return 1;
+  return main != nullptr ? AppendFieldPieces(main, out) : 1;
+}
+
+int ServiceModule::AppendFieldPieces(FormInstance* instance, std::string& out) {
+  if (instance == nullptr || instance->Lock() != 0) return 0;
+  if (instance->LockDefinition() != 0) {
+    instance->Unlock();
+    return 0;
+  }
+  int ok = 1;
+  const ValueStore& values = instance->Values();
+  for (uint16_t i = 0; i < values.SlotCount() && ok != 0; ++i) {
+    const FieldObject& value = values.SlotAt(i);
+    if (value.empty) continue;
+    TextString shown;
+    NameKey key;
+    char name[NameKey::kSize + 1] = "";
+    if (value.FormatText(shown, 1) != 0 || instance->GetFieldName(value.field, key) != 0) {
+      ok = 0;
+      break;
+    }
+    key.ToText(name);
+    std::string text = shown.Text() != nullptr ? shown.Text() : "";
+    if (value.attributes == 1 || value.attributes == 4) text = text.substr(0, text.find('-'));
+    if (value.code >= 10 && value.code <= 21) {
+      for (size_t at = text.find(kNumberPattern); at != std::string::npos; at = text.find(kNumberPattern, at))
+        text.erase(at, std::strlen(kNumberPattern));
+    }
+    std::string piece;
+    session_.TranslateKey(std::string(name) + kValueSeparator + text, piece);
+    out += piece + kSeparator;
+  }
+  instance->UnlockDefinition();
+  instance->Unlock();
+  return ok;
 }
 
 std::string ServiceModule::RenameReceived(const std::string& path) {

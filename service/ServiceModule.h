@@ -17,6 +17,7 @@
 #include "ui/BaseDialog.h"
 
 class DocumentObject;
+class FormInstance;
 
 // The details of an update: one line per entry of the reader.
 class UpdateDetailsDialog : public BaseDialog {
@@ -78,6 +79,13 @@ class ServiceModule : public NamedCommandTarget {
   // Gates the request: 1 when the current return's main-form values could
   // be read into out.
   virtual int BuildRequestText(DocumentObject* document, const char* text, std::string& out);
+  // Appends one piece for each value of the instance (locked meanwhile):
+  // the field's name, "=" and the value as a form shows it (from the first
+  // '-' on cut for a value whose flag byte is 1 or 4; no group commas in a
+  // number), each translated and followed by the separator. 0 when the
+  // instance cannot be locked, a value cannot be formatted or a field has
+  // no name.
+  int AppendFieldPieces(FormInstance* instance, std::string& out);
 
   // The received file's name after the transmission (the extension swapped).
   static std::string RenameReceived(const std::string& path);

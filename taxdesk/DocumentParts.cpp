@@ -158,6 +158,13 @@ void RegisterDocumentParts() {
     auto* grid = dynamic_cast<FieldGridWindow*>(window);
     return grid != nullptr ? grid->GoToField(field, sub, 1, 0) : StatusCode{6};
   });
+  // The zoom module hears of every form window a show opens.
+  ReturnFileDocument::SetFormWindowNotice([](ReturnFileDocument* document, CWnd* window) {
+    auto* program = dynamic_cast<ProgramDocument*>(document);
+    if (program == nullptr) return;
+    if (auto* zoom = dynamic_cast<ZoomCommandModule*>(program->FindModule(DocumentModuleName(DocumentModule::kZoomCommand))))
+      zoom->OnFormWindowOpened(window);
+  });
 }
 
 CWnd* MakeProgramFormWindow(ProgramDocument* document, FormInstance* instance) {

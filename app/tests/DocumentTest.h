@@ -18,6 +18,7 @@
 #include "framework/Afx.h"
 #include "framework/Frame.h"
 #include "framework/TestHook.h"
+#include "ui/FormBoundWindow.h"
 
 class DocumentTestEnvironment : public ::testing::Environment {
  public:
@@ -49,8 +50,12 @@ class RecordingFrame : public CFrameWnd {
   }
   afx_msg LRESULT OnOpenWindow(WPARAM, LPARAM lParam) {
     opens.push_back(*reinterpret_cast<WindowOpenRequest*>(lParam));
+    // A form window's activation word while it is opened (-1: none).
+    auto* bound = DYNAMIC_DOWNCAST(FormBoundWindow, opens.back().window);
+    openActivation.push_back(bound != nullptr ? bound->GetActivationMode() : -1);
     return openAnswer;
   }
+  std::vector<int> openActivation;
   afx_msg LRESULT OnPathChanged(WPARAM, LPARAM) {
     ++pathChanges;
     return 0;

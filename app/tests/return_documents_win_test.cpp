@@ -222,6 +222,27 @@ TEST_F(ReturnDocumentTest, SaveAndExitSavesAndClosesTheMainWindow) {
   EXPECT_EQ(700, Reopened());
 }
 
+// A save whose file cannot be opened again says so and closes the main window; one that reopens says nothing.
+TEST_F(ReturnDocumentTest, ASavedFileThatCannotBeOpenedAgainClosesTheProgram) {
+  ProgramDocument* document = SavedNew(100);
+  ASSERT_NE(nullptr, document);
+  HWND frame = frame_->GetSafeHwnd();
+  MSG msg;
+  while (PeekMessageA(&msg, frame, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+  }
+  const size_t before = Boxes().size();
+  document->AfterSave(1, 1);
+  EXPECT_EQ(before, Boxes().size()) << "the file reopens";
+  EXPECT_FALSE(PeekMessageA(&msg, frame, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+
+  ASSERT_TRUE(DeleteFileA(path_.c_str()));
+  AfxTestHook::QueueMessageBox(IDOK);
+  document->AfterSave(1, 1);
+  ASSERT_EQ(before + 1, Boxes().size());
+  EXPECT_EQ(LoadText(10509), std::string(Boxes().back().text));
+  EXPECT_TRUE(PeekMessageA(&msg, frame, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "the main window is asked to close";
+}
+
 TEST_F(ReturnDocumentTest, CloseAsksYesNoCancel) {
   struct Case {
     int answer;

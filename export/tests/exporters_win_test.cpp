@@ -97,6 +97,7 @@ TEST_F(ExportersTest, TheCopyIsTheSavedFileAndReadsBack) {
     first = path.Text();
     EXPECT_EQ(first, exporter.TempPath().Text());
     EXPECT_EQ(std::vector<uint8_t>(image.Data(), image.Data() + image.Size()), ReadAll(first));
+    EXPECT_NE(0, fx_.file->HasChanges()) << "the copy is not a save of the document";
 
     DocFixture back{std::string(TD_TEST_OUT) + "\\readback.doc"};
     StatusCode st = kStatusOk;
@@ -129,8 +130,7 @@ TEST_F(ExportersTest, MarkersAreUserStoresAndEqualValuesStoreNothing) {
   FileExporter exporter(ret_, 1);
   StatusCode st = kStatusOk;
   // Saved: the file holds no changes; an equal value keeps it so.
-  TextString path;
-  ASSERT_EQ(kStatusOk, exporter.WriteTempCopy(fx_.file, path));
+  ASSERT_EQ(kStatusOk, fx_.file->SaveFileImageAs((std::string(TD_TEST_OUT) + "\\markers.doc").c_str()));
   ASSERT_EQ(0, fx_.file->HasChanges());
   exporter.SetFieldValue(main_, NameKey("NAME"), ValueRecord::Make(&st, 7, 0, "Harbor Freight & Co"));
   EXPECT_EQ(0, fx_.file->HasChanges()) << "an equal value stores nothing";
@@ -138,6 +138,11 @@ TEST_F(ExportersTest, MarkersAreUserStoresAndEqualValuesStoreNothing) {
   exporter.SetFieldValue(main_, NameKey("DATE"), nullptr);
   EXPECT_EQ(0, fx_.file->HasChanges()) << "clearing an empty field changes nothing";
   EXPECT_EQ("", Text(main_, date));
+
+  // A field never stored has no value object, and takes the value.
+  StatusCode made = kStatusOk;
+  exporter.SetFieldValue(main_, NameKey("L1A"), ValueRecord::Make(&made, 10, 0, "125"));
+  EXPECT_EQ(1, fx_.file->HasChanges()) << "a field never stored takes the value";
 
   exporter.SetFieldValue(main_, NameKey("NAME"), ValueRecord::Make(&st, 7, 0, "Marked"));
   EXPECT_EQ("Marked", Text(main_, name_));
@@ -147,6 +152,12 @@ TEST_F(ExportersTest, MarkersAreUserStoresAndEqualValuesStoreNothing) {
   // No such field, no instance: nothing, and the value is released.
   exporter.SetFieldValue(main_, NameKey("NOFIELD"), ValueRecord::Make(&st, 7, 0, "x"));
   exporter.SetFieldValue(nullptr, NameKey("NAME"), ValueRecord::Make(&st, 7, 0, "x"));
+  // Without resources no form set is supported.
+  {
+    StatusCode status = kStatusOk;
+    KeyValueExporter keyValue(&status, ret_, 0, 1);
+    EXPECT_EQ(0, keyValue.CheckFormSet(nullptr, "F1120"));
+  }
   // The file export's preparation answers 1 without a review.
   EXPECT_EQ(1, exporter.Run());
 }

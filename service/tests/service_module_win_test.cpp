@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
+
 #include "app/DocumentObject.h"
+#include "document/FormDocument.h"
+#include "document/FormInstance.h"
+#include "document/tests/DocumentFixture.h"
+#include "document/value/ValueRecord.h"
 #include "framework/App.h"
 #include "framework/TestHook.h"
 #include "service/ServiceIds.h"
@@ -330,6 +336,34 @@ TEST_F(ServiceModuleTest, ATransmissionRenamesAndShowsTheReceivedFile) {
   ASSERT_EQ(Calls("ShowText").size(), 1u);
   EXPECT_EQ(Calls("ShowText")[0], "ShowText " + module.target + "RESULT.htm");
   EXPECT_NE(Calls("SubmitRequest")[0].find("\"RETURN\" \"" + module.target + "\""), std::string::npos);
+}
+
+// The request text's pieces of a form's values: each field with a value,
+// as the form shows it, numbers without group commas, fields without one
+// left out.
+TEST(ServiceRequestText, EachValueOfTheFormIsAPieceOfTheText) {
+  DocFixture fx{std::string(TD_TEST_OUT) + "\\request.doc"};
+  FormDocument* ret = fx.NewReturn();
+  FormInstance* main = nullptr;
+  ASSERT_EQ(kStatusOk, ret->OpenMainForm(&main, nullptr, nullptr));
+  ASSERT_NE(nullptr, main);
+  struct Stored {
+    const char* field;
+    uint8_t code;
+    const char* text;
+  } const stored[] = {{"NAME", 7, "Harbor Freight & Co"}, {"L1A", 10, "1234567"}};
+  for (const Stored& v : stored) {
+    StatusCode st = kStatusOk;
+    const uint16_t field = main->GetFieldNumber(NameKey(v.field), st);
+    std::unique_ptr<ValueRecord> value(ValueRecord::Make(&st, v.code, 0, v.text));
+    ASSERT_EQ(kStatusOk, main->SetFieldValue(field, 0, value.get(), StoreOrigin::User)) << v.field;
+  }
+  TestModule module;
+  std::string out = "T=taxdesk;";
+  EXPECT_EQ(1, module.AppendFieldPieces(main, out));
+  EXPECT_EQ("T=taxdesk;NAME=Harbor Freight & Co;L1A=1234567;", out);
+  std::string none;
+  EXPECT_EQ(0, module.AppendFieldPieces(nullptr, none));
 }
 
 TestModule* nestedModule = nullptr;

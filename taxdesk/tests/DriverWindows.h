@@ -100,4 +100,26 @@ inline std::string WaitForScreen(HWND frame, const std::string& text) {
   return title;
 }
 
+inline BOOL CALLBACK FindAnyControl(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<ControlSearch*>(lParam);
+  if (GetDlgCtrlID(w) != s->id) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+// Polls until the workspace (its screen title, control 21120) is gone, not
+// only hidden while the frame redraws nothing, and a form window is in the
+// frame's MDI client (the main form comes through a command of its own,
+// after the workspace closed); false after twenty seconds.
+inline bool WaitForFormView(HWND frame) {
+  for (int i = 0; i < 200; ++i) {
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    ControlSearch workspace = {21120, nullptr};
+    EnumChildWindows(frame, FindAnyControl, reinterpret_cast<LPARAM>(&workspace));
+    if (IsWindowVisible(frame) && workspace.found == nullptr && client && GetWindow(client, GW_CHILD)) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
 }  // namespace driver

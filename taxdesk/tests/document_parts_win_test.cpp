@@ -263,12 +263,30 @@ FormInstance* DialogProbe::last = nullptr;
 
 }  // namespace
 
-// Command 10018 shows the return's main form in the form view, and in
-// workspace mode records it to be shown once the workspace closes.
-TEST_F(DocumentPartsTest, TheMainFormCommandShowsTheMainForm) {
+// The return's main form is shown by its command 10018, never straight
+// into a window; the document answers the command with the form view, and
+// in workspace mode with a request served once the workspace closes.
+TEST_F(DocumentPartsTest, TheMainFormPostsItsCommandWhichTheDocumentAnswers) {
   auto document = NewDocument();
   FormInstance* main = Instance(document.get(), "MAIN");
   TakePostedCommands(frame_->GetSafeHwnd());
+  EXPECT_EQ(0, document->ShowFormInstance(main, 0, 0));
+  EXPECT_TRUE(frame_->opens.empty());
+  EXPECT_EQ(std::vector<WPARAM>{kCmdShowMainForm}, TakePostedCommands(frame_->GetSafeHwnd()));
+  // A field of the main form is gone to at once: the command names none.
+  {
+    auto other = NewDocument();
+    FormInstance* otherMain = Instance(other.get(), "MAIN");
+    const uint16_t l1a = otherMain->GetDefinition()->FindField(NameKey("L1A"));
+    ASSERT_NE(0, l1a);
+    EXPECT_EQ(0, other->ShowFormInstance(otherMain, l1a, 0));
+    EXPECT_TRUE(TakePostedCommands(frame_->GetSafeHwnd()).empty());
+    ASSERT_EQ(1u, frame_->opens.size());
+    uint16_t field = 0, sub = 0;
+    otherMain->GetPosition(field, sub);
+    EXPECT_EQ(l1a, field);
+    frame_->opens.clear();
+  }
   EXPECT_TRUE(document->OnCmdMsg(kCmdShowMainForm, 0, nullptr, nullptr));
   ASSERT_EQ(1u, frame_->opens.size());
   EXPECT_EQ(main, dynamic_cast<FormBoundWindow*>(frame_->opens[0].window)->GetFormInstance());
@@ -353,6 +371,47 @@ TEST_F(DocumentPartsTest, ASecondShowMovesTheOpenWindowToTheField) {
   EXPECT_EQ(frame_->opens[0].window, moves[0].first);
   EXPECT_EQ(301, moves[0].second) << "a group field's first row";
   EXPECT_EQ(1u, frame_->opens.size());
+}
+
+// Without an active child in the main window a show brings its window
+// forward with the activation word set (1), and puts the old word back
+// once the window is open or has gone to the field; a window a show opened
+// is told to the document's modules.
+TEST_F(DocumentPartsTest, AShowSetsTheActivationWordWhileItBringsTheWindowForward) {
+  static std::vector<CWnd*> told;
+  static StatusCode moverAnswer = 0;
+  told.clear();
+  ReturnFileDocument::SetFormWindowNotice([](ReturnFileDocument*, CWnd* window) { told.push_back(window); });
+  ReturnFileDocument::SetFieldMover([](CWnd*, uint16_t, uint16_t) { return moverAnswer; });
+  auto document = NewDocument();
+  FormInstance* sched = Instance(document.get(), "SCHED");
+  EXPECT_EQ(1, ReturnFileDocument::ActivationModeFor(nullptr)) << "no active child";
+  EXPECT_EQ(0, document->ShowFormInstance(sched, 2, 0));
+  ASSERT_EQ(1u, frame_->opens.size());
+  EXPECT_EQ(std::vector<int>{1}, frame_->openActivation) << "set while it opens";
+  auto* window = DYNAMIC_DOWNCAST(FormBoundWindow, frame_->opens[0].window);
+  ASSERT_NE(nullptr, window);
+  EXPECT_EQ(0, window->GetActivationMode()) << "put back once open";
+  EXPECT_EQ(std::vector<CWnd*>{window}, told);
+
+  struct Case {
+    const char* name;
+    StatusCode mover;
+    uint16_t wordAfter;
+  };
+  const Case cases[] = {
+      {"the window went to the field: the word is put back", 0, 0},
+      {"the field was not reached: the word stays set", 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->SetActivationMode(0);
+    moverAnswer = c.mover;
+    EXPECT_EQ(0, document->ShowFormInstance(sched, 3, 1));
+    EXPECT_EQ(c.wordAfter, window->GetActivationMode());
+  }
+  EXPECT_EQ(1u, frame_->opens.size());
+  EXPECT_EQ(1u, told.size()) << "only a new window is told";
 }
 
 // A form of kind 8 runs in the form dialog and never joins the window

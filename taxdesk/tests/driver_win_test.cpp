@@ -510,16 +510,6 @@ TEST_F(DriverTest, OpenedFilesEnterTheRecentFilesAndReopenFromThem) {
 
 namespace {
 
-// Polls until the workspace is gone and a form window fills the frame.
-bool WaitForFormView(HWND frame) {
-  for (int i = 0; i < 200; ++i) {
-    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-    if (FindControl(frame, 21120) == nullptr && client && GetWindow(client, GW_CHILD)) return true;
-    Sleep(100);
-  }
-  return false;
-}
-
 enum : UINT { kFileSave = 0xE103, kFamilyFirst = 21030, kFamilyInterview = 21032, kBack = 21006, kFormView = 21001 };
 
 }  // namespace

@@ -218,18 +218,61 @@ TEST_F(PrintDriverTest, TheFilingSetTheMarkedFormsAndTheCurrentFormPrint) {
     for (int i = 0; i < 100 && IsWindow(marks); ++i) Sleep(100);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   });
-  PostMessageA(frame, WM_COMMAND, 21001, 0);  // the form view: page 1 is the current form
-  for (int i = 0; i < 200; ++i) {
-    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-    if (client && GetWindow(client, GW_CHILD)) break;
-    Sleep(100);
-  }
+  // The form view: the main form comes through its own command, and its
+  // page 1 is then the current form.
+  PostMessageA(frame, WM_COMMAND, 21001, 0);
+  ASSERT_TRUE(WaitForFormView(frame)) << "the form view did not come";
   PrintKept(frame, "print_mode6.ps", [](HWND dialog) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, PrintDialog::kCurrent)));
     SendMessageA(GetDlgItem(dialog, PrintDialog::kCurrent), BM_CLICK, 0, 0);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   });
   Close(frame);
+}
+
+// Print through the exporter: the 1120's form set names its export, so the
+// dialog offers it; the return goes to the export DLL's stand-in, which
+// writes its values as XML (read by the ctest step after this one); the
+// printer gets nothing and no temporary copy is left.
+TEST_F(PrintDriverTest, TheExporterChoiceSendsTheReturnToTheExportDll) {
+  std::string program = TD_PROGRAM_EXE;
+  program = program.substr(0, program.rfind('\\'));
+  const std::string settings = program + "\\TDEXPORT.INI";
+  const std::string xml = std::string(TD_DRIVER_OUT) + "\\export_mode2.xml";
+  DeleteFileA(xml.c_str());
+  DeleteFileA(settings.c_str());
+  WritePrivateProfileStringA("export", "output", xml.c_str(), settings.c_str());
+  auto copies = [](const std::string& folder) {
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((folder + "\\TDX*.TMP").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do ++n; while (FindNextFileA(h, &data));
+    FindClose(h);
+    return n;
+  };
+  char temp[MAX_PATH] = "";
+  GetTempPathA(sizeof temp, temp);
+  const int before = copies(program) + copies(temp);
+
+  HWND frame = StartOnSample();
+  ASSERT_NE(nullptr, frame) << "no main frame";
+  DeleteFileA(printerOut_.c_str());
+  HWND dialog = OpenPrintDialog(frame);
+  ASSERT_NE(nullptr, dialog);
+  HWND exporter = GetDlgItem(dialog, PrintDialog::kExporter);
+  ASSERT_NE(nullptr, exporter) << "the dialog offers no exporter";
+  EXPECT_TRUE(IsWindowEnabled(exporter));
+  SendMessageA(exporter, BM_CLICK, 0, 0);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 300 && GetFileAttributesA(xml.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  WaitUntilEnabled(frame);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(xml.c_str())) << "the export DLL wrote nothing";
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(printerOut_.c_str())) << "the printer printed";
+  EXPECT_EQ(before, copies(program) + copies(temp)) << "a temporary copy was left";
+  Close(frame);
+  DeleteFileA(settings.c_str());
 }
 
 // Ninety-nine copies of every form take long enough to be stopped: Cancel
