@@ -8,6 +8,7 @@
 #include "app/SessionEnvironment.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentSet.h"
+#include "document/DocumentStatus.h"
 #include "document/FormDocument.h"
 #include "engine/ReturnTransfer.h"
 #include "engine/document/DocumentEngineHost.h"
@@ -28,9 +29,11 @@ const char kOtherName[] = "CarryOverChoose";
 // nothing of it reaches the engine, the windows or the recent-file list.
 class PriorFile {
 public:
-  PriorFile(ResourceCatalog* resources, const char* path) {
+  // The program's set gives the resources and the shared document file,
+  // which forms of some libraries keep their data in (only read here).
+  PriorFile(const DocumentSet* main, const char* path) {
     StatusCode st = kStatusOk;
-    set_ = new DocumentSet(&st, resources, nullptr);
+    set_ = new DocumentSet(&st, main->GetResourceRoot(), main->CopyDocumentPath());
     if (!st) file_ = new DocumentFile(&st, set_);
     if (!st) {
       FileInputStream input(&st, path, StreamBase::kBinary | StreamBase::kReadable);
@@ -78,7 +81,8 @@ StatusCode CarryFromReturnFile(FormEngine* engine, DocumentEngineHost* host, For
   if (carried) *carried = 0;
   if (!engine || !host || !target || !path || !*path) return kStatusTransferRefused;
   DocumentSet* set = host->Set();
-  PriorFile prior(set ? set->GetResourceRoot() : nullptr, path);
+  if (!set) return kStatusTransferRefused;
+  PriorFile prior(set, path);
   if (prior.Status()) return prior.Status();
   const char* library = target->GetName().Text();
   FormDocument* source = library ? prior.File()->FindDocumentByName(library) : nullptr;
@@ -90,7 +94,7 @@ StatusCode CarryFromReturnFile(FormEngine* engine, DocumentEngineHost* host, For
   transfer.SetSourceHost(prior.Host());
   if (!transfer.Apply(into)) return kStatusTransferRefused;
   if (carried) *carried = transfer.Carried();
-  return transfer.Carried() ? kStatusOk : StatusCode(kStatusCarryNothing);
+  return transfer.Carried() ? StatusCode(kStatusOk) : StatusCode(kStatusCarryNothing);
 }
 
 CarryOverModule::CarryOverModule(ReturnFileDocument* document, const char* name, bool ask)
@@ -110,8 +114,6 @@ int CarryOverModule::Run(int, int, const char* path) {
     chosen = static_cast<const char*>(dialog.GetPathName());
     if (chosen.empty()) return 0;
   }
-  // The engine works on the active return's library while the rows apply.
-  environment->ActivateReturn(target);
   uint32_t carried = 0;
   const StatusCode st = CarryFromReturnFile(environment->GetEngine(), environment->GetSessionEngine().GetHost(),
                                             target, chosen.c_str(), &carried);
