@@ -29,7 +29,7 @@ enum : UINT { kMsgGoToScreen = 4024, kTitle = 21120, kEveryForm = 21398, kStatem
 long WaitForPrint(const std::string& path) {
   long last = -1;
   int steady = 0;
-  for (int i = 0; i < 600 && steady < 10; ++i) {
+  for (int i = 0; i < 200 && steady < 10; ++i) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     const long size = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? long(data.nFileSizeLow) : -1;
     steady = size > 0 && size == last ? steady + 1 : 0;
@@ -133,9 +133,15 @@ TEST_F(ListPrintDriver, EveryFormPrintsAndAnAbsentListSaysSo) {
 
   // Every form.
   PostMessageA(Workspace(), WM_COMMAND, kEveryForm, 0);
-  EXPECT_GT(WaitForPrint(printerOut_), 0) << "nothing was printed";
+  const long printed = WaitForPrint(printerOut_);
+  std::string shown;
+  if (HWND up = FindWindowOf(pi_.dwProcessId, "#32770")) {
+    shown = WindowText(up) + ": ";
+    EnumChildWindows(up, CollectText, LPARAM(&shown));
+  }
+  EXPECT_GT(printed, 0) << "nothing was printed " << shown;
   for (int i = 0; i < 300 && !IsWindowEnabled(frame_); ++i) Sleep(100);
-  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up: " << shown;
   CopyFileA(printerOut_.c_str(), (std::string(TD_DRIVER_OUT) + "\\print_list_every.ps").c_str(), FALSE);
 }
 
