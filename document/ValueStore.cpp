@@ -174,7 +174,11 @@ StatusCode ValueStore::Apply(FieldObject& slot, const ValueRecord* value, int64_
       break;
     case StoreOrigin::Transfer:
       state = keep | (blank ? 0 : (kStateSet | kStateTransferred));
-      link = blank ? 0 : static_cast<uint16_t>(link | kLinkImported);
+      link = blank ? 0 : static_cast<uint16_t>((link & ~kLinkCarried) | kLinkImported);
+      break;
+    case StoreOrigin::Carry:
+      state = keep | (blank ? 0 : (kStateSet | kStateTransferred));
+      link = blank ? 0 : static_cast<uint16_t>((link & ~kLinkImported) | kLinkCarried);
       break;
     case StoreOrigin::Detail:
       state = keep | (blank ? 0 : (kStateSet | kStateDetail));

@@ -25,7 +25,9 @@
 //               only 2|0x20|8.
 //   Engine      1|0x10; skipped (answer 0) when the field is locked or holds
 //               an override (0x20 and 2).
-//   Transfer    1|4 and link bit 0x80.  Detail 1|0x200.
+//   Transfer    1|4 and link bit 0x80 (an import; drops 0x40).
+//   Carry       1|4 and link bit 0x40 (a value carried from another return,
+//               never taken for an import; drops 0x80).  Detail 1|0x200.
 //   Clear       no value; keeps 0x20 and 8.
 //   Load        the stored state as it is; no notice.
 // A store whose value and state equal the present ones changes nothing and
@@ -53,9 +55,11 @@ enum : uint16_t {
   kStateDetail = 0x200,
 };
 enum : uint8_t { kAttrEstimate = 0x10, kAttrNoted = 0x80 };
-enum : uint16_t { kLinkImported = 0x80 };
+// Link word: where a value with state 4 came from. Stored files keep the
+// word as it is, so a file written before 0x40 existed reads unchanged.
+enum : uint16_t { kLinkImported = 0x80, kLinkCarried = 0x40 };
 
-enum class StoreOrigin : uint8_t { User, Engine, Transfer, Detail, Clear, Load };
+enum class StoreOrigin : uint8_t { User, Engine, Transfer, Detail, Clear, Load, Carry };
 
 struct FieldObject {
   uint16_t field = 0, sub = 0;
@@ -63,7 +67,7 @@ struct FieldObject {
   uint8_t attributes = 0;
   uint8_t textual = 0;    // text or masked storage (the value is in text)
   uint16_t state = 0;
-  uint16_t link = 0;      // link word: kLinkImported
+  uint16_t link = 0;      // link word: kLinkImported, kLinkCarried
   uint16_t serial = 0;
   bool empty = true;
   int64_t units = 0;

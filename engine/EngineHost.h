@@ -102,14 +102,22 @@ public:
   // the return it hangs below.
   virtual ReturnId LinkedReturn(ReturnId linking) const { return ParentReturn(linking); }
   // Carries the value of a named field of copy 0 of a named form of return
-  // `from` into (to, toField) with origin Transfer (state kHostSet |
-  // kHostTransferred, or cleared when the source is blank), converting as the
+  // `from` into (to, toField) with origin Carry (state kHostSet |
+  // kHostTransferred under the carried mark, not an import's; cleared when
+  // the source is blank), converting as the
   // two fields' types require, and tells the engine as a user store would.
   // Answers 1 when the target changed, 0 when it already held the value or
   // the source return has no such form copy or field, and -1 when the source
   // return cannot be read.
   virtual int TransferValue(ReturnId /*from*/, const std::string& /*form*/, const std::string& /*field*/,
                             InstanceId /*to*/, uint16_t /*toField*/) {
+    return -1;
+  }
+  // TransferValue with the source return read through another host (a
+  // return of another document file). The same store and answers; -1 also
+  // for a source host this host cannot read.
+  virtual int CarryValue(const EngineHost& /*source*/, ReturnId /*from*/, const std::string& /*form*/,
+                         const std::string& /*field*/, InstanceId /*to*/, uint16_t /*toField*/) {
     return -1;
   }
 };

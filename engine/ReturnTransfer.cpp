@@ -18,7 +18,8 @@ ReturnTransfer::ReturnTransfer(FormEngine* engine, EngineHost* host, int mode, c
 
 int ReturnTransfer::Carry(ReturnId from, ReturnId into) {
   const CalcLibrary& lib = engine_->Library();
-  const std::string fromLib = host_->LibraryName(from);
+  EngineHost* source = sourceHost_ && mode_ == 1 ? sourceHost_ : host_;
+  const std::string fromLib = source->LibraryName(from);
   const CalcTransfer* block = nullptr;
   for (const CalcTransfer& t : lib.transfers)
     if (SameName(t.sourceLibrary, fromLib)) { block = &t; break; }
@@ -30,7 +31,9 @@ int ReturnTransfer::Carry(ReturnId from, ReturnId into) {
     HostValue cur;
     if (!host_->Read(target, row.targetField, 0, &cur)) continue;
     if (cur.state & (kHostEntered | kHostLocked)) continue;  // the user's value stands
-    const int r = host_->TransferValue(from, row.sourceForm, row.sourceField, target, row.targetField);
+    const int r = source == host_
+                      ? host_->TransferValue(from, row.sourceForm, row.sourceField, target, row.targetField)
+                      : host_->CarryValue(*source, from, row.sourceForm, row.sourceField, target, row.targetField);
     if (r < 0) return 0;
     if (r > 0) ++carried_;
   }
@@ -42,6 +45,12 @@ int ReturnTransfer::Apply(ReturnId into) {
   if (mode_ == 0) {
     const ReturnId parent = host_->ParentReturn(into);
     return parent == kNoInstance ? 1 : Carry(parent, into);
+  }
+  if (sourceHost_) {
+    const InstanceSpan all = sourceHost_->Returns();
+    for (size_t i = 0; i < all.count; ++i)
+      if (SameName(sourceHost_->LibraryName(all.ids[i]), source_)) return Carry(all.ids[i], into);
+    return 0;
   }
   const InstanceSpan all = host_->Returns();
   for (size_t i = 0; i < all.count; ++i)

@@ -4,7 +4,9 @@
 // rows: target form and field, source form and field names).
 //
 // Mode 1 applies the rows for the named source library into a given return,
-// the source being the document's return of that library. Mode 0 pulls into
+// the source being the document's return of that library, or, with a source
+// host set, that host's return of the library (a return of another document
+// file, such as last year's). Mode 0 pulls into
 // the active return from the return it hangs below (the library name is not
 // used). Rows go to copy 0 of their target form; a target the user typed or
 // locked keeps its value, and a value already equal is not stored again.
@@ -30,6 +32,10 @@ public:
   // 25150 when the parent cannot be read. Mode 1 without a target: 0.
   StatusCode Run();
 
+  // Mode 1 reads its source return through this host (not owned; null: the
+  // target's own host).
+  void SetSourceHost(EngineHost* source) { sourceHost_ = source; }
+
   // Rows whose target changed in the last Apply or Run.
   uint32_t Carried() const { return carried_; }
 
@@ -38,6 +44,7 @@ private:
 
   FormEngine* engine_;
   EngineHost* host_;
+  EngineHost* sourceHost_ = nullptr;
   int mode_;
   std::string source_;
   uint32_t carried_ = 0;

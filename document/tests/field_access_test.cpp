@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/DocumentAppHook.h"
+#include "document/DocumentBytes.h"
 #include "foundation/Memory.h"
 #include "document/tests/DocumentFixture.h"
 
@@ -103,6 +104,44 @@ TEST_F(FieldAccessTest, StoresByOrigin) {
   EXPECT_EQ(hook.stores.back(), std::make_pair(uint16_t(kL1A), uint16_t(0)));
   // A number into a text field is refused; a record stores it.
   EXPECT_EQ(main->StoreValue(kName, 0, 1, false, StoreOrigin::User), kStatusStoreRefused);
+}
+
+// A carried value and an imported one both hold state 4; the link word
+// tells them apart, and each store replaces the other's mark.
+TEST_F(FieldAccessTest, CarriedAndImportedValuesKeepMarksOfTheirOwn) {
+  struct Step { const char* name; StoreOrigin origin; bool blank; uint16_t state; uint16_t link; };
+  const Step steps[] = {
+      {"carried", StoreOrigin::Carry, false, kStateSet | kStateTransferred, kLinkCarried},
+      {"imported over it", StoreOrigin::Transfer, false, kStateSet | kStateTransferred, kLinkImported},
+      {"carried again", StoreOrigin::Carry, false, kStateSet | kStateTransferred, kLinkCarried},
+      {"typed over", StoreOrigin::User, false, kStateSet | kStateEntered, 0},
+      {"carried once more", StoreOrigin::Carry, false, kStateSet | kStateTransferred, kLinkCarried},
+      {"a blank carried", StoreOrigin::Carry, true, 0, 0},
+  };
+  int64_t units = 100;
+  for (const Step& c : steps) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(main->StoreValue(kL1A, 0, ++units, c.blank, c.origin), kStatusOk);
+    EXPECT_EQ(main->GetValueState(kL1A, 0), c.state);
+    ASSERT_TRUE(main->Values().Find(kL1A, 0));
+    EXPECT_EQ(main->Values().Find(kL1A, 0)->link, c.link);
+  }
+}
+
+// A carried mark is saved and read back as it was.
+TEST_F(FieldAccessTest, CarriedMarkSurvivesSaveAndLoad) {
+  ASSERT_EQ(main->StoreValue(kL1A, 0, 5150, false, StoreOrigin::Carry), kStatusOk);
+  ASSERT_EQ(main->StoreValue(kRow10, 1, 77, false, StoreOrigin::Transfer), kStatusOk);
+  ByteWriter out;
+  main->Values().Write(out);
+  ValueStore copy;
+  ASSERT_EQ(copy.Build(*main->Values().Directory()), kStatusOk);
+  ByteReader in(out.Data(), out.Size());
+  ASSERT_EQ(copy.Read(in), kStatusOk);
+  ASSERT_TRUE(copy.Find(kL1A, 0) && copy.Find(kRow10, 1));
+  EXPECT_EQ(copy.Find(kL1A, 0)->link, kLinkCarried);
+  EXPECT_EQ(copy.Find(kL1A, 0)->units, 5150);
+  EXPECT_EQ(copy.Find(kRow10, 1)->link, kLinkImported);
 }
 
 TEST_F(FieldAccessTest, EngineReadsAndStoresDoNotAllocate) {

@@ -17,6 +17,7 @@ HostOrigin HostOriginOf(StoreOrigin origin) {
     case StoreOrigin::User: return HostOrigin::User;
     case StoreOrigin::Engine: return HostOrigin::Engine;
     case StoreOrigin::Transfer: return HostOrigin::Transfer;
+    case StoreOrigin::Carry: return HostOrigin::Transfer;
     case StoreOrigin::Detail: return HostOrigin::Import;
     case StoreOrigin::Clear: return HostOrigin::Clear;
     case StoreOrigin::Load: break;
@@ -398,8 +399,19 @@ ReturnId DocumentEngineHost::ActiveReturn() const {
 int DocumentEngineHost::TransferValue(ReturnId from, const std::string& form, const std::string& field,
                                       InstanceId to, uint16_t toField) {
   FormDocument* source = DocumentOf(from);
+  return source ? CopyField(source, form, field, to, toField) : -1;
+}
+
+int DocumentEngineHost::CarryValue(const EngineHost& source, ReturnId from, const std::string& form,
+                                   const std::string& field, InstanceId to, uint16_t toField) {
+  const auto* other = dynamic_cast<const DocumentEngineHost*>(&source);
+  FormDocument* document = other ? other->DocumentOf(from) : nullptr;
+  return document ? CopyField(document, form, field, to, toField) : -1;
+}
+
+int DocumentEngineHost::CopyField(FormDocument* source, const std::string& form, const std::string& field,
+                                  InstanceId to, uint16_t toField) {
   FormInstance* target = InstanceOf(to);
-  if (!source) return -1;
   FormInstance* src = source->FindFirstOfForm(NameKey(form.c_str()));
   if (!src || !target || !src->GetDefinition() || !target->GetDefinition()) return 0;
   const uint16_t f = src->GetDefinition()->FindField(NameKey(field.c_str()));
@@ -428,7 +440,7 @@ int DocumentEngineHost::TransferValue(ReturnId from, const std::string& form, co
   const uint8_t fromScale = CalcScaleOfCode(fromEntry->code), toScale = CalcScaleOfCode(toEntry->code);
   StatusCode st;
   if (!value->IsSet()) {
-    st = target->StoreValue(toField, 0, 0, true, StoreOrigin::Transfer);
+    st = target->StoreValue(toField, 0, 0, true, StoreOrigin::Carry);
   } else if (fromScale != kCalcNotNumber && toScale != kCalcNotNumber && !value->textual) {
     int64_t units = value->units;
     for (uint8_t k = fromScale; k < toScale; ++k)
@@ -439,12 +451,12 @@ int DocumentEngineHost::TransferValue(ReturnId from, const std::string& form, co
       const int64_t q = units / d, r = units % d;
       units = q + (2 * (r < 0 ? -r : r) >= d ? (units < 0 ? -1 : 1) : 0);
     }
-    st = target->StoreValue(toField, 0, units, false, StoreOrigin::Transfer);
+    st = target->StoreValue(toField, 0, units, false, StoreOrigin::Carry);
   } else {
     StatusCode made = kStatusOk;
     ValueRecord* record = value->Snapshot(&made);
     if (!record) return 0;
-    st = target->SetFieldValue(toField, 0, record, StoreOrigin::Transfer);
+    st = target->SetFieldValue(toField, 0, record, StoreOrigin::Carry);
     delete record;
   }
   if (st) return 0;

@@ -119,8 +119,13 @@ public:
   // such form or field, -1 when `from` is not a registered return.
   int TransferValue(ReturnId from, const std::string& form, const std::string& field, InstanceId to,
                     uint16_t toField) override;
+  int CarryValue(const EngineHost& source, ReturnId from, const std::string& form, const std::string& field,
+                 InstanceId to, uint16_t toField) override;
 
 private:
+  // Copies the named field of the source return's first copy of the form.
+  int CopyField(FormDocument* source, const std::string& form, const std::string& field, InstanceId to,
+                uint16_t toField);
   struct Slot {
     FormInstance* instance = nullptr;  // null: the id is free
     ReturnId ret = kNoInstance;

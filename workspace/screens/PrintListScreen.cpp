@@ -3,6 +3,7 @@
 #include "app/SessionEnvironment.h"
 #include "commands/CommandNames.h"
 #include "document/FormDocument.h"
+#include "document/FormInstance.h"
 #include "resources/KeyedTables.h"
 #include "resources/ResourceRoot.h"
 #include "workspace/PaneController.h"
@@ -20,11 +21,17 @@ std::vector<FormInstance*> CodeScreen10704::ListedForms(int row) {
   // Rows 0, 2 and 3: the pair, every form, the statements (sections 1-3).
   uint16_t section = row == 0 ? 1 : row == 2 ? 2 : 3;
   StringPairResource4190 lists(set);
+  if (lists.Open() != 0) return forms;
   for (uint16_t i = 0;; ++i) {
     TextString name;
     if (lists.GetText(section, i, name) != 0 || name.Length() == 0) break;
-    if (FormInstance* instance = form->FindInstance(NameKey(name.Text()), 0)) forms.push_back(instance);
+    // Every copy of the form the return holds, in the return's order.
+    const NameKey key(name.Text());
+    for (FormInstance* instance : form->GetInstanceList()) {
+      if (instance && instance->GetNameKey()->Compare(key) == 0) forms.push_back(instance);
+    }
   }
+  lists.Close();
   return forms;
 }
 

@@ -8,6 +8,8 @@
 #include "app/AppNavigationModule.h"
 #include "app/DocumentObject.h"
 #include "app/MainApp.h"
+#include "app/ReturnFileDocument.h"
+#include "commands/CarryOverModule.h"
 #include "commands/NavigationModule.h"
 #include "engine/FormEngine.h"
 #include "engine/document/DocumentEngineHost.h"
@@ -35,7 +37,16 @@ const char kReferenceList[] = "ReferenceList";
 }  // namespace screen_modules
 
 NamedHandler* FindDocumentModule(DocumentObject* document, const char* name) {
-  return document ? document->Handlers().Find(name) : nullptr;
+  if (document == nullptr) return nullptr;
+  if (NamedHandler* found = document->Handlers().Find(name)) return found;
+  // The carry-over modules join a return document when a step first asks.
+  if (auto* returns = dynamic_cast<ReturnFileDocument*>(document)) {
+    if (NamedCommandTarget* made = MakeCarryOverModule(returns, name)) {
+      document->Handlers().Add(made);
+      return document->Handlers().Find(name);
+    }
+  }
+  return nullptr;
 }
 
 NamedHandler* FindDocumentModule(PaneController* controller, const char* name) {
@@ -140,6 +151,10 @@ int ReturnHasNoReviewErrors(FormDocument* form) {
 
 void LeaveWorkspace(PaneController*) { GetShellHost().PostCommand(kCmdLeaveWorkspace, 0, 0); }
 
+bool IsCarried(const FieldObject& slot) {
+  return (slot.state & kStateTransferred) && (slot.link & kLinkCarried) && slot.IsSet();
+}
+
 int CarriedValueCount(WorkspaceWindow* window) {
   FormDocument* form = window ? window->GetFormDocument() : nullptr;
   if (form == nullptr) return 0;
@@ -156,7 +171,7 @@ int CarriedFieldCount(const FormInstance* instance) {
   int count = 0;
   const ValueStore& values = instance->Values();
   for (uint16_t i = 0; i < values.SlotCount(); ++i) {
-    if ((values.SlotAt(i).state & kStateTransferred) && values.SlotAt(i).IsSet()) ++count;
+    if (IsCarried(values.SlotAt(i))) ++count;
   }
   return count;
 }
@@ -167,7 +182,7 @@ int ReleaseCarried(FormInstance* instance) {
   const ValueStore& values = instance->Values();
   for (uint16_t i = 0; i < values.SlotCount(); ++i) {
     const FieldObject& slot = values.SlotAt(i);
-    if ((slot.state & kStateTransferred) && slot.IsSet()) carried.emplace_back(slot.field, slot.sub);
+    if (IsCarried(slot)) carried.emplace_back(slot.field, slot.sub);
   }
   int cleared = 0;
   for (const auto& fs : carried) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/CarryOverModule.h"
 #include "foundation/Status.h"
 #include "workspace/ScreenCodes.h"
 
@@ -50,12 +51,7 @@ class ServicePort {
   virtual void RunService(uint16_t text, uint16_t value) = 0;
 };
 
-// A step run by a module: non-zero when it completed.
-class StepModulePort {
- public:
-  virtual ~StepModulePort() = default;
-  virtual int Run(int a, int b, const char* path) = 0;
-};
+// A step run by a module (non-zero when it completed): StepModulePort.
 
 // The accounting-data link as the link screens ask it.
 class LinkPort {
@@ -69,7 +65,8 @@ class LinkPort {
   virtual StatusCode RunImport(int kind, int interactive) = 0;
 };
 
-// The document's module under the name, or null.
+// The document's module under the name, or null. The carry-over modules
+// are made and added to a return document the first time they are asked for.
 NamedHandler* FindDocumentModule(DocumentObject* document, const char* name);
 NamedHandler* FindDocumentModule(PaneController* controller, const char* name);
 
@@ -107,8 +104,12 @@ int ReturnHasNoReviewErrors(FormDocument* form);
 void LeaveWorkspace(PaneController* controller);
 // Tells the workspace's item panel of a step (none is shown yet).
 inline void NotifyItemPanel(PaneController*, unsigned) {}
-// The number of the active return's instances holding carried values
-// (state bit 4); 0 without a return.
+// A value carried from another return: state 4 under the carried mark (an
+// import's state 4 is not).
+struct FieldObject;
+bool IsCarried(const FieldObject& slot);
+// The number of the active return's instances holding carried values; 0
+// without a return.
 int CarriedValueCount(WorkspaceWindow* window);
 class FormInstance;
 // The instance's fields holding carried values.

@@ -68,7 +68,7 @@ def read_values(r):
         field, sub, code, attributes, state, link, empty = r.u16(), r.u16(), r.u8(), r.u8(), r.u16(), r.u16(), r.u8()
         if empty > 1:
             raise FormatError("%s: empty flag %d" % (r.where, empty))
-        v = {"field": field, "sub": sub, "code": code, "state": state, "empty": bool(empty)}
+        v = {"field": field, "sub": sub, "code": code, "state": state, "link": link, "empty": bool(empty)}
         if is_text(code):
             n = r.u16()
             if n > 1024:

@@ -187,6 +187,56 @@ TEST_P(BusinessSamples, WorkOutToTheHandWorkedFiguresAndReopenWithEveryValue) {
   ExpectFigures(GetParam().carried);
   doc_ = thisYear;
   delete nextFile;
+
+  // The same carry from the saved file read on its own, as last year's
+  // return file is: its values carry with the carried mark, not an import's.
+  StatusCode st2 = kStatusOk;
+  auto* priorSet = new DocumentSet(&st2, forms_.get(), nullptr);
+  auto* priorFile = new DocumentFile(&st2, priorSet);
+  ASSERT_EQ(kStatusOk, st2);
+  ASSERT_EQ(kStatusOk, ReadReturnFile(priorFile, saved));
+  auto* priorHost = new DocumentEngineHost(priorSet);
+  FormDocument* prior = priorFile->FindDocumentByName(GetParam().library);
+  ASSERT_TRUE(prior);
+  priorHost->AddReturn(prior);
+
+  DocumentFile* carryFile = new DocumentFile(&st2, session_->Set());
+  FormDocument* carried = new FormDocument(&st2, carryFile, GetParam().library);
+  ASSERT_EQ(kStatusOk, st2);
+  main = nullptr;
+  ASSERT_EQ(kStatusOk, carried->OpenMainForm(&main, nullptr, nullptr));
+  last = main;
+  for (const char* form : GetParam().next)
+    last = session_->Create(carried, form, std::string(form) == "F8829" ? last : main);
+  session_->Host().AddReturn(carried);
+  ReturnTransfer fromFile(&session_->Engine(), &session_->Host(), 1, GetParam().library, 0);
+  fromFile.SetSourceHost(priorHost);
+  EXPECT_EQ(1, fromFile.Apply(session_->Host().ReturnIdOf(carried)));
+  EXPECT_GT(fromFile.Carried(), 0u);
+  int marked = 0;
+  for (FormInstance* i : carried->GetInstanceList()) {
+    for (uint16_t k = 0; i && k < i->Values().SlotCount(); ++k) {
+      const FieldObject& o = i->Values().SlotAt(k);
+      if (!(o.state & kStateTransferred)) continue;
+      ++marked;
+      EXPECT_EQ(kLinkCarried, o.link) << "field " << o.field << ": carried, not imported";
+    }
+  }
+  EXPECT_EQ(int(fromFile.Carried()), marked);
+  ASSERT_EQ(1, session_->Host().ActivateReturn(carried));
+  Run();
+  doc_ = carried;
+  ExpectFigures(GetParam().carried);
+  doc_ = thisYear;
+
+  // A source host without a return of the library refuses.
+  ReturnTransfer wrong(&session_->Engine(), &session_->Host(), 1, "F990", 0);
+  wrong.SetSourceHost(priorHost);
+  EXPECT_EQ(0, wrong.Apply(session_->Host().ReturnIdOf(carried)));
+  delete carryFile;
+  delete priorHost;
+  delete priorFile;
+  delete priorSet;
 }
 
 INSTANTIATE_TEST_SUITE_P(Returns, BusinessSamples, ::testing::ValuesIn(kSamples),

@@ -436,8 +436,10 @@ TEST_F(FamilyScreens, TheReviewListsTheCarriedFormsBesideAPreview) {
   ASSERT_EQ(st, 0);
   Make(host.active, "SCHED", 1, &st);
   uint16_t amount = main->GetDefinition()->FindField(NameKey("L1A"));
-  ASSERT_EQ(main->StoreValue(amount, 0, 2500, false, StoreOrigin::Transfer), 0);
-  ASSERT_EQ(child->StoreValue(child->GetDefinition()->FindField(NameKey("AMT")), 0, 700, false, StoreOrigin::Transfer), 0);
+  ASSERT_EQ(main->StoreValue(amount, 0, 2500, false, StoreOrigin::Carry), 0);
+  ASSERT_EQ(child->StoreValue(child->GetDefinition()->FindField(NameKey("AMT")), 0, 700, false, StoreOrigin::Carry), 0);
+  // An imported value holds state 4 too, but was not carried.
+  ASSERT_EQ(main->StoreValue(main->GetDefinition()->FindField(NameKey("ROW10")), 1, 90, false, StoreOrigin::Transfer), 0);
   ASSERT_EQ(CarriedFieldCount(main), 1);
   Open();
   // The step goes straight to the review once values were carried.
@@ -467,6 +469,9 @@ TEST_F(FamilyScreens, TheReviewListsTheCarriedFormsBesideAPreview) {
   AfxTestHook::QueueMessageBox(IDYES);
   screen->ReleaseSelected();
   EXPECT_EQ(CarriedFieldCount(main) + CarriedFieldCount(child), 1);
+  const FieldObject* imported = main->Values().Find(main->GetDefinition()->FindField(NameKey("ROW10")), 1);
+  ASSERT_NE(imported, nullptr);
+  EXPECT_TRUE(imported->IsSet()) << "releasing carried values keeps an imported one";
   EXPECT_EQ(::SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
   EXPECT_EQ(::SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
   // Leaving the screen takes its tab away.
