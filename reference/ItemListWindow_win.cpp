@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "app/DocumentObject.h"
@@ -11,6 +13,7 @@
 #include "framework/Menu.h"
 #include "reference/LibrarySearchWindow.h"
 #include "reference/OwnSavedList.h"
+#include "reference/SavedReferences.h"
 #include "render/FormattedText.h"
 #include "render/PrintJob.h"
 #include "render/ResourceString.h"
@@ -176,6 +179,50 @@ ItemListWindow* CreateReferenceListWindow(DocumentObject* document, FormDocument
   return new ItemListWindow(document, forms, module);
 }
 
+namespace {
+
+// The saved references of the return the open window shows.
+std::unique_ptr<SavedReferences>& OpenWindowSavedList() {
+  static std::unique_ptr<SavedReferences> saved;
+  return saved;
+}
+
+void SavedListChanged(void* context) { static_cast<SavedReferences*>(context)->Changed(); }
+
+}  // namespace
+
+CWnd* OpenReferenceToolWindow(ReferenceToolModule* module, DocumentObject* document, FormDocument* forms,
+                              CWnd* owner) {
+  ItemListWindow* window = CreateReferenceListWindow(document, forms, module);
+  if (window == nullptr) return nullptr;
+  std::unique_ptr<SavedReferences>& saved = OpenWindowSavedList();
+  saved.reset(forms ? new (std::nothrow) SavedReferences(forms) : nullptr);
+  if (saved) {
+    StatusCode status = kStatusOk;
+    NamedReferenceList* list = saved->GetList(status);
+    if (list) {
+      for (uint16_t i = saved->GetCount(); i-- > 0;) {
+        StatusCode entryStatus = kStatusOk;
+        NamedReference* entry = saved->GetAtStatus(entryStatus, i);
+        if (entry && entry->name.Length() == 0) saved->RemoveAt(i);
+      }
+      window->SetList(list, SavedListChanged, saved.get());
+    }
+  }
+  if (window->OpenInFrame(owner) == nullptr) {
+    if (::IsWindow(window->GetSafeHwnd())) window->DestroyWindow();
+    delete window;
+    return nullptr;
+  }
+  window->SetAutoDelete(true);
+  return window;
+}
+
+void ItemListWindow::PostNcDestroy() {
+  TemplatePanel::PostNcDestroy();
+  if (autoDelete_) delete this;
+}
+
 PanelFrame* ItemListWindow::CreateFrame(int) { return new (std::nothrow) ToolFrameWindow(this); }
 
 CFrameWnd* ItemListWindow::OpenInFrame(CWnd* owner) {
@@ -311,6 +358,7 @@ void ItemListWindow::OnSize(UINT type, int cx, int cy) {
 }
 
 void ItemListWindow::OnDestroy() {
+  if (module_) module_->WindowClosed(this);
   SaveOwnList();
   CloseWait();
   if (viewer_) {

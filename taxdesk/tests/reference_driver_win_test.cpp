@@ -1,0 +1,231 @@
+// Starts the real taxdesk.exe on a copy of the sample 1120 and opens the
+// reference tool window from outside: the reference-list module's command
+// opens it in its frame at the current field (line 1a); the help mode shows
+// that field's page under its catalog entry's name, and the 1120
+// instructions open at the line's topic, whose location becomes the caption.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/ShellIds.h"
+#include "framework/ResourceIds.h"
+#include "taxdesk/tests/DriverWindows.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+using driver::ClassOf;
+using driver::WindowText;
+
+const char kFrameClass[] = "TaxdeskFrame";
+enum : UINT {
+  kFormView = 21001,
+  kGoTo = 3031,
+  kOpenReferenceList = 25818,
+  kToolShow = 3040,
+  kToolPane = 0xE900,
+};
+// Form 1120's line 1a, by its order in the form sources.
+constexpr WPARAM kFieldL1A = 10;
+constexpr WPARAM kModeHelp = 1, kType1120 = 25750;
+
+// The instructions' topic of line 1a, by its location in the collection.
+const char kLine1aLocation[] =
+    "Instructions for Form 1120, page 1 (2024) > Income > Line 1a. Gross receipts or sales";
+
+std::string ProgramString(UINT id) {
+  HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  char text[256] = "";
+  if (program != nullptr) {
+    LoadStringA(program, id, text, sizeof text);
+    FreeLibrary(program);
+  }
+  std::string out;
+  for (const char* p = text; *p; ++p)
+    if (*p != '&') out += *p;
+  return out;
+}
+
+std::string IniPath() {
+  HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  char name[256] = "";
+  if (program != nullptr) {
+    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(program);
+  }
+  char folder[MAX_PATH];
+  GetWindowsDirectoryA(folder, sizeof folder);
+  return std::string(folder) + "\\" + name;
+}
+
+struct Search {
+  DWORD pid;
+  const char* className;  // null: any class but the program's frame
+  const char* title;      // null: any
+  HWND found;
+};
+
+BOOL CALLBACK FindTop(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != s->pid || !IsWindowVisible(w)) return TRUE;
+  const std::string cls = ClassOf(w);
+  if (s->className ? cls != s->className : cls == kFrameClass) return TRUE;
+  if (s->title && WindowText(w) != s->title) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+BOOL CALLBACK FindEdit(HWND w, LPARAM lParam) {
+  if (IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), "Edit") == 0) {
+    *reinterpret_cast<HWND*>(lParam) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND VisibleEditor(HWND under) {
+  HWND found = nullptr;
+  EnumChildWindows(under, FindEdit, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND ActiveChild(HWND frame) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
+class ReferenceDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    ini_ = IniPath();
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+      pi_ = {};
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
+    DeleteFileA(ini_.c_str());
+  }
+  HWND Find(const char* className, const char* title) {
+    Search s = {pi_.dwProcessId, className, title, nullptr};
+    EnumWindows(FindTop, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+  }
+  HWND WaitFor(const char* className, const char* title) {
+    for (int i = 0; i < 300; ++i) {
+      if (HWND w = Find(className, title)) return w;
+      if (WaitForSingleObject(pi_.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+  }
+  // Starts the program on a copy of the sample and answers its frame once
+  // the form view is up.
+  HWND Open(const char* name) {
+    const std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
+    if (!CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) return nullptr;
+    std::string folder = TD_PROGRAM_EXE;
+    folder = folder.substr(0, folder.rfind('\\'));
+    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + path + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    if (!CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
+      return nullptr;
+    HWND frame = WaitFor(kFrameClass, nullptr);
+    if (frame == nullptr) return nullptr;
+    WaitForInputIdle(pi_.hProcess, 60000);
+    PostMessageA(frame, WM_COMMAND, kFormView, 0);
+    for (int i = 0; i < 600 && VisibleEditor(frame) == nullptr; ++i) Sleep(100);
+    return VisibleEditor(frame) != nullptr ? frame : nullptr;
+  }
+  HWND ActiveView(HWND frame) {
+    HWND child = ActiveChild(frame);
+    HWND editor = child != nullptr ? VisibleEditor(child) : nullptr;
+    return editor != nullptr ? GetParent(editor) : nullptr;
+  }
+  // Polls the window's caption until it reads the text; the last seen.
+  std::string WaitForCaption(HWND w, const std::string& text) {
+    std::string seen;
+    for (int i = 0; i < 200; ++i) {
+      seen = WindowText(w);
+      if (seen == text) break;
+      WaitForInputIdle(pi_.hProcess, 1000);
+      Sleep(100);
+    }
+    return seen;
+  }
+  // Opens the tool window at line 1a; its frame and its panel.
+  void OpenToolAtLine1a(HWND* frame, HWND* tool, HWND* panel) {
+    *frame = Open("REFTOOL.DAT");
+    ASSERT_NE(nullptr, *frame) << "no form view";
+    HWND view = ActiveView(*frame);
+    ASSERT_NE(nullptr, view);
+    SendMessageA(view, kGoTo, kFieldL1A, 0);
+    PostMessageA(*frame, WM_COMMAND, kOpenReferenceList, 0);
+    *tool = WaitFor(nullptr, "Reference");
+    ASSERT_NE(nullptr, *tool) << "the reference window did not open";
+    *panel = GetDlgItem(*tool, kToolPane);
+    ASSERT_NE(nullptr, *panel);
+  }
+
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+};
+
+TEST_F(ReferenceDriverTest, TheToolWindowShowsTheFieldsHelpAndItsLineInTheInstructions) {
+  HWND frame = nullptr, tool = nullptr, panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel));
+  EXPECT_EQ(GetWindow(tool, GW_OWNER), frame) << "the frame belongs to the program's window";
+
+  // The help mode's page comes from the catalog entry its names string
+  // lists; the entry's name is the caption.
+  const std::string helpName = ProgramString(11262);
+  ASSERT_NE("", helpName);
+  SendMessageA(panel, kToolShow, kModeHelp, 0);
+  EXPECT_EQ(helpName, WaitForCaption(tool, helpName));
+
+  // The library opens at the item the return's field map names for line 1a.
+  SendMessageA(panel, kToolShow, kType1120, 0);
+  EXPECT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+
+  // The command again brings the same window up.
+  PostMessageA(frame, WM_COMMAND, kOpenReferenceList, 0);
+  WaitForInputIdle(pi_.hProcess, 10000);
+  Sleep(300);
+  EXPECT_EQ(tool, Find(nullptr, kLine1aLocation));
+  PostMessageA(tool, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && IsWindow(tool); ++i) Sleep(100);
+  EXPECT_FALSE(IsWindow(tool));
+}
+
+// Held for the camera (framework/tests/screenshot.sh): the tool window over
+// the sample's form, showing the instructions at line 1a.
+class Screenshot : public ReferenceDriverTest {};
+
+TEST_F(Screenshot, TheToolWindowShowingALibrary) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  HWND frame = nullptr, tool = nullptr, panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel));
+  SendMessageA(panel, kToolShow, kType1120, 0);
+  ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  Sleep(500);
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  TerminateProcess(pi_.hProcess, 0);
+}
+
+}  // namespace
