@@ -350,8 +350,6 @@ private:
   HeadingSelector* selector_ = nullptr;
   TextViewPane* pane_ = nullptr;
   BaseDialog* wait_ = nullptr;
-  RECT lastRect_ = {0, 0, 0, 0};
-  bool haveLastRect_ = false;
   ButtonElement* close_ = nullptr;
   std::vector<ButtonElement*> buttons_;
   RECT margins_ = {0, 0, 0, 0};

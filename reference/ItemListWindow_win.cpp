@@ -40,6 +40,8 @@ const ModeInfo* FindMode(int mode) {
 }
 
 const char kHistorySeparator[] = " - ";
+// The close button's left edge, from the window's right edge.
+constexpr int kCloseRightInset = 60;
 const char kHomePrefix[] = "home:";
 constexpr int kHeadingLimit = 65;
 constexpr int kMenuShown = 10;
@@ -265,7 +267,9 @@ int ItemListWindow::OnCreate(LPCREATESTRUCT cs) {
     if (menu_ && menu_->m_hMenu) ::SetMenu(frame->m_hWnd, menu_->m_hMenu);
   close_ = new ButtonElement(BitmapKey(25858), kCellFace);
   ResourceString closeText(25812);
-  RECT r = {500, 4, 530, 24};
+  RECT client;
+  GetClientRect(&client);
+  RECT r = {client.right - kCloseRightInset, 4, client.right - kCloseRightInset + 30, 24};
   if (!close_->Create(closeText.Text(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, r, this,
                       kChildCloseButton)) {
     delete close_;
@@ -326,19 +330,15 @@ RECT ItemListWindow::GetContentRect() const {
 
 void ItemListWindow::OnSize(UINT type, int cx, int cy) {
   TemplatePanel::OnSize(type, cx, cy);
-  RECT window;
-  GetWindowRect(&window);
-  if (haveLastRect_ && close_ && close_->m_hWnd) {
-    int dx = (window.right - window.left) - (lastRect_.right - lastRect_.left);
-    if (dx) {
-      RECT b;
-      close_->GetWindowRect(&b);
-      ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&b), 2);
-      close_->SetWindowPos(nullptr, b.left + dx, b.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+  // The close button keeps its distance from the right edge, whatever size
+  // the window had when it was made.
+  if (close_ && close_->m_hWnd && cx > 0) {
+    RECT b;
+    close_->GetWindowRect(&b);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&b), 2);
+    const int x = cx - kCloseRightInset;
+    if (x != b.left) close_->SetWindowPos(nullptr, x, b.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  lastRect_ = window;
-  haveLastRect_ = true;
   RECT content = GetContentRect();
   if (content.right <= content.left || content.bottom <= content.top) return;
   for (CWnd* child : {static_cast<CWnd*>(viewer_), static_cast<CWnd*>(pane_)}) {

@@ -188,6 +188,15 @@ TEST_F(ReferenceDriverTest, TheToolWindowShowsTheFieldsHelpAndItsLineInTheInstru
   HWND frame = nullptr, tool = nullptr, panel = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel));
   EXPECT_EQ(GetWindow(tool, GW_OWNER), frame) << "the frame belongs to the program's window";
+  // The close button lies inside the window, at its right edge.
+  HWND close = GetDlgItem(panel, 25911);
+  ASSERT_NE(nullptr, close);
+  RECT button = {}, client = {};
+  GetWindowRect(close, &button);
+  MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&button), 2);
+  GetClientRect(panel, &client);
+  EXPECT_EQ(client.right - 60, button.left);
+  EXPECT_TRUE(IsWindowVisible(close));
 
   // The help mode's page comes from the catalog entry its names string
   // lists; the entry's name is the caption.
