@@ -24,6 +24,9 @@ using driver::WindowText;
 
 const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT {
+  kFileSave = 0xE103,
+  kToolSave = 25951,
+  kFirstSaved = 25860,
   kFormView = 21001,
   kGoTo = 3031,
   kOpenReferenceList = 25818,
@@ -136,6 +139,10 @@ class ReferenceDriverTest : public ::testing::Test {
   HWND Open(const char* name) {
     const std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
     if (!CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) return nullptr;
+    return OpenExisting(name);
+  }
+  HWND OpenExisting(const char* name) {
+    const std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
     std::string folder = TD_PROGRAM_EXE;
     folder = folder.substr(0, folder.rfind('\\'));
     std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + path + "\"";
@@ -166,9 +173,23 @@ class ReferenceDriverTest : public ::testing::Test {
     }
     return seen;
   }
+  // Ends the program, answering No to a question about saving.
+  void Quit(HWND frame) {
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 200 && WaitForSingleObject(pi_.hProcess, 100) == WAIT_TIMEOUT; ++i) {
+      HWND question = Find("#32770", nullptr);
+      if (question != nullptr && GetDlgItem(question, 1003) != nullptr)
+        PostMessageA(question, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(question, 1003)));
+    }
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 60000));
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    pi_ = {};
+  }
   // Opens the tool window at line 1a; its frame and its panel.
-  void OpenToolAtLine1a(HWND* frame, HWND* tool, HWND* panel) {
-    *frame = Open("REFTOOL.DAT");
+  void OpenToolAtLine1a(HWND* frame, HWND* tool, HWND* panel, const char* file = "REFTOOL.DAT", bool copy = true) {
+    *frame = copy ? Open(file) : OpenExisting(file);
     ASSERT_NE(nullptr, *frame) << "no form view";
     HWND view = ActiveView(*frame);
     ASSERT_NE(nullptr, view);
@@ -217,6 +238,26 @@ TEST_F(ReferenceDriverTest, TheToolWindowShowsTheFieldsHelpAndItsLineInTheInstru
   PostMessageA(tool, WM_CLOSE, 0, 0);
   for (int i = 0; i < 100 && IsWindow(tool); ++i) Sleep(100);
   EXPECT_FALSE(IsWindow(tool));
+}
+
+TEST_F(ReferenceDriverTest, ASavedPlaceSurvivesSavingAndReopeningTheReturn) {
+  HWND frame = nullptr, tool = nullptr, panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel, "REFSAVED.DAT"));
+  SendMessageA(panel, kToolShow, kType1120, 0);
+  ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  SendMessageA(tool, WM_COMMAND, kToolSave, 0);
+  PostMessageA(frame, WM_COMMAND, kFileSave, 0);
+  WaitForInputIdle(pi_.hProcess, 60000);
+  ASSERT_NO_FATAL_FAILURE(Quit(frame));
+
+  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel, "REFSAVED.DAT", false));
+  const std::string helpName = ProgramString(11262);
+  SendMessageA(panel, kToolShow, kModeHelp, 0);
+  ASSERT_EQ(helpName, WaitForCaption(tool, helpName));
+  // The first saved place is the instructions at line 1a.
+  SendMessageA(tool, WM_COMMAND, kFirstSaved, 0);
+  EXPECT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  Quit(frame);
 }
 
 // Held for the camera (framework/tests/screenshot.sh): the tool window over
