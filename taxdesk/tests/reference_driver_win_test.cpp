@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -26,6 +27,7 @@ const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT {
   kFileSave = 0xE103,
   kToolSave = 25951,
+  kLibraryPrint = 25823,
   kFirstSaved = 25860,
   kFormView = 21001,
   kGoTo = 3031,
@@ -102,6 +104,21 @@ HWND VisibleEditor(HWND under) {
 HWND ActiveChild(HWND frame) {
   HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
   return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
+// The printer's file once its size has stayed put for a second (at most a
+// minute); its size, or -1 when it never came.
+long WaitForPrint(const std::string& path) {
+  long last = -1;
+  int steady = 0;
+  for (int i = 0; i < 600 && steady < 10; ++i) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    const long size = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? long(data.nFileSizeLow) : -1;
+    steady = size > 0 && size == last ? steady + 1 : 0;
+    last = size;
+    Sleep(100);
+  }
+  return steady >= 10 ? last : -1;
 }
 
 class ReferenceDriverTest : public ::testing::Test {
@@ -257,6 +274,23 @@ TEST_F(ReferenceDriverTest, ASavedPlaceSurvivesSavingAndReopeningTheReturn) {
   // The first saved place is the instructions at line 1a.
   SendMessageA(tool, WM_COMMAND, kFirstSaved, 0);
   EXPECT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  Quit(frame);
+}
+
+// The library's print command prints the page shown on the test printer;
+// Ghostscript then reads it (reference_print.ps).
+TEST_F(ReferenceDriverTest, TheLibrarysPrintCommandPrintsItsPage) {
+  const char* out = std::getenv("TD_PRINTER_OUT");
+  if (out == nullptr) GTEST_SKIP() << "the test printer is not installed";
+  DeleteFileA(out);
+  HWND frame = nullptr, tool = nullptr, panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel, "REFPRINT.DAT"));
+  SendMessageA(panel, kToolShow, kType1120, 0);
+  ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  PostMessageA(tool, WM_COMMAND, kLibraryPrint, 0);
+  EXPECT_GT(WaitForPrint(out), 0) << "nothing was printed";
+  for (int i = 0; i < 300 && !IsWindowEnabled(frame); ++i) Sleep(100);
+  EXPECT_TRUE(CopyFileA(out, (std::string(TD_DRIVER_OUT) + "\\reference_print.ps").c_str(), FALSE));
   Quit(frame);
 }
 
