@@ -28,6 +28,11 @@ enum : UINT {
   kFileSave = 0xE103,
   kToolSave = 25951,
   kLibraryPrint = 25823,
+  kLibrarySearch = 25842,
+  kSearchQuery = 25612,
+  kSearchButton = 25615,
+  kSearchCount = 25614,
+  kSearchGoTo = 25617,
   kFirstSaved = 25860,
   kFormView = 21001,
   kGoTo = 3031,
@@ -218,6 +223,30 @@ class ReferenceDriverTest : public ::testing::Test {
     ASSERT_NE(nullptr, *panel);
   }
 
+  // The library's search window: the query searched, the first result gone
+  // to; the count line's text.
+  std::string SearchAndGoTo(HWND tool, const char* query) {
+    PostMessageA(tool, WM_COMMAND, kLibrarySearch, 0);
+    HWND search = WaitFor(nullptr, "Search the Library");
+    if (search == nullptr) return "(no search window)";
+    HWND edit = driver::FindControl(search, kSearchQuery);
+    HWND button = driver::FindControl(search, kSearchButton);
+    if (edit == nullptr || button == nullptr) return "(no query or Search)";
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(query));
+    SendMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(kSearchButton, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    std::string count;
+    for (int i = 0; i < 200 && count.empty(); ++i) {
+      HWND line = driver::FindControl(search, kSearchCount);
+      count = line ? WindowText(line) : "";
+      if (count.empty()) Sleep(100);
+    }
+    HWND goTo = driver::FindControl(search, kSearchGoTo);
+    if (goTo != nullptr)
+      PostMessageA(GetParent(goTo), WM_COMMAND, MAKEWPARAM(kSearchGoTo, BN_CLICKED), reinterpret_cast<LPARAM>(goTo));
+    WaitForInputIdle(pi_.hProcess, 10000);
+    return count;
+  }
+
   std::string ini_;
   PROCESS_INFORMATION pi_ = {};
 };
@@ -274,6 +303,21 @@ TEST_F(ReferenceDriverTest, ASavedPlaceSurvivesSavingAndReopeningTheReturn) {
   // The first saved place is the instructions at line 1a.
   SendMessageA(tool, WM_COMMAND, kFirstSaved, 0);
   EXPECT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  Quit(frame);
+}
+
+TEST_F(ReferenceDriverTest, TheLibrarysSearchFindsTopicsAndGoesToTheFirst) {
+  HWND frame = nullptr, tool = nullptr, panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel, "REFSEARCH.DAT"));
+  SendMessageA(panel, kToolShow, kType1120, 0);
+  ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  const std::string count = SearchAndGoTo(tool, "depreciation");
+  EXPECT_NE(std::string::npos, count.find("topics found")) << count;
+  // The first result's place becomes the caption.
+  std::string caption;
+  for (int i = 0; i < 100 && (caption = WindowText(tool)) == kLine1aLocation; ++i) Sleep(100);
+  EXPECT_NE(kLine1aLocation, caption);
+  EXPECT_NE(std::string::npos, caption.find("Instructions")) << caption;
   Quit(frame);
 }
 
