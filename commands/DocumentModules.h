@@ -16,6 +16,7 @@
 #include "ui/InstanceQuestionDialog.h"
 #include "app/PrintCommand.h"
 #include "foundation/ItemArray.h"
+#include "commands/ReferenceListModule.h"
 
 class CCmdUI;
 class CWnd;
@@ -302,18 +303,7 @@ private:
   uint16_t flag_ = 0;
 };
 
-// 14: the document's part of the reference list; its list window's state
-// starts cleared.
-class ReferenceListModule : public NamedCommandTarget {
-public:
-  explicit ReferenceListModule(ReturnFileDocument* document);
-  ReturnFileDocument* GetDocument() const { return document_; }
-  CWnd* GetListWindow() const { return listWindow_; }
-
-private:
-  ReturnFileDocument* document_;
-  CWnd* listWindow_ = nullptr;
-};
+// 14: ReferenceListModule (ReferenceListModule.h).
 
 // 15: its command opens dialog 24000; five empty rectangles, two zero
 // words and no window to start with.

@@ -484,9 +484,6 @@ OwnerCommandModule::~OwnerCommandModule() { delete companion_; }
 GuardedOwnerCommandModule::GuardedOwnerCommandModule(SecondModuleStrategy* companion, ReturnFileDocument* document)
     : OwnerCommandModule(companion, document, NameOf(DocumentModule::kGuardedOwnerCommand)) {}
 
-ReferenceListModule::ReferenceListModule(ReturnFileDocument* document)
-    : NamedCommandTarget(NameOf(DocumentModule::kReferenceList)), document_(document) {}
-
 FormChooserModule::FormChooserModule(ReturnFileDocument* document)
     : NamedCommandTarget(NameOf(DocumentModule::kFormChooser)), document_(document) {}
 

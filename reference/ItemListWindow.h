@@ -119,6 +119,8 @@ public:
   virtual void OpenSearch(CWnd* /*window*/) {}
   // The folder of the own saved-list file (ends with a backslash).
   virtual std::string GetDataFolder() const = 0;
+  // The window is being destroyed.
+  virtual void WindowClosed(CWnd* /*window*/) {}
 };
 
 class ItemListWindow;
@@ -278,6 +280,8 @@ public:
   FormInstance* GetCurrentCopy() const { return copy_; }
   const NameKey& GetCurrentField() const { return field_; }
   void SetScreenDpi(int dpi) { dpi_ = dpi; }
+  // The object deletes itself once its window is gone.
+  void SetAutoDelete(bool on) { autoDelete_ = on; }
 
   // Menu updates (public for the tests): fill the popup that holds the item.
   void FillSavedMenu(CMenu* menu);
@@ -286,6 +290,7 @@ public:
 
 protected:
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void PostNcDestroy() override;
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
@@ -345,8 +350,6 @@ private:
   HeadingSelector* selector_ = nullptr;
   TextViewPane* pane_ = nullptr;
   BaseDialog* wait_ = nullptr;
-  RECT lastRect_ = {0, 0, 0, 0};
-  bool haveLastRect_ = false;
   ButtonElement* close_ = nullptr;
   std::vector<ButtonElement*> buttons_;
   RECT margins_ = {0, 0, 0, 0};
@@ -360,6 +363,7 @@ private:
   int firstShow_ = 1;
   int dpi_ = 0;
   bool ownListRead_ = false;
+  bool autoDelete_ = false;
 };
 
 // The saved-references dialog: the names of the list's entries, Delete.
@@ -388,3 +392,10 @@ private:
 // The factory's maker of the tool window (not yet created).
 ItemListWindow* CreateReferenceListWindow(DocumentObject* document, FormDocument* forms,
                                           ReferenceToolModule* module);
+
+// The program's opening of the tool window: made, given the return's saved
+// references (entries without a name dropped; each change written back into
+// the return) and opened in its frame; the window deletes itself when it is
+// closed. Null when there is a window already or it could not be made.
+CWnd* OpenReferenceToolWindow(ReferenceToolModule* module, DocumentObject* document, FormDocument* forms,
+                              CWnd* owner);

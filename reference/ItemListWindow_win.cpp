@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "app/DocumentObject.h"
@@ -11,6 +13,7 @@
 #include "framework/Menu.h"
 #include "reference/LibrarySearchWindow.h"
 #include "reference/OwnSavedList.h"
+#include "reference/SavedReferences.h"
 #include "render/FormattedText.h"
 #include "render/PrintJob.h"
 #include "render/ResourceString.h"
@@ -37,6 +40,8 @@ const ModeInfo* FindMode(int mode) {
 }
 
 const char kHistorySeparator[] = " - ";
+// The close button's left edge, from the window's right edge.
+constexpr int kCloseRightInset = 60;
 const char kHomePrefix[] = "home:";
 constexpr int kHeadingLimit = 65;
 constexpr int kMenuShown = 10;
@@ -176,6 +181,50 @@ ItemListWindow* CreateReferenceListWindow(DocumentObject* document, FormDocument
   return new ItemListWindow(document, forms, module);
 }
 
+namespace {
+
+// The saved references of the return the open window shows.
+std::unique_ptr<SavedReferences>& OpenWindowSavedList() {
+  static std::unique_ptr<SavedReferences> saved;
+  return saved;
+}
+
+void SavedListChanged(void* context) { static_cast<SavedReferences*>(context)->Changed(); }
+
+}  // namespace
+
+CWnd* OpenReferenceToolWindow(ReferenceToolModule* module, DocumentObject* document, FormDocument* forms,
+                              CWnd* owner) {
+  ItemListWindow* window = CreateReferenceListWindow(document, forms, module);
+  if (window == nullptr) return nullptr;
+  std::unique_ptr<SavedReferences>& saved = OpenWindowSavedList();
+  saved.reset(forms ? new (std::nothrow) SavedReferences(forms) : nullptr);
+  if (saved) {
+    StatusCode status = kStatusOk;
+    NamedReferenceList* list = saved->GetList(status);
+    if (list) {
+      for (uint16_t i = saved->GetCount(); i-- > 0;) {
+        StatusCode entryStatus = kStatusOk;
+        NamedReference* entry = saved->GetAtStatus(entryStatus, i);
+        if (entry && entry->name.Length() == 0) saved->RemoveAt(i);
+      }
+      window->SetList(list, SavedListChanged, saved.get());
+    }
+  }
+  if (window->OpenInFrame(owner) == nullptr) {
+    if (::IsWindow(window->GetSafeHwnd())) window->DestroyWindow();
+    delete window;
+    return nullptr;
+  }
+  window->SetAutoDelete(true);
+  return window;
+}
+
+void ItemListWindow::PostNcDestroy() {
+  TemplatePanel::PostNcDestroy();
+  if (autoDelete_) delete this;
+}
+
 PanelFrame* ItemListWindow::CreateFrame(int) { return new (std::nothrow) ToolFrameWindow(this); }
 
 CFrameWnd* ItemListWindow::OpenInFrame(CWnd* owner) {
@@ -218,7 +267,9 @@ int ItemListWindow::OnCreate(LPCREATESTRUCT cs) {
     if (menu_ && menu_->m_hMenu) ::SetMenu(frame->m_hWnd, menu_->m_hMenu);
   close_ = new ButtonElement(BitmapKey(25858), kCellFace);
   ResourceString closeText(25812);
-  RECT r = {500, 4, 530, 24};
+  RECT client;
+  GetClientRect(&client);
+  RECT r = {client.right - kCloseRightInset, 4, client.right - kCloseRightInset + 30, 24};
   if (!close_->Create(closeText.Text(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, r, this,
                       kChildCloseButton)) {
     delete close_;
@@ -279,19 +330,15 @@ RECT ItemListWindow::GetContentRect() const {
 
 void ItemListWindow::OnSize(UINT type, int cx, int cy) {
   TemplatePanel::OnSize(type, cx, cy);
-  RECT window;
-  GetWindowRect(&window);
-  if (haveLastRect_ && close_ && close_->m_hWnd) {
-    int dx = (window.right - window.left) - (lastRect_.right - lastRect_.left);
-    if (dx) {
-      RECT b;
-      close_->GetWindowRect(&b);
-      ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&b), 2);
-      close_->SetWindowPos(nullptr, b.left + dx, b.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+  // The close button keeps its distance from the right edge, whatever size
+  // the window had when it was made.
+  if (close_ && close_->m_hWnd && cx > 0) {
+    RECT b;
+    close_->GetWindowRect(&b);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&b), 2);
+    const int x = cx - kCloseRightInset;
+    if (x != b.left) close_->SetWindowPos(nullptr, x, b.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  lastRect_ = window;
-  haveLastRect_ = true;
   RECT content = GetContentRect();
   if (content.right <= content.left || content.bottom <= content.top) return;
   for (CWnd* child : {static_cast<CWnd*>(viewer_), static_cast<CWnd*>(pane_)}) {
@@ -311,6 +358,7 @@ void ItemListWindow::OnSize(UINT type, int cx, int cy) {
 }
 
 void ItemListWindow::OnDestroy() {
+  if (module_) module_->WindowClosed(this);
   SaveOwnList();
   CloseWait();
   if (viewer_) {

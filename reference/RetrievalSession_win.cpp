@@ -163,13 +163,15 @@ StatusCode RetrievalSession::GetStartReference(ReferenceItem& reference) {
 
 StatusCode RetrievalSession::FillReferenceFromIndex(ReferenceItem& reference, LONG key) {
   reference.collection = static_cast<uint32_t>(collection_);
-  reference.itemIndex = key;
+  // The key is an index or an item's name; the reference keeps the index.
   char buffer[256] = {};
-  if (RetrievalEngine::GetInfo(collection_, 102, key, buffer) < 0) return kStatusGeneralFailure;
+  const LONG index = RetrievalEngine::GetInfo(collection_, 104, key, buffer);
+  if (index < 0) return kStatusGeneralFailure;
+  reference.itemIndex = index;
   buffer[255] = 0;
   StatusCode st = reference.title.AssignText(buffer);
   if (st) return st;
-  LONG handle = RetrievalEngine::GetItemHandle(collection_, key);
+  LONG handle = RetrievalEngine::GetItemHandle(collection_, index);
   reference.position = static_cast<uint32_t>(handle);
   if (handle != -1) reference.itemHandle = static_cast<uint32_t>(handle);
   return kStatusOk;

@@ -9,6 +9,7 @@
 #include "app/ProgramApp.h"
 #include "app/ProgramDocument.h"
 #include "commands/NavigationModule.h"
+#include "commands/ReferenceListModule.h"
 #include "document/NavigationState.h"
 #include "workspace/ItemListPageMaker.h"
 #include "workspace/WorkspaceFactory.h"
@@ -128,5 +129,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   SetFieldStatusTextSource(StatusTextOfShell);
   SetTaxYearSource(TaxYearOfEngine);
   SetUserStoreHook(ActivateReturnOf);
+  ReferenceListModule::SetWindowMaker(OpenReferenceToolWindow);
   return AfxWinMain(instance, previous, commandLine, show);
 }

@@ -396,12 +396,27 @@ TEST_F(ToolTest, WideningMovesTheCloseButtonAndTheSelectorWithTheRightEdge) {
   ButtonElement* close = window_->GetCloseButton();
   ASSERT_NE(close, nullptr);
   close->GetWindowRect(&before);
+  // Inside the window, 60 pixels from its right edge.
+  RECT client, inside = before;
+  window_->GetClientRect(&client);
+  ::MapWindowPoints(nullptr, window_->m_hWnd, reinterpret_cast<POINT*>(&inside), 2);
+  EXPECT_EQ(client.right - 60, inside.left);
+  EXPECT_EQ(4, inside.top);
   frame_->GetWindowRect(&frame);
   frame_->SetWindowPos(nullptr, 0, 0, frame.right - frame.left + 40, frame.bottom - frame.top,
                        SWP_NOMOVE | SWP_NOZORDER);
   close->GetWindowRect(&after);
   EXPECT_EQ(after.left - before.left, 40);
   EXPECT_EQ(after.right - after.left, before.right - before.left);
+  // Made in a window of another size, it still lands inside.
+  Close();
+  window_ = CreateReferenceListWindow(nullptr, nullptr, &module_);
+  ASSERT_NE(window_, nullptr);
+  ASSERT_TRUE(window_->Create(nullptr, "tool", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 300), &main_, 0xE900));
+  window_->MoveWindow(0, 0, 300, 200, TRUE);
+  window_->GetCloseButton()->GetWindowRect(&after);
+  ::MapWindowPoints(nullptr, window_->m_hWnd, reinterpret_cast<POINT*>(&after), 2);
+  EXPECT_EQ(240, after.left);
   RECT content = window_->GetContentRect();
   EXPECT_EQ(content.left, 1);
   EXPECT_EQ(content.top, 31);

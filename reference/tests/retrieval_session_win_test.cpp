@@ -133,6 +133,11 @@ TEST(RetrievalSession, OpensTheShippedCollectionWithItsLists) {
   ASSERT_EQ(source.FindReference(byName, LONG(reinterpret_cast<INT_PTR>("start"))), kStatusOk);
   EXPECT_EQ(byName.position, start.position);
   EXPECT_GT(byName.title.Length(), 0);
+  // A reference found by name keeps the item's index, not the name's address.
+  ReferenceItem byIndex;
+  ASSERT_EQ(source.FindReference(byIndex, byName.itemIndex), kStatusOk);
+  EXPECT_EQ(byIndex.position, byName.position);
+  EXPECT_LT(byName.itemIndex, 0x10000);
   ReferenceItem none;
   EXPECT_EQ(source.FindReference(none, LONG(reinterpret_cast<INT_PTR>("no such item"))), kStatusGeneralFailure);
 

@@ -488,8 +488,13 @@ TEST_F(FormLibraryTest, KeyedTextLists) {
   EXPECT_EQ(lookup.FindList(), kStatusResMissing);
   LinkedList titles;
   EXPECT_EQ(lookup.CollectTitles(titles), 0);
-  EXPECT_EQ(titles.Count(), 2);
+  // The two lists above, the reference items and the 1120 field map.
+  EXPECT_EQ(titles.Count(), 4);
   titles.DeleteAll();
+  title.AssignText("1120");
+  lookup.SetText(title);
+  EXPECT_EQ(lookup.GetText(lib, 1, t), 0);
+  EXPECT_EQ(Text(t), "F1120 L1A i1120.l1a");
 }
 
 TEST_F(FormLibraryTest, FieldLinksOfTheLinkedLibrary) {

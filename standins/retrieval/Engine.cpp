@@ -228,6 +228,12 @@ LONG RETAPI RetGetInfo(LONG collection, LONG code, LONG arg, LPSTR buffer) {
       CopyCut(t, buffer, 256);
       return LONG(std::min<size_t>(t.size(), 255));
     }
+    case 104: {  // an item by index or name: its title, and its index returned
+      int32_t index = IndexOfKey(c->col, arg);
+      if (index < 0) return -1;
+      CopyCut(c->col.item(uint32_t(index)).title, buffer, 256);
+      return LONG(index);
+    }
     case 103: {  // an item by id: its title, and its index returned
       int32_t index = c->col.IndexOfId(uint32_t(arg));
       if (index < 0) return -1;

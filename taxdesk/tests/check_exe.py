@@ -2,7 +2,7 @@
 """Checks taxdesk.exe from outside with pefile: a 32-bit GUI program whose
 resources hold the menus, accelerators, toolbar, icons, pictures, style
 table, sound, dialogs and texts the shell loads, and whose imports are
-system DLLs only.
+system DLLs and the retrieval engine beside the program.
 
     check_exe.py PATH/taxdesk.exe
 """
@@ -16,7 +16,10 @@ ALLOWED_IMPORTS = {
     "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
     "shell32.dll", "user32.dll", "winspool.drv", "winmm.dll", "ole32.dll", "oleaut32.dll",
     "version.dll", "shlwapi.dll", "uuid.dll", "ws2_32.dll", "imm32.dll", "msimg32.dll",
+    "msvfw32.dll",
 }
+# DLLs of the program's own folder that it import-links.
+PROGRAM_IMPORTS = {"reteng32.dll"}
 
 
 def resources(pe):
@@ -76,10 +79,14 @@ def main(path):
     for i in [10630, 10631, 10542, 10543]:
         if "%1" not in texts.get(i, ""):
             problems.append("text %d has no placeholder" % i)
+    imported = set()
     for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
         name = entry.dll.decode().lower()
-        if name not in ALLOWED_IMPORTS and not name.startswith("api-ms-win-"):
+        imported.add(name)
+        if name not in ALLOWED_IMPORTS | PROGRAM_IMPORTS and not name.startswith("api-ms-win-"):
             problems.append("imports %s" % name)
+    for name in sorted(PROGRAM_IMPORTS - imported):
+        problems.append("does not import %s" % name)
     for p in problems:
         print(p)
     return 1 if problems else 0

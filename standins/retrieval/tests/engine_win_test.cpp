@@ -97,6 +97,13 @@ TEST_F(EngineTest, CollectionInfoAndItems) {
   EXPECT_STREQ(buf, "Line 1a. Gross receipts");
   EXPECT_EQ(RetrievalEngine::GetInfo(c_, 102, LONG(reinterpret_cast<INT_PTR>("nothing")), buf), -1);
   EXPECT_EQ(RetrievalEngine::GetInfo(c_, 77, 0, buf), -1);
+  // An item by index or name: title and index.
+  EXPECT_EQ(RetrievalEngine::GetInfo(c_, 104, 2, buf), 2);
+  EXPECT_STREQ(buf, "Line 1b. Returns");
+  EXPECT_EQ(RetrievalEngine::GetInfo(c_, 104, LONG(reinterpret_cast<INT_PTR>("L1A")), buf), 1);
+  EXPECT_STREQ(buf, "Line 1a. Gross receipts");
+  EXPECT_EQ(RetrievalEngine::GetInfo(c_, 104, LONG(reinterpret_cast<INT_PTR>("nothing")), buf), -1);
+  EXPECT_EQ(RetrievalEngine::GetInfo(c_, 104, 9999, buf), -1);
   // An item by id: title and index.
   EXPECT_EQ(RetrievalEngine::GetInfo(c_, 103, LONG(ret::ItemIdOfName("l1b")), buf), 2);
   EXPECT_STREQ(buf, "Line 1b. Returns");

@@ -1,0 +1,105 @@
+#pragma once
+// Win32 only. The document's reference-list module (the fourteenth): the
+// reference item types the active return's form library offers, the data
+// file of each type, the menu of the types, and the single reference tool
+// window, which it opens through the maker the program registers (the
+// window lives with the library viewer). It is the module the tool window
+// asks for its help pages, types, files and the item of the current field.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/NamedCommandTarget.h"
+#include "commands/ReferenceListModuleTypes.h"
+#include "foundation/Status.h"
+#include "reference/ItemListWindow.h"
+
+class CCmdUI;
+class CWnd;
+class DocumentObject;
+class FormDocument;
+class ReturnFileDocument;
+
+enum : UINT {
+  kCmdOpenReferenceList = 25818,
+  kCmdItemTypeFirst = 25890,
+  kCmdItemTypeEnd = 25910,  // exclusive
+};
+enum : uint16_t {
+  kIdsItemFolder = 25792,
+  kIdsItemExtension = 25793,
+  kItemFilePrompt = 25703,
+};
+
+// The help page of a field: its text as the heading, its note below.
+class FieldHelpProvider : public ItemContentProvider {
+public:
+  StatusCode GetContent(FormInstance* copy, const NameKey& field, FormattedText* text, uint16_t* position) override;
+};
+
+class ReferenceListModule : public NamedCommandTarget, public ReferenceToolModule {
+public:
+  // Makes and opens the tool window in its frame for the module over the
+  // document's active return; null when it could not.
+  using WindowMaker = CWnd* (*)(ReferenceToolModule* module, DocumentObject* document, FormDocument* forms,
+                                CWnd* owner);
+  static void SetWindowMaker(WindowMaker maker);
+  static WindowMaker GetWindowMaker();
+
+  explicit ReferenceListModule(ReturnFileDocument* document);
+  ~ReferenceListModule() override;
+  ReturnFileDocument* GetDocument() const { return document_; }
+  CWnd* GetListWindow() const { return listWindow_; }
+  // The window tells the module it is gone.
+  void WindowClosed(CWnd* window) override;
+
+  // Rebinds the type table to the return (null: none offered).
+  StatusCode OnReturnChanged(FormDocument* forms);
+  const ItemTypeTable& GetTypeTable();
+  int HasNoTypes();
+
+  // Data folder + "ref\" + the type's text + ".rcl".
+  StatusCode BuildItemFileName(uint16_t type, TextString& out) override;
+  int FindItemFile(uint16_t type, int prompt) override;
+  int FindItemFile(uint16_t type, CWnd* owner, int prompt);
+  int FindItemFileByText(const char* text, CWnd* owner, int prompt);
+
+  // The tool window's questions.
+  int TakeUse() override;
+  void ReleaseUse() override;
+  int GetUseCount() const { return uses_; }
+  ItemContentProvider* FindListedItem(uint16_t namesId, TextString* name) override;
+  int GetTypeCount() const override { return kItemTypeLimit; }
+  uint16_t GetTypeAt(int index) const override { return types_.GetEntry(index); }
+  uint16_t NormalizeType(uint16_t type) const override { return ItemTypeTable::Normalize(type); }
+  StatusCode GetContextItemName(uint16_t type, FormInstance* copy, const NameKey& field, TextString& out) override;
+  std::string GetDataFolder() const override;
+
+  // The module's commands (public for the tests).
+  afx_msg void OnOpenListWindow();
+  afx_msg void OnOpenItemType(UINT id);
+  afx_msg void OnUpdateItemTypes(CCmdUI* ui);
+  afx_msg void OnUpdateOpenListWindow(CCmdUI* ui);
+
+  // The text of a type id (its string-table text).
+  static std::string TypeText(uint16_t id);
+
+protected:
+  DECLARE_MESSAGE_MAP()
+
+private:
+  void Rebind();
+  FormDocument* ActiveReturn() const;
+  // Message 3039 to the open window: the return's current copy and field.
+  void SendCurrentPlace();
+
+  ReturnFileDocument* document_;
+  CWnd* listWindow_ = nullptr;
+  FormDocument* boundReturn_ = nullptr;
+  bool bound_ = false;
+  ItemTypeTable types_;
+  FieldHelpProvider help_;
+  int uses_ = 0;
+};

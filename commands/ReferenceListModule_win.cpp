@@ -1,0 +1,253 @@
+#include "commands/ReferenceListModule.h"
+
+#include <string>
+#include <vector>
+
+#include "app/AppBase.h"
+#include "app/MediaFile.h"
+#include "app/ReturnFileDocument.h"
+#include "commands/CommandNames.h"
+#include "document/FormDocument.h"
+#include "document/FormInstance.h"
+#include "document/FormShape.h"
+#include "document/ResourceForms.h"
+#include "framework/Afx.h"
+#include "framework/Menu.h"
+#include "render/FormattedText.h"
+#include "render/ResourceString.h"
+#include "resources/FormDefinition.h"
+
+namespace {
+
+ReferenceListModule::WindowMaker gMaker = nullptr;
+
+std::string Escaped(const char* text) {
+  std::string out;
+  for (const char* p = text; p && *p; ++p) {
+    if (*p == '<') out += "&lt;";
+    else if (*p == '>') out += "&gt;";
+    else if (*p == '&') out += "&amp;";
+    else out += *p;
+  }
+  return out;
+}
+
+std::string FieldName(const NameKey& field) {
+  char name[16] = "";
+  field.ToText(name);
+  return name;
+}
+
+}  // namespace
+
+StatusCode FieldHelpProvider::GetContent(FormInstance* copy, const NameKey& field, FormattedText* text,
+                                         uint16_t* position) {
+  if (position) *position = 0;
+  if (copy == nullptr || text == nullptr) return 11312;
+  auto* shape = dynamic_cast<DefinitionShape*>(copy->GetDefinition());
+  if (shape == nullptr || shape->Definition() == nullptr) return 11312;
+  FormDefinition* form = shape->Definition();
+  TextString title;
+  if (form->GetFieldTextByName(field, title) != kStatusOk || title.Length() == 0) return 11312;
+  std::string markup = "<b>" + Escaped(title.Text()) + "</b>";
+  TextString note;
+  if (form->GetFieldNoteByName(field, note) == kStatusOk && note.Length() != 0)
+    markup += "<p>" + Escaped(note.Text());
+  return ParseMarkup(markup.c_str(), text);
+}
+
+void ReferenceListModule::SetWindowMaker(WindowMaker maker) { gMaker = maker; }
+ReferenceListModule::WindowMaker ReferenceListModule::GetWindowMaker() { return gMaker; }
+
+BEGIN_MESSAGE_MAP(ReferenceListModule, CCmdTarget)
+  ON_COMMAND(kCmdOpenReferenceList, OnOpenListWindow)
+  ON_UPDATE_COMMAND_UI(kCmdOpenReferenceList, OnUpdateOpenListWindow)
+  ON_COMMAND_RANGE(kCmdItemTypeFirst, kCmdItemTypeEnd - 1, OnOpenItemType)
+  ON_UPDATE_COMMAND_UI(kCmdItemTypeFirst, OnUpdateItemTypes)
+END_MESSAGE_MAP()
+
+ReferenceListModule::ReferenceListModule(ReturnFileDocument* document)
+    : NamedCommandTarget(DocumentModuleName(DocumentModule::kReferenceList)), document_(document) {}
+
+ReferenceListModule::~ReferenceListModule() {
+  if (listWindow_ && ::IsWindow(listWindow_->GetSafeHwnd())) {
+    CWnd* frame = listWindow_->GetParentFrame();
+    if (frame && ::IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
+  }
+}
+
+void ReferenceListModule::WindowClosed(CWnd* window) {
+  if (window == listWindow_) listWindow_ = nullptr;
+}
+
+std::string ReferenceListModule::TypeText(uint16_t id) {
+  ResourceString text(id);
+  return text.Text() ? text.Text() : "";
+}
+
+FormDocument* ReferenceListModule::ActiveReturn() const {
+  return document_ ? document_->GetActiveReturn() : nullptr;
+}
+
+StatusCode ReferenceListModule::OnReturnChanged(FormDocument* forms) {
+  types_.Clear();
+  types_.Load({}, TypeText);
+  boundReturn_ = forms;
+  bound_ = true;
+  if (forms == nullptr) return kStatusOk;
+  std::vector<std::string> names;
+  const StatusCode status = ReadKeyedTextList(forms->GetFormLibrary(), kReferenceItemsListTitle, names);
+  if (status != kStatusOk && status != kStatusNoSuchList) return status;
+  types_.Load(names, TypeText);
+  return kStatusOk;
+}
+
+void ReferenceListModule::Rebind() {
+  FormDocument* active = ActiveReturn();
+  if (!bound_ || active != boundReturn_) OnReturnChanged(active);
+}
+
+const ItemTypeTable& ReferenceListModule::GetTypeTable() {
+  Rebind();
+  return types_;
+}
+
+int ReferenceListModule::HasNoTypes() { return GetTypeTable().HasNoTypes(); }
+
+std::string ReferenceListModule::GetDataFolder() const {
+  CString folder = AppBase::GetProgramFolder();
+  return static_cast<const char*>(folder);
+}
+
+StatusCode ReferenceListModule::BuildItemFileName(uint16_t type, TextString& out) {
+  const std::string text = TypeText(type);
+  if (text.empty()) return 10250;
+  const std::string name = GetDataFolder() + TypeText(kIdsItemFolder) + text + TypeText(kIdsItemExtension);
+  return out.AssignText(name.c_str());
+}
+
+int ReferenceListModule::FindItemFile(uint16_t type, int prompt) {
+  return FindItemFile(type, AfxGetMainWnd(), prompt);
+}
+
+int ReferenceListModule::FindItemFile(uint16_t type, CWnd* owner, int prompt) {
+  TextString name;
+  if (BuildItemFileName(type, name) != kStatusOk) return 0;
+  char drive[4] = "";
+  StatusCode status = kStatusOk;
+  MediaFileLocator locate(drive, &status, name.Text(), kItemFilePrompt, owner, prompt);
+  return status == kStatusOk ? 1 : 0;
+}
+
+int ReferenceListModule::FindItemFileByText(const char* text, CWnd* owner, int prompt) {
+  const uint16_t type = ItemTypeTable::FindByText(text, TypeText);
+  return type ? FindItemFile(type, owner, prompt) : 0;
+}
+
+int ReferenceListModule::TakeUse() { return ++uses_; }
+void ReferenceListModule::ReleaseUse() {
+  if (uses_ > 0) --uses_;
+}
+
+// One page maker serves every mode: the field's text and note.
+ItemContentProvider* ReferenceListModule::FindListedItem(uint16_t namesId, TextString* name) {
+  if (name) name->AssignText(TypeText(namesId).c_str());
+  return &help_;
+}
+
+void ReferenceListModule::SendCurrentPlace() {
+  FormDocument* forms = ActiveReturn();
+  if (listWindow_ == nullptr || !::IsWindow(listWindow_->GetSafeHwnd()) || forms == nullptr) return;
+  FormInstance* copy = nullptr;
+  uint16_t field = 0, sub = 0;
+  if (forms->GetCurrentPosition(&copy, &field, &sub) != kStatusOk || copy == nullptr ||
+      copy->GetDefinition() == nullptr)
+    return;
+  const FieldEntry* entry = copy->GetDefinition()->Entry(field);
+  if (entry == nullptr) return;
+  ItemListPlace place = {copy, entry->name};
+  listWindow_->SendMessage(kMsgToolSetField, 0, reinterpret_cast<LPARAM>(&place));
+}
+
+StatusCode ReferenceListModule::GetContextItemName(uint16_t type, FormInstance* copy, const NameKey& field,
+                                                   TextString& out) {
+  out.AssignText("");
+  if (copy == nullptr || copy->GetDefinition() == nullptr) return kStatusOk;
+  const std::string fieldName = FieldName(field);
+  if (fieldName.empty()) return kStatusOk;
+  FormDocument* forms = copy->GetDocument() ? copy->GetDocument() : ActiveReturn();
+  if (forms == nullptr) return kStatusOk;
+  std::vector<std::string> rows;
+  const std::string title = TypeText(ItemTypeTable::Normalize(type));
+  if (ReadKeyedTextList(forms->GetFormLibrary(), title.c_str(), rows) != kStatusOk) return kStatusOk;
+  const std::string form = FieldName(copy->GetDefinition()->FormName());
+  return out.AssignText(FindFieldItem(rows, form.c_str(), fieldName.c_str()).c_str());
+}
+
+void ReferenceListModule::OnOpenListWindow() {
+  if (listWindow_ && ::IsWindow(listWindow_->GetSafeHwnd())) {
+    CWnd* frame = listWindow_->GetParentFrame();
+    if (frame) frame->BringWindowToTop();
+    SendCurrentPlace();
+    return;
+  }
+  listWindow_ = nullptr;
+  if (document_ == nullptr || gMaker == nullptr) return;
+  AfxGetApp()->DoWaitCursor(1);
+  Rebind();
+  listWindow_ = gMaker(this, document_, ActiveReturn(), AfxGetMainWnd());
+  SendCurrentPlace();
+  AfxGetApp()->DoWaitCursor(-1);
+}
+
+void ReferenceListModule::OnUpdateOpenListWindow(CCmdUI* ui) {
+  ui->Enable(document_ != nullptr && gMaker != nullptr && ActiveReturn() != nullptr);
+}
+
+void ReferenceListModule::OnOpenItemType(UINT id) {
+  const uint16_t type = GetTypeTable().GetEntry(static_cast<int>(id - kCmdItemTypeFirst));
+  if (type == 0 || !FindItemFile(type, AfxGetMainWnd(), 1)) return;
+  OnOpenListWindow();
+  if (listWindow_ && ::IsWindow(listWindow_->GetSafeHwnd()))
+    listWindow_->SendMessage(kMsgToolShow, type, 0);
+}
+
+void ReferenceListModule::OnUpdateItemTypes(CCmdUI* ui) {
+  const ItemTypeTable& table = GetTypeTable();
+  CMenu* menu = ui->m_pMenu;
+  if (table.GetEntry(0) != 0) {
+    if (menu) {
+      char text[128] = "";
+      menu->GetMenuString(kCmdItemTypeFirst, text, sizeof text, MF_BYCOMMAND);
+      if (text[0] == '.') {
+        for (int i = 0; i < kItemTypeSlots && table.GetEntry(i) != 0; ++i) {
+          const std::string label = TypeText(static_cast<uint16_t>(
+              ItemTypeTable::Normalize(table.GetEntry(i)) + kItemTypeMenuTextOffset));
+          if (i == 0) {
+            ui->SetText(label.c_str());
+          } else {
+            // Before the previous entry: the menu lists the types from the lowest id up.
+            menu->InsertMenu(kCmdItemTypeFirst + i - 1, MF_BYCOMMAND | MF_STRING, kCmdItemTypeFirst + i, label.c_str());
+          }
+        }
+        ui->m_nIndexMax = menu->GetMenuItemCount();
+      }
+      for (UINT id = kCmdItemTypeFirst + 1; id < kCmdItemTypeEnd; ++id)
+        menu->EnableMenuItem(id, MF_BYCOMMAND | MF_ENABLED);
+    }
+    ui->Enable(!table.HasNoTypes());
+    return;
+  }
+  if (menu == nullptr) {
+    ui->Enable(FALSE);
+    return;
+  }
+  const UINT count = menu->GetMenuItemCount();
+  for (UINT pos = 0; pos < count; ++pos) {
+    if (menu->GetMenuItemID(static_cast<int>(pos)) != kCmdItemTypeFirst) continue;
+    if (pos + 1 < count && menu->GetMenuItemID(static_cast<int>(pos + 1)) == 0) menu->DeleteMenu(pos + 1, MF_BYPOSITION);
+    menu->DeleteMenu(pos, MF_BYPOSITION);
+    ui->m_nIndexMax = menu->GetMenuItemCount();
+    break;
+  }
+}

@@ -1,0 +1,359 @@
+// Starts the real taxdesk.exe on a copy of the sample 1120 and opens the
+// reference tool window from outside: the reference-list module's command
+// opens it in its frame at the current field (line 1a); the help mode shows
+// that field's page under its catalog entry's name, and the 1120
+// instructions open at the line's topic, whose location becomes the caption.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/ShellIds.h"
+#include "framework/ResourceIds.h"
+#include "taxdesk/tests/DriverWindows.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+using driver::ClassOf;
+using driver::WindowText;
+
+const char kFrameClass[] = "TaxdeskFrame";
+enum : UINT {
+  kFileSave = 0xE103,
+  kToolSave = 25951,
+  kLibraryPrint = 25823,
+  kLibrarySearch = 25842,
+  kSearchQuery = 25612,
+  kSearchButton = 25615,
+  kSearchCount = 25614,
+  kSearchGoTo = 25617,
+  kFirstSaved = 25860,
+  kFormView = 21001,
+  kGoTo = 3031,
+  kOpenReferenceList = 25818,
+  kToolShow = 3040,
+  kToolPane = 0xE900,
+};
+// Form 1120's line 1a, by its order in the form sources.
+constexpr WPARAM kFieldL1A = 10;
+constexpr WPARAM kModeHelp = 1, kType1120 = 25750;
+
+// The instructions' topic of line 1a, by its location in the collection.
+const char kLine1aLocation[] =
+    "Instructions for Form 1120, page 1 (2024) > Income > Line 1a. Gross receipts or sales";
+
+std::string ProgramString(UINT id) {
+  HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  char text[256] = "";
+  if (program != nullptr) {
+    LoadStringA(program, id, text, sizeof text);
+    FreeLibrary(program);
+  }
+  std::string out;
+  for (const char* p = text; *p; ++p)
+    if (*p != '&') out += *p;
+  return out;
+}
+
+std::string IniPath() {
+  HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  char name[256] = "";
+  if (program != nullptr) {
+    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(program);
+  }
+  char folder[MAX_PATH];
+  GetWindowsDirectoryA(folder, sizeof folder);
+  return std::string(folder) + "\\" + name;
+}
+
+struct Search {
+  DWORD pid;
+  const char* className;  // null: any class but the program's frame
+  const char* title;      // null: any
+  HWND found;
+};
+
+BOOL CALLBACK FindTop(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != s->pid || !IsWindowVisible(w)) return TRUE;
+  const std::string cls = ClassOf(w);
+  if (s->className ? cls != s->className : cls == kFrameClass) return TRUE;
+  if (s->title && WindowText(w) != s->title) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+BOOL CALLBACK FindEdit(HWND w, LPARAM lParam) {
+  if (IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), "Edit") == 0) {
+    *reinterpret_cast<HWND*>(lParam) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND VisibleEditor(HWND under) {
+  HWND found = nullptr;
+  EnumChildWindows(under, FindEdit, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND ActiveChild(HWND frame) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
+// The printer's file once its size has stayed put for a second (at most a
+// minute); its size, or -1 when it never came.
+long WaitForPrint(const std::string& path) {
+  long last = -1;
+  int steady = 0;
+  for (int i = 0; i < 600 && steady < 10; ++i) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    const long size = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? long(data.nFileSizeLow) : -1;
+    steady = size > 0 && size == last ? steady + 1 : 0;
+    last = size;
+    Sleep(100);
+  }
+  return steady >= 10 ? last : -1;
+}
+
+class ReferenceDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    ini_ = IniPath();
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+      pi_ = {};
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
+    DeleteFileA(ini_.c_str());
+  }
+  HWND Find(const char* className, const char* title) {
+    Search s = {pi_.dwProcessId, className, title, nullptr};
+    EnumWindows(FindTop, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+  }
+  HWND WaitFor(const char* className, const char* title) {
+    for (int i = 0; i < 300; ++i) {
+      if (HWND w = Find(className, title)) return w;
+      if (WaitForSingleObject(pi_.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+  }
+  // Starts the program on a copy of the sample and answers its frame once
+  // the form view is up.
+  HWND Open(const char* name) {
+    const std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
+    if (!CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) return nullptr;
+    return OpenExisting(name);
+  }
+  HWND OpenExisting(const char* name) {
+    const std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
+    std::string folder = TD_PROGRAM_EXE;
+    folder = folder.substr(0, folder.rfind('\\'));
+    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + path + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    if (!CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
+      return nullptr;
+    HWND frame = WaitFor(kFrameClass, nullptr);
+    if (frame == nullptr) return nullptr;
+    WaitForInputIdle(pi_.hProcess, 60000);
+    PostMessageA(frame, WM_COMMAND, kFormView, 0);
+    for (int i = 0; i < 600 && VisibleEditor(frame) == nullptr; ++i) Sleep(100);
+    return VisibleEditor(frame) != nullptr ? frame : nullptr;
+  }
+  HWND ActiveView(HWND frame) {
+    HWND child = ActiveChild(frame);
+    HWND editor = child != nullptr ? VisibleEditor(child) : nullptr;
+    return editor != nullptr ? GetParent(editor) : nullptr;
+  }
+  // Polls the window's caption until it reads the text; the last seen.
+  std::string WaitForCaption(HWND w, const std::string& text) {
+    std::string seen;
+    for (int i = 0; i < 200; ++i) {
+      seen = WindowText(w);
+      if (seen == text) break;
+      WaitForInputIdle(pi_.hProcess, 1000);
+      Sleep(100);
+    }
+    return seen;
+  }
+  // Ends the program, answering No to a question about saving.
+  void Quit(HWND frame) {
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 200 && WaitForSingleObject(pi_.hProcess, 100) == WAIT_TIMEOUT; ++i) {
+      HWND question = Find("#32770", nullptr);
+      if (question != nullptr && GetDlgItem(question, 1003) != nullptr)
+        PostMessageA(question, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(question, 1003)));
+    }
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 60000));
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    pi_ = {};
+  }
+  // Opens the tool window at line 1a; its frame and its panel.
+  void OpenToolAtLine1a(HWND* frame, HWND* tool, HWND* panel, const char* file = "REFTOOL.DAT", bool copy = true) {
+    *frame = copy ? Open(file) : OpenExisting(file);
+    ASSERT_NE(nullptr, *frame) << "no form view";
+    HWND view = ActiveView(*frame);
+    ASSERT_NE(nullptr, view);
+    SendMessageA(view, kGoTo, kFieldL1A, 0);
+    PostMessageA(*frame, WM_COMMAND, kOpenReferenceList, 0);
+    *tool = WaitFor(nullptr, "Reference");
+    ASSERT_NE(nullptr, *tool) << "the reference window did not open";
+    *panel = GetDlgItem(*tool, kToolPane);
+    ASSERT_NE(nullptr, *panel);
+  }
+
+  // The library's search window: the query searched, the first result gone
+  // to; the count line's text.
+  std::string SearchAndGoTo(HWND tool, const char* query) {
+    PostMessageA(tool, WM_COMMAND, kLibrarySearch, 0);
+    HWND search = WaitFor(nullptr, "Search the Library");
+    if (search == nullptr) return "(no search window)";
+    HWND edit = driver::FindControl(search, kSearchQuery);
+    HWND button = driver::FindControl(search, kSearchButton);
+    if (edit == nullptr || button == nullptr) return "(no query or Search)";
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(query));
+    SendMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(kSearchButton, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    std::string count;
+    for (int i = 0; i < 200 && count.empty(); ++i) {
+      HWND line = driver::FindControl(search, kSearchCount);
+      count = line ? WindowText(line) : "";
+      if (count.empty()) Sleep(100);
+    }
+    HWND goTo = driver::FindControl(search, kSearchGoTo);
+    if (goTo != nullptr)
+      PostMessageA(GetParent(goTo), WM_COMMAND, MAKEWPARAM(kSearchGoTo, BN_CLICKED), reinterpret_cast<LPARAM>(goTo));
+    WaitForInputIdle(pi_.hProcess, 10000);
+    return count;
+  }
+
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+};
+
+TEST_F(ReferenceDriverTest, TheToolWindowShowsTheFieldsHelpAndItsLineInTheInstructions) {
+  HWND frame = nullptr, tool = nullptr, panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel));
+  EXPECT_EQ(GetWindow(tool, GW_OWNER), frame) << "the frame belongs to the program's window";
+  // The close button lies inside the window, at its right edge.
+  HWND close = GetDlgItem(panel, 25911);
+  ASSERT_NE(nullptr, close);
+  RECT button = {}, client = {};
+  GetWindowRect(close, &button);
+  MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&button), 2);
+  GetClientRect(panel, &client);
+  EXPECT_EQ(client.right - 60, button.left);
+  EXPECT_TRUE(IsWindowVisible(close));
+
+  // The help mode's page comes from the catalog entry its names string
+  // lists; the entry's name is the caption.
+  const std::string helpName = ProgramString(11262);
+  ASSERT_NE("", helpName);
+  SendMessageA(panel, kToolShow, kModeHelp, 0);
+  EXPECT_EQ(helpName, WaitForCaption(tool, helpName));
+
+  // The library opens at the item the return's field map names for line 1a.
+  SendMessageA(panel, kToolShow, kType1120, 0);
+  EXPECT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+
+  // The command again brings the same window up.
+  PostMessageA(frame, WM_COMMAND, kOpenReferenceList, 0);
+  WaitForInputIdle(pi_.hProcess, 10000);
+  Sleep(300);
+  EXPECT_EQ(tool, Find(nullptr, kLine1aLocation));
+  PostMessageA(tool, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && IsWindow(tool); ++i) Sleep(100);
+  EXPECT_FALSE(IsWindow(tool));
+}
+
+TEST_F(ReferenceDriverTest, ASavedPlaceSurvivesSavingAndReopeningTheReturn) {
+  HWND frame = nullptr, tool = nullptr, panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel, "REFSAVED.DAT"));
+  SendMessageA(panel, kToolShow, kType1120, 0);
+  ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  SendMessageA(tool, WM_COMMAND, kToolSave, 0);
+  PostMessageA(frame, WM_COMMAND, kFileSave, 0);
+  WaitForInputIdle(pi_.hProcess, 60000);
+  ASSERT_NO_FATAL_FAILURE(Quit(frame));
+
+  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel, "REFSAVED.DAT", false));
+  const std::string helpName = ProgramString(11262);
+  SendMessageA(panel, kToolShow, kModeHelp, 0);
+  ASSERT_EQ(helpName, WaitForCaption(tool, helpName));
+  // The first saved place is the instructions at line 1a.
+  SendMessageA(tool, WM_COMMAND, kFirstSaved, 0);
+  EXPECT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  Quit(frame);
+}
+
+TEST_F(ReferenceDriverTest, TheLibrarysSearchFindsTopicsAndGoesToTheFirst) {
+  HWND frame = nullptr, tool = nullptr, panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel, "REFSEARCH.DAT"));
+  SendMessageA(panel, kToolShow, kType1120, 0);
+  ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  const std::string count = SearchAndGoTo(tool, "depreciation");
+  EXPECT_NE(std::string::npos, count.find("topics found")) << count;
+  // The first result's place becomes the caption.
+  std::string caption;
+  for (int i = 0; i < 100 && (caption = WindowText(tool)) == kLine1aLocation; ++i) Sleep(100);
+  EXPECT_NE(kLine1aLocation, caption);
+  EXPECT_NE(std::string::npos, caption.find("Instructions")) << caption;
+  Quit(frame);
+}
+
+// The library's print command prints the page shown on the test printer;
+// Ghostscript then reads it (reference_print.ps).
+TEST_F(ReferenceDriverTest, TheLibrarysPrintCommandPrintsItsPage) {
+  const char* out = std::getenv("TD_PRINTER_OUT");
+  if (out == nullptr) GTEST_SKIP() << "the test printer is not installed";
+  DeleteFileA(out);
+  HWND frame = nullptr, tool = nullptr, panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel, "REFPRINT.DAT"));
+  SendMessageA(panel, kToolShow, kType1120, 0);
+  ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  PostMessageA(tool, WM_COMMAND, kLibraryPrint, 0);
+  EXPECT_GT(WaitForPrint(out), 0) << "nothing was printed";
+  for (int i = 0; i < 300 && !IsWindowEnabled(frame); ++i) Sleep(100);
+  EXPECT_TRUE(CopyFileA(out, (std::string(TD_DRIVER_OUT) + "\\reference_print.ps").c_str(), FALSE));
+  Quit(frame);
+}
+
+// Held for the camera (framework/tests/screenshot.sh): the tool window over
+// the sample's form, showing the instructions at line 1a.
+class Screenshot : public ReferenceDriverTest {};
+
+TEST_F(Screenshot, TheToolWindowShowingALibrary) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  HWND frame = nullptr, tool = nullptr, panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel));
+  SendMessageA(panel, kToolShow, kType1120, 0);
+  ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  Sleep(500);
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  TerminateProcess(pi_.hProcess, 0);
+}
+
+}  // namespace
