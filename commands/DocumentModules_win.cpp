@@ -433,9 +433,6 @@ GuardedOwnerCommandModule::GuardedOwnerCommandModule(SecondModuleStrategy* compa
 ReferenceListModule::ReferenceListModule(ReturnFileDocument* document)
     : NamedCommandTarget(NameOf(DocumentModule::kReferenceList)), document_(document) {}
 
-FormChooserModule::FormChooserModule(ReturnFileDocument* document)
-    : NamedCommandTarget(NameOf(DocumentModule::kFormChooser)), document_(document) {}
-
 Row4FormModule::Row4FormModule(ReturnFileDocument* document)
     : NamedCommandTarget(NameOf(DocumentModule::kRow4Form)), document_(document) {}
 
