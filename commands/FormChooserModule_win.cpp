@@ -418,6 +418,10 @@ StatusCode FormChooserModule::ResolveEntry(FormInstance** instance, uint16_t* fi
   if (definition->ParentForm() != NameKey()) {
     parent = active->FindFirstOfForm(definition->ParentForm());
     if (parent == nullptr) return kStatusNoDefinition;
+  } else if (definition->FormKind() == 4) {
+    // A schedule naming no parent hangs under the return's main form.
+    parent = host->InstanceOf(host->MainOf(engine.Id()));
+    if (parent == nullptr) return kStatusNoDefinition;
   }
   std::unique_ptr<InstanceMaker> made(document_->CreateLinkResolver());
   DocumentInstanceMaker plain;

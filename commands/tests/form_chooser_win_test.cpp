@@ -356,3 +356,27 @@ TEST_F(FormChooserTest, ASecondRunWhileTheDialogIsOpenDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The document's own delete command behind button 24001: a Yes to its
+// question deletes the form and its row leaves the open list.
+TEST_F(FormChooserTest, TheDeleteButtonAsksAndTheDeletedFormLeavesTheList) {
+  FormChooserModule plain(document_.get());
+  AfxTestHook::QueueDialog(24000, 24009, [&](CWnd* w) {
+    auto* dialog = dynamic_cast<FormChooserDialog*>(w);
+    ASSERT_NE(nullptr, dialog);
+    const int row = RowOf(dialog->GetList(), sub_);
+    dialog->GetList().SetCurSel(row);
+    AfxTestHook::QueueDialog(12212, IDYES);
+    ::SendMessageA(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(24001, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog->m_hWnd, 24001)));
+    EXPECT_EQ(-1, RowOf(dialog->GetList(), sub_));
+    EXPECT_EQ(3, dialog->GetList().GetCount());
+    EXPECT_TRUE(::IsWindow(dialog->m_hWnd)) << "the chooser stays open";
+  });
+  plain.RunChooser(1);
+  for (FormInstance* i : document_->GetActiveReturn()->GetInstanceList()) EXPECT_NE(sub_, i) << "deleted";
+}
+
+}  // namespace
