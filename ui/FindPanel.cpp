@@ -134,19 +134,23 @@ void FindPanel::RunFind() {
   hits_.DeleteAll();
   progressHolder_ = nullptr;
   progress_ = new SearchProgressWindow(AfxGetMainWnd(), &progressHolder_);
+  progress_->SetEndCallback(&FindPanel::OnProgressEnded, this);
   progress_->Register();
   Search(0, query, hits_);
-  // A window that was opened deletes itself when it goes (a cancel ended
-  // it already); one never shown is deleted here.
-  if (progress_->WasOpened()) {
-    if (progressHolder_ != nullptr) static_cast<SearchProgressWindow*>(progressHolder_)->End();
-  } else {
-    delete progress_;
+  // An opened window deletes itself when it goes (a cancel ended it, and
+  // forgot it here, already); one never shown is deleted here.
+  if (progress_ != nullptr) {
+    if (progress_->WasOpened()) progress_->End();
+    else delete progress_;
   }
   progress_ = nullptr;
   SetSearchProgressSink(nullptr, nullptr, nullptr);
   FillResults();
   UpdateButtons();
+}
+
+void FindPanel::OnProgressEnded(void* context, int) {
+  if (context != nullptr) static_cast<FindPanel*>(context)->progress_ = nullptr;
 }
 
 StatusCode FindPanel::FillResults() {

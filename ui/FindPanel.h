@@ -107,6 +107,8 @@ class FindPanel : public TemplatePanel {
  private:
   StatusCode MakeMainLayoutRecord();
   void UpdateButtons();
+  // The progress window goes (a cancel, or the end of the search).
+  static void OnProgressEnded(void* context, int code);
   FindPanel** holder_;
   std::unique_ptr<ListControl> list_owned_;
   ListControl* list_ = nullptr;

@@ -44,6 +44,9 @@ class TextSource : public SearchSource {
       ReportSearchProgress();
       if (progressSeen == nullptr && panel != nullptr) progressSeen = panel->GetProgress();
       if (panel != nullptr && panel->GetProgress() != nullptr) opened = panel->GetProgress()->WasOpened();
+      // The user's Cancel on the shown window.
+      if (pressCancel && opened && panel->GetProgress() != nullptr)
+        panel->GetProgress()->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }
     if (cancel) SetSearchCancelled(1);
     for (const std::string& t : texts_) {
@@ -57,7 +60,7 @@ class TextSource : public SearchSource {
     return kStatusOk;
   }
   int runs = 0, reports = 0;
-  bool cancel = false, opened = false;
+  bool cancel = false, opened = false, pressCancel = false;
   FindPanel* panel = nullptr;
   SearchProgressWindow* progressSeen = nullptr;
 
@@ -204,6 +207,23 @@ TEST_F(FindPanelTest, TheProgressWindowAppearsFromTheSecondReport) {
     EXPECT_FALSE(HasSearchProgressSink());
     EXPECT_EQ(2, panel_->GetResults()->GetCount()) << reports;
   }
+}
+
+TEST_F(FindPanelTest, CancelOnTheProgressWindowStopsTheSearch) {
+  forms_.reports = 3;
+  forms_.pressCancel = true;
+  const int live = StatusDialog::LiveCount();
+  Find("cost");
+  EXPECT_TRUE(forms_.opened);
+  EXPECT_EQ(1, IsSearchCancelled());
+  EXPECT_EQ(0, lines_.runs) << "the sources after a cancel do not run";
+  EXPECT_EQ(nullptr, panel_->GetProgress());
+  EXPECT_FALSE(HasSearchProgressSink());
+  EXPECT_EQ(live, StatusDialog::LiveCount()) << "the window went with its object";
+  forms_.pressCancel = false;
+  forms_.reports = 0;
+  Find("cost");
+  EXPECT_EQ(2, panel_->GetResults()->GetCount()) << "the next search runs whole";
 }
 
 TEST_F(FindPanelTest, FindIsEnabledWithAQueryAndGoToWithASelectedRow) {
