@@ -239,7 +239,8 @@ BOOL FormChooserDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case kIdChooserForms:
     case kIdChooserEntries:
-      if (code == BN_CLICKED) RebuildList();
+      // Plain radio buttons: the click checks its own and clears the other.
+      if (code == BN_CLICKED) SetView(id == kIdChooserForms ? 1 : 0);
       return TRUE;
     case kIdChooserRunCommand:
       if (code == BN_CLICKED && CanRunInstanceCommand() == 1) RunInstanceCommand();

@@ -251,11 +251,12 @@ TEST_F(FormChooserTest, NamedEntriesViewDisablesTheDeleteButton) {
     EXPECT_EQ(BST_CHECKED, dialog.GetCheck(24003));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, 24001)));
     EXPECT_EQ(0, dialog.CanRunInstanceCommand());
-    // Switching views rebuilds the list with the other filler.
-    dialog.SetCheck(24003, BST_UNCHECKED);
-    dialog.SetCheck(24002, BST_CHECKED);
+    // A click on the other view's button checks it and rebuilds the list
+    // with its filler.
     ::SendMessageA(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(24002, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(dialog.m_hWnd, 24002)));
+    EXPECT_EQ(BST_CHECKED, dialog.GetCheck(24002));
+    EXPECT_EQ(BST_UNCHECKED, dialog.GetCheck(24003));
     EXPECT_NE(nullptr, dynamic_cast<FormListFiller*>(dialog.GetFiller()));
     EXPECT_EQ(4, dialog.GetList().GetCount());
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, 24001)));
