@@ -15,6 +15,7 @@
 #include "framework/Wnd.h"
 #include "ui/InstanceQuestionDialog.h"
 #include "app/PrintCommand.h"
+#include "commands/FormChooserModule.h"
 #include "foundation/ItemArray.h"
 #include "commands/ReferenceListModule.h"
 
@@ -305,23 +306,7 @@ private:
 
 // 14: ReferenceListModule (ReferenceListModule.h).
 
-// 15: its command opens dialog 24000; five empty rectangles, two zero
-// words and no window to start with.
-class FormChooserModule : public NamedCommandTarget {
-public:
-  explicit FormChooserModule(ReturnFileDocument* document);
-  ReturnFileDocument* GetDocument() const { return document_; }
-  CWnd* GetWindow() const { return window_; }
-
-private:
-  struct Box {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-  };
-  ReturnFileDocument* document_;
-  Box boxes_[5];
-  uint32_t words_[2] = {};
-  CWnd* window_ = nullptr;
-};
+// 15: FormChooserModule (FormChooserModule.h).
 
 // 17 and 18: bound to the document.
 class Row4FormModule : public NamedCommandTarget {

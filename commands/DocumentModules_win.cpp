@@ -484,8 +484,6 @@ OwnerCommandModule::~OwnerCommandModule() { delete companion_; }
 GuardedOwnerCommandModule::GuardedOwnerCommandModule(SecondModuleStrategy* companion, ReturnFileDocument* document)
     : OwnerCommandModule(companion, document, NameOf(DocumentModule::kGuardedOwnerCommand)) {}
 
-FormChooserModule::FormChooserModule(ReturnFileDocument* document)
-    : NamedCommandTarget(NameOf(DocumentModule::kFormChooser)), document_(document) {}
 
 Row4FormModule::Row4FormModule(ReturnFileDocument* document)
     : NamedCommandTarget(NameOf(DocumentModule::kRow4Form)), document_(document) {}

@@ -1,5 +1,6 @@
-// The calculator, the instance tree question and the library choice held
-// open side by side under Xvfb for framework/tests/screenshot.sh.
+// The calculator, the instance tree question, the library choice and the
+// find panel with a search's hits held open side by side under Xvfb for
+// framework/tests/screenshot.sh.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 #include "framework/Afx.h"
 #include "ui/CalculatorDialog.h"
 #include "ui/ChoiceDialog.h"
+#include "ui/FindPanel.h"
 #include "ui/InstanceTreeDialog.h"
 #include "ui/tests/UiTest.h"
 
@@ -32,6 +34,21 @@ class Site : public InstanceQuestionSite {
 
  private:
   FormInstance* instance_;
+};
+
+// The lines of a return as a search source.
+class LineSource : public SearchSource {
+ public:
+  StatusCode Search(uint32_t, const SearchQuery& query, HitList& hits) override {
+    for (const char* line : {"Form 1120, line 1a: Gross receipts or sales", "Form 1120, line 2: Cost of goods sold",
+                             "Form 1125-A, line 8: Cost of goods sold", "Schedule K: Business activity code"}) {
+      if (!query.Matches(line)) continue;
+      auto* hit = new SearchHit;
+      hit->text = line;
+      hits.Add(hit);
+    }
+    return 0;
+  }
 };
 
 void MoveTo(CWnd* w, int x, int y) {
@@ -78,6 +95,19 @@ TEST(Screenshot, HoldsTheDialogsForTheCamera) {
   BaseDialog* choice = nullptr;
   ASSERT_TRUE((new ChoiceDialog(&handler))->CreateModeless(&choice, nullptr));
   MoveTo(choice, 10, 300);
+
+  CWnd findFrame;
+  ASSERT_TRUE(findFrame.CreateEx(WS_EX_TOOLWINDOW, nullptr, "Find", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                 CRect(440, 300, 790, 590), nullptr, 0));
+  FindPanel* find = nullptr;
+  LineSource lines;
+  auto* panel = new FindPanel(&find, nullptr);
+  panel->AddSource(&lines);
+  CRect client;
+  findFrame.GetClientRect(&client);
+  ASSERT_TRUE(panel->Create(nullptr, "", WS_CHILD | WS_VISIBLE, client, &findFrame, 1));
+  ::SetDlgItemTextA(panel->m_hWnd, kFindQuery, "cost \"goods sold\"");
+  panel->SendMessage(WM_COMMAND, MAKEWPARAM(kFindButton, BN_CLICKED), 0);
   PumpWaiting();
 
   HANDLE h = ::CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -90,6 +120,9 @@ TEST(Screenshot, HoldsTheDialogsForTheCamera) {
   for (BaseDialog* w : {choice, tree, calculator}) {
     if (w != nullptr) w->DestroyWindow();
   }
+  panel->DestroyWindow();
+  delete panel;
+  findFrame.DestroyWindow();
 }
 
 }  // namespace

@@ -1,0 +1,247 @@
+// Starts the real taxdesk.exe on a copy of the sample 1120 and works its
+// calculator from outside: keys clicked, the result transferred into the
+// current field of the form window (whole dollars), the total that reads it
+// recalculated, saved and reopened with the value kept.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/ShellIds.h"
+#include "framework/ResourceIds.h"
+#include "taxdesk/tests/DriverWindows.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+const char kFrameClass[] = "TaxdeskFrame";
+enum : UINT { kFileSave = 0xE103, kFormView = 21001, kGoTo = 3031, kCalculator = 0x5401 };
+// Form 1120's lines 21 (depletion, empty in the sample) and 27 (total
+// deductions), by their order in the form sources.
+constexpr WPARAM kFieldL21 = 32, kFieldL27 = 38;
+// The calculator's keys.
+enum : int { kTransfer = 1005, kEquals = 1009, kDigit0 = 1010, kSeparator = 1021, kAdd = 1004, kDisplay = 1000 };
+
+std::string IniPath() {
+  HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  char name[256] = "";
+  if (program != nullptr) {
+    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(program);
+  }
+  char folder[MAX_PATH];
+  GetWindowsDirectoryA(folder, sizeof folder);
+  return std::string(folder) + "\\" + name;
+}
+
+std::string ClassOf(HWND w) {
+  char name[64] = "";
+  GetClassNameA(w, name, sizeof name);
+  return name;
+}
+
+std::string Text(HWND w) {
+  char text[512] = "";
+  SendMessageA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+struct Search {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindFrame(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<Search*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == s->pid && ClassOf(w) == kFrameClass && IsWindowVisible(w)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindEdit(HWND w, LPARAM lParam) {
+  if (IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), "Edit") == 0) {
+    *reinterpret_cast<HWND*>(lParam) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND VisibleEditor(HWND under) {
+  HWND found = nullptr;
+  EnumChildWindows(under, FindEdit, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND ActiveChild(HWND frame) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
+class CalculatorDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    ini_ = IniPath();
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+      pi_ = {};
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
+    DeleteFileA(ini_.c_str());
+  }
+  // Starts the program on the file and answers its frame once the form view is up.
+  HWND Open(const std::string& path) {
+    std::string folder = TD_PROGRAM_EXE;
+    folder = folder.substr(0, folder.rfind('\\'));
+    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + path + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    if (!CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
+      return nullptr;
+    Search s = {pi_.dwProcessId, nullptr};
+    for (int i = 0; i < 600 && s.found == nullptr; ++i) {
+      EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&s));
+      if (s.found == nullptr) Sleep(100);
+    }
+    if (s.found == nullptr) return nullptr;
+    WaitForInputIdle(pi_.hProcess, 60000);
+    PostMessageA(s.found, WM_COMMAND, kFormView, 0);
+    for (int i = 0; i < 600 && VisibleEditor(s.found) == nullptr; ++i) Sleep(100);
+    return VisibleEditor(s.found) != nullptr ? s.found : nullptr;
+  }
+  // The form view of the frame's active window.
+  HWND ActiveView(HWND frame) {
+    HWND child = ActiveChild(frame);
+    HWND editor = child != nullptr ? VisibleEditor(child) : nullptr;
+    return editor != nullptr ? GetParent(editor) : nullptr;
+  }
+  std::string FieldText(HWND view, WPARAM field, LPARAM sub = 0) {
+    SendMessageA(view, kGoTo, field, sub);
+    HWND editor = VisibleEditor(view);
+    return editor != nullptr ? Text(editor) : "(no editor)";
+  }
+  void Type(HWND view, WPARAM field, LPARAM sub, const std::string& text) {
+    SendMessageA(view, kGoTo, field, sub);
+    HWND editor = VisibleEditor(view);
+    ASSERT_NE(nullptr, editor);
+    SendMessageA(editor, EM_SETSEL, 0, -1);
+    for (char c : text) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(c), 1);
+    SendMessageA(editor, WM_KEYDOWN, VK_TAB, 1);
+  }
+  // Polls the field until it shows the text (idle work runs in between).
+  std::string WaitForText(HWND view, WPARAM field, const std::string& text) {
+    std::string seen;
+    for (int i = 0; i < 100 && seen != text; ++i) {
+      WaitForInputIdle(pi_.hProcess, 1000);
+      seen = FieldText(view, field);
+      if (seen != text) Sleep(100);
+    }
+    return seen;
+  }
+  void Close(bool save) {
+    HWND frame = nullptr;
+    Search s = {pi_.dwProcessId, nullptr};
+    EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&s));
+    frame = s.found;
+    ASSERT_NE(nullptr, frame);
+    if (save) {
+      PostMessageA(frame, WM_COMMAND, kFileSave, 0);
+      WaitForInputIdle(pi_.hProcess, 60000);
+    }
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    // A question about saving is answered No.
+    for (int i = 0; i < 200 && WaitForSingleObject(pi_.hProcess, 100) == WAIT_TIMEOUT; ++i) {
+      HWND question = FindWindowA("#32770", nullptr);
+      DWORD pid = 0;
+      if (question != nullptr) GetWindowThreadProcessId(question, &pid);
+      if (question != nullptr && pid == pi_.dwProcessId && GetDlgItem(question, 1003) != nullptr) {
+        PostMessageA(question, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(question, 1003)));
+      }
+    }
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 60000));
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    pi_ = {};
+  }
+
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+};
+
+void Press(HWND calculator, int id) {
+  ASSERT_NE(nullptr, GetDlgItem(calculator, id)) << id;
+  SendMessageA(GetDlgItem(calculator, id), BM_CLICK, 0, 0);
+}
+
+void PressKeys(HWND calculator, const std::string& keys) {
+  for (char c : keys) {
+    if (c >= '0' && c <= '9') Press(calculator, kDigit0 + (c - '0'));
+    else if (c == '.') Press(calculator, kSeparator);
+    else if (c == '+') Press(calculator, kAdd);
+    else if (c == '=') Press(calculator, kEquals);
+  }
+}
+
+TEST_F(CalculatorDriverTest, AResultTransferredIntoAFieldIsKeptAndCounted) {
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\CALCULATOR.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  HWND frame = Open(path);
+  ASSERT_NE(nullptr, frame) << "no form view";
+  HWND main = ActiveView(frame);
+  ASSERT_NE(nullptr, main);
+  EXPECT_EQ("", FieldText(main, kFieldL21));
+  const std::string total = FieldText(main, kFieldL27);
+  ASSERT_FALSE(total.empty());
+
+  // The calculator opened on the form window's current field.
+  SendMessageA(main, kGoTo, kFieldL21, 0);
+  PostMessageA(frame, WM_COMMAND, kCalculator, 0);
+  HWND calculator = driver::WaitForWindow(pi_, "#32770", "Calculator");
+  ASSERT_NE(nullptr, calculator) << "no calculator";
+  ASSERT_NO_FATAL_FAILURE(PressKeys(calculator, "1000.25+234.25="));
+  EXPECT_EQ("1234.50", driver::ControlText(GetDlgItem(calculator, kDisplay)));
+  // The transfer goes to the form window's current field.
+  for (int i = 0; i < 50 && !IsWindowEnabled(GetDlgItem(calculator, kTransfer)); ++i) Sleep(100);
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(calculator, kTransfer))) << "transfer stays disabled";
+  ASSERT_NO_FATAL_FAILURE(Press(calculator, kTransfer));
+  EXPECT_EQ("1,235", WaitForText(main, kFieldL21, "1,235")) << "whole dollars";
+  // Line 27 adds line 21.
+  auto amount = [](std::string text) {
+    std::string digits;
+    for (char c : text) if (c >= '0' && c <= '9') digits += c;
+    return digits.empty() ? 0L : std::stol(digits);
+  };
+  const long expected = amount(total) + 1235;
+  std::string now;
+  for (int i = 0; i < 100 && amount(now) != expected; ++i) {
+    WaitForInputIdle(pi_.hProcess, 1000);
+    now = FieldText(main, kFieldL27);
+    if (amount(now) != expected) Sleep(100);
+  }
+  EXPECT_EQ(expected, amount(now)) << now;
+  Close(true);
+
+  frame = Open(path);
+  ASSERT_NE(nullptr, frame);
+  main = ActiveView(frame);
+  ASSERT_NE(nullptr, main);
+  EXPECT_EQ("1,235", FieldText(main, kFieldL21)) << "saved";
+  Close(false);
+}
+
+}  // namespace

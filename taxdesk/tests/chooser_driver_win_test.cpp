@@ -1,0 +1,226 @@
+// Starts the real taxdesk.exe on a copy of the sample 1120 and works its
+// form chooser from outside: the named entries indented by level, an entry
+// and a form row each opening their form (the current row of the next
+// opening), and the delete button's question.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ShellIds.h"
+#include "framework/ResourceIds.h"
+#include "taxdesk/tests/DriverWindows.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+using driver::FindControl;
+using driver::WindowText;
+
+const char kFrameClass[] = "TaxdeskFrame";
+const char kChooserTitle[] = "Choose a Form";
+enum : UINT {
+  kFormView = 21001,
+  kChooseEntry = 24130,
+  kChooseForm = 24131,
+  kAccept = 24000,
+  kDeleteForm = 24001,
+  kFormsView = 24002,
+  kEntriesView = 24003,
+  kList = 24004,
+  kClose = 24009,
+};
+const char kDepreciation[] = "    Deductions/Depreciation and amortization";
+const char kForm4562[] = "Form 4562";
+const char kScheduleL[] = "Schedule L";
+
+std::string IniPath() {
+  HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  char name[256] = "";
+  if (program != nullptr) {
+    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(program);
+  }
+  char folder[MAX_PATH];
+  GetWindowsDirectoryA(folder, sizeof folder);
+  return std::string(folder) + "\\" + name;
+}
+
+std::vector<std::string> Rows(HWND list) {
+  std::vector<std::string> rows;
+  const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  // Another process's list text is read wide: Wine answers the narrow
+  // request across processes with its first character only.
+  for (LRESULT i = 0; i < n; ++i) {
+    wchar_t wide[512] = L"";
+    if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 511) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
+    char text[1024] = "";
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+int RowStarting(HWND list, const std::string& start) {
+  const std::vector<std::string> rows = Rows(list);
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].compare(0, start.size(), start) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+int RowContaining(HWND list, const std::string& part) {
+  const std::vector<std::string> rows = Rows(list);
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].find(part) != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
+
+void Click(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+class ChooserDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    ini_ = IniPath();
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+      pi_ = {};
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
+    DeleteFileA(ini_.c_str());
+  }
+  // Starts the program on a copy of the sample; its frame once a form window is up.
+  HWND Open(const char* name) {
+    const std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
+    if (!CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) return nullptr;
+    std::string folder = TD_PROGRAM_EXE;
+    folder = folder.substr(0, folder.rfind('\\'));
+    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + path + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    if (!CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
+      return nullptr;
+    HWND frame = driver::WaitForWindow(pi_, kFrameClass);
+    if (frame == nullptr) return nullptr;
+    WaitForInputIdle(pi_.hProcess, 60000);
+    PostMessageA(frame, WM_COMMAND, kFormView, 0);
+    for (int i = 0; i < 600 && ActiveChild(frame) == nullptr; ++i) Sleep(100);
+    return ActiveChild(frame) != nullptr ? frame : nullptr;
+  }
+  HWND ActiveChild(HWND frame) {
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  }
+  // Opens the chooser with the command; the dialog once its list is filled.
+  HWND OpenChooser(HWND frame, UINT command) {
+    PostMessageA(frame, WM_COMMAND, command, 0);
+    HWND dialog = driver::WaitForWindow(pi_, "#32770", kChooserTitle);
+    if (dialog == nullptr) return nullptr;
+    for (int i = 0; i < 100 && SendMessageA(GetDlgItem(dialog, kList), LB_GETCOUNT, 0, 0) <= 0; ++i) Sleep(100);
+    return dialog;
+  }
+  bool WaitGone(HWND w) {
+    for (int i = 0; i < 200 && IsWindow(w) && IsWindowVisible(w); ++i) Sleep(100);
+    return !IsWindow(w) || !IsWindowVisible(w);
+  }
+  // Picks the row in the open chooser and accepts it.
+  void AcceptRow(HWND dialog, int row) {
+    ASSERT_GE(row, 0);
+    SendMessageA(GetDlgItem(dialog, kList), LB_SETCURSEL, row, 0);
+    Click(dialog, kAccept);
+    ASSERT_TRUE(WaitGone(dialog)) << "the chooser stayed open";
+  }
+
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+};
+
+TEST_F(ChooserDriverTest, ANamedEntryOrAFormRowOpensItsFormAndDeleteAsksFirst) {
+  HWND frame = Open("CHOOSER.DAT");
+  ASSERT_NE(nullptr, frame) << "no form window";
+
+  // The named entries, indented by their level.
+  HWND dialog = OpenChooser(frame, kChooseEntry);
+  ASSERT_NE(nullptr, dialog) << "no chooser";
+  EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(dialog, kEntriesView), BM_GETCHECK, 0, 0));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDeleteForm)));
+  HWND list = GetDlgItem(dialog, kList);
+  const std::vector<std::string> rows = Rows(list);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ("    Income/Gross receipts or sales", rows[0]);
+  EXPECT_EQ("        Income/Other income", rows[2]) << "level 2: eight blanks";
+  ASSERT_NO_FATAL_FAILURE(AcceptRow(dialog, RowStarting(list, kDepreciation)));
+
+  // The forms view: the entry's form is the active window's, the current row.
+  dialog = OpenChooser(frame, kChooseForm);
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(dialog, kFormsView), BM_GETCHECK, 0, 0));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kDeleteForm)));
+  list = GetDlgItem(dialog, kList);
+  const int depreciation = RowContaining(list, kForm4562);
+  ASSERT_GE(depreciation, 0) << "the sample's Form 4562 is listed";
+  EXPECT_EQ(depreciation, SendMessageA(list, LB_GETCURSEL, 0, 0)) << "the entry opened its form";
+  EXPECT_EQ("Form 1120, page 1", Rows(list)[0]);
+  EXPECT_EQ(0u, Rows(list)[depreciation].find("    Form 1120, page 1 - ")) << "a child of the main form";
+  // A form row accepted opens that form.
+  ASSERT_NO_FATAL_FAILURE(AcceptRow(dialog, RowContaining(list, kScheduleL)));
+  dialog = OpenChooser(frame, kChooseForm);
+  ASSERT_NE(nullptr, dialog);
+  list = GetDlgItem(dialog, kList);
+  EXPECT_EQ(RowContaining(list, kScheduleL), SendMessageA(list, LB_GETCURSEL, 0, 0));
+
+  // Delete asks first; answered No, the form stays and the chooser stays open.
+  SendMessageA(list, LB_SETCURSEL, depreciation, 0);
+  const LRESULT before = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  Click(dialog, kDeleteForm);
+  HWND question = nullptr;
+  for (int i = 0; i < 100 && question == nullptr; ++i) {
+    HWND found = driver::FindWindowOf(pi_.dwProcessId, "#32770", "Delete Form");
+    if (found != nullptr && GetDlgItem(found, IDNO) != nullptr) question = found;
+    else Sleep(100);
+  }
+  ASSERT_NE(nullptr, question) << "the delete question";
+  EXPECT_NE(std::string::npos, driver::ControlText(GetDlgItem(question, 1002)).find(kForm4562));
+  Sleep(300);
+  PostMessageA(GetDlgItem(question, IDNO), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitGone(question));
+  EXPECT_TRUE(IsWindowVisible(dialog)) << "the chooser stays open";
+  EXPECT_EQ(before, SendMessageA(list, LB_GETCOUNT, 0, 0));
+  EXPECT_EQ(depreciation, RowContaining(list, kForm4562));
+  Click(dialog, kClose);
+  ASSERT_TRUE(WaitGone(dialog));
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi_.hProcess, 0)) << "the program runs on";
+}
+
+// Held for the camera (framework/tests/screenshot.sh): the chooser's forms
+// view over the sample.
+class Screenshot : public ChooserDriverTest {};
+
+TEST_F(Screenshot, TheFormChooser) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  HWND frame = Open("CHOOSERSHOT.DAT");
+  ASSERT_NE(nullptr, frame);
+  HWND dialog = OpenChooser(frame, kChooseForm);
+  ASSERT_NE(nullptr, dialog);
+  Sleep(500);
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  TerminateProcess(pi_.hProcess, 0);
+}
+
+}  // namespace
