@@ -12,6 +12,7 @@
 #include "document/NavigationState.h"
 #include "workspace/ItemListPageMaker.h"
 #include "workspace/WorkspaceFactory.h"
+#include "workspace/WorkspacePanels.h"
 #include "workspace/WorkspaceWindow.h"
 #include "workspace/screens/FamilyScreenFactory.h"
 #include "pages/PagePaneController.h"
@@ -29,6 +30,24 @@
 #include "taxdesk/DocumentParts.h"
 
 namespace {
+
+// The item panel's families: the current document's workspace module's.
+class ModuleFamilies : public ScreenFamilySource {
+ public:
+  int ClassifyScreenCode(uint16_t code) override {
+    WorkspaceModule* module = FindWorkspaceModule();
+    return module != nullptr ? module->ClassifyScreenCode(code) : 0;
+  }
+};
+
+ModuleFamilies theFamilies;
+
+// The monitor panel's activity: the form engine's pending work.
+uint32_t PendingFormWork() {
+  SessionEnvironment* session = SessionEnvironment::Instance();
+  FormEngine* engine = session != nullptr ? session->GetEngine() : nullptr;
+  return engine != nullptr ? engine->PendingCount() : 0;
+}
 
 // The application's workspace factory: the resource holder, the
 // document's navigation module and the frame pieces; the screens are the
@@ -55,6 +74,11 @@ class ProgramWorkspaceFactory : public FamilyScreenFactory {
     return module;
   }
   CWnd* CreateItemListPage(WorkspaceWindow* window) override { return MakeItemListPage(window); }
+  CWnd* CreateItemPanel(WorkspaceWindow* window) override {
+    auto* panel = static_cast<WorkspaceItemPanel*>(FamilyScreenFactory::CreateItemPanel(window));
+    if (panel != nullptr) panel->SetFamilySource(&theFamilies);
+    return panel;
+  }
   CWnd* CreateWorkspaceFramePiece(CWnd*) override { return new CentringFrame(0xFFFF); }
   CWnd* CreateModuleFramePiece(CCmdTarget*) override { return new CaptionFrame(0xFFFF); }
   // The page panes only for a return whose library runs an interview (a
@@ -113,6 +137,7 @@ StatusCode ProgramApp::CreateWorkspaceFactory() {
   WorkspaceFactoryBase* factory = new ProgramWorkspaceFactory;
   if (factory == nullptr) return 3;
   SetWorkspaceFactory(factory);
+  SetMonitorActivitySource(&PendingFormWork);
   ProgramDocument::SetWorkspaceModuleMaker(&theNavigationMaker);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "framework/Gdi.h"
 #include "framework/ResourceIds.h"
 #include "kit/PanelFrame.h"
+#include "workspace/WorkspacePanels.h"
 #include "kit/ShellHost.h"
 #include "kit/classnames.h"
 #include "workspace/PaneController.h"
@@ -184,6 +185,8 @@ void WorkspaceWindow::OnDestroy() {
     itemListTab_ = 0xFFFF;
     itemListPage_.reset();
   }
+  itemPanel_.reset();
+  monitorPanel_.reset();
   if (out_) *out_ = nullptr;
   out_ = nullptr;
   GetShellHost().UnregisterWindow(this);
@@ -210,13 +213,27 @@ int WorkspaceWindow::CreateItem(const TemplateItem& item) {
   } else if (item.IsClass(TDK_THIRD_OFFSET)) {
     thirdOffset_ = {item.cx, item.cy};
   } else if (item.IsClass(TDK_ITEM_PANEL)) {
-    return factory_ && factory_->CreateItemPanel(this) ? 1 : 0;
+    return CreatePanelItem(item, factory_ ? factory_->CreateItemPanel(this) : nullptr, itemPanel_);
   } else if (item.IsClass(TDK_MONITOR_PANEL)) {
-    return factory_ && factory_->CreateMonitorPanel(this) ? 1 : 0;
+    return CreatePanelItem(item, factory_ ? factory_->CreateMonitorPanel(this) : nullptr, monitorPanel_);
   } else {
     return TemplatePanel::CreateItem(item);
   }
   return 1;
+}
+
+int WorkspaceWindow::CreatePanelItem(const TemplateItem& item, CWnd* panel, std::unique_ptr<CWnd>& slot) {
+  if (panel == nullptr) return 0;
+  slot.reset(panel);
+  if (!panel->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, item.Rect(), this, item.id)) {
+    slot.reset();
+    return 0;
+  }
+  return 1;
+}
+
+void WorkspaceWindow::HighlightFamily() {
+  if (auto* strip = dynamic_cast<WorkspaceItemPanel*>(itemPanel_.get())) strip->Highlight(current_);
 }
 
 ScreenCode WorkspaceWindow::ResolveScreenCode(ScreenCode code) {
@@ -391,6 +408,7 @@ void WorkspaceWindow::Layout() {
     ScreenToClient(&r);
     Invalidate(r);
   }
+  HighlightFamily();
   ::UpdateWindow(m_hWnd);
   controller_->OnScreenShown(current_);
 }

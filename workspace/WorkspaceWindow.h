@@ -28,6 +28,8 @@ class WorkspaceStyle {
   virtual void Load(HMODULE) {}
   COLORREF bandText = RGB(255, 255, 255);
   COLORREF bandBackground = RGB(16, 57, 148);
+  // The item panel's frame around the family shown.
+  COLORREF highlight = RGB(255, 232, 72);
   static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
   static void operator delete(void* p) noexcept { ::operator delete(p); }
 };
@@ -88,6 +90,9 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   ScreenHistory* GetScreenHistory() const { return history_; }
   WorkspaceStyle* GetStyle() const { return style_; }
   WorkspaceTabs* GetTabs() const { return tabs_; }
+  // The template's side panels (null without them).
+  CWnd* GetItemPanel() const { return itemPanel_.get(); }
+  CWnd* GetMonitorPanel() const { return monitorPanel_.get(); }
   // Selects the tab page and remembers it; nothing without tabs.
   void SelectTab(uint16_t id);
   // 0xFFFF without tabs.
@@ -133,6 +138,11 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   void ComputeContentRect();
   // The factory's item-list page as the first tab page (none: no page).
   void AddItemListPage();
+  // Creates a panel item's window over the item's rectangle: 1, or 0 when
+  // the factory made none or it could not be created.
+  int CreatePanelItem(const TemplateItem& item, CWnd* panel, std::unique_ptr<CWnd>& slot);
+  // The item panel's highlight follows the screen shown.
+  void HighlightFamily();
   void Layout();
   // Places Continue and Back at the pane's bottom.
   void LayoutPane();
@@ -144,6 +154,7 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   WorkspaceFactory* factory_;
   DocumentObject* document_;
   NavigationContext* context_;
+  std::unique_ptr<CWnd> itemPanel_, monitorPanel_;
   std::unique_ptr<CWnd> itemListPage_;  // the first tab page, when the factory makes one
   uint16_t itemListTab_ = 0xFFFF;
   int lockCount_ = 0;
