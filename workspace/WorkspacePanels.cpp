@@ -146,10 +146,12 @@ StatusCode WorkspaceItemPanel::Highlight(uint16_t code) {
 }
 
 BOOL WorkspaceItemPanel::OnCommand(WPARAM wParam, LPARAM lParam) {
-  // A button's click is the family command: the workspace routes it to the
-  // pane, the screen and the document's modules.
-  if (HIWORD(wParam) == BN_CLICKED && lParam != 0 && window_ != nullptr && window_->m_hWnd != nullptr) {
-    window_->PostMessage(WM_COMMAND, MAKEWPARAM(LOWORD(wParam), 0), 0);
+  // A button's click is the family command, sent where the menu's goes: to
+  // the main window (the workspace without one).
+  if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
+    CWnd* target = AfxGetMainWnd();
+    if (target == nullptr || target->m_hWnd == nullptr) target = window_;
+    if (target != nullptr && target->m_hWnd != nullptr) target->PostMessage(WM_COMMAND, MAKEWPARAM(LOWORD(wParam), 0), 0);
     return TRUE;
   }
   return MarkedItemWindow::OnCommand(wParam, lParam);
@@ -356,6 +358,12 @@ void WorkspaceMonitorPanel::Layout() {
   if (m_hWnd == nullptr || window_ == nullptr) return;
   CRect area = window_->GetFirstAreaRect();
   if (area.IsRectEmpty()) return;
+  // In a workspace narrower than its template the panel keeps to its right edge.
+  if (window_->m_hWnd != nullptr) {
+    CRect client;
+    window_->GetClientRect(&client);
+    if (client.right > 0 && client.right < area.right) area.right = client.right;
+  }
   SIZE value = TextSize(m_hWnd, font_, shown_);
   SIZE label = TextSize(m_hWnd, font_, label_);
   SIZE picture = picture_.PictureSize();

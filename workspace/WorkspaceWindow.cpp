@@ -232,6 +232,18 @@ int WorkspaceWindow::CreatePanelItem(const TemplateItem& item, CWnd* panel, std:
   return 1;
 }
 
+void WorkspaceWindow::LayoutPanels(int cx) {
+  if (itemPanel_ != nullptr && itemPanel_->m_hWnd != nullptr && cx > 0) {
+    // The strip reaches to the window's right edge.
+    CRect r;
+    ::GetWindowRect(itemPanel_->m_hWnd, &r);
+    ScreenToClient(&r);
+    ::SetWindowPos(itemPanel_->m_hWnd, nullptr, 0, 0, std::max(0, cx - int(r.left)), r.Height(),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (auto* monitor = dynamic_cast<WorkspaceMonitorPanel*>(monitorPanel_.get())) monitor->Layout();
+}
+
 void WorkspaceWindow::HighlightFamily() {
   if (auto* strip = dynamic_cast<WorkspaceItemPanel*>(itemPanel_.get())) strip->Highlight(current_);
 }
@@ -430,6 +442,7 @@ void WorkspaceWindow::ComputeContentRect() {
 
 void WorkspaceWindow::OnSize(UINT type, int cx, int cy) {
   TemplatePanel::OnSize(type, cx, cy);
+  LayoutPanels(cx);
   CWnd* main = AfxGetMainWnd();
   if ((main && main->m_hWnd && ::IsIconic(main->m_hWnd)) || cx < 1 || cy < 1) return;
   CRect before = content_;

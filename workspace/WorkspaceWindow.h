@@ -141,6 +141,8 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   // Creates a panel item's window over the item's rectangle: 1, or 0 when
   // the factory made none or it could not be created.
   int CreatePanelItem(const TemplateItem& item, CWnd* panel, std::unique_ptr<CWnd>& slot);
+  // The strip as wide as the window, the value panel at its right edge.
+  void LayoutPanels(int cx);
   // The item panel's highlight follows the screen shown.
   void HighlightFamily();
   void Layout();

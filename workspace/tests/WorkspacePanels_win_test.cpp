@@ -201,7 +201,7 @@ TEST_F(PanelTest, AButtonClickPostsItsFamilyCommandToTheWorkspace) {
   while (::PeekMessageA(&drop, window->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
   }
   ButtonElement* sixth = Strip()->ItemAt(5);
-  Strip()->SendMessage(WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(sixth->m_hWnd), BN_CLICKED), LPARAM(sixth->m_hWnd));
+  ::SendMessageA(sixth->m_hWnd, BM_CLICK, 0, 0);
   MSG msg;
   ASSERT_TRUE(::PeekMessageA(&msg, window->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
   EXPECT_EQ(LOWORD(msg.wParam), 21034);
@@ -229,6 +229,16 @@ TEST_F(PanelTest, TheMonitorSitsSevenPixelsInsideTheFirstAreasRightEdge) {
   EXPECT_EQ(r.top, area.top);
   EXPECT_EQ(r.Height(), area.Height());
   EXPECT_GT(r.Width(), 20);  // the picture and the filler text
+}
+
+TEST_F(PanelTest, InANarrowWorkspaceTheMonitorKeepsToItsRightEdgeAndTheStripFitsIt) {
+  window->SetWindowPos(nullptr, 0, 0, 500, 460, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(InParent(Monitor()).right, 500 - 7);
+  EXPECT_EQ(InParent(Strip()).right, 500);
+  // The last button stays inside the strip.
+  EXPECT_LE(InParent(Strip()->ItemAt(WorkspaceItemPanel::kButtonCount - 1)).right, 500);
+  window->SetWindowPos(nullptr, 0, 0, 660, 460, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(InParent(Monitor()).right, 640 - 7);
 }
 
 TEST_F(PanelTest, TheMonitorAnimatesWhileMuchWorkIsPendingAndStopsOnFrameOne) {
