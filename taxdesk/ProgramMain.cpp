@@ -42,6 +42,17 @@ class ModuleFamilies : public ScreenFamilySource {
 
 ModuleFamilies theFamilies;
 
+// Message 4024 naming another return: the document's workspace module goes there.
+class ModuleReturnSwitch : public ReturnScreenSwitch {
+ public:
+  StatusCode GoToScreenInReturn(DocumentObject* document, ScreenCode code, const char* name) override {
+    WorkspaceModule* module = FindWorkspaceModule(document);
+    return module != nullptr ? module->GoToScreen(code, name, 1, nullptr, 0, 0, 0xFFFF, 0) : 10250;
+  }
+};
+
+ModuleReturnSwitch theReturnSwitch;
+
 // The monitor panel's activity: the form engine's pending work.
 uint32_t PendingFormWork() {
   SessionEnvironment* session = SessionEnvironment::Instance();
@@ -138,6 +149,7 @@ StatusCode ProgramApp::CreateWorkspaceFactory() {
   if (factory == nullptr) return 3;
   SetWorkspaceFactory(factory);
   SetMonitorActivitySource(&PendingFormWork);
+  SetReturnScreenSwitch(&theReturnSwitch);
   ProgramDocument::SetWorkspaceModuleMaker(&theNavigationMaker);
   return 0;
 }

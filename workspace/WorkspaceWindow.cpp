@@ -608,12 +608,29 @@ int WorkspaceWindow::AssignMnemonic(TextString& caption) {
   return 0;
 }
 
+namespace {
+ReturnScreenSwitch* theReturnSwitch = nullptr;
+}  // namespace
+
+void SetReturnScreenSwitch(ReturnScreenSwitch* target) { theReturnSwitch = target; }
+
 void WorkspaceWindow::GoToScreenByMessage(ScreenCode code, uint16_t nameIndex) {
-  (void)nameIndex;
   if (code == kScreenHome) {
     if (controller_ == nullptr) return;
     code = controller_->GetDefaultScreenCode();
     if (code == kScreenHome) return;
+  }
+  if (nameIndex != 0xFFFF && theReturnSwitch != nullptr) {
+    StatusCode status = 0;
+    const char* name = NameIndexComponent::NameAt(status, nameIndex, context_ ? context_->GetFile() : nullptr);
+    FormDocument* active = GetFormDocument();
+    const char* activeName = active != nullptr ? active->GetName().Text() : nullptr;
+    if (status == 0 && name != nullptr && *name && activeName != nullptr && _stricmp(name, activeName) != 0) {
+      // The name may go with the table's change: the switch gets a copy.
+      std::string other = name;
+      theReturnSwitch->GoToScreenInReturn(document_, code, other.c_str());
+      return;
+    }
   }
   GoToScreen(code, 1, 0, 0, 0, 0xFFFF, 0);
 }

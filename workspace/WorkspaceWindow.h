@@ -34,6 +34,16 @@ class WorkspaceStyle {
   static void operator delete(void* p) noexcept { ::operator delete(p); }
 };
 
+// Goes to a screen in the document's return of another name (the
+// document's workspace module does it); registered by the program. Without
+// one, message 4024 shows the screen in the active return.
+class ReturnScreenSwitch {
+ public:
+  virtual ~ReturnScreenSwitch() = default;
+  virtual StatusCode GoToScreenInReturn(DocumentObject* document, ScreenCode code, const char* name) = 0;
+};
+void SetReturnScreenSwitch(ReturnScreenSwitch* target);
+
 class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   DECLARE_DYNAMIC(WorkspaceWindow)
  public:
@@ -78,7 +88,9 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   // when placed.
   int AssignMnemonic(TextString& caption);
   void CollectMnemonics(TextString& letters, int recurse, CWnd* window = nullptr);
-  // 4024's work: 10100 asks the controller's default code.
+  // 4024's work: 10100 asks the controller's default code; a name index
+  // naming another return than the active one goes there through the
+  // registered switch.
   void GoToScreenByMessage(ScreenCode code, uint16_t nameIndex);
 
   ScreenCode GetCurrentCode() const { return current_; }

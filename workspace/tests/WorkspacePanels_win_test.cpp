@@ -1,8 +1,8 @@
 // The workspace's side panels made from its template: the family strip's
 // buttons, highlight and commands; the value panel's place, its filler
 // over a return without the value's form (none is made), its animation
-// and its tip. Then a handler screen's choice of entries over the same
-// workspace.
+// and its tip. Then, over the same workspace, a handler screen's choice of
+// entries and message 4024 naming another return.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +11,7 @@
 
 #include "app/DocumentObject.h"
 #include "document/FormDocument.h"
+#include "document/NameIndexComponent.h"
 #include "document/NavigationState.h"
 #include "document/tests/ComponentFixture.h"
 #include "framework/Afx.h"
@@ -350,6 +351,56 @@ TEST_F(PanelTest, ChoosingEntriesStoresTheThirdPairAndFinishesOrGoesToTheFramedP
     if (posted) EXPECT_EQ(msg.wParam, 94u);
     if (c.leaving) EXPECT_EQ(screen.GetNextScreenCode(), 99);
   }
+}
+
+// Records where 4024 asked to go in another return.
+class Switch : public ReturnScreenSwitch {
+ public:
+  StatusCode GoToScreenInReturn(DocumentObject*, ScreenCode code, const char* name) override {
+    asked.push_back(std::to_string(code) + " " + name);
+    return 0;
+  }
+  std::vector<std::string> asked;
+};
+
+TEST_F(PanelTest, AGoToMessageNamingAnotherReturnGoesThroughTheSwitch) {
+  Switch target;
+  SetReturnScreenSwitch(&target);
+  StatusCode st = 0;
+  const uint16_t same = window->FindOrAddName(st, "f1120");
+  const uint16_t other = window->FindOrAddName(st, "F1065");
+  ASSERT_EQ(st, 0);
+  struct Case {
+    const char* what;
+    uint16_t index;
+    bool active;
+    const char* asked;  // null: shown here
+  } cases[] = {
+      {"no name", 0xFFFF, true, nullptr},
+      {"the active return's name, case ignored", same, true, nullptr},
+      {"a name past the table", 40, true, nullptr},
+      {"another return", other, true, "10201 F1065"},
+      {"no active return", other, false, nullptr},
+  };
+  FormDocument* active = host.active;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+    target.asked.clear();
+    host.active = c.active ? active : nullptr;
+    window->SendMessage(kMsgGoToScreen, 10201, LPARAM(uint32_t(c.index) << 16));
+    host.active = active;
+    if (c.asked != nullptr) {
+      EXPECT_EQ(target.asked, std::vector<std::string>{c.asked});
+      EXPECT_EQ(window->GetCurrentCode(), 10104);
+    } else {
+      EXPECT_TRUE(target.asked.empty());
+      EXPECT_EQ(window->GetCurrentCode(), 10201);
+    }
+  }
+  SetReturnScreenSwitch(nullptr);
+  window->SendMessage(kMsgGoToScreen, 10104, LPARAM(uint32_t(other) << 16));
+  EXPECT_EQ(window->GetCurrentCode(), 10104) << "without a switch the screen shows here";
 }
 
 }  // namespace
