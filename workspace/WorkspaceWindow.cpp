@@ -16,6 +16,7 @@
 #include "framework/Gdi.h"
 #include "framework/ResourceIds.h"
 #include "kit/PanelFrame.h"
+#include "ui/TipWindow.h"
 #include "workspace/WorkspacePanels.h"
 #include "kit/ShellHost.h"
 #include "kit/classnames.h"
@@ -390,6 +391,21 @@ void WorkspaceWindow::LayoutPane() {
     ::SetWindowPos(back, nullptr, std::max(0, int(b.left) - (int(a.left) - left)), top + (b.top - a.top), 0, 0, flags);
   }
   LayoutTabs();
+  if (backTip_ && ScreenHistory::IsLongBackRun()) ShowBackTip();
+}
+
+void WorkspaceWindow::ShowBackTip() {
+  HWND back = m_hWnd != nullptr ? ::GetDlgItem(m_hWnd, kBackControl) : nullptr;
+  if (tabs_ == nullptr || !tabs_->HasCurrentPage() || back == nullptr) return;
+  ResourceScope scope(GetResourceDll());
+  if (::GetCapture() != nullptr) ::ReleaseCapture();
+  char text[256] = "";
+  ::LoadStringA(GetResourceDll(), kBackTipText, text, sizeof text);
+  auto* custom = new TextString;  // null without memory
+  if (custom != nullptr) custom->AssignText(text);
+  TipWindow::AddTip(back, -1, nullptr, kBackTipId, kTipOneShot, custom, 1000);
+  TipWindow::ShowTipNow(back, kBackTipId);
+  ScreenHistory::ResetBackRun();
 }
 
 void WorkspaceWindow::Layout() {

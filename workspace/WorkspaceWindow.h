@@ -88,6 +88,12 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   // when placed.
   int AssignMnemonic(TextString& caption);
   void CollectMnemonics(TextString& letters, int recurse, CWnd* window = nullptr);
+  // The long-Back tip is wanted (the workspace module's option).
+  void SetBackTipOption(int on) { backTip_ = on; }
+  int GetBackTipOption() const { return backTip_; }
+  // Over Back, while the tabs show a page: string 342 at once, one shot;
+  // the history's Back run starts again.
+  void ShowBackTip();
   // 4024's work: 10100 asks the controller's default code; a name index
   // naming another return than the active one goes there through the
   // registered switch.
@@ -188,6 +194,7 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   int previousBottomShown_ = 0;
   int bottomFlag_ = 1;
   int fallbackDepth_ = 0;
+  int backTip_ = 0;
   uint32_t invalidations_ = 0;
   // A new pane controller took over: what the old one drew goes at the next layout.
   bool controllerChanged_ = false;

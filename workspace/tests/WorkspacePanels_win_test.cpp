@@ -21,6 +21,7 @@
 #include "workspace/ScreenBase.h"
 #include "workspace/WorkspaceFactory.h"
 #include "workspace/WorkspacePanels.h"
+#include "workspace/WorkspaceTabs.h"
 #include "workspace/WorkspaceWindow.h"
 
 namespace {
@@ -68,11 +69,13 @@ class Plain : public PaneController {
   ScreenCode ResumeScreen(StatusCode* st, ScreenCode code) override { return *st = 0, code; }
   StatusCode LeaveScreen() override { return 0; }
   RECT* GetContentRect(RECT* out) override { return *out = {0, 40, 640, 340}, out; }
-  void GetTabRect(RECT* out) override { ::SetRectEmpty(out); }
+  void GetTabRect(RECT* out) override { *out = tabs; }
   RECT* GetPaneArea(RECT* out) override { return *out = {0, 40, 640, 340}, out; }
   int GetKind() override { return 1; }
   ScreenCode GetDefaultScreenCode() override { return 10101; }
+  static RECT tabs;
 };
+RECT Plain::tabs = {0, 0, 0, 0};
 
 class Factory : public WorkspaceFactory {
  public:
@@ -401,6 +404,46 @@ TEST_F(PanelTest, AGoToMessageNamingAnotherReturnGoesThroughTheSwitch) {
   SetReturnScreenSwitch(nullptr);
   window->SendMessage(kMsgGoToScreen, 10104, LPARAM(uint32_t(other) << 16));
   EXPECT_EQ(window->GetCurrentCode(), 10104) << "without a switch the screen shows here";
+}
+
+TEST_F(PanelTest, ALongBackRunShowsTheBackTipOnlyWithTheOptionAndATabPage) {
+  CWnd page;
+  ASSERT_TRUE(page.CreateEx(0, nullptr, "page", WS_CHILD, CRect(0, 0, 10, 10), window, 0xFFFF));
+  struct Case {
+    const char* what;
+    int option;
+    bool tabs;
+    bool reset;  // the Back run starts again
+  } cases[] = {
+      {"option and a tab page", 1, true, true},
+      {"no option", 0, true, false},
+      {"no tab page shown", 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Plain::tabs = c.tabs ? RECT{0, 340, 640, 440} : RECT{0, 0, 0, 0};
+    if (c.tabs && window->GetTabs()->GetPageCount() == 0) {
+      auto* info = new TabPageInfo;
+      info->window = &page;
+      info->firstId = 278;
+      info->captionId = 279;
+      StatusCode st = 0;
+      const uint16_t id = window->GetTabs()->AddPage(&st, info);
+      ASSERT_NE(id, 0xFFFF);
+      window->SelectTab(id);
+    }
+    window->SetBackTipOption(c.option);
+    // Six screens, then five steps back: the last step's screen is shown again.
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(window->GoToScreen(i % 2 ? 10201 : 10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+    for (int i = 0; i < 5; ++i) ASSERT_NE(window->GetScreenHistory()->GoBack(), nullptr);
+    ASSERT_TRUE(ScreenHistory::IsLongBackRun());
+    ASSERT_EQ(window->GoToScreen(window->GetScreenHistory()->GetCurrent()->screen, 1, 0, 0, 0, 0xFFFF, 0), 0);
+    EXPECT_EQ(!ScreenHistory::IsLongBackRun(), c.reset);
+  }
+  ScreenHistory::ResetBackRun();
+  Plain::tabs = {0, 0, 0, 0};
+  window->GetTabs()->RemovePage(window->GetTabs()->GetCurrentId());
+  page.DestroyWindow();
 }
 
 }  // namespace
