@@ -8,6 +8,7 @@
 #include "app/AppBase.h"
 #include "document/DocumentFile.h"
 #include "document/FormDocument.h"
+#include "document/ItemTable.h"
 #include "document/NameIndexComponent.h"
 #include "document/NavigationState.h"
 #include "foundation/ResourceScope.h"
@@ -245,6 +246,29 @@ void WorkspaceWindow::LayoutPanels(int cx) {
   if (auto* monitor = dynamic_cast<WorkspaceMonitorPanel*>(monitorPanel_.get())) monitor->Layout();
 }
 
+namespace {
+const uint8_t kItemLeftFlag = 0x10;  // an item row of a screen that was left
+}  // namespace
+
+StatusCode WorkspaceWindow::RefreshLeftScreen(ScreenCode old) {
+  FormDocument* active = GetFormDocument();
+  if (active == nullptr) return 10250;
+  if (old == kScreenHome) return 0;
+  // Only a table the file has: leaving a screen never makes one.
+  DocumentFile* file = context_ != nullptr ? context_->GetFile() : nullptr;
+  auto* component =
+      file != nullptr ? static_cast<ItemTableComponent*>(file->FindComponent(ItemTableComponent::kKey)) : nullptr;
+  if (component == nullptr) return 0;
+  DocumentItemTable& table = component->Table();
+  StatusCode status = 0;
+  uint16_t position = table.Find(status, 1, old, 0xFFFF, 0xFFFF, active->GetName().Text());
+  uint8_t* record = position != 0xFFFF ? table.GetRecord(status, position) : nullptr;
+  if (record == nullptr) return 0;
+  record[1] |= kItemLeftFlag;
+  table.Refresh(position);
+  return 0;
+}
+
 void WorkspaceWindow::HighlightFamily() {
   if (auto* strip = dynamic_cast<WorkspaceItemPanel*>(itemPanel_.get())) strip->Highlight(current_);
 }
@@ -346,6 +370,7 @@ StatusCode WorkspaceWindow::Show(ScreenCode code, int resume, uint32_t a, uint32
       }
     } else {
       if (NavigationState* state = GetNavigationState()) state->SetScreen(*context_, code, nullptr);
+      if (previous_ != current_) RefreshLeftScreen(previous_);
       if (m_hWnd) UpdateDialogControls(this, FALSE);
     }
   }

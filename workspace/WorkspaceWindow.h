@@ -159,6 +159,10 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   // Creates a panel item's window over the item's rectangle: 1, or 0 when
   // the factory made none or it could not be created.
   int CreatePanelItem(const TemplateItem& item, CWnd* panel, std::unique_ptr<CWnd>& slot);
+  // The item-table row of the screen left (kind 1, keyed by its code and
+  // the active return's name) is marked as left (flag 0x10) and refreshed.
+  // 10250 without an active return.
+  StatusCode RefreshLeftScreen(ScreenCode old);
   // The strip as wide as the window, the value panel at its right edge.
   void LayoutPanels(int cx);
   // The item panel's highlight follows the screen shown.

@@ -11,6 +11,7 @@
 
 #include "app/DocumentObject.h"
 #include "document/FormDocument.h"
+#include "document/ItemTable.h"
 #include "document/NameIndexComponent.h"
 #include "document/NavigationState.h"
 #include "document/tests/ComponentFixture.h"
@@ -444,6 +445,59 @@ TEST_F(PanelTest, ALongBackRunShowsTheBackTipOnlyWithTheOptionAndATabPage) {
   Plain::tabs = {0, 0, 0, 0};
   window->GetTabs()->RemovePage(window->GetTabs()->GetCurrentId());
   page.DestroyWindow();
+}
+
+// Positions the item table refreshed.
+class Refreshes : public ItemTableListener {
+ public:
+  void OnRefresh(uint16_t position) override { refreshed.push_back(position); }
+  std::vector<uint16_t> refreshed;
+};
+
+TEST_F(PanelTest, LeavingAScreenMarksItsItemRowOfTheActiveReturn) {
+  StatusCode st = 0;
+  ItemTableComponent* component = ItemTableComponent::GetOrCreate(st, fx.file, nullptr);
+  ASSERT_NE(component, nullptr);
+  DocumentItemTable& table = component->Table();
+  table.Clear();
+  const uint16_t ours = window->FindOrAddName(st, "F1120");
+  const uint16_t theirs = window->FindOrAddName(st, "F1065");
+  struct Row {
+    uint8_t kind;
+    uint16_t code, name;
+  } rows[] = {{1, 10201, theirs}, {0, 10104, ours}, {1, 10104, ours}, {1, 10401, ours}};
+  for (const Row& r : rows) {
+    uint8_t record[kItemRecordSize] = {0};
+    record[0] = r.kind;
+    record[2] = uint8_t(r.code);
+    record[3] = uint8_t(r.code >> 8);
+    record[8] = uint8_t(r.name);
+    record[9] = uint8_t(r.name >> 8);
+    table.Insert(st, record);
+    ASSERT_EQ(st, 0);
+  }
+  ASSERT_EQ(window->GoToScreen(10201, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  Refreshes listener;
+  table.AddListener(&listener);
+  auto flags = [&] {
+    std::vector<int> f;
+    for (uint16_t p = 0; p < 4; ++p) f.push_back(table.GetRecord(st, p)[1] & 0x10);
+    return f;
+  };
+  const std::vector<int> before = flags();
+  // Leaving 10201: only another return's row has that code, nothing changes.
+  ASSERT_EQ(window->GoToScreen(10401, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  // Leaving 10104: its kind-1 row of this return is marked and refreshed.
+  listener.refreshed.clear();
+  ASSERT_EQ(window->GoToScreen(10201, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  EXPECT_EQ(listener.refreshed, std::vector<uint16_t>{2});
+  std::vector<int> after = flags();
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[1], 0) << "a kind-0 row is not a screen's row";
+  EXPECT_EQ(after[2], 0x10);
+  table.RemoveListener(&listener);
 }
 
 }  // namespace
