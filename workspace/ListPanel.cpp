@@ -6,6 +6,7 @@
 
 #include "framework/App.h"
 #include "framework/Gdi.h"
+#include "workspace/ListPrintJob.h"
 
 IMPLEMENT_DYNAMIC(ListPanel, TemplatePanel)
 
@@ -17,9 +18,20 @@ BEGIN_MESSAGE_MAP(ListPanel, TemplatePanel)
   ON_LBN_DBLCLK(kListPanelList, OnOpenEntry)
   ON_COMMAND(kCmdListOpen, OnOpenEntry)
   ON_COMMAND(kCmdListDock, OnToggleDock)
+  ON_COMMAND(kCmdListPrint, OnPrint)
   ON_COMMAND(kCmdListClose, OnCloseCommand)
   ON_MESSAGE(kMsgListChanged, OnListChanged)
 END_MESSAGE_MAP()
+
+StatusCode ListPanel::PrintList() {
+  if (list_ == nullptr || list_->m_hWnd == nullptr) return 0;
+  ListPrintJob job(list_->m_hWnd, kStringListHeading, 8005, 8000, 6);
+  TextString title;
+  GetTitle(title);
+  return job.Print(title.Text() != nullptr ? title.Text() : "", this);
+}
+
+void ListPanel::OnPrint() { PrintList(); }
 
 bool FormatOneNumber(const char* format, long number, char* out, size_t size) {
   if (format == nullptr || out == nullptr || size == 0) return false;
