@@ -297,7 +297,9 @@ bool WorkspaceMonitorPanel::FieldText(const NameKey& form, const NameKey& field,
 StatusCode WorkspaceMonitorPanel::ReadValue(std::string& text, int& mainFlag) {
   text.clear();
   mainFlag = 1;
-  // The instance is looked up on every read: a removed copy is never used.
+  // The active return first (a closed one is never read), then the
+  // instance, looked up on every read: a removed copy is never used.
+  if (CheckReturn()) SetSource(1, 0);
   FindInstance();
   if (instance_ == nullptr) {
     text = FillerText();
@@ -400,11 +402,7 @@ void WorkspaceMonitorPanel::StopAnimation() {
 
 void WorkspaceMonitorPanel::OnTick() {
   // The value is read each second (a field edit shows once its
-  // recalculation is in); the return is checked every tenth.
-  if (++counter_ >= 10) {
-    counter_ = 0;
-    if (CheckReturn()) SetSource(1, 0);
-  }
+  // recalculation is in); each read checks the return first.
   UpdateText(1);
   const uint32_t activity = theActivitySource != nullptr ? theActivitySource() : 0;
   if (!animating_ && activity > kBusyThreshold) {

@@ -143,7 +143,6 @@ class WorkspaceMonitorPanel : public PanelWindow {
   char endMark_ = '\0';
   int mainFlag_ = 1;
   int animating_ = 0;
-  int counter_ = 0;
   std::string last_;
   bool checked_ = false;  // watched_ was looked at once
   FormDocument* watched_ = nullptr;
