@@ -6,6 +6,7 @@
 
 #include "framework/App.h"
 #include "framework/Gdi.h"
+#include "kit/ShellHost.h"
 #include "workspace/ListPrintJob.h"
 
 IMPLEMENT_DYNAMIC(ListPanel, TemplatePanel)
@@ -19,6 +20,7 @@ BEGIN_MESSAGE_MAP(ListPanel, TemplatePanel)
   ON_COMMAND(kCmdListOpen, OnOpenEntry)
   ON_COMMAND(kCmdListDock, OnToggleDock)
   ON_COMMAND(kCmdListPrint, OnPrint)
+  ON_COMMAND(kCmdListHelp, OnHelp)
   ON_COMMAND(kCmdListClose, OnCloseCommand)
   ON_MESSAGE(kMsgListChanged, OnListChanged)
 END_MESSAGE_MAP()
@@ -32,6 +34,8 @@ StatusCode ListPanel::PrintList() {
 }
 
 void ListPanel::OnPrint() { PrintList(); }
+
+void ListPanel::OnHelp() { GetShellHost().ShowHelpTopic(kListPanelHelpTopic); }
 
 bool FormatOneNumber(const char* format, long number, char* out, size_t size) {
   if (format == nullptr || out == nullptr || size == 0) return false;

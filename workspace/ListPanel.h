@@ -37,6 +37,7 @@ enum : UINT {
   kCmdListClose = 11322,
   kCmdListHelp = 11323,
   kCmdListPrint = 11324,
+  kListPanelHelpTopic = 8663,
   kMsgListChanged = WM_USER + 320,  // wParam low word not 0: refresh
 };
 
@@ -87,6 +88,8 @@ class ListPanel : public TemplatePanel {
   // Prints the list's lines under string 11355 (0, or the job's status).
   StatusCode PrintList();
   afx_msg void OnPrint();
+  // The list panel's help topic.
+  afx_msg void OnHelp();
   afx_msg void OnToggleDock();
   afx_msg void OnCloseCommand();
   afx_msg LRESULT OnListChanged(WPARAM wParam, LPARAM lParam);
