@@ -95,6 +95,7 @@ StatusCode WorkspaceModule::CreateWorkspaceWindow() {
     workspaceWindow_ = nullptr;
     return status;
   }
+  workspaceWindow_->SetBackTipOption(option_);
   // The workspace fills the main window's client area.
   if (CWnd* frame = workspaceWindow_->GetParentFrame()) frame->ShowWindow(SW_SHOWMAXIMIZED);
   return 0;
@@ -230,6 +231,7 @@ void WorkspaceModule::OnScreenFailed() {
 
 void WorkspaceModule::ToggleOption() {
   option_ = option_ ? 0 : 1;
+  if (workspaceWindow_ != nullptr) workspaceWindow_->SetBackTipOption(option_);
   ResourceString section(kOptionSection);
   ResourceString key(kOptionKey);
   ProfileString value(TextString(), section, key, kOptionDefault);

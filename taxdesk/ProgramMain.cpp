@@ -13,6 +13,7 @@
 #include "document/NavigationState.h"
 #include "workspace/ItemListPageMaker.h"
 #include "workspace/WorkspaceFactory.h"
+#include "workspace/WorkspacePanels.h"
 #include "workspace/WorkspaceWindow.h"
 #include "workspace/screens/FamilyScreenFactory.h"
 #include "pages/PagePaneController.h"
@@ -30,6 +31,35 @@
 #include "taxdesk/DocumentParts.h"
 
 namespace {
+
+// The item panel's families: the current document's workspace module's.
+class ModuleFamilies : public ScreenFamilySource {
+ public:
+  int ClassifyScreenCode(uint16_t code) override {
+    WorkspaceModule* module = FindWorkspaceModule();
+    return module != nullptr ? module->ClassifyScreenCode(code) : 0;
+  }
+};
+
+ModuleFamilies theFamilies;
+
+// Message 4024 naming another return: the document's workspace module goes there.
+class ModuleReturnSwitch : public ReturnScreenSwitch {
+ public:
+  StatusCode GoToScreenInReturn(DocumentObject* document, ScreenCode code, const char* name) override {
+    WorkspaceModule* module = FindWorkspaceModule(document);
+    return module != nullptr ? module->GoToScreen(code, name, 1, nullptr, 0, 0, 0xFFFF, 0) : 10250;
+  }
+};
+
+ModuleReturnSwitch theReturnSwitch;
+
+// The monitor panel's activity: the form engine's pending work.
+uint32_t PendingFormWork() {
+  SessionEnvironment* session = SessionEnvironment::Instance();
+  FormEngine* engine = session != nullptr ? session->GetEngine() : nullptr;
+  return engine != nullptr ? engine->PendingCount() : 0;
+}
 
 // The application's workspace factory: the resource holder, the
 // document's navigation module and the frame pieces; the screens are the
@@ -56,6 +86,11 @@ class ProgramWorkspaceFactory : public FamilyScreenFactory {
     return module;
   }
   CWnd* CreateItemListPage(WorkspaceWindow* window) override { return MakeItemListPage(window); }
+  CWnd* CreateItemPanel(WorkspaceWindow* window) override {
+    auto* panel = static_cast<WorkspaceItemPanel*>(FamilyScreenFactory::CreateItemPanel(window));
+    if (panel != nullptr) panel->SetFamilySource(&theFamilies);
+    return panel;
+  }
   CWnd* CreateWorkspaceFramePiece(CWnd*) override { return new CentringFrame(0xFFFF); }
   CWnd* CreateModuleFramePiece(CCmdTarget*) override { return new CaptionFrame(0xFFFF); }
   // The page panes only for a return whose library runs an interview (a
@@ -114,6 +149,8 @@ StatusCode ProgramApp::CreateWorkspaceFactory() {
   WorkspaceFactoryBase* factory = new ProgramWorkspaceFactory;
   if (factory == nullptr) return 3;
   SetWorkspaceFactory(factory);
+  SetMonitorActivitySource(&PendingFormWork);
+  SetReturnScreenSwitch(&theReturnSwitch);
   ProgramDocument::SetWorkspaceModuleMaker(&theNavigationMaker);
   return 0;
 }

@@ -6,6 +6,8 @@
 
 #include "framework/App.h"
 #include "framework/Gdi.h"
+#include "kit/ShellHost.h"
+#include "workspace/ListPrintJob.h"
 
 IMPLEMENT_DYNAMIC(ListPanel, TemplatePanel)
 
@@ -17,9 +19,23 @@ BEGIN_MESSAGE_MAP(ListPanel, TemplatePanel)
   ON_LBN_DBLCLK(kListPanelList, OnOpenEntry)
   ON_COMMAND(kCmdListOpen, OnOpenEntry)
   ON_COMMAND(kCmdListDock, OnToggleDock)
+  ON_COMMAND(kCmdListPrint, OnPrint)
+  ON_COMMAND(kCmdListHelp, OnHelp)
   ON_COMMAND(kCmdListClose, OnCloseCommand)
   ON_MESSAGE(kMsgListChanged, OnListChanged)
 END_MESSAGE_MAP()
+
+StatusCode ListPanel::PrintList() {
+  if (list_ == nullptr || list_->m_hWnd == nullptr) return 0;
+  ListPrintJob job(list_->m_hWnd, kStringListHeading, 8005, 8000, 6);
+  TextString title;
+  GetTitle(title);
+  return job.Print(title.Text() != nullptr ? title.Text() : "", this);
+}
+
+void ListPanel::OnPrint() { PrintList(); }
+
+void ListPanel::OnHelp() { GetShellHost().ShowHelpTopic(kListPanelHelpTopic); }
 
 bool FormatOneNumber(const char* format, long number, char* out, size_t size) {
   if (format == nullptr || out == nullptr || size == 0) return false;

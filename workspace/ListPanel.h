@@ -28,6 +28,7 @@ enum : uint16_t {
   kStringOneEntry = 11351,
   kStringEntryCount = 11352,  // one number placeholder: the count
   kStringCaptionFace = 11356,
+  kStringListHeading = 11355,  // the printed list's heading
 };
 
 enum : UINT {
@@ -35,6 +36,8 @@ enum : UINT {
   kCmdListDock = 11321,
   kCmdListClose = 11322,
   kCmdListHelp = 11323,
+  kCmdListPrint = 11324,
+  kListPanelHelpTopic = 8663,
   kMsgListChanged = WM_USER + 320,  // wParam low word not 0: refresh
 };
 
@@ -82,6 +85,11 @@ class ListPanel : public TemplatePanel {
   afx_msg void OnPaint();
   afx_msg void OnSelectionChange();
   afx_msg void OnOpenEntry();
+  // Prints the list's lines under string 11355 (0, or the job's status).
+  StatusCode PrintList();
+  afx_msg void OnPrint();
+  // The list panel's help topic.
+  afx_msg void OnHelp();
   afx_msg void OnToggleDock();
   afx_msg void OnCloseCommand();
   afx_msg LRESULT OnListChanged(WPARAM wParam, LPARAM lParam);

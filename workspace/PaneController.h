@@ -25,6 +25,8 @@ enum : UINT {
   kBackPressed = 21052,
   kCmdHistoryBack = 21006,    // the window's Back command: one step back in the history
   kBottomControl = 21001,
+  kBackTipText = 342,         // the long-Back tip's text (resource library)
+  kBackTipId = 8008,          // its tip's control id over Back
 };
 
 class PaneController : public NamedCommandTarget {

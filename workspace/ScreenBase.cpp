@@ -4,6 +4,7 @@
 #include "app/PrintCommand.h"
 #include "foundation/ResourceScope.h"
 #include "kit/DialogTemplate.h"
+#include "document/NavigationState.h"
 #include "kit/ShellHost.h"
 #include "workspace/ScreenPaneController.h"
 #include "workspace/WorkspaceWindow.h"
@@ -269,6 +270,34 @@ void HandlerScreen::PrintFilterB() {
   StatusCode status = 0;
   int16_t done = 0;
   if (PrintCommand* print = PrintModuleOf(GetController())) print->PrintWithFilterB(&status, &done);
+}
+
+int HandlerScreen::ChooseEntries(EntryChoices& entries, int flag, int goFlag) {
+  entries.ClearAll();
+  const int count = entries.EntryCount();
+  for (int i = 0; i < count; ++i) {
+    if (entries.PassesTest(i, flag ? 1 : 0)) entries.Choose(i);
+  }
+  if (!entries.HasChosenEntry()) return 0;
+  WorkspaceWindow* window = GetController() != nullptr ? GetController()->GetWorkspaceWindow() : nullptr;
+  NavigationContext* context = window != nullptr ? window->GetNavigationContext() : nullptr;
+  TextString name;
+  if (context != nullptr && context->ResolveLibraryName(name) != 0) name.AssignText("");
+  if (NavigationState* state = window != nullptr ? window->GetNavigationState() : nullptr)
+    state->SetThirdScreen(flag ? 10542 : 10504, name.Text() != nullptr ? name.Text() : "");
+  if (flag && goFlag) {
+    // The pages replace this screen once its handler has returned; leaving
+    // it first would show the next code's screen in between.
+    StatusCode status = 0;
+    uint16_t index = window != nullptr ? window->FindOrAddName(status, name.Text() != nullptr ? name.Text() : "")
+                                       : 0xFFFF;
+    if (status != 0) index = 0xFFFF;
+    if (window != nullptr && window->m_hWnd != nullptr)
+      window->PostMessage(kMsgGoToScreen, 94, LPARAM(uint32_t(index) << 16));
+  } else {
+    Finish(kFinishPages);
+  }
+  return 1;
 }
 
 int HandlerScreen::HandleCommand(UINT id) {

@@ -98,6 +98,18 @@ class ScreenBase : public CCmdTarget {
 // The screens whose controls run the document's print module: with one of
 // the two form filters, through the exporter, and a finish towards 10501.
 // Without a print module the print handlers do nothing.
+// The entries a handler screen chooses from: each passes the list's first
+// test (flag 0) or its second (flag 1); the chosen ones are kept.
+class EntryChoices {
+ public:
+  virtual ~EntryChoices() = default;
+  virtual int EntryCount() = 0;
+  virtual int PassesTest(int index, int flag) = 0;
+  virtual void ClearAll() = 0;
+  virtual void Choose(int index) = 0;
+  virtual int HasChosenEntry() = 0;
+};
+
 class HandlerScreen : public ScreenBase {
  public:
   enum : UINT {
@@ -114,6 +126,12 @@ class HandlerScreen : public ScreenBase {
   void PrintFilterA();
   void PrintThroughExporter();
   void PrintFilterB();
+  // Chooses the entries passing the flag's test. With one chosen, the third
+  // screen pair becomes (10542 with the flag, else 10504; the return's
+  // library name): with both flags the workspace goes on to 94 (posted),
+  // else the screen is finished with 21074. Nothing chosen leaves the
+  // screen as it was. 1 when something was chosen.
+  int ChooseEntries(EntryChoices& entries, int flag, int goFlag);
 
  protected:
   int HandleCommand(UINT id) override;

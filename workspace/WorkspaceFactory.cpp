@@ -1,6 +1,7 @@
 #include "workspace/WorkspaceFactory.h"
 
 #include <cstring>
+#include <new>
 
 #include "app/DocumentObject.h"
 #include "document/FormDocument.h"
@@ -11,6 +12,7 @@
 #include "workspace/PaneController.h"
 #include "workspace/ScreenBase.h"
 #include "workspace/ScreenPaneController.h"
+#include "workspace/WorkspacePanels.h"
 #include "workspace/WorkspaceTabs.h"
 #include "workspace/WorkspaceWindow.h"
 
@@ -54,6 +56,12 @@ WorkspaceWindow* WorkspaceFactory::CreateWorkspaceWindow(WorkspaceWindow** out, 
 }
 
 WorkspaceStyle* WorkspaceFactory::CreateStyle() { return new WorkspaceStyle; }
+
+CWnd* WorkspaceFactory::CreateItemPanel(WorkspaceWindow* window) { return new (std::nothrow) WorkspaceItemPanel(window); }
+
+CWnd* WorkspaceFactory::CreateMonitorPanel(WorkspaceWindow* window) {
+  return new (std::nothrow) WorkspaceMonitorPanel(window);
+}
 
 WorkspaceTabs* WorkspaceFactory::CreateTabs(WorkspaceWindow* window) { return new WorkspaceTabs(window); }
 

@@ -2,8 +2,8 @@
 // The application's one maker of workspace parts: after the resource
 // holder, the navigation module and the two frame pieces, the workspace
 // window, its parts, the screen-code rules, the pane controllers and the
-// screens. Parts that come with later work (panels, the item-list page,
-// item actions, the page controllers) answer null here.
+// screens. Parts that come with later work (the item-list page, the page
+// controllers) answer null here.
 #include <cstdint>
 
 #include "app/ShellParts.h"
@@ -23,9 +23,11 @@ class WorkspaceFactory : public WorkspaceFactoryBase {
   // and out null when it cannot be made.
   virtual WorkspaceWindow* CreateWorkspaceWindow(WorkspaceWindow** out, DocumentObject* document);
   virtual WorkspaceTabs* CreateTabs(WorkspaceWindow* window);
-  virtual CWnd* CreateItemPanel(WorkspaceWindow*) { return nullptr; }
+  // 7: the family strip (a WorkspaceItemPanel, not yet created).
+  virtual CWnd* CreateItemPanel(WorkspaceWindow* window);
   virtual CWnd* CreateTabControl(void*) { return nullptr; }
-  virtual CWnd* CreateMonitorPanel(WorkspaceWindow*) { return nullptr; }
+  // 9: the value panel (a WorkspaceMonitorPanel, not yet created).
+  virtual CWnd* CreateMonitorPanel(WorkspaceWindow* window);
   virtual void* CreateCaptionPainter(int) { return nullptr; }
   virtual WorkspaceStyle* CreateStyle();
   virtual void* CreateFonts() { return nullptr; }

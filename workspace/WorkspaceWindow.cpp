@@ -8,6 +8,7 @@
 #include "app/AppBase.h"
 #include "document/DocumentFile.h"
 #include "document/FormDocument.h"
+#include "document/ItemTable.h"
 #include "document/NameIndexComponent.h"
 #include "document/NavigationState.h"
 #include "foundation/ResourceScope.h"
@@ -16,6 +17,8 @@
 #include "framework/Gdi.h"
 #include "framework/ResourceIds.h"
 #include "kit/PanelFrame.h"
+#include "ui/TipWindow.h"
+#include "workspace/WorkspacePanels.h"
 #include "kit/ShellHost.h"
 #include "kit/classnames.h"
 #include "workspace/PaneController.h"
@@ -184,6 +187,8 @@ void WorkspaceWindow::OnDestroy() {
     itemListTab_ = 0xFFFF;
     itemListPage_.reset();
   }
+  itemPanel_.reset();
+  monitorPanel_.reset();
   if (out_) *out_ = nullptr;
   out_ = nullptr;
   GetShellHost().UnregisterWindow(this);
@@ -210,13 +215,62 @@ int WorkspaceWindow::CreateItem(const TemplateItem& item) {
   } else if (item.IsClass(TDK_THIRD_OFFSET)) {
     thirdOffset_ = {item.cx, item.cy};
   } else if (item.IsClass(TDK_ITEM_PANEL)) {
-    return factory_ && factory_->CreateItemPanel(this) ? 1 : 0;
+    return CreatePanelItem(item, factory_ ? factory_->CreateItemPanel(this) : nullptr, itemPanel_);
   } else if (item.IsClass(TDK_MONITOR_PANEL)) {
-    return factory_ && factory_->CreateMonitorPanel(this) ? 1 : 0;
+    return CreatePanelItem(item, factory_ ? factory_->CreateMonitorPanel(this) : nullptr, monitorPanel_);
   } else {
     return TemplatePanel::CreateItem(item);
   }
   return 1;
+}
+
+int WorkspaceWindow::CreatePanelItem(const TemplateItem& item, CWnd* panel, std::unique_ptr<CWnd>& slot) {
+  if (panel == nullptr) return 0;
+  slot.reset(panel);
+  if (!panel->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, item.Rect(), this, item.id)) {
+    slot.reset();
+    return 0;
+  }
+  return 1;
+}
+
+void WorkspaceWindow::LayoutPanels(int cx) {
+  if (itemPanel_ != nullptr && itemPanel_->m_hWnd != nullptr && cx > 0) {
+    // The strip reaches to the window's right edge.
+    CRect r;
+    ::GetWindowRect(itemPanel_->m_hWnd, &r);
+    ScreenToClient(&r);
+    ::SetWindowPos(itemPanel_->m_hWnd, nullptr, 0, 0, std::max(0, cx - int(r.left)), r.Height(),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (auto* monitor = dynamic_cast<WorkspaceMonitorPanel*>(monitorPanel_.get())) monitor->Layout();
+}
+
+namespace {
+const uint8_t kItemLeftFlag = 0x10;  // an item row of a screen that was left
+}  // namespace
+
+StatusCode WorkspaceWindow::RefreshLeftScreen(ScreenCode old) {
+  FormDocument* active = GetFormDocument();
+  if (active == nullptr) return 10250;
+  if (old == kScreenHome) return 0;
+  // Only a table the file has: leaving a screen never makes one.
+  DocumentFile* file = context_ != nullptr ? context_->GetFile() : nullptr;
+  auto* component =
+      file != nullptr ? static_cast<ItemTableComponent*>(file->FindComponent(ItemTableComponent::kKey)) : nullptr;
+  if (component == nullptr) return 0;
+  DocumentItemTable& table = component->Table();
+  StatusCode status = 0;
+  uint16_t position = table.Find(status, 1, old, 0xFFFF, 0xFFFF, active->GetName().Text());
+  uint8_t* record = position != 0xFFFF ? table.GetRecord(status, position) : nullptr;
+  if (record == nullptr) return 0;
+  record[1] |= kItemLeftFlag;
+  table.Refresh(position);
+  return 0;
+}
+
+void WorkspaceWindow::HighlightFamily() {
+  if (auto* strip = dynamic_cast<WorkspaceItemPanel*>(itemPanel_.get())) strip->Highlight(current_);
 }
 
 ScreenCode WorkspaceWindow::ResolveScreenCode(ScreenCode code) {
@@ -316,6 +370,7 @@ StatusCode WorkspaceWindow::Show(ScreenCode code, int resume, uint32_t a, uint32
       }
     } else {
       if (NavigationState* state = GetNavigationState()) state->SetScreen(*context_, code, nullptr);
+      if (previous_ != current_) RefreshLeftScreen(previous_);
       if (m_hWnd) UpdateDialogControls(this, FALSE);
     }
   }
@@ -361,6 +416,21 @@ void WorkspaceWindow::LayoutPane() {
     ::SetWindowPos(back, nullptr, std::max(0, int(b.left) - (int(a.left) - left)), top + (b.top - a.top), 0, 0, flags);
   }
   LayoutTabs();
+  if (backTip_ && ScreenHistory::IsLongBackRun()) ShowBackTip();
+}
+
+void WorkspaceWindow::ShowBackTip() {
+  HWND back = m_hWnd != nullptr ? ::GetDlgItem(m_hWnd, kBackControl) : nullptr;
+  if (tabs_ == nullptr || !tabs_->HasCurrentPage() || back == nullptr) return;
+  ResourceScope scope(GetResourceDll());
+  if (::GetCapture() != nullptr) ::ReleaseCapture();
+  char text[256] = "";
+  ::LoadStringA(GetResourceDll(), kBackTipText, text, sizeof text);
+  auto* custom = new TextString;  // null without memory
+  if (custom != nullptr) custom->AssignText(text);
+  TipWindow::AddTip(back, -1, nullptr, kBackTipId, kTipOneShot, custom, 1000);
+  TipWindow::ShowTipNow(back, kBackTipId);
+  ScreenHistory::ResetBackRun();
 }
 
 void WorkspaceWindow::Layout() {
@@ -391,6 +461,7 @@ void WorkspaceWindow::Layout() {
     ScreenToClient(&r);
     Invalidate(r);
   }
+  HighlightFamily();
   ::UpdateWindow(m_hWnd);
   controller_->OnScreenShown(current_);
 }
@@ -412,6 +483,7 @@ void WorkspaceWindow::ComputeContentRect() {
 
 void WorkspaceWindow::OnSize(UINT type, int cx, int cy) {
   TemplatePanel::OnSize(type, cx, cy);
+  LayoutPanels(cx);
   CWnd* main = AfxGetMainWnd();
   if ((main && main->m_hWnd && ::IsIconic(main->m_hWnd)) || cx < 1 || cy < 1) return;
   CRect before = content_;
@@ -577,12 +649,29 @@ int WorkspaceWindow::AssignMnemonic(TextString& caption) {
   return 0;
 }
 
+namespace {
+ReturnScreenSwitch* theReturnSwitch = nullptr;
+}  // namespace
+
+void SetReturnScreenSwitch(ReturnScreenSwitch* target) { theReturnSwitch = target; }
+
 void WorkspaceWindow::GoToScreenByMessage(ScreenCode code, uint16_t nameIndex) {
-  (void)nameIndex;
   if (code == kScreenHome) {
     if (controller_ == nullptr) return;
     code = controller_->GetDefaultScreenCode();
     if (code == kScreenHome) return;
+  }
+  if (nameIndex != 0xFFFF && theReturnSwitch != nullptr) {
+    StatusCode status = 0;
+    const char* name = NameIndexComponent::NameAt(status, nameIndex, context_ ? context_->GetFile() : nullptr);
+    FormDocument* active = GetFormDocument();
+    const char* activeName = active != nullptr ? active->GetName().Text() : nullptr;
+    if (status == 0 && name != nullptr && *name && activeName != nullptr && _stricmp(name, activeName) != 0) {
+      // The name may go with the table's change: the switch gets a copy.
+      std::string other = name;
+      theReturnSwitch->GoToScreenInReturn(document_, code, other.c_str());
+      return;
+    }
   }
   GoToScreen(code, 1, 0, 0, 0, 0xFFFF, 0);
 }

@@ -28,9 +28,21 @@ class WorkspaceStyle {
   virtual void Load(HMODULE) {}
   COLORREF bandText = RGB(255, 255, 255);
   COLORREF bandBackground = RGB(16, 57, 148);
+  // The item panel's frame around the family shown.
+  COLORREF highlight = RGB(255, 232, 72);
   static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
   static void operator delete(void* p) noexcept { ::operator delete(p); }
 };
+
+// Goes to a screen in the document's return of another name (the
+// document's workspace module does it); registered by the program. Without
+// one, message 4024 shows the screen in the active return.
+class ReturnScreenSwitch {
+ public:
+  virtual ~ReturnScreenSwitch() = default;
+  virtual StatusCode GoToScreenInReturn(DocumentObject* document, ScreenCode code, const char* name) = 0;
+};
+void SetReturnScreenSwitch(ReturnScreenSwitch* target);
 
 class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   DECLARE_DYNAMIC(WorkspaceWindow)
@@ -76,7 +88,15 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   // when placed.
   int AssignMnemonic(TextString& caption);
   void CollectMnemonics(TextString& letters, int recurse, CWnd* window = nullptr);
-  // 4024's work: 10100 asks the controller's default code.
+  // The long-Back tip is wanted (the workspace module's option).
+  void SetBackTipOption(int on) { backTip_ = on; }
+  int GetBackTipOption() const { return backTip_; }
+  // Over Back, while the tabs show a page: string 342 at once, one shot;
+  // the history's Back run starts again.
+  void ShowBackTip();
+  // 4024's work: 10100 asks the controller's default code; a name index
+  // naming another return than the active one goes there through the
+  // registered switch.
   void GoToScreenByMessage(ScreenCode code, uint16_t nameIndex);
 
   ScreenCode GetCurrentCode() const { return current_; }
@@ -88,6 +108,9 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   ScreenHistory* GetScreenHistory() const { return history_; }
   WorkspaceStyle* GetStyle() const { return style_; }
   WorkspaceTabs* GetTabs() const { return tabs_; }
+  // The template's side panels (null without them).
+  CWnd* GetItemPanel() const { return itemPanel_.get(); }
+  CWnd* GetMonitorPanel() const { return monitorPanel_.get(); }
   // Selects the tab page and remembers it; nothing without tabs.
   void SelectTab(uint16_t id);
   // 0xFFFF without tabs.
@@ -133,6 +156,17 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   void ComputeContentRect();
   // The factory's item-list page as the first tab page (none: no page).
   void AddItemListPage();
+  // Creates a panel item's window over the item's rectangle: 1, or 0 when
+  // the factory made none or it could not be created.
+  int CreatePanelItem(const TemplateItem& item, CWnd* panel, std::unique_ptr<CWnd>& slot);
+  // The item-table row of the screen left (kind 1, keyed by its code and
+  // the active return's name) is marked as left (flag 0x10) and refreshed.
+  // 10250 without an active return.
+  StatusCode RefreshLeftScreen(ScreenCode old);
+  // The strip as wide as the window, the value panel at its right edge.
+  void LayoutPanels(int cx);
+  // The item panel's highlight follows the screen shown.
+  void HighlightFamily();
   void Layout();
   // Places Continue and Back at the pane's bottom.
   void LayoutPane();
@@ -144,6 +178,7 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   WorkspaceFactory* factory_;
   DocumentObject* document_;
   NavigationContext* context_;
+  std::unique_ptr<CWnd> itemPanel_, monitorPanel_;
   std::unique_ptr<CWnd> itemListPage_;  // the first tab page, when the factory makes one
   uint16_t itemListTab_ = 0xFFFF;
   int lockCount_ = 0;
@@ -163,6 +198,7 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   int previousBottomShown_ = 0;
   int bottomFlag_ = 1;
   int fallbackDepth_ = 0;
+  int backTip_ = 0;
   uint32_t invalidations_ = 0;
   // A new pane controller took over: what the old one drew goes at the next layout.
   bool controllerChanged_ = false;

@@ -210,6 +210,27 @@ def frame_pieces(ground, edge):
     return px
 
 
+def wheel():
+    # Eight 20 x 20 frames of a wheel whose bright spoke turns by 45 degrees.
+    import math
+    px = canvas(160, 20, KEY)
+    for n in range(8):
+        cx, cy = 20 * n + 10, 10
+        for y in range(20):
+            for x in range(20 * n, 20 * n + 20):
+                d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+                if d <= 8.5:
+                    px[y][x] = nearest(CREAM if d <= 7 else NAVY)
+        for k in range(8):
+            a = math.pi * 2 * k / 8
+            colour = (255, 232, 72) if k == n else TEAL
+            for r in range(2, 8):
+                x = int(round(cx - 0.5 + r * math.cos(a)))
+                y = int(round(cy - 0.5 + r * math.sin(a)))
+                px[y][x] = nearest(colour)
+    return px
+
+
 def vga16():
     levels = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
               (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
@@ -228,6 +249,7 @@ def main():
     write_bmp("radio_61.bmp", glyphs(True))
     write_bmp("caption_100.bmp", caption_buttons("-"))
     write_bmp("caption_103.bmp", caption_buttons("x"))
+    write_bmp("wheel_104.bmp", wheel())
     write_bmp("bar_1062.bmp", bar_buttons())
     write_bmp("backdrop_111.bmp", backdrop())
     write_bmp("frame_112.bmp", frame_pieces(CREAM, NAVY))

@@ -11,7 +11,8 @@
 #define ST_TEXT_END 0
 
 /* Cell ids the program's painting code asks for. */
-#define CELL_SLICE 5609  /* the stretchable middle of a push face */
+#define CELL_SLICE 5609
+#define CELL_FRAME_STEP 5610 /* a frame of an animation, in playing order */  /* the stretchable middle of a push face */
 #define CELL_FACE 5611   /* a button face: occurrences normal, pressed, focused, disabled */
 #define CELL_GLYPH 5617  /* a check or radio glyph: the same four occurrences */
 #define CELL_TILE 5626   /* a backdrop tile */

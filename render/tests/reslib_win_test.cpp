@@ -66,7 +66,7 @@ std::vector<Rgb> Table(const uint8_t* dib, const DibLayout& l) {
 const std::map<uint16_t, std::pair<uint16_t, bool>> kTables = {
     {61, {1504, false}},  {66, {1502, false}},  {81, {1505, false}},   {100, {103, false}},
     {103, {103, false}},  {111, {111, false}},  {112, {1500, false}},  {114, {5650, true}},
-    {1062, {1062, false}},
+    {104, {1501, false}}, {1062, {1062, false}},
 };
 
 TEST(ResourceLibrary, LoadsAsADataFile) {

@@ -1,5 +1,5 @@
 // The list panel driven by a test owner: its caption by count, the bounded
-// count format, the resize rules, the remembered selection and opening.
+// count format, the resize rules, the remembered selection, opening and help.
 #include "workspace/ListPanel.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/Afx.h"
+#include "kit/ShellHost.h"
 
 namespace {
 
@@ -44,6 +45,15 @@ std::string WindowText(HWND w) {
   ::GetWindowTextA(w, text, sizeof text);
   return text;
 }
+
+// Records the help topics asked for.
+class HelpHost : public ShellHost {
+ public:
+  HelpHost() { SetShellHost(this); }
+  ~HelpHost() override { SetShellHost(nullptr); }
+  void ShowHelpTopic(uint32_t topic) override { topics.push_back(topic); }
+  std::vector<uint32_t> topics;
+};
 
 struct ListPanelTest : ::testing::Test {
   ListPanelTest() {
@@ -129,6 +139,13 @@ TEST(ListCountFormatTest, ResourceLibraryFormatsHoldOnePlaceholder) {
   ::FreeLibrary(lib);
 }
 #endif
+
+TEST_F(ListPanelTest, HelpShowsTheListTopic) {
+  HelpHost host;
+  Make();
+  panel->SendMessage(WM_COMMAND, kCmdListHelp, 0);
+  EXPECT_EQ(host.topics, std::vector<uint32_t>{8663});
+}
 
 TEST_F(ListPanelTest, PublishesItselfAndClearsOnDestruction) {
   Make();

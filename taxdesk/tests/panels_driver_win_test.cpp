@@ -1,0 +1,190 @@
+// The real taxdesk.exe on a copy of the sample 1120: the workspace's
+// family strip and value panel. The value panel names the return's
+// taxable income; a strip button goes to its family's screen. After an
+// income line is changed in the form view, the workspace opened again
+// shows the new taxable income.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "app/ShellIds.h"
+#include "taxdesk/tests/DriverWindows.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+using namespace driver;
+
+const char kFrameClass[] = "TaxdeskFrame";
+enum : int { kItemPanel = 21064, kMonitorPanel = 21065 };
+enum : UINT { kFormView = 21001, kOpenWorkspace = 21003, kGoTo = 3031 };
+// Form 1120's lines 5 (interest) and 30 (taxable income), by their order in the form sources.
+constexpr WPARAM kFieldL5 = 16, kFieldL30 = 43;
+
+BOOL CALLBACK FindEdit(HWND w, LPARAM lParam) {
+  if (IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), "Edit") == 0) {
+    *reinterpret_cast<HWND*>(lParam) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND VisibleEditor(HWND under) {
+  HWND found = nullptr;
+  EnumChildWindows(under, FindEdit, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The form view of the frame's active MDI child.
+HWND ActiveView(HWND frame) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  HWND child = client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  HWND editor = child != nullptr ? VisibleEditor(child) : nullptr;
+  return editor != nullptr ? GetParent(editor) : nullptr;
+}
+
+// "291,500" -> 291500; -1 without digits.
+long Amount(const std::string& text) {
+  long value = 0;
+  bool digits = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+      digits = true;
+    }
+  }
+  return digits ? value : -1;
+}
+
+std::string Grouped(long value) {
+  std::string digits = std::to_string(value), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+class PanelsDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, program);
+    char name[MAX_PATH] = "", folder[MAX_PATH] = "";
+    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(program);
+    GetWindowsDirectoryA(folder, sizeof folder);
+    ini_ = std::string(folder) + "\\" + name;
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      WaitForSingleObject(pi_.hProcess, 10000);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+    DeleteFileA(ini_.c_str());
+  }
+  void Open(const char* name) {
+    std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
+    ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+    std::string exe = TD_PROGRAM_EXE;
+    std::string folder = exe.substr(0, exe.rfind('\\'));
+    std::string line = "\"" + exe + "\" \"" + path + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_));
+    for (int i = 0; i < 600 && frame_ == nullptr; ++i) {
+      frame_ = FindWindowOf(pi_.dwProcessId, kFrameClass);
+      if (frame_ == nullptr) Sleep(100);
+    }
+    ASSERT_NE(nullptr, frame_);
+    ASSERT_EQ("The return at a glance", WaitForScreen(frame_, "The return at a glance"));
+  }
+  std::string FieldText(HWND view, WPARAM field) {
+    SendMessageA(view, kGoTo, field, 0);
+    HWND editor = VisibleEditor(view);
+    char text[256] = "";
+    if (editor != nullptr) SendMessageA(editor, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return editor != nullptr ? text : "(no editor)";
+  }
+  // The monitor's text once it reads the text (the last text seen).
+  std::string WaitForMonitor(const std::string& text) {
+    std::string seen;
+    for (int i = 0; i < 100 && seen != text; ++i) {
+      HWND monitor = FindControl(frame_, kMonitorPanel);
+      seen = monitor != nullptr ? WindowText(monitor) : "(no panel)";
+      if (seen != text) Sleep(100);
+    }
+    return seen;
+  }
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+  HWND frame_ = nullptr;
+};
+
+TEST_F(PanelsDriver, TheValuePanelNamesTaxableIncomeAndTheStripMovesBetweenFamilies) {
+  ASSERT_NO_FATAL_FAILURE(Open("Panels.DAT"));
+  HWND monitor = FindControl(frame_, kMonitorPanel);
+  ASSERT_NE(nullptr, monitor);
+  const std::string shown = WindowText(monitor);
+  EXPECT_EQ(0u, shown.find("Taxable income:")) << shown;
+  HWND strip = FindControl(frame_, kItemPanel);
+  ASSERT_NE(nullptr, strip);
+  struct Step {
+    int button;  // the family command the button carries
+    const char* title;
+  } steps[] = {{21031, "Income"}, {21033, "Deductions"}, {21030, "Corporation information"}};
+  for (const Step& s : steps) {
+    HWND button = GetDlgItem(strip, s.button);
+    ASSERT_NE(nullptr, button) << s.button;
+    PostMessageA(button, BM_CLICK, 0, 0);
+    EXPECT_EQ(s.title, WaitForScreen(frame_, s.title)) << s.button;
+  }
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+}
+
+TEST_F(PanelsDriver, TheValuePanelShowsTheTaxableIncomeAfterAnIncomeLineChanges) {
+  ASSERT_NO_FATAL_FAILURE(Open("PanelsEdit.DAT"));
+  HWND monitor = FindControl(frame_, kMonitorPanel);
+  ASSERT_NE(nullptr, monitor);
+  const long before = Amount(WindowText(monitor));
+  ASSERT_GT(before, 0) << WindowText(monitor);
+  PostMessageA(frame_, WM_COMMAND, kFormView, 0);
+  HWND view = nullptr;
+  for (int i = 0; i < 300 && view == nullptr; ++i) {
+    view = ActiveView(frame_);
+    if (view == nullptr) Sleep(100);
+  }
+  ASSERT_NE(nullptr, view) << "no form view";
+  EXPECT_EQ(Grouped(before), FieldText(view, kFieldL30));
+  const long interest = std::max(0L, Amount(FieldText(view, kFieldL5)));
+  SendMessageA(view, kGoTo, kFieldL5, 0);
+  HWND editor = VisibleEditor(view);
+  ASSERT_NE(nullptr, editor);
+  SendMessageA(editor, EM_SETSEL, 0, -1);
+  for (char c : std::to_string(interest + 1000)) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(c), 1);
+  SendMessageA(editor, WM_KEYDOWN, VK_TAB, 1);
+  const std::string after = Grouped(before + 1000);
+  std::string line30;
+  for (int i = 0; i < 100 && line30 != after; ++i) {
+    WaitForInputIdle(pi_.hProcess, 1000);
+    line30 = FieldText(view, kFieldL30);
+    if (line30 != after) Sleep(100);
+  }
+  ASSERT_EQ(after, line30) << "line 30 follows line 5";
+  PostMessageA(frame_, WM_COMMAND, kOpenWorkspace, 0);
+  EXPECT_EQ("Taxable income: $" + after, WaitForMonitor("Taxable income: $" + after));
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+}
+
+}  // namespace
