@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "fields/FieldCell.h"
 #include "fields/FieldGrid.h"
 #include "fields/FieldMarkerCells.h"
+#include "fields/value/PlacementRecords.h"
 #include "framework/App.h"
 #include "framework/TestHook.h"
 #include "render/PageRenderer.h"
@@ -268,6 +270,67 @@ TEST_F(FormViewTest, TabAndEnterSkipCalculatedLinesArrowsReachThem) {
   EXPECT_NE(F("L1B"), last);
   Key(VK_HOME, false, true);
   EXPECT_EQ(F("NAME"), Cell()->GetField());
+}
+
+// The layout's placement records: ranked fields lead the Tab order, the
+// rest follow in layout order; a display placement shows its source's
+// value, is passed by Tab and reached by the arrows, and typing there beeps.
+TEST_F(FormViewTest, PlacementsRankTheTabOrderAndShowTheirSource) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  struct Rec {
+    const char* field;
+    uint8_t kind;
+    uint16_t tab;
+    const char* form;
+    const char* source;
+  } recs[] = {
+      {"EIN", placerec::kKindByCode, 1, "", ""},
+      {"L1A", placerec::kKindByCode, 2, "", ""},
+      {"L1B", placerec::kKindDisplay, 0, "F1120", "NAME"},
+  };
+  std::vector<uint8_t> bytes(2);
+  bytes[0] = 3;
+  for (const Rec& r : recs) {
+    const uint16_t f = F(r.field);
+    for (uint8_t b : {uint8_t(f), uint8_t(f >> 8), r.kind, uint8_t(0), uint8_t(r.tab), uint8_t(r.tab >> 8)})
+      bytes.push_back(b);
+    for (const char* name : {r.form, r.source})
+      for (size_t i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(i < std::strlen(name) ? name[i] : ' '));
+    bytes.push_back(0xFF);
+    bytes.push_back(0xFF);
+  }
+  Grid()->GetNavigator().UsePlacements(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  const std::string name = Stored("NAME");
+  ASSERT_FALSE(name.empty()) << "the sample names its corporation";
+
+  struct Move {
+    const char* from;
+    UINT key;
+    bool shift;
+    const char* to;
+  } moves[] = {
+      {"NAME", VK_HOME, false, "EIN"},    // Ctrl+Home: the first ranked field
+      {"EIN", VK_TAB, false, "L1A"},      // the ranks in order
+      {"L1A", VK_TAB, false, "NAME"},     // then the rest from the top
+      {"NAME", VK_TAB, true, "L1A"},      // Shift+Tab walks back over the ranks
+      {"L1A", VK_DOWN, false, "L1B"},     // the arrows reach the display placement
+  };
+  for (const Move& m : moves) {
+    Go(m.from);
+    Key(m.key, m.shift, m.key == VK_HOME);
+    EXPECT_EQ(F(m.to), Cell()->GetField()) << m.from << " -> " << m.to;
+  }
+  EXPECT_EQ(kCellDisplay, Grid()->GetActiveType());
+  EXPECT_EQ(name, EditorText()) << "line 1b shows the name it is placed from";
+  const int beeps = Beeps();
+  Type("5");
+  EXPECT_EQ(beeps + 1, Beeps());
+  EXPECT_EQ(name, EditorText());
+  Key(VK_TAB);
+  EXPECT_NE(F("L1B"), Cell()->GetField()) << "a display placement can always be left";
+  Go("L1A");
+  Key(VK_TAB, true);
+  EXPECT_EQ(F("EIN"), Cell()->GetField());
 }
 
 TEST_F(FormViewTest, PendingInputKeepsLeftAndRightInTheEditor) {

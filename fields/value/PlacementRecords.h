@@ -9,7 +9,8 @@
 //         u16 tab rank (1...: its place in the tab order; 0: after the
 //         ranked ones, in layout order),
 //         8 bytes source form name, 8 bytes source field name (blank
-//         padded; blank: the field's own value),
+//         padded; blank: the field's own value; a button's source field
+//         without a form is the line whose detail it opens),
 //         u16 the caption's text op (0xFFFF: none)
 #include <cstdint>
 

@@ -910,12 +910,16 @@ bool Compiler::Statement(const Stmt& s, const std::vector<Stmt>& all, size_t* ne
     return true;
   }
   if (k == "button") {  // a push button on the page: its frame, caption and cell
-    if (s.t.size() < 9 || !s.t[2].quoted || s.t[3].text != "at" || !Pair(s.t[4].text, &x, &y) ||
-        s.t[5].text != "w" || !Fine(s.t[6].text, &w) || s.t[7].text != "h" || !Fine(s.t[8].text, &h) ||
-        s.t.size() != 9)
-      return L.Fail(s.line, "expected button FIELD \"caption\" at X,Y w W h H");
+    // `for LINE`: the line whose detail the button opens (default: its own field's).
+    const size_t at = s.t.size() > 4 && s.t[3].text == "for" ? 5 : 3;
+    if (s.t.size() != at + 6 || !s.t[2].quoted || s.t[at].text != "at" || !Pair(s.t[at + 1].text, &x, &y) ||
+        s.t[at + 2].text != "w" || !Fine(s.t[at + 3].text, &w) || s.t[at + 4].text != "h" ||
+        !Fine(s.t[at + 5].text, &h))
+      return L.Fail(s.line, "expected button FIELD \"caption\" [for LINE] at X,Y w W h H");
     uint16_t f = L.Field(s.line, s.t[1].text);
     if (!f) return false;
+    uint16_t line = 0;
+    if (at == 5 && !(line = L.Field(s.line, s.t[4].text))) return false;
     if (L.fields_[f - 1u]->code != 23)
       return L.Fail(s.line, "a button's field has code 23, and " + L.fields_[f - 1u]->name + " has " +
                                 std::to_string(L.fields_[f - 1u]->code));
@@ -927,11 +931,14 @@ bool Compiler::Statement(const Stmt& s, const std::vector<Stmt>& all, size_t* ne
     cell.h = h;
     cell.mode = kAlignCentre;
     const uint16_t caption = L.TextOpCount();
-    if (!L.AddCell(s.line, f, cell) || !L.AddOp(s.line, kOpFrame, x, y, w, h, 1) ||
+    // A white ground keeps leader dots and rules out of the button.
+    if (!L.AddCell(s.line, f, cell) || !L.AddOp(s.line, kOpFill, x, y, w, h, kShadeWhite) ||
+        !L.AddOp(s.line, kOpFrame, x, y, w, h, 1) ||
         !L.AddText(s.line, x, y, w, h, s.t[2].text, 3, kAlignCentre, kVAlignMiddle, 0, false) ||
         !L.SetKind(s.line, f, placerec::kKindButton))
       return false;
     L.PlaceOf(f).caption = caption;
+    if (line) L.PlaceOf(f).source = L.fields_[line - 1u]->name;
     return true;
   }
   if (k == "place") {  // a placement record, as the dump writes it
@@ -953,6 +960,8 @@ bool Compiler::Statement(const Stmt& s, const std::vector<Stmt>& all, size_t* ne
           ValidName(value.substr(dot + 1))) {
         p.form = value.substr(0, dot);
         p.source = value.substr(dot + 1);
+      } else if (word == "for" && kind == placerec::kKindButton && L.Field(s.line, value)) {
+        p.source = value;
       } else if (word == "caption" && Int(value, 0, 65534, &v)) {
         p.caption = static_cast<uint16_t>(v);
       } else if (word == "tab" && Int(value, 1, 65535, &v)) {
@@ -1269,6 +1278,7 @@ bool DumpPageLayout(const FormSource& form, const std::map<uint16_t, std::vector
         return t.substr(0, t.find(' '));
       };
       if (r[6] != ' ') s << " from " << name(r + 6) << "." << name(r + 14);
+      else if (r[14] != ' ') s << " for " << name(r + 14);
       if (Get16(r + 22) != placerec::kNoCaption) s << " caption " << Get16(r + 22);
       if (Get16(r + 4)) s << " tab " << Get16(r + 4);
       s << "\n";

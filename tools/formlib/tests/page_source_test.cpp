@@ -171,7 +171,7 @@ TEST_F(PageSourceTest, PlacementsAndTabOrder) {
       "cell GROSSREC at 60,5 w 12\ncell BAL1C at 60,6 w 12\ncell EIN at 60,7 w 12\n"
       "show NAMESHOW from main1.Name at 5,2 w 40\n"
       "text 5,9 20,1 \"Line 26\"\n"
-      "button DETAIL \"Statement\" at 30,9 w 8 h 1\n"
+      "button DETAIL \"Statement\" for BAL1C at 30,9 w 8 h 1\n"
       "tab EIN GROSSREC\n";
   Items items;
   std::string error;
@@ -188,7 +188,7 @@ TEST_F(PageSourceTest, PlacementsAndTabOrder) {
     uint16_t caption;
   } want[] = {
       {11, placerec::kKindDisplay, 0, "MAIN1   ", "NAME    ", placerec::kNoCaption},
-      {12, placerec::kKindButton, 0, "        ", "        ", 1},  // the second text op
+      {12, placerec::kKindButton, 0, "        ", "BAL1C   ", 1},  // the second text op
       {8, placerec::kKindByCode, 1, "        ", "        ", placerec::kNoCaption},
       {1, placerec::kKindByCode, 2, "        ", "        ", placerec::kNoCaption},
   };
@@ -238,7 +238,9 @@ TEST_F(PageSourceTest, PlacementErrors) {
        "x.page:2: field OTHDESC of a repeat group cannot be shown from another form"},
       {"show NOPE from F1120.NAME at 5,2 w 40", "x.page:2: form P1 has no field NOPE"},
       {"button EIN \"Go\" at 30,9 w 8 h 1", "x.page:2: a button's field has code 23, and EIN has 9"},
-      {"button DETAIL Go at 30,9 w 8 h 1", "x.page:2: expected button FIELD \"caption\" at X,Y w W h H"},
+      {"button DETAIL Go at 30,9 w 8 h 1", "x.page:2: expected button FIELD \"caption\" [for LINE] at X,Y w W h H"},
+      {"button DETAIL \"Go\" for NOPE at 30,9 w 8 h 1", "x.page:2: form P1 has no field NOPE"},
+      {"button DETAIL \"Go\" for EIN at 30,9 w 8", "x.page:2: expected button FIELD \"caption\" [for LINE] at X,Y w W h H"},
       {"button DETAIL \"\" at 30,9 w 8 h 1", "x.page:2: a button's caption has 1 to 128 characters"},
       {"button DETAIL \"Go\" at 84,9 w 8 h 1", "x.page:2: the cell of DETAIL lies outside the sheet"},
       {"cell EIN at 1,1 w 5\ntab EIN NOPE", "x.page:3: form P1 has no field NOPE"},
