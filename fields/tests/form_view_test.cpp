@@ -14,6 +14,7 @@
 
 #include "commands/FieldStatusRules.h"
 #include "document/FormShape.h"
+#include "fields/DisplayTextSource.h"
 #include "fields/FieldCell.h"
 #include "fields/FieldGrid.h"
 #include "fields/FieldMarkerCells.h"
@@ -331,6 +332,45 @@ TEST_F(FormViewTest, PlacementsRankTheTabOrderAndShowTheirSource) {
   Go("L1A");
   Key(VK_TAB, true);
   EXPECT_EQ(F("EIN"), Cell()->GetField());
+}
+
+// The page text of Schedule J's and Form 1125-A's name and EIN comes from
+// page 1 (on screen and in print); their other cells keep their own values.
+TEST_F(FormViewTest, DisplayPlacementsDrawTheMainFormsValues) {
+  DisplayTextSource source(GetFieldTextSource());
+  struct Case {
+    const char* form;
+    const char* field;
+    std::string want;
+  } cases[] = {
+      {"SCHJ", "NAME", Stored("NAME")},
+      {"SCHJ", "EIN", Stored("EIN")},
+      {"F1125A", "NAME", Stored("NAME")},
+      {"F1125A", "EIN", Stored("EIN")},
+  };
+  for (const Case& c : cases) {
+    FormInstance* form = formtest::Sample().Form(c.form);
+    ASSERT_NE(form, nullptr) << c.form;
+    TextString text;
+    uint16_t attr = 0;
+    uint8_t byte = 0;
+    ASSERT_EQ(0, source.CellText(form, form->GetDefinition()->FindField(NameKey(c.field)), 0, text, attr, byte));
+    EXPECT_EQ(c.want, text.Text()) << c.form << "." << c.field;
+    EXPECT_FALSE(c.want.empty());
+  }
+  // A field of the form's own, and the main form itself, are not redirected.
+  FormInstance* schj = formtest::Sample().Form("SCHJ");
+  const uint16_t l2 = schj->GetDefinition()->FindField(NameKey("L2"));
+  TextString own, direct;
+  uint16_t attr = 0;
+  uint8_t byte = 0;
+  ASSERT_EQ(0, source.CellText(schj, l2, 0, own, attr, byte));
+  ASSERT_EQ(0, GetFieldTextSource().CellText(schj, l2, 0, direct, attr, byte));
+  EXPECT_STREQ(direct.Text(), own.Text());
+  ASSERT_EQ(0, source.CellText(instance_, F("L1A"), 0, own, attr, byte));
+  ASSERT_EQ(0, GetFieldTextSource().CellText(instance_, F("L1A"), 0, direct, attr, byte));
+  EXPECT_STREQ(direct.Text(), own.Text());
+  EXPECT_STRNE("", own.Text());
 }
 
 TEST_F(FormViewTest, PendingInputKeepsLeftAndRightInTheEditor) {
