@@ -751,6 +751,7 @@ void FieldType7Cell::Show(int show) {
 }
 
 void FieldType7Cell::Press() {
+  ++presses_;
   FieldDetailCommand command(view_);
   command.Run();
 }

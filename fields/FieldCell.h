@@ -270,10 +270,14 @@ class FieldType7Cell : public FieldCell {
   const std::string& Caption() const { return caption_; }
   // The button's action: the grid's detail command.
   void Press();
+  // How often the action ran since the cell was made.
+  int PressCount() const { return presses_; }
+  FieldButtonWindow& Button() { return window_; }
 
  private:
   FieldButtonWindow window_;
   std::string caption_;
+  int presses_ = 0;
 };
 
 // Makes and owns the view's cells, one per type.

@@ -373,6 +373,43 @@ TEST_F(FormViewTest, DisplayPlacementsDrawTheMainFormsValues) {
   EXPECT_STRNE("", own.Text());
 }
 
+// Line 26's Statement button: the layout's caption, pressed under the
+// mouse while the pointer stays on it, run by a release on it or by Space.
+TEST_F(FormViewTest, TheStatementButtonRunsOnAReleaseOverIt) {
+  Go("L26STMT");
+  ASSERT_EQ(kCellButton, Grid()->GetActiveType());
+  auto* cell = static_cast<FieldType7Cell*>(Cell());
+  EXPECT_EQ("Statement", cell->Caption());
+  HWND button = cell->Button().m_hWnd;
+  RECT r;
+  ::GetClientRect(button, &r);
+  const LPARAM inside = MAKELPARAM(r.right / 2, r.bottom / 2), outside = MAKELPARAM(r.right + 20, r.bottom / 2);
+  struct Step {
+    UINT msg;
+    WPARAM key;
+    LPARAM at;
+    int state, runs;
+  } steps[] = {
+      {WM_LBUTTONDOWN, MK_LBUTTON, inside, FieldButtonWindow::kPressed, 0},
+      {WM_MOUSEMOVE, MK_LBUTTON, outside, FieldButtonWindow::kReleased, 0},  // off the button: up
+      {WM_MOUSEMOVE, MK_LBUTTON, inside, FieldButtonWindow::kPressed, 0},    // back on it: down
+      {WM_LBUTTONUP, 0, inside, FieldButtonWindow::kReleased, 1},             // released on it: runs
+      {WM_LBUTTONDOWN, MK_LBUTTON, inside, FieldButtonWindow::kPressed, 1},
+      {WM_LBUTTONUP, 0, outside, FieldButtonWindow::kReleased, 1},            // released off it: nothing
+      {WM_KEYDOWN, VK_SPACE, 1, FieldButtonWindow::kPressed, 1},               // Space presses
+      {WM_KEYUP, VK_SPACE, LPARAM(0xC0000001), FieldButtonWindow::kReleased, 2},  // and runs once
+  };
+  for (const Step& s : steps) {
+    ::SendMessageA(button, s.msg, s.key, s.at);
+    Pump();
+    EXPECT_EQ(s.state, cell->Button().GetState()) << std::hex << s.msg;
+    EXPECT_EQ(s.runs, cell->PressCount()) << std::hex << s.msg;
+  }
+  EXPECT_EQ(nullptr, ::GetCapture()) << "the release gives the capture back";
+  Key(VK_TAB);
+  EXPECT_NE(F("L26STMT"), Cell()->GetField()) << "Tab leaves the button";
+}
+
 TEST_F(FormViewTest, PendingInputKeepsLeftAndRightInTheEditor) {
   Go("L1B");
   Type("12");
