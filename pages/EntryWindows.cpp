@@ -2,20 +2,27 @@
 
 #include <string>
 
+#include "app/AppBase.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
 #include "document/value/ValueRecord.h"
 #include "document/value/ValueText.h"
 #include "framework/Afx.h"
+#include "framework/Menu.h"
+#include "kit/ShellHost.h"
 #include "pages/InputEntryList.h"
+#include "pages/LinkedValueCommand.h"
 #include "pages/PageController.h"
+#include "render/ResourceString.h"
+#include "ui/FieldEditWindow.h"
+#include "ui/MessageBox.h"
 
 IMPLEMENT_DYNAMIC(EntryEditWindow, FieldValueEdit)
 IMPLEMENT_DYNAMIC(EntryShortEditWindow, FieldEditBox)
 
 namespace {
 
-enum : UINT { kCommandOverride = 12213, kCommandStatement = 10011 };
+enum : UINT { kCommandOverride = 12213 };
 
 const DWORD kEditStyle = WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL;
 
@@ -33,6 +40,20 @@ UINT PlainEditCode() { return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
 
 // ---------------------------------------------------------------- EntryEditWindow
 
+namespace {
+
+LinkedValueSource* g_linkedValues = nullptr;
+
+std::string StringText(uint16_t id) {
+  ResourceString text(id);
+  return text.Text() != nullptr ? text.Text() : "";
+}
+
+}  // namespace
+
+LinkedValueSource* LinkedValueSource::Get() { return g_linkedValues; }
+void LinkedValueSource::Set(LinkedValueSource* source) { g_linkedValues = source; }
+
 BEGIN_MESSAGE_MAP(EntryEditWindow, FieldValueEdit)
   ON_WM_SETFOCUS()
   ON_WM_KILLFOCUS()
@@ -40,13 +61,72 @@ BEGIN_MESSAGE_MAP(EntryEditWindow, FieldValueEdit)
   ON_WM_KEYDOWN()
   ON_WM_GETDLGCODE()
   ON_MESSAGE(kMsgEntryWarning, OnEntryWarning)
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 EntryEditWindow::EntryEditWindow() : value_(&status_) {}
 
 EntryEditWindow::~EntryEditWindow() {
   closing_ = 1;
+  command_.reset();
   if (GetSafeHwnd() != nullptr) DestroyWindow();
+}
+
+void EntryEditWindow::OnLButtonDblClk(UINT, CPoint) {
+  Default();
+  if (::GetFocus() != m_hWnd) return;
+  AppBase* app = AppBase::Instance();
+  if (app != nullptr && app->IsCommandEnabled(kCommandStatement)) GetShellHost().PostCommand(kCommandStatement, 0, 0);
+}
+
+void EntryEditWindow::OnContextMenu(CWnd*, CPoint point) {
+  HMENU handle = ::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kMenuFieldContext));
+  if (handle == nullptr) handle = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kMenuFieldContext));
+  if (handle == nullptr) return;
+  CMenu menu;
+  menu.Attach(handle);
+  // From the keyboard: at the window's top left.
+  if (point.x == -1 && point.y == -1) {
+    RECT r;
+    ::GetWindowRect(m_hWnd, &r);
+    point = CPoint(r.left, r.top);
+  }
+  CWnd* main = AfxGetMainWnd();
+  if (CMenu* popup = menu.GetSubMenu(0)) {
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, main != nullptr ? main : this);
+  }
+  menu.DestroyMenu();
+}
+
+int EntryEditWindow::IsLinked() {
+  LinkedValueSource* link = LinkedValueSource::Get();
+  FormInstance* instance = value_.GetInstance();
+  return link != nullptr && instance != nullptr && link->IsLinked(instance, value_.GetField(), value_.GetSub()) ? 1
+                                                                                                             : 0;
+}
+
+void EntryEditWindow::RefreshLinkedValue() {
+  LinkedValueSource* link = LinkedValueSource::Get();
+  FormInstance* instance = value_.GetInstance();
+  if (link == nullptr || instance == nullptr) return;
+  const uint16_t field = value_.GetField(), sub = value_.GetSub();
+  CWnd* owner = GetParent();
+  if (link->IsFixedSource(instance, field, sub)) {
+    MessageBoxDialog box(StringText(kStringLinkedFixed).c_str(), MB_OK | MB_ICONINFORMATION);
+    box.Run(owner);
+    return;
+  }
+  MessageBoxDialog ask(StringText(kStringLinkedReload).c_str(), MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
+  if (ask.Run(owner) != IDYES) return;
+  if (link->Reload(instance, field, sub) != kStatusOk) return;
+  TextString text;
+  if (value_.Load(text, instance, field, sub) != kStatusOk) return;
+  SetText(text.Text());
+  SetSel(0, -1);
+  value_.SetDirty(0);
+  SetModify(FALSE);
+  if (AppBase* app = AppBase::Instance()) app->BroadcastMessage(kMsgFormInstanceDone, 0, LPARAM(instance));
 }
 
 StatusCode EntryEditWindow::Create(PageSite* site, CWnd* parent, const RECT& rect, FormInstance* instance,
@@ -62,7 +142,13 @@ StatusCode EntryEditWindow::Create(PageSite* site, CWnd* parent, const RECT& rec
   LimitText(value_.HasMaxLength() ? value_.MaxLength() : 0);
   SetText(text.Text());
   if (const FieldEntry* entry = value_.GetEntry()) part2_ = entry->part2 ? 1 : 0;
+  command_.reset(new (std::nothrow) BoundLinkedValueCommand(this));
   return kStatusOk;
+}
+
+BOOL EntryEditWindow::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (command_ && command_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return FieldValueEdit::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 StatusCode EntryEditWindow::SyncEditWindow() {
@@ -136,6 +222,10 @@ void EntryEditWindow::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_COMMAND, kCommandOverride, 0);
     return;
   }
+  if (IsLinked()) {
+    RefreshLinkedValue();
+    return;
+  }
   if (!part2_ && !value_.IsEditable()) {
     AfxMessageBeep(UINT(-1));
     ShowTip(RefusalTextId(), nullptr);
@@ -151,6 +241,10 @@ void EntryEditWindow::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 void EntryEditWindow::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar == VK_DELETE) {
+    if (IsLinked()) {
+      RefreshLinkedValue();
+      return;
+    }
     if (value_.IsReadOnly()) {
       if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_COMMAND, kCommandOverride, 0);
       return;
@@ -190,7 +284,7 @@ EntryShortEditWindow::~EntryShortEditWindow() {
 StatusCode EntryShortEditWindow::Create(const RECT& rect, UINT id) {
   if (status_ != kStatusOk) return status_;
   if (entry_ == nullptr) return 4;
-  CWnd* parent = entry_->GetList()->GetPageController()->GetSite()->GetEntryParent();
+  CWnd* parent = entry_->GetList()->GetPageController()->GetEntryParent();
   if (!CreateEx(WS_EX_CLIENTEDGE, "EDIT", "", kEditStyle, rect, parent, id)) return 3;
   ValueRecord* value = entry_->GetList()->GetEngine()->GetVariableValue(entry_->GetVariableId());
   TextString text;

@@ -16,14 +16,32 @@
 #include "fields/value/FieldValue.h"
 #include "foundation/Status.h"
 
+class BoundLinkedValueCommand;
 class FormInstance;
 class InputEntry;
 class PageSite;
 
+// What the entries ask of the accounting link about a field's value; the
+// link's module registers it (without it no value counts as linked).
+class LinkedValueSource {
+ public:
+  virtual ~LinkedValueSource() = default;
+  // 1 when the value was imported from the bookkeeping data.
+  virtual int IsLinked(FormInstance* instance, uint16_t field, uint16_t sub) = 0;
+  // 1 when its source cannot be imported again from here (20501).
+  virtual int IsFixedSource(FormInstance* instance, uint16_t field, uint16_t sub) = 0;
+  // Imports the field's amounts again (the import brought up to date first).
+  virtual StatusCode Reload(FormInstance* instance, uint16_t field, uint16_t sub) = 0;
+  static LinkedValueSource* Get();
+  static void Set(LinkedValueSource* source);
+};
+
 enum : UINT {
   kMsgEntryWarning = 4025,  // wParam the warning, lParam the store's status
+  kCommandStatement = 10011,
+  kMenuFieldContext = 10002,
 };
-enum : uint16_t { kStringCalculatedLine = 10608 };
+enum : uint16_t { kStringCalculatedLine = 10608, kStringLinkedReload = 20500, kStringLinkedFixed = 20501 };
 
 // What the two windows share: the commit on leaving and the held-back warning.
 class EntryCommit {
@@ -53,6 +71,14 @@ class EntryEditWindow : public FieldValueEdit, public EntryCommit {
   uint16_t IsPart2() const { return part2_; }
   // The text id that tells why a store was refused.
   uint16_t RefusalTextId();
+  int IsLinked();
+  // Delete or typing on an imported value: asks whether to import it again
+  // (20500) and shows what the import gave; a source that cannot be
+  // imported from here only says so (20501).
+  void RefreshLinkedValue();
+  // The line's statement command first, then the edit's own.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BoundLinkedValueCommand* GetLinkedValueCommand() const { return command_.get(); }
 
   afx_msg void OnSetFocus(CWnd* oldWindow);
   afx_msg void OnKillFocus(CWnd* newWindow);
@@ -60,6 +86,10 @@ class EntryEditWindow : public FieldValueEdit, public EntryCommit {
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg UINT OnGetDlgCode();
   afx_msg LRESULT OnEntryWarning(WPARAM wParam, LPARAM lParam);
+  // A double click asks for the line's statement (10011) when the program
+  // offers it; the context menu is the form view's field menu.
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnContextMenu(CWnd* window, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -71,6 +101,7 @@ class EntryEditWindow : public FieldValueEdit, public EntryCommit {
   uint16_t part2_ = 0;
   uint16_t focusedOnce_ = 0;
   uint16_t closing_ = 0;  // no commit while the window goes
+  std::unique_ptr<BoundLinkedValueCommand> command_;
 };
 
 // Edits the variable of its entry; the engine takes the parsed value.

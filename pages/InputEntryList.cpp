@@ -12,6 +12,7 @@
 #include "framework/Wnd.h"
 #include "pages/EntryWindows.h"
 #include "pages/PageController.h"
+#include "pages/PageWindow.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ class EditEntry : public LabelledEntry {
       *status = 4;
       return;
     }
-    CWnd* parent = list->GetPageController()->GetSite()->GetEntryParent();
+    CWnd* parent = list->GetPageController()->GetEntryParent();
     const RECT empty = {0, 0, 0, 0};
     if (IsFieldBound()) {
       FormInstance* instance = nullptr;
@@ -183,7 +184,7 @@ class EditEntry : public LabelledEntry {
     auto* commit = dynamic_cast<EntryCommit*>(edit_.get());
     return commit != nullptr ? commit->CommitNow() : 1;
   }
-  StatusCode SyncEditWindow() override { return fieldWindow_ != nullptr ? fieldWindow_->SyncEditWindow() : kStatusOk; }
+  StatusCode SyncEditWindow() override { return fieldWindow_ != nullptr ? fieldWindow_->SyncEditWindow() : StatusCode(kStatusOk); }
   // The text goes in again once the window has its width, so that it shows
   // from its start.
   StatusCode Layout(const RECT& area, RECT* running, InputEntry* previous, uint16_t* maxRight,
@@ -203,7 +204,7 @@ class EditEntry : public LabelledEntry {
   int OnCommand(StatusCode* result, WPARAM wParam, LPARAM, uint16_t*, uint16_t*) override {
     if (second_ == nullptr || LOWORD(wParam) != ::GetDlgCtrlID(second_)) return 0;
     if (HIWORD(wParam) == EN_SETFOCUS) {
-      *result = SetFocusTo(second_);
+      *result = TakeFocus(second_);
       return 1;
     }
     return HIWORD(wParam) == EN_KILLFOCUS ? 1 : 0;
@@ -221,6 +222,10 @@ class EditEntry : public LabelledEntry {
   EntryEditWindow* fieldWindow_ = nullptr;
 };
 
+// The drop-down's choice that stands for another value: the user types
+// that value into an edit window beside the list.
+const char kOtherValueText[] = "OTHER";
+
 class DropDownEntry : public LabelledEntry {
  public:
   DropDownEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId)
@@ -237,33 +242,121 @@ class DropDownEntry : public LabelledEntry {
       TextString text;
       GetChoiceText(i, &text);
       ::SendMessageA(second_, CB_ADDSTRING, 0, LPARAM(TextOf(text).c_str()));
+      if (Normalise(TextOf(text)) == kOtherValueText) other_ = uint16_t(i + 1);
     }
+    if (other_ != 0) *status = MakeOtherWindow(nextId);
   }
-  // Nothing selected until the value matches a choice; showing writes nothing.
+  ~DropDownEntry() override { otherEdit_.reset(); }
+
+  HWND FindControl(uint16_t id) override {
+    if (otherWindow_ != nullptr && ::GetDlgCtrlID(otherWindow_) == id) return otherWindow_;
+    return LabelledEntry::FindControl(id);
+  }
+  HWND OwnsWindow(HWND window) override {
+    if (window != nullptr && window == otherWindow_) return window;
+    return LabelledEntry::OwnsWindow(window);
+  }
+  HWND GetTabStopWindow() override {
+    if ((::GetWindowLongA(second_, GWL_STYLE) & WS_TABSTOP) == 0) return nullptr;
+    return OtherSelected() && otherWindow_ != nullptr ? otherWindow_ : second_;
+  }
+  // The other-value window shows only while its choice is selected, beside
+  // the list.
+  void Show() override {
+    LabelledEntry::Show();
+    if (otherWindow_ == nullptr) return;
+    RECT list;
+    ::GetWindowRect(second_, &list);
+    ::MapWindowPoints(nullptr, ::GetParent(otherWindow_), reinterpret_cast<POINT*>(&list), 2);
+    const SIZE size = AddMargins(MeasureText(otherWindow_, "0000000000"), 1, 0);
+    const int height = int(::SendMessageA(second_, CB_GETITEMHEIGHT, WPARAM(-1), 0)) + 6;
+    ::MoveWindow(otherWindow_, list.right + 20, list.top, size.cx, std::max<int>(height, size.cy), TRUE);
+    ::SendMessageA(otherWindow_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(1, 1));
+    ::ShowWindow(otherWindow_, OtherSelected() ? SW_SHOW : SW_HIDE);
+  }
+  // Nothing selected until the value matches a choice (showing writes
+  // nothing); a value that is none of them stands in the other-value window.
   StatusCode Refresh() override {
     uint16_t index = 0;
     TextString text;
     StatusCode status = FindCurrentChoice(&index, &text);
+    if (status == kStatusOk && index == 0 && other_ != 0 && !Normalise(TextOf(text)).empty()) {
+      index = other_;
+      std::string value = TextOf(text);
+      while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+      ::SetWindowTextA(otherWindow_, value.c_str());
+      ::SendMessageA(otherWindow_, EM_SETSEL, 0, -1);
+      ::SendMessageA(otherWindow_, EM_SETMODIFY, FALSE, 0);
+    } else if (otherWindow_ != nullptr && index != other_) {
+      ::SetWindowTextA(otherWindow_, "");
+      ::SendMessageA(otherWindow_, EM_SETSEL, 0, -1);
+      ::SendMessageA(otherWindow_, EM_SETMODIFY, FALSE, 0);
+    }
     ::SendMessageA(second_, CB_SETCURSEL, index != 0 ? WPARAM(index - 1) : WPARAM(-1), 0);
     return status;
   }
+  // The other choice stores through its window.
   StatusCode Store() override {
     const uint16_t choice = ChoiceOfWindow(second_);
-    return choice == 0 ? kStatusOk : WriteChoice(choice, 1, nullptr);
+    if (choice == 0 || choice == other_) return kStatusOk;
+    return WriteChoice(choice, 1, nullptr);
   }
-  uint16_t ChoiceOfWindow(HWND) override {
+  int CommitPending(StatusCode* status) override {
+    *status = kStatusOk;
+    if (OtherSelected()) {
+      auto* commit = dynamic_cast<EntryCommit*>(otherEdit_.get());
+      return commit != nullptr ? commit->CommitNow() : 1;
+    }
+    *status = Store();
+    return 1;
+  }
+  uint16_t ChoiceOfWindow(HWND window) override {
+    if (window != nullptr && window == otherWindow_) return other_;
     const LRESULT s = ::SendMessageA(second_, CB_GETCURSEL, 0, 0);
     return s == CB_ERR ? 0 : uint16_t(s + 1);
   }
+  // The other choice selected: its window shows and takes the focus, and
+  // what it holds is the value at once.
+  int TakeOtherValue(StatusCode* result) {
+    if (!OtherSelected() || otherWindow_ == nullptr) return 0;
+    ::ShowWindow(otherWindow_, SW_SHOW);
+    const int length = ::GetWindowTextLengthA(otherWindow_);
+    std::string text(size_t(length) + 1, '\0');
+    ::GetWindowTextA(otherWindow_, &text[0], length + 1);
+    text.resize(size_t(length));
+    ::SetWindowTextA(otherWindow_, text.c_str());
+    ::SendMessageA(otherWindow_, EM_SETSEL, 0, -1);
+    ::SetFocus(otherWindow_);
+    ::SendMessageA(otherWindow_, EM_SETMODIFY, TRUE, 0);
+    TextString value;
+    if (value.AssignText(text.c_str()) == kStatusOk && !text.empty()) *result = WriteChoice(other_, 1, &value);
+    return 1;
+  }
   int OnCommand(StatusCode* result, WPARAM wParam, LPARAM, uint16_t*, uint16_t*) override {
+    if (otherWindow_ != nullptr && LOWORD(wParam) == ::GetDlgCtrlID(otherWindow_)) {
+      switch (HIWORD(wParam)) {
+        case EN_SETFOCUS: *result = TakeFocus(otherWindow_); return 1;
+        case EN_KILLFOCUS: return 1;
+        default: return 0;
+      }
+    }
     if (LOWORD(wParam) != ::GetDlgCtrlID(second_)) return 0;
     switch (HIWORD(wParam)) {
-      case CBN_SETFOCUS: *result = SetFocusTo(second_); return 1;
+      case CBN_SETFOCUS: *result = TakeFocus(second_); return 1;
       case CBN_KILLFOCUS:
-      case CBN_SELENDOK: *result = Store(); return 1;
+      case CBN_SELENDOK:
+        if (TakeOtherValue(result)) return 1;
+        *result = Store();
+        if (otherWindow_ != nullptr) ::ShowWindow(otherWindow_, SW_HIDE);
+        return 1;
+      case CBN_DROPDOWN:
+        if (otherWindow_ != nullptr && ::IsWindowVisible(otherWindow_)) ::ShowWindow(otherWindow_, SW_HIDE);
+        return 1;
       default: return 0;
     }
   }
+  uint16_t GetOtherChoice() const { return other_; }
+  HWND GetOtherWindow() const { return otherWindow_; }
 
  protected:
   SIZE ValueSize() override {
@@ -277,6 +370,45 @@ class DropDownEntry : public LabelledEntry {
   }
   // The dropped list's height goes to the window; the box shows one line.
   int ValueHeight(SIZE size) override { return size.cy + 8 * LineHeight(second_); }
+
+ private:
+  bool OtherSelected() const {
+    const LRESULT s = ::SendMessageA(second_, CB_GETCURSEL, 0, 0);
+    return other_ != 0 && s != CB_ERR && uint16_t(s + 1) == other_;
+  }
+  // As the edit entry makes its edit window, hidden until its choice is.
+  StatusCode MakeOtherWindow(uint16_t* nextId) {
+    CWnd* parent = list_->GetPageController()->GetEntryParent();
+    const RECT empty = {0, 0, 0, 0};
+    StatusCode status = kStatusOk;
+    if (IsFieldBound()) {
+      FormInstance* instance = nullptr;
+      uint16_t field = 0, sub = 0;
+      uint8_t kind = 0;
+      status = ResolveField(&instance, &field, &sub, &kind, nullptr);
+      if (status != kStatusOk) return status;
+      auto window = std::make_unique<EntryEditWindow>();
+      status = window->Create(list_->GetPageController()->GetSite(), parent, empty, instance, field, sub, *nextId);
+      otherEdit_ = std::move(window);
+    } else {
+      auto window = std::make_unique<EntryShortEditWindow>(this);
+      status = window->Create(empty, *nextId);
+      otherEdit_ = std::move(window);
+    }
+    if (status != kStatusOk || otherEdit_->GetSafeHwnd() == nullptr) {
+      otherEdit_.reset();
+      return status != kStatusOk ? status : 4;
+    }
+    ++*nextId;
+    otherWindow_ = otherEdit_->m_hWnd;
+    SetEntryFont(otherWindow_);
+    ::ShowWindow(otherWindow_, SW_HIDE);
+    return kStatusOk;
+  }
+
+  uint16_t other_ = 0;
+  std::unique_ptr<CEdit> otherEdit_;
+  HWND otherWindow_ = nullptr;
 };
 
 class CheckEntry : public InputEntry {
@@ -344,7 +476,7 @@ class CheckEntry : public InputEntry {
       return 1;
     }
     if (HIWORD(wParam) == BN_SETFOCUS) {
-      *result = SetFocusTo(first_);
+      *result = TakeFocus(first_);
       return 1;
     }
     return 0;
@@ -436,7 +568,7 @@ class RadioEntry : public InputEntry {
     for (HWND w : choices_) {
       if (LOWORD(wParam) != ::GetDlgCtrlID(w)) continue;
       if (HIWORD(wParam) == BN_CLICKED) *result = Store();
-      else if (HIWORD(wParam) == BN_SETFOCUS) *result = SetFocusTo(w);
+      else if (HIWORD(wParam) == BN_SETFOCUS) *result = TakeFocus(w);
       else return 0;
       return 1;
     }
@@ -486,7 +618,7 @@ class ListBoxEntry : public InputEntry {
   }
   StatusCode Store() override {
     const uint16_t choice = ChoiceOfWindow(second_);
-    return choice == 0 ? kStatusOk : WriteChoice(choice, 1, nullptr);
+    return choice == 0 ? StatusCode(kStatusOk) : WriteChoice(choice, 1, nullptr);
   }
   uint16_t ChoiceOfWindow(HWND) override {
     const LRESULT s = ::SendMessageA(second_, LB_GETCURSEL, 0, 0);
@@ -496,7 +628,7 @@ class ListBoxEntry : public InputEntry {
     if (LOWORD(wParam) != ::GetDlgCtrlID(second_)) return 0;
     switch (HIWORD(wParam)) {
       case LBN_DBLCLK: ::PostMessageA(second_, WM_KEYDOWN, VK_RETURN, 0); return 1;
-      case LBN_SETFOCUS: *result = SetFocusTo(second_); return 1;
+      case LBN_SETFOCUS: *result = TakeFocus(second_); return 1;
       case LBN_SELCHANGE:
       case LBN_KILLFOCUS: *result = Store(); return 1;
       default: return 0;
@@ -703,7 +835,7 @@ StatusCode InputEntry::WriteChoice(uint16_t choice, int16_t notify, const TextSt
     if (status == kStatusOk && warning != 0 && warning != 5) status = 4;
   }
   if (status == kStatusOk && notify && (GetKind() == kEntryDrop || GetKind() == kEntryList) && kind == 1) {
-    if (HWND w = GetTabStopWindow()) SetFocusTo(w);
+    if (HWND w = GetTabStopWindow()) TakeFocus(w);
   }
   return status;
 }
@@ -720,6 +852,17 @@ StatusCode InputEntry::SetFocusTo(HWND window) {
   if (entry != nullptr && entry->part2) return kStatusOk;
   if (kind == 1) field = uint16_t(field + ChoiceOfWindow(window));
   return list_->GetPageController()->GetFieldBinding()->SetPosition(field, sub);
+}
+
+StatusCode InputEntry::TakeFocus(HWND window) {
+  StatusCode status = SetFocusTo(window);
+  if (status != kStatusOk) return status;
+  PageController* controller = list_->GetPageController();
+  FieldBinding* binding = controller->GetFieldBinding();
+  PageWindow* page = controller->GetPageWindow();
+  // The page tab follows the line that now has the focus.
+  if (binding == nullptr || page == nullptr || !binding->IsBound()) return kStatusOk;
+  return page->BindFields(binding);
 }
 
 HWND InputEntry::FindControl(uint16_t id) {
@@ -795,7 +938,7 @@ InputEntryList::~InputEntryList() { Clear(); }
 PageEngine* InputEntryList::GetEngine() const { return controller_->GetEngine(); }
 
 HWND InputEntryList::GetEntryParent() const {
-  CWnd* parent = controller_->GetSite()->GetEntryParent();
+  CWnd* parent = controller_->GetEntryParent();
   return parent != nullptr ? parent->m_hWnd : nullptr;
 }
 

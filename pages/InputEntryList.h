@@ -79,6 +79,8 @@ class InputEntry : public EngineEntryBase {
   StatusCode WriteChoice(uint16_t choice, int16_t notify, const TextString* text);
   // Moves the page's field binding to the field the window edits.
   StatusCode SetFocusTo(HWND window);
+  // SetFocusTo, then the page tab shows the line that has the focus.
+  StatusCode TakeFocus(HWND window);
   // Which choice (1-based) the window stands for; 0 for none.
   virtual uint16_t ChoiceOfWindow(HWND) { return 0; }
   // Upper-cased, trimmed.

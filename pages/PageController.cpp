@@ -1,14 +1,30 @@
 #include "pages/PageController.h"
 
+#include <algorithm>
+
 #include "document/FieldBinding.h"
+#include "document/FormInstance.h"
 #include "framework/Afx.h"
+#include "pages/EntryPanel.h"
+#include "pages/EntryWindows.h"
 #include "pages/InputEntryList.h"
+#include "pages/PageWindow.h"
 #include "render/ResourceString.h"
+#include "workspace/PaneController.h"
+#include "workspace/WorkspaceTabs.h"
+#include "workspace/WorkspaceWindow.h"
 
 namespace {
 
 void WaitCursor(int code) {
   if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(code);
+}
+
+enum : uint16_t { kTabFirstWord = 280, kTabCaption = 281 };
+
+WorkspaceTabs* TabsOf(CWnd* workspace) {
+  auto* window = dynamic_cast<WorkspaceWindow*>(workspace);
+  return window != nullptr && window->m_hWnd != nullptr ? window->GetTabs() : nullptr;
 }
 
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
@@ -46,12 +62,106 @@ PageController::PageController(StatusCode* status, PageSite* site, PageEngine* e
   }
   uint16_t value = 0;
   if (site_->GetHistoryValue(&value)) depth_ = value;
+  entryPanelSwitch_ = site_->ReadEntryPanelSwitch();
+}
+
+CWnd* PageController::GetEntryParent() const {
+  return panel_ && panel_->m_hWnd != nullptr ? panel_.get() : site_->GetEntryParent();
 }
 
 PageController::~PageController() {
   if (engine_ != nullptr) engine_->Close();
   CommitPage();
   entries_.reset();
+  panel_.reset();
+  // The page tab goes with the controller.
+  if (pageWindow_ != nullptr) {
+    pageWindow_->SetController(nullptr);
+    WorkspaceTabs* tabs = TabsOf(site_->GetWorkspace());
+    if (tabs != nullptr && pageTab_ != 0xFFFF && tabs->FindPage(pageWindow_) == pageTab_) {
+      tabs->RemovePage(pageTab_);
+    } else if (pageWindow_ != nullptr && pageWindow_->m_hWnd != nullptr) {
+      pageWindow_->DestroyWindow();
+    }
+    if (pageWindow_ != nullptr) delete pageWindow_;
+  }
+}
+
+StatusCode PageController::EnsurePageWindow() {
+  if (pageWindow_ != nullptr) return kStatusOk;
+  auto* workspace = dynamic_cast<WorkspaceWindow*>(site_->GetWorkspace());
+  WorkspaceTabs* tabs = TabsOf(workspace);
+  if (tabs == nullptr) return kStatusOk;
+  RECT rect;
+  site_->GetTabRect(&rect);
+  StatusCode status = kStatusOk;
+  PageWindow* window = new PageWindow(&status, workspace, rect, &pageWindow_);
+  if (window == nullptr) return 3;
+  if (status != kStatusOk) {
+    if (window->m_hWnd != nullptr) {
+      window->DestroyWindow();
+    } else {
+      delete window;
+    }
+    pageWindow_ = nullptr;
+    return status;
+  }
+  auto* info = new (std::nothrow) TabPageInfo;
+  if (info == nullptr) return 3;
+  info->window = window;
+  info->flag = 1;
+  info->firstId = kTabFirstWord;
+  info->captionId = kTabCaption;
+  pageTab_ = tabs->AddPage(&status, info);
+  if (pageTab_ == 0xFFFF) delete info;
+  if (pageWindow_ != nullptr) pageWindow_->SetController(this);
+  return status;
+}
+
+BOOL PageController::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (pageWindow_ != nullptr && pageWindow_->m_hWnd != nullptr &&
+      pageWindow_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {
+    return TRUE;
+  }
+  HWND focus = ::GetFocus();
+  CWnd* parent = GetEntryParent();
+  if (focus == nullptr || parent == nullptr || parent->m_hWnd == nullptr || ::GetParent(focus) != parent->m_hWnd) {
+    return FALSE;
+  }
+  auto* edit = dynamic_cast<EntryEditWindow*>(CWnd::FromHandlePermanent(focus));
+  return edit != nullptr && edit->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void PageController::OnInstanceChanged(uint32_t, FormInstance* instance) {
+  if (pageWindow_ == nullptr || !binding_ || !entries_) return;
+  if (instance != nullptr) {
+    if (instance->GetDocument() != engine_->GetDocument()) return;
+    StatusCode status = kStatusOk;
+    if (binding_->GetFormInstance(&status) != instance) return;
+  }
+  entries_->SyncEditWindows();
+}
+
+StatusCode PageController::EnsureEntryPanel(const RECT& area) {
+  CWnd* workspace = site_->GetWorkspace();
+  if (workspace == nullptr || workspace->m_hWnd == nullptr) return 4;
+  if (panel_ && panel_->m_hWnd != nullptr) {
+    panel_->MoveWindow(&area, TRUE);
+    return kStatusOk;
+  }
+  auto panel = std::make_unique<EntryPanel>(dynamic_cast<PaneController*>(site_), this);
+  if (!panel->CreatePanel(workspace, area, 0xFFFF)) return 4;
+  panel_ = std::move(panel);
+  return kStatusOk;
+}
+
+StatusCode PageController::SelectTab(int32_t choice) {
+  if (firstShow_ && choice == 0) choice = tabChoice_;
+  if (choice == 0) return kStatusOk;
+  WorkspaceTabs* tabs = TabsOf(site_->GetWorkspace());
+  if (tabs == nullptr) return kStatusOk;
+  if (choice == 1) return pageTab_ != 0xFFFF ? tabs->SelectPage(pageTab_, 1) : StatusCode(kStatusOk);
+  return tabs->SelectPage(kFirstTabId, 1);
 }
 
 StatusCode PageController::ShowCurrent(StatusCode* status) {
@@ -83,6 +193,23 @@ StatusCode PageController::GoTo(InterviewPosition* page, uint16_t field, uint16_
     status = engine_->SetPosition(field, sub);
     if (status != kStatusOk) return status;
   }
+  return SettleAndShow();
+}
+
+StatusCode PageController::GoToNamedEntry(uint16_t index, uint16_t subIndex) {
+  StatusCode status = CommitPage();
+  if (status != kStatusOk) return status;
+  status = engine_->GoToNamedEntry(index, subIndex);
+  if (status != kStatusOk) return status;
+  if (index != 0xFFFF) {
+    status = engine_->SetPosition(index, subIndex != 0xFFFF ? subIndex : 0);
+    if (status != kStatusOk) return status;
+  }
+  return SettleAndShow();
+}
+
+StatusCode PageController::SettleAndShow() {
+  StatusCode status = kStatusOk;
   uint16_t finished = 0, moved = 0;
   status = RunPageChecks(&finished, &moved);
   if (status != kStatusOk) return status;
@@ -131,7 +258,7 @@ int PageController::OnControlNotify(StatusCode* result, int id, int code, uint16
     }
     case kControlEnter: {
       if (site_->IsActive() && continue_ != nullptr && ::GetFocus() == continue_) {
-        CWnd* parent = site_->GetEntryParent();
+        CWnd* parent = GetEntryParent();
         if (parent != nullptr && parent->m_hWnd != nullptr) {
           ::PostMessageA(parent->m_hWnd, WM_COMMAND, kControlContinue, 0);
         }
@@ -307,14 +434,19 @@ StatusCode PageController::ShowPage() {
   ::EnableWindow(back_, canBack ? TRUE : FALSE);
   SetCaption(back_, canBack ? kStringBackOn : kStringBackOff);
   status = site_->ShowPageContent(page);
+  if (status == kStatusOk) status = EnsurePageWindow();
   if (status == kStatusOk) {
     if (!entries_) entries_ = std::make_unique<InputEntryList>(this);
     RECT area;
     site_->GetEntryArea(&area);
-    status = entries_->Build(page.entryCount);
+    if (entryPanelSwitch_) status = EnsureEntryPanel(area);
+    if (status == kStatusOk) status = entries_->Build(page.entryCount);
     if (status == kStatusOk) status = entries_->Layout(area);
     if (status == kStatusOk) status = entries_->LayoutAligned(area);
-    if (status == kStatusOk) status = entries_->FitTrailingButtons(area, area.bottom);
+    if (status == kStatusOk && !panel_) status = entries_->FitTrailingButtons(area, area.bottom);
+    if (status == kStatusOk && panel_) {
+      panel_->FitHeight(area.bottom - area.top, std::max<int>(0, entries_->GetBottom() - area.top));
+    }
     if (status == kStatusOk) status = entries_->RefreshAll();
     if (status == kStatusOk) {
       entries_->ShowAll();
@@ -323,6 +455,15 @@ StatusCode PageController::ShowPage() {
       if (focus != nullptr) ::SetFocus(focus);
     }
   }
+  if (status == kStatusOk && pageWindow_ != nullptr) {
+    // A page that writes no form leaves the tab on the form shown last.
+    if (binding_ && binding_->IsBound()) status = pageWindow_->BindFields(binding_.get());
+    if (status == kStatusOk) {
+      pageWindow_->ShowContent(SW_SHOWNOACTIVATE);
+      if (firstShow_) pageWindow_->OnFirstShow();
+    }
+  }
+  if (status == kStatusOk) status = SelectTab(page.tabChoice);
   chosen_.AssignText("");
   if (status == kStatusOk) firstShow_ = 0;
   return status;
@@ -347,7 +488,7 @@ BOOL PageController::PreTranslateMessage(MSG* msg) {
                          (button && (style & 0xB) != 0);
   if (!qualifies) return FALSE;
   msg->wParam = VK_TAB;
-  CWnd* parent = site_->GetEntryParent();
+  CWnd* parent = GetEntryParent();
   if (parent != nullptr && parent->m_hWnd != nullptr) {
     ::PostMessageA(parent->m_hWnd, WM_COMMAND, kControlEnter, LPARAM(focus));
   }

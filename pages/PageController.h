@@ -9,6 +9,8 @@
 // lands there.
 #include <windows.h>
 
+#include "framework/CmdTarget.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -17,9 +19,12 @@
 #include "pages/PageEngine.h"
 
 class CWnd;
+class EntryPanel;
 class FieldBinding;
+class FormInstance;
 class InputEntryList;
 class InterviewPosition;
+class PageWindow;
 
 enum : int {
   kControlContinue = 21050,
@@ -76,6 +81,12 @@ class PageSite {
   // Where the entries go, in the workspace's client coordinates (after
   // ShowPageContent).
   virtual void GetEntryArea(RECT* out) { ::SetRect(out, 10, 10, 590, 390); }
+  // Where the page tab's window goes, in the workspace's client
+  // coordinates (empty: no page tab).
+  virtual void GetTabRect(RECT* out) { ::SetRectEmpty(out); }
+  // 1 when the pages hold their entries in a scrolling entry panel (the
+  // program's INI switch).
+  virtual int ReadEntryPanelSwitch() { return 0; }
 };
 
 class PageController {
@@ -88,6 +99,8 @@ class PageController {
   StatusCode ShowCurrent(StatusCode* status);
   StatusCode GoTo(InterviewPosition* page, uint16_t field, uint16_t sub);
   StatusCode Restart(InterviewPosition* page);
+  // Goes to the page of the cursor's row (0-based indexes) and shows it.
+  StatusCode GoToNamedEntry(uint16_t index, uint16_t subIndex);
   StatusCode Commit();
   // 1 when the id was the controller's.
   int OnControlNotify(StatusCode* result, int id, int code, uint16_t* finished, uint16_t* moved);
@@ -117,6 +130,29 @@ class PageController {
   // Commits every entry before the page is left; 0 when a refused value
   // keeps the page (the refusal shows once the focus is back).
   int CommitEntries(StatusCode* status);
+  // The page tab's window (null before the first page, or without tabs)
+  // and its tab id (0xFFFF: none).
+  PageWindow* GetPageWindow() const { return pageWindow_; }
+  // The window the entries are children of: the entry panel when the
+  // switch is on, else the site's.
+  CWnd* GetEntryParent() const;
+  EntryPanel* GetEntryPanel() const { return panel_.get(); }
+  uint16_t GetPageTab() const { return pageTab_; }
+  // Makes the page tab on the first show: 3 without memory, else the
+  // window's own status. Nothing without the workspace's tabs.
+  StatusCode EnsurePageWindow();
+  // 0 selects nothing, 1 the page tab, any other choice the first tab;
+  // on the first show 0 stands for the initial choice.
+  StatusCode SelectTab(int32_t choice);
+  // The scrolling panel of the entries over the area (workspace
+  // coordinates): made on the first page, moved on the next ones.
+  StatusCode EnsureEntryPanel(const RECT& area);
+  // The form work has run on the instance (null: on every instance): the
+  // edit entries of the page's form show its values again.
+  void OnInstanceChanged(uint32_t value, FormInstance* instance);
+  // Commands: the page window, then the entry edit window that has the
+  // focus.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
  protected:
   // Called before Continue or Back runs.
@@ -125,6 +161,9 @@ class PageController {
  private:
   void AskFollowUp();
   void PostPagesDone();
+  // The page checks from where the engine was put, then the page shown
+  // (or the end of the sequence).
+  StatusCode SettleAndShow();
   void SetCaption(HWND control, uint16_t id);
 
   PageSite* site_;
@@ -141,4 +180,8 @@ class PageController {
   int firstShow_ = 1;
   std::unique_ptr<InputEntryList> entries_;
   std::unique_ptr<FieldBinding> binding_;
+  int entryPanelSwitch_ = 0;
+  std::unique_ptr<EntryPanel> panel_;
+  PageWindow* pageWindow_ = nullptr;  // deletes itself with its window
+  uint16_t pageTab_ = 0xFFFF;
 };

@@ -9,6 +9,24 @@ StatusCode PageEngine::SetVariableValue(uint16_t, ValueRecord* taken) {
   return 4;
 }
 
+StatusCode PageEngine::GoToNamedEntry(uint16_t, uint16_t) { return 4; }
+
+StatusCode InterviewPageEngine::GoToNamedEntry(uint16_t item, uint16_t subItem) {
+  InterviewCursor* cursor = engine_->GetCursor();
+  if (cursor == nullptr || item >= cursor->GetItemCount()) return 4;
+  TextString form, copy;
+  copy.AssignText("");
+  StatusCode status = cursor->GetItemName(item, &form);
+  if (status != kStatusOk) return status;
+  if (subItem != 0xFFFF) {
+    const CursorPages* copies = cursor->GetSubItems(item);
+    if (copies == nullptr || subItem >= copies->GetCount()) return 4;
+    status = copies->GetName(subItem, &copy);
+    if (status != kStatusOk) return status;
+  }
+  return engine_->GoToNamed(form, copy);
+}
+
 uint16_t InterviewPageEngine::GetMode() const { return engine_->GetMode(); }
 StatusCode InterviewPageEngine::SetMode(uint16_t pageKind) { return engine_->SetMode(pageKind); }
 StatusCode InterviewPageEngine::Close() { return engine_->Close(); }

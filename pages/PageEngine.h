@@ -55,6 +55,9 @@ class PageEngine {
   virtual ValueRecord* GetVariableValue(uint16_t id);
   // Takes the value.
   virtual StatusCode SetVariableValue(uint16_t id, ValueRecord* taken);
+  // Goes to the cursor's row (0-based item and sub-item; sub-item 0xFFFF:
+  // the item itself): 4 out of range, 25323 when no page binds it.
+  virtual StatusCode GoToNamedEntry(uint16_t item, uint16_t subItem);
 };
 
 // The engine of a return.
@@ -82,6 +85,7 @@ class InterviewPageEngine : public PageEngine {
   FormDocument* GetDocument() const override;
   ValueRecord* GetVariableValue(uint16_t id) override;
   StatusCode SetVariableValue(uint16_t id, ValueRecord* taken) override;
+  StatusCode GoToNamedEntry(uint16_t item, uint16_t subItem) override;
 
  private:
   InterviewEngine* engine_;

@@ -1,6 +1,7 @@
 #include "pages/PagePaneController.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/AppBase.h"
 #include "app/AppShell.h"
@@ -12,23 +13,36 @@
 #include "framework/Afx.h"
 #include "kit/ShellHost.h"
 #include "pages/interview/InterviewEngine.h"
+#include "pages/interview/InterviewOutline.h"
 #include "render/FormattedText.h"
 #include "render/ResourceString.h"
 #include "ui/MessageBox.h"
-#include "ui/TextDisplayControl.h"
+#include "pages/PageTextControl.h"
+#include "workspace/ItemTablePanel.h"
+#include "workspace/WorkspaceTabs.h"
 #include "workspace/WorkspaceWindow.h"
 
 namespace {
 
-enum : uint16_t { kStringEndMessage = 21539, kStringEndCaption = 21540 };
-enum : UINT { kPageTextId = 21095 };
+enum : uint16_t {
+  kStringEndMessage = 21539,
+  kStringEndCaption = 21540,
+  kStringEntryPanelSection = 21536,
+  kStringEntryPanelKey = 21537,
+  kStringEntryPanelDefault = 21538,
+};
 
 std::string Text(uint16_t id) {
   ResourceString s(id);
   return s.Text() != nullptr ? s.Text() : "";
 }
 
+ItemPanelNotice* g_itemPanelNotice = nullptr;
+
 }  // namespace
+
+ItemPanelNotice* ItemPanelNotice::Get() { return g_itemPanelNotice; }
+void ItemPanelNotice::Set(ItemPanelNotice* notice) { g_itemPanelNotice = notice; }
 
 PagePaneController::PagePaneController(WorkspaceWindow* window) : PaneController(window) {
   SetContentHeight(200);
@@ -179,12 +193,19 @@ ScreenCode PagePaneController::ShowScreenAtEntry(StatusCode* status, ScreenCode 
   if (mode == 4 || mode == 5) {
     *status = GoToPage(uint16_t(entry + 1), uint16_t(sub + 1));
   } else {
-    GoToPage(uint16_t(entry + 1), uint16_t(sub + 1));
+    GoToNamedEntry(uint16_t(entry + 1), uint16_t(sub + 1));
   }
   return code;
 }
 
-StatusCode PagePaneController::LeaveScreen() { return pages_ ? pages_->Commit() : kStatusOk; }
+StatusCode PagePaneController::GoToNamedEntry(uint16_t page, uint16_t entry) {
+  if (!pages_) return 4;
+  StatusCode status = pages_->GoToNamedEntry(uint16_t(page - 1), uint16_t(entry - 1));
+  if (status == kStatusOk) SyncItemTable();
+  return status;
+}
+
+StatusCode PagePaneController::LeaveScreen() { return pages_ ? pages_->Commit() : StatusCode(kStatusOk); }
 
 int PagePaneController::PreTranslateMessage(MSG* msg) { return pages_ && pages_->PreTranslateMessage(msg) ? 1 : 0; }
 
@@ -196,8 +217,33 @@ int PagePaneController::OnCommand(int* handled, WPARAM wParam, LPARAM) {
   if (!pages_->OnControlNotify(&status, LOWORD(wParam), HIWORD(wParam), &finished, &moved)) return 0;
   if (handled != nullptr) *handled = 1;
   if (status == kStatusOk && (finished || moved)) SyncItemTable();
-  if (finished) finished_ = 1;
+  if (finished) {
+    finished_ = 1;
+    if (ItemPanelNotice* notice = ItemPanelNotice::Get()) notice->Notify(GetWorkspaceWindow(), kNoticeInterviewFinished, 1);
+  }
   return 1;
+}
+
+StatusCode PagePaneController::SyncItemTable() {
+  InterviewEngine* engine = engine_ ? engine_->GetEngine() : nullptr;
+  WorkspaceWindow* window = GetWorkspaceWindow();
+  WorkspaceTabs* tabs = window != nullptr ? window->GetTabs() : nullptr;
+  if (engine == nullptr || tabs == nullptr) return kStatusOk;
+  DocumentItemTable* table = nullptr;
+  for (uint16_t id = kFirstTabId; id <= kLastTabId && table == nullptr; ++id) {
+    auto* list = dynamic_cast<ItemTablePanel*>(tabs->GetPageWindow(id));
+    if (list != nullptr) table = list->GetItemTable();
+  }
+  if (table == nullptr) return kStatusOk;
+  uint16_t item = 0, sub = 0;
+  const int placed = engine->GetPosition(&item, &sub);
+  CursorOutline outline(engine->GetCursor());
+  return SyncOutlineRows(*table, outline, placed ? &item : nullptr, placed ? &sub : nullptr);
+}
+
+BOOL PagePaneController::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (pages_ && pages_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return PaneController::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 StatusCode PagePaneController::RequestField(FormInstance* instance, uint16_t field, uint16_t sub) {
@@ -278,28 +324,27 @@ StatusCode PagePaneController::ShowPageContent(const PageDescription& page) {
   CRect client;
   window->GetClientRect(&client);
   if (pageRect_.right > client.right - 7) pageRect_.right = client.right - 7;
-  if (!text_) {
-    StatusCode status = kStatusOk;
-    text_ = std::make_unique<ColourTextControl>(&status, GetDocument(), 0, 0);
-    if (!text_->Create(window, pageRect_, kPageTextId)) {
-      text_.reset();
-      return 3;
-    }
-  } else {
-    text_->MoveWindow(&pageRect_, TRUE);
+  // A page without a text shows its entries at the top.
+  if (page.text == nullptr || page.text->Empty()) {
+    text_.reset();
+    entryTop_ = pageRect_.top;
+    return kStatusOk;
   }
-  auto copy = std::make_unique<FormattedText>();
-  if (page.text != nullptr) *copy = *page.text;
-  const bool empty = copy->Empty();
-  StatusCode status = text_->SetContent(copy.release(), 0);
+  text_.reset();
+  StatusCode status = kStatusOk;
+  auto text = std::make_unique<PageTextControl>(&status, GetDocument());
+  if (status != kStatusOk) return status;
+  RECT top = pageRect_;
+  top.bottom = top.top;
+  if (!text->Create(window, top)) return 25004;
+  text_ = std::move(text);
+  status = text_->SetFormattedText(page.text);
+  if (status != kStatusOk) return status;
   // The text takes the lines it needs; the entries go below it.
-  RECT r = pageRect_;
-  const int32_t height = !empty && text_->Content() != nullptr ? text_->Content()->Height() : 0;
-  r.bottom = r.top + std::min<LONG>(height + 4, (pageRect_.bottom - pageRect_.top) / 2);
-  text_->MoveWindow(&r, TRUE);
-  text_->ShowWindow(empty ? SW_HIDE : SW_SHOW);
-  entryTop_ = empty ? pageRect_.top : r.bottom + 6;
-  return status;
+  RECT room = pageRect_;
+  text_->FitInto(&room);
+  entryTop_ = room.top;
+  return kStatusOk;
 }
 
 void PagePaneController::GetEntryArea(RECT* out) {
@@ -319,3 +364,17 @@ void PagePaneController::GetEntryArea(RECT* out) {
 }
 
 void PagePaneController::ClearPageContent() {}
+
+int PagePaneController::ReadEntryPanelSwitch() {
+  CWinApp* app = AfxGetApp();
+  if (app == nullptr) return 0;
+  // The program's own texts name the setting.
+  HMODULE program = ::GetModuleHandleA(nullptr);
+  char section[64] = "", key[64] = "", fallback[16] = "";
+  ::LoadStringA(program, kStringEntryPanelSection, section, sizeof section);
+  ::LoadStringA(program, kStringEntryPanelKey, key, sizeof key);
+  ::LoadStringA(program, kStringEntryPanelDefault, fallback, sizeof fallback);
+  if (section[0] == '\0' || key[0] == '\0') return 0;
+  const CString value = app->GetProfileString(section, key, fallback);
+  return std::atoi(static_cast<const char*>(value)) == 1 ? 1 : 0;
+}

@@ -16,10 +16,22 @@
 #include "pages/PageEngine.h"
 #include "workspace/PaneController.h"
 
-class ColourTextControl;
+class PageTextControl;
 class FormInstance;
 class InterviewEngine;
 class InterviewPosition;
+
+// What the pages tell the workspace's item panel (10803 with 1: the
+// interview is finished); the module that builds the panel registers it.
+class ItemPanelNotice {
+ public:
+  virtual ~ItemPanelNotice() = default;
+  virtual void Notify(WorkspaceWindow* window, uint16_t code, int32_t value) = 0;
+  static ItemPanelNotice* Get();
+  static void Set(ItemPanelNotice* notice);
+};
+
+enum : uint16_t { kNoticeInterviewFinished = 10803 };
 
 class PagePaneController : public PaneController, public PageSite {
  public:
@@ -33,6 +45,8 @@ class PagePaneController : public PaneController, public PageSite {
   StatusCode LeaveScreen() override;
   int PreTranslateMessage(MSG* msg) override;
   int OnCommand(int* handled, WPARAM wParam, LPARAM lParam) override;
+  // The page's commands first.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   RECT* GetContentRect(RECT* out) override;
   void GetTabRect(RECT* out) override { *out = tabRect_; }
   RECT* GetPaneArea(RECT* out) override;
@@ -52,7 +66,12 @@ class PagePaneController : public PaneController, public PageSite {
   virtual StatusCode PrepareShow() { return kStatusOk; }
   // Page and entry numbers from 1, of the engine's cursor.
   virtual StatusCode GoToPage(uint16_t page, uint16_t entry);
-  virtual StatusCode SyncItemTable() { return kStatusOk; }
+  // The page of the cursor's row (numbers from 1; entry 0 the row of the
+  // form itself).
+  StatusCode GoToNamedEntry(uint16_t page, uint16_t entry);
+  // The interview's outline rows of the item list follow the answers; 0
+  // without an item list, 0xFFFF when a row is missing.
+  virtual StatusCode SyncItemTable();
   void UpdateRects();
   InterviewPosition* MakePosition(StatusCode* status);
   // Opens the field when this controller goes.
@@ -85,6 +104,7 @@ class PagePaneController : public PaneController, public PageSite {
   StatusCode ShowPageContent(const PageDescription& page) override;
   void ClearPageContent() override;
   void GetEntryArea(RECT* out) override;
+  int ReadEntryPanelSwitch() override;
 
  protected:
   virtual uint16_t PageKind() const { return 1; }
@@ -93,7 +113,7 @@ class PagePaneController : public PaneController, public PageSite {
  private:
   std::unique_ptr<InterviewPageEngine> engine_;
   std::unique_ptr<PageController> pages_;
-  std::unique_ptr<ColourTextControl> text_;
+  std::unique_ptr<PageTextControl> text_;
   RECT pageRect_ = {0, 0, 0, 0};
   RECT tabRect_ = {0, 0, 0, 0};
   int finished_ = 0;
@@ -107,6 +127,8 @@ class Pane93Controller : public PagePaneController {
   using PagePaneController::PagePaneController;
   int GetKind() override { return 4; }
   ScreenCode GetDefaultScreenCode() override { return 10627; }
+  // Its pages have no outline rows.
+  StatusCode SyncItemTable() override { return kStatusOk; }
 
  protected:
   int32_t TabValue() const override { return 1; }
@@ -117,6 +139,7 @@ class Pane95Controller : public PagePaneController {
   using PagePaneController::PagePaneController;
   int GetKind() override { return 6; }
   ScreenCode GetDefaultScreenCode() override { return 10704; }
+  StatusCode SyncItemTable() override { return kStatusOk; }
 
  protected:
   uint16_t PageKind() const override { return 3; }

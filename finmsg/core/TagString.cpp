@@ -6,12 +6,13 @@ namespace {
 bool PointsInto(const char* p, const char* block, uint32_t capacity) {
   return block && p >= block && p <= block + capacity;
 }
+
+// The storage every empty string shares until something is written into it;
+// it is never written and never freed.
+char gSharedEmpty[1] = {0};
 }  // namespace
 
-TagString::TagString() {
-  // Set("") without its copy: the empty text in storage for one character.
-  if (Reserve(1)) text_[0] = 0;
-}
+TagString::TagString() : text_(gSharedEmpty) {}
 
 TagString::TagString(const char* text) { Set(text); }
 
@@ -24,8 +25,10 @@ TagString& TagString::operator=(const TagString& other) {
 
 TagString::~TagString() { Free(); }
 
+bool TagString::IsShared() const { return text_ == gSharedEmpty; }
+
 void TagString::Free() {
-  if (text_) FmFree(text_);
+  if (text_ && !IsShared()) FmFree(text_);
   text_ = nullptr;
   capacity_ = 0;
   length_ = 0;
@@ -33,10 +36,11 @@ void TagString::Free() {
 
 uint16_t TagString::Reserve(uint32_t n) {
   if (n > kMaxLength + 1) return 0;
-  if (!text_ || capacity_ < n) {
-    char* grown = static_cast<char*>(text_ ? FmRealloc(text_, size_t(n) + 1) : FmAlloc(size_t(n) + 1));
+  const bool owned = text_ && !IsShared();
+  if (!owned || capacity_ < n) {
+    char* grown = static_cast<char*>(owned ? FmRealloc(text_, size_t(n) + 1) : FmAlloc(size_t(n) + 1));
     if (!grown) return 0;
-    if (!text_) grown[0] = 0;
+    if (!owned) grown[0] = 0;
     grown[n] = 0;
     text_ = grown;
     capacity_ = n;
@@ -51,6 +55,13 @@ uint16_t TagString::Set(const char* text) {
   }
   size_t len = std::strlen(text);
   if (len > kMaxLength) return 0;
+  if (len == 0 && !(text_ && !IsShared())) {
+    // An empty text needs no storage of its own.
+    text_ = gSharedEmpty;
+    capacity_ = 0;
+    length_ = 0;
+    return 1;
+  }
   size_t offset = PointsInto(text, text_, capacity_) ? size_t(text - text_) : size_t(-1);
   if (!Reserve(uint32_t(len) + 1)) return 0;
   if (offset != size_t(-1)) text = text_ + offset;
@@ -82,7 +93,7 @@ char* TagString::GetBuffer(uint32_t n) { return Reserve(n) ? text_ : nullptr; }
 
 void TagString::ReleaseBuffer() {
   length_ = 0;
-  if (!text_) return;
+  if (!text_ || IsShared()) return;
   text_[capacity_] = 0;
   length_ = uint32_t(std::strlen(text_));
 }

@@ -6,6 +6,8 @@
 // An unallocated string (text null, capacity 0, length 0) differs from an
 // allocated empty one: only the unallocated one equals a null text. A default
 // TagString is allocated and empty; one made from a null text is unallocated.
+// Empty strings share one read-only terminator (capacity 0) until text is
+// written into them, so a record of many empty fields allocates nothing.
 // The storage is always capacity + 1 bytes, so a terminator fits behind
 // `capacity` characters.
 #include <cstdint>
@@ -56,6 +58,8 @@ public:
   static uint16_t Concat(TagString& result, const TagString& left, const TagString& right);
 
 private:
+  bool IsShared() const;
+
   char* text_ = nullptr;
   uint32_t capacity_ = 0;
   uint32_t length_ = 0;

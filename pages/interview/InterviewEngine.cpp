@@ -1582,6 +1582,21 @@ int InterviewPosition::PointAt(FormInstance* instance, uint16_t field, uint16_t 
   std::shared_ptr<const InterviewScript> script = LoadScript(library, &problem);
   if (!script) return 0;
   const NameKey& form = *instance->GetNameKey();
+  // Field 0: the first page bound to the form.
+  if (field == 0) {
+    for (const ScriptPage& g : script->pages) {
+      const ScriptTopic& t = script->topics[g.topic];
+      const ScriptRef* r = t.loopKind == kLoopCopies ? script->Ref(t.loopRef) : script->Ref(t.formRef);
+      if (r == nullptr || r->form != form) continue;
+      topic_.AssignText(t.key.c_str());
+      page_.AssignText(g.key.c_str());
+      instanceId_ = instance->GetInstanceId();
+      field_ = 0;
+      sub_ = sub;
+      return 1;
+    }
+    return 0;
+  }
   for (const ScriptPage& g : script->pages) {
     for (uint16_t k = 0; k < g.entryCount; ++k) {
       const ScriptEntry& e = script->entries[g.firstEntry + k];

@@ -168,7 +168,7 @@ class InterviewPosition : public RootObject {
   InterviewPosition(StatusCode* status, FormDocument* document);
   StatusCode SetNames(const TextString& topic, const TextString& page);
   // 1 when a page of the script asks the field (and then this position
-  // names it), else 0.
+  // names it), else 0. Field 0 stands for the first page bound to the form.
   int PointAt(FormInstance* instance, uint16_t field, uint16_t sub);
 
   FormDocument* GetDocument() const { return document_; }

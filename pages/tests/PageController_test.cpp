@@ -17,6 +17,7 @@
 
 #include "document/value/ValueRecord.h"
 #include "framework/Afx.h"
+#include "pages/EntryPanel.h"
 #include "pages/EntryWindows.h"
 #include "pages/interview/InterviewEngine.h"
 
@@ -85,7 +86,19 @@ class FakeEngine : public PageEngine {
     return 0;
   }
   StatusCode GoToPage(InterviewPosition*, uint16_t) override { return 0; }
-  StatusCode SetPosition(uint16_t, uint16_t) override { return 0; }
+  // Rows of the cursor: (item, sub) goes to page item * 10 + sub; rows past
+  // item 3 are bound by no page.
+  std::vector<std::string> calls;
+  StatusCode GoToNamedEntry(uint16_t item, uint16_t sub) override {
+    calls.push_back("named " + std::to_string(item) + "." + std::to_string(sub));
+    if (item > 3) return 25323;
+    page = item * 10 + (sub == 0xFFFF ? 0 : sub);
+    return 0;
+  }
+  StatusCode SetPosition(uint16_t a, uint16_t b) override {
+    calls.push_back("position " + std::to_string(a) + "." + std::to_string(b));
+    return 0;
+  }
   int GetPosition(uint16_t* a, uint16_t* b) const override {
     *a = uint16_t(page);
     *b = 0;
@@ -148,6 +161,8 @@ class FakeSite : public PageSite {
   std::vector<UINT> commands;
   std::function<void()> duringWork;
 
+  int panelSwitch = 0;
+  int ReadEntryPanelSwitch() override { return panelSwitch; }
   CWnd* GetWorkspace() override { return workspace; }
   int IsActive() override { return active; }
   void SetActive(int flag) override { active = flag; }
@@ -279,7 +294,9 @@ TEST_F(PageControllerTest, StepCodesOfThePageChecks) {
     EXPECT_EQ(s.followUps, c.followUps) << c.name;
     EXPECT_EQ(s.works, c.works) << c.name;
     EXPECT_EQ(s.commands.size(), c.commands) << c.name;
-    if (!s.commands.empty()) EXPECT_EQ(s.commands[0], UINT(kCommandFollowUp)) << c.name;
+    if (!s.commands.empty()) {
+      EXPECT_EQ(s.commands[0], UINT(kCommandFollowUp)) << c.name;
+    }
     EXPECT_EQ(fresh.describes, before + 1) << c.name;
     EXPECT_EQ(finished, 0) << c.name;
   }
@@ -405,6 +422,33 @@ TEST_F(PageControllerTest, TheEndOfTheSequence) {
   StatusCode result = 0;
   EXPECT_EQ(c->OnControlNotify(&result, kControlPagesDone, 0, &f, &m), 1);
   EXPECT_EQ(f, 1);
+}
+
+TEST_F(PageControllerTest, AJumpToANamedRowShowsItsPageAndARowWithoutPagesStays) {
+  struct Case {
+    const char* name;
+    uint16_t item, sub;
+    StatusCode status;
+    std::vector<std::string> calls;
+    int shown;
+  };
+  const Case cases[] = {
+      {"a copy row", 2, 1, 0, {"named 2.1", "position 2.1"}, 1},
+      {"a form row", 1, 0xFFFF, 0, {"named 1.65535", "position 1.0"}, 1},
+      {"a row no page binds", 5, 0, 25323, {"named 5.0"}, 0},
+  };
+  for (const Case& k : cases) {
+    auto c = Make();
+    StatusCode status = 0;
+    c->ShowCurrent(&status);
+    engine.calls.clear();
+    engine.answers = {{0, 0}};
+    const int describes = engine.describes;
+    // The page checks settle on the jump's page.
+    EXPECT_EQ(c->GoToNamedEntry(k.item, k.sub), k.status) << k.name;
+    EXPECT_EQ(engine.calls, k.calls) << k.name;
+    EXPECT_EQ(engine.describes - describes, k.shown) << k.name;
+  }
 }
 
 TEST_F(PageControllerTest, EnterMovesOnLikeTabAndPressesContinue) {
@@ -709,4 +753,87 @@ TEST_F(PageControllerTest, ARefusedValueKeepsThePageUntilItsWarningIsShown) {
   ASSERT_EQ(engine.stores.size(), 1u);
   EXPECT_EQ(engine.stores[0].second, "2020-01-15");
   EXPECT_EQ(engine.steps, 1);
+}
+
+// With the INI switch on, the entries live in a scrolling entry panel over
+// the entry area, which scrolls when they are taller than it; off, they are
+// the workspace's own children.
+TEST_F(PageControllerTest, TheSwitchPutsTheEntriesInAScrollingPanel) {
+  struct Case {
+    const char* name;
+    int panelSwitch;
+    int entries;
+    bool scrolls;
+  };
+  const Case cases[] = {{"off", 0, 3, false}, {"on, short page", 1, 3, false}, {"on, long page", 1, 30, true}};
+  for (const Case& k : cases) {
+    site.panelSwitch = k.panelSwitch;
+    engine.entries.clear();
+    for (int i = 0; i < k.entries; ++i) engine.entries.push_back(VariableEntry(kEntryEdit, uint16_t(i + 1), "Amount", 7));
+    auto c = Make();
+    StatusCode status = 0;
+    c->ShowCurrent(&status);
+    ASSERT_EQ(status, 0) << k.name;
+    EntryPanel* panel = c->GetEntryPanel();
+    ASSERT_EQ(panel != nullptr, k.panelSwitch == 1) << k.name;
+    HWND label = nullptr;
+    if (panel != nullptr) {
+      label = ::GetDlgItem(panel->m_hWnd, 5001);
+      EXPECT_EQ(::GetParent(panel->m_hWnd), workspace.m_hWnd) << k.name;
+      EXPECT_EQ(panel->ScrollRange() > 0, k.scrolls) << k.name;
+      RECT r;
+      ::GetWindowRect(panel->m_hWnd, &r);
+      ::MapWindowPoints(nullptr, workspace.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+      EXPECT_EQ(r.left, 10) << k.name;
+      EXPECT_EQ(r.top, 10) << k.name;
+    } else {
+      label = ::GetDlgItem(workspace.m_hWnd, 5001);
+    }
+    EXPECT_NE(label, nullptr) << k.name;
+    c.reset();
+  }
+}
+
+// A drop-down with an "Other" choice: a value that is none of the choices
+// selects it and stands in the edit window beside the list; choosing it
+// gives that window the focus; what is typed there is the value on
+// Continue; opening the list hides the window.
+TEST_F(PageControllerTest, TheOtherChoiceOfADropDownTakesATypedValue) {
+  engine.entries = {VariableEntry(kEntryDrop, 4, "State", 7, {"AL", "AK", "Other"})};
+  engine.variables = {{4, "Guam"}};
+  auto c = Make();
+  StatusCode status = 0;
+  c->ShowCurrent(&status);
+  ASSERT_EQ(status, 0);
+  HWND w = workspace.m_hWnd;
+  HWND list = ::GetDlgItem(w, 5002), other = ::GetDlgItem(w, 5003);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(::SendMessageA(list, CB_GETCURSEL, 0, 0), 2);
+  char text[64] = "";
+  ::GetWindowTextA(other, text, sizeof text);
+  EXPECT_STREQ(text, "Guam");
+  EXPECT_TRUE(::IsWindowVisible(other));
+  EXPECT_TRUE(engine.stores.empty()) << "showing the page wrote " << engine.stores.size();
+
+  StatusCode result = 0;
+  uint16_t f = 0, m = 0;
+  // Opening the list hides the window; a choice of the list hides it too.
+  EXPECT_EQ(c->OnControlNotify(&result, 5002, CBN_DROPDOWN, &f, &m), 1);
+  EXPECT_FALSE(::IsWindowVisible(other));
+  ::SendMessageA(list, CB_SETCURSEL, 1, 0);
+  EXPECT_EQ(c->OnControlNotify(&result, 5002, CBN_SELENDOK, &f, &m), 1);
+  EXPECT_EQ(engine.variables[4], "AK");
+  EXPECT_FALSE(::IsWindowVisible(other));
+
+  // Other chosen: its window shows with the focus; typed there, it is the
+  // value on Continue.
+  ::SendMessageA(list, CB_SETCURSEL, 2, 0);
+  EXPECT_EQ(c->OnControlNotify(&result, 5002, CBN_SELENDOK, &f, &m), 1);
+  EXPECT_TRUE(::IsWindowVisible(other));
+  EXPECT_EQ(::GetFocus(), other);
+  ::SendMessageA(other, EM_SETSEL, 0, -1);
+  for (char ch : std::string("Puerto Rico")) ::SendMessageA(other, WM_CHAR, WPARAM(ch), 1);
+  EXPECT_EQ(Press(*c, kControlContinue), 0);
+  EXPECT_EQ(engine.variables[4], "Puerto Rico");
 }

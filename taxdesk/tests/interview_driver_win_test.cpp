@@ -119,6 +119,28 @@ class InterviewDriverTest : public ::testing::Test {
     }
     return out;
   }
+  // The page tab's title: the text of the workspace's page window (id 300,
+  // its field panel has the id too but no text).
+  static BOOL CALLBACK FindPageTab(HWND w, LPARAM l) {
+    if (GetDlgCtrlID(w) != 300 || !IsWindowVisible(w) || ControlText(w).empty()) return TRUE;
+    *reinterpret_cast<HWND*>(l) = w;
+    return FALSE;
+  }
+  std::string PageTabTitle() {
+    HWND found = nullptr;
+    EnumChildWindows(frame_, FindPageTab, LPARAM(&found));
+    return found != nullptr ? ControlText(found) : "";
+  }
+  // Polls until the page tab's title holds the part; the last title seen.
+  std::string WaitForPageTab(const std::string& part) {
+    std::string seen;
+    for (int i = 0; i < 100 && Alive(); ++i) {
+      seen = PageTabTitle();
+      if (seen.find(part) != std::string::npos) break;
+      Sleep(100);
+    }
+    return seen;
+  }
   // Waits for a message box of the program and presses the button.
   bool Answer(int button) {
     for (int i = 0; i < 200 && Alive(); ++i) {
@@ -153,6 +175,8 @@ void InterviewDriverTest::AnswerTheFirstPageAndComeBack(const std::string& path)
   ASSERT_EQ("The return at a glance", WaitForEntry(21120, "The return at a glance"));
   PostMessageA(frame_, WM_COMMAND, kFamilyInterview, 0);
   ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
+  // The page tab shows the form the page writes into.
+  EXPECT_NE(std::string::npos, WaitForPageTab("1120").find("1120")) << PageTabTitle();
   Type(5002, "Answered Corp");
   Type(5004, "123456789");
   Type(5006, "01/15/2010");
@@ -209,6 +233,7 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
 
   // Form 1125-A: the inventory and one valuation method.
   ASSERT_EQ("1 Inventory at beginning of year", WaitForEntry(5001, "1 Inventory at beginning of year"));
+  EXPECT_NE(std::string::npos, WaitForPageTab("1125-A").find("1125-A")) << PageTabTitle();
   Type(5002, "10000");
   Type(5004, "40000");
   Type(5008, "5000");
@@ -237,6 +262,7 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   const LRESULT had = SendMessageA(activities, LB_GETCOUNT, 0, 0);
   Press(5002);
   ASSERT_EQ("Business or activity", WaitForEntry(5001, "Business or activity"));
+  EXPECT_NE(std::string::npos, WaitForPageTab("4562").find("4562")) << PageTabTitle();
   Type(5002, "Consulting");
   Type(5004, "15000");
   Continue();
@@ -261,6 +287,7 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
 
   // Schedule J: the controlled-group box, a credit; the payments.
   ASSERT_EQ("1 Member of a controlled group", WaitForEntry(5001, "1 Member of a controlled group"));
+  EXPECT_NE(std::string::npos, WaitForPageTab("Sch").find("Sch")) << PageTabTitle();
   Check(5001);
   Type(5005, "500");
   Continue();

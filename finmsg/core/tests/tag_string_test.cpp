@@ -23,6 +23,33 @@ TEST(TagString, DefaultIsAllocatedEmptyAndNullIsUnallocated) {
   EXPECT_FALSE(copy.IsAllocated());
 }
 
+TEST(TagString, EmptyStringsShareNothingOnceWritten) {
+  // Empty strings start without storage of their own; writing into one
+  // (buffer, append, set, copy) must never show in another.
+  TagString a, b, c, d;
+  char* p = a.GetBuffer(4);
+  ASSERT_NE(p, nullptr);
+  std::memcpy(p, "abc", 4);
+  a.ReleaseBuffer();
+  ASSERT_EQ(b.Append("x"), 1);
+  ASSERT_EQ(c.Set(d.Text()), 1);
+  TagString e(d);
+  b.ReleaseBuffer();
+  d.ReleaseBuffer();
+  EXPECT_STREQ(a.Text(), "abc");
+  EXPECT_STREQ(b.Text(), "x");
+  EXPECT_STREQ(c.Text(), "");
+  EXPECT_STREQ(d.Text(), "");
+  EXPECT_STREQ(e.Text(), "");
+  EXPECT_TRUE(d.IsAllocated());
+  EXPECT_TRUE(e.IsAllocated());
+  EXPECT_STREQ(TagString().Text(), "");
+  // Setting an empty text keeps storage a string already owns.
+  ASSERT_EQ(a.Set(""), 1);
+  EXPECT_EQ(a.Capacity(), 4u);
+  EXPECT_STREQ(a.Text(), "");
+}
+
 TEST(TagString, SetReservesLengthPlusOneAndKeepsLargerStorage) {
   TagString s;
   ASSERT_EQ(s.Set("abcde"), 1);

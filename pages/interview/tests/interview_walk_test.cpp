@@ -431,6 +431,11 @@ TEST_F(InterviewWalkTest, FindsThePageThatAsksAField) {
   EXPECT_EQ(position.PointAt(First("MAIN"), Field("MAIN", "L2"), 0), 1);
   EXPECT_STREQ(position.GetPageName().Text(), "AMOUNTS");
   EXPECT_EQ(position.PointAt(First("MAIN"), Field("MAIN", "M2"), 0), 0);
+  // Field 0: the form's first page.
+  InterviewPosition start(&st, doc_);
+  EXPECT_EQ(start.PointAt(First("MAIN"), 0, 0), 1);
+  EXPECT_STREQ(start.GetPageName().Text(), "ID");
+  EXPECT_EQ(start.GetField(), 0);
   ASSERT_EQ(engine_->GoToPage(new InterviewPosition(position), 1), kStatusOk);
   EXPECT_EQ(Settle(""), kStatusOk);
   EXPECT_EQ(engine_->GetPageKey().Text(), std::string("AMOUNTS"));
