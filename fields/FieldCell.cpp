@@ -6,12 +6,14 @@
 #include <string>
 
 #include "document/FormInstance.h"
+#include "fields/FieldDetailCommand.h"
 #include "fields/FieldGrid.h"
 #include "fields/FieldGridWindow.h"
 #include "fields/FieldMarkerCells.h"
 #include "fields/FieldTable.h"
 #include "framework/App.h"
 #include "framework/TestHook.h"
+#include "render/PageLayout.h"
 #include "render/PageRenderer.h"
 #include "render/ResourceString.h"
 #include "ui/TipWindow.h"
@@ -21,7 +23,7 @@ IMPLEMENT_DYNAMIC(FieldCheckWindow, CWnd)
 
 namespace {
 
-enum : UINT { kEditorId = 0x7F01, kListId = 0x7F02, kCheckId = 0x7F03 };
+enum : UINT { kEditorId = 0x7F01, kListId = 0x7F02, kCheckId = 0x7F03, kButtonId = 1109 };
 enum : uint16_t { kTextChoiceCleared = 10585 };
 
 std::string Lower(std::string s) {
@@ -122,7 +124,7 @@ StatusCode FieldType3Cell::Bind(uint16_t field, uint16_t sub) {
   if (edit_.GetSafeHwnd() != nullptr && ((edit_.GetStyle() & ES_RIGHT) != 0) != right) edit_.DestroyWindow();
   if (edit_.GetSafeHwnd() == nullptr) {
     const DWORD style = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | (right ? ES_RIGHT : 0) |
-                        (type_ == kCellReadOnly ? ES_READONLY : 0);
+                        (type_ == kCellReadOnly || type_ == kCellDisplay ? ES_READONLY : 0);
     if (!edit_.Create(style, CRect(0, 0, 10, 10), view_, kEditorId)) return 3;
   }
   edit_.Bind(&value_);
@@ -262,6 +264,48 @@ void FieldType5Cell::Refuse() {
   }
   edit_.ShowTip(RefusalTextId(), nullptr);
   AfxMessageBeep(static_cast<UINT>(-1));
+}
+
+// ------------------------------------------------------------------ type 6
+
+FieldType6Cell::FieldType6Cell(FieldGrid* grid, FieldGridWindow* view) : FieldType3Cell(grid, view) {
+  type_ = kCellDisplay;
+}
+
+StatusCode FieldType6Cell::Bind(uint16_t field, uint16_t sub) {
+  StatusCode st = FieldType3Cell::Bind(field, sub);
+  if (st != 0) return st;
+  edit_.SetRefusal([](void*) { AfxMessageBeep(static_cast<UINT>(-1)); }, this);
+  shownText_ = SourceText();
+  edit_.SetText(shownText_.c_str());
+  return 0;
+}
+
+std::string FieldType6Cell::SourceText() const {
+  FormInstance* from = view_->GetFormInstance();
+  uint16_t f = field_, sub = sub_;
+  DisplaySource source;
+  if (from != nullptr && grid_->GetNavigator().SourceOf(field_, source)) {
+    from = FindSourceInstance(from, source.form);
+    f = from != nullptr && from->GetDefinition() != nullptr
+            ? from->GetDefinition()->FindField(NameKey(source.source.c_str()))
+            : uint16_t(0);
+    sub = 0;
+  }
+  const FieldObject* slot = from != nullptr && f != 0 ? from->Values().Find(f, sub) : nullptr;
+  TextString text;
+  if (slot != nullptr && slot->IsSet()) slot->FormatText(text, 1);
+  return text.Text();
+}
+
+StatusCode FieldType6Cell::Refresh(int* rebuild) {
+  *rebuild = 0;
+  const std::string text = SourceText();
+  if (text != shownText_) {
+    shownText_ = text;
+    edit_.SetText(text.c_str());
+  }
+  return 0;
 }
 
 // ------------------------------------------------------------------ type 4
@@ -564,6 +608,154 @@ StatusCode FieldType8Cell::Refresh(int* rebuild) {
   return 0;
 }
 
+// ------------------------------------------------------------------ type 7
+
+IMPLEMENT_DYNAMIC(FieldButtonWindow, CWnd)
+
+BEGIN_MESSAGE_MAP(FieldButtonWindow, CWnd)
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_KEYDOWN()
+  ON_WM_KEYUP()
+  ON_WM_CHAR()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_GETDLGCODE()
+END_MESSAGE_MAP()
+
+UINT FieldButtonWindow::OnGetDlgCode() { return DLGC_WANTALLKEYS | DLGC_WANTCHARS; }
+
+BOOL FieldButtonWindow::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void FieldButtonWindow::SetPressed(bool pressed, bool redraw) {
+  state_ = pressed ? kPressed : kReleased;
+  if (redraw && m_hWnd != nullptr) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void FieldButtonWindow::OnPaint() {
+  CPaintDC dc(this);
+  RECT r;
+  GetClientRect(&r);
+  HDC hdc = dc.GetSafeHdc();
+  ::DrawFrameControl(hdc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (state_ == kPressed ? DFCS_PUSHED : 0));
+  if (cell_ != nullptr && !cell_->Caption().empty()) {
+    RECT t = r;
+    if (state_ == kPressed) ::OffsetRect(&t, 1, 1);
+    HGDIOBJ old = ::SelectObject(hdc, ::GetStockObject(DEFAULT_GUI_FONT));
+    ::SetBkMode(hdc, TRANSPARENT);
+    ::SetTextColor(hdc, ::GetSysColor(COLOR_BTNTEXT));
+    ::DrawTextA(hdc, cell_->Caption().c_str(), -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::SelectObject(hdc, old);
+  }
+  if (::GetFocus() == m_hWnd) {
+    RECT f = r;
+    ::InflateRect(&f, -3, -3);
+    ::DrawFocusRect(hdc, &f);
+  }
+}
+
+bool FieldButtonWindow::Inside(CPoint point) const {
+  RECT r;
+  ::GetClientRect(m_hWnd, &r);
+  return ::PtInRect(&r, point) != 0;
+}
+
+void FieldButtonWindow::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == VK_SPACE) {
+    // Space presses as the mouse does; the repeat of a held key is ignored.
+    if ((nFlags & KF_REPEAT) == 0) PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    return;
+  }
+  if (keyTarget_ != nullptr && keyTarget_->GetSafeHwnd() != nullptr &&
+      keyTarget_->SendMessage(kMsgEditorKey, nChar, MAKELPARAM(nRepCnt, nFlags)) != 0) {
+    return;
+  }
+  Default();
+}
+
+void FieldButtonWindow::OnKeyUp(UINT nChar, UINT, UINT) {
+  if (nChar == VK_SPACE) {
+    PostMessage(WM_LBUTTONUP, 0, 0);
+    return;
+  }
+  Default();
+}
+
+void FieldButtonWindow::OnChar(UINT nChar, UINT, UINT) {
+  if (nChar != ' ' && nChar >= 0x20) AfxMessageBeep(static_cast<UINT>(-1));
+}
+
+void FieldButtonWindow::OnLButtonDown(UINT, CPoint) {
+  SetFocus();
+  SetCapture();
+  SetPressed(true, true);
+}
+
+void FieldButtonWindow::OnMouseMove(UINT, CPoint point) {
+  if (::GetCapture() != m_hWnd || (::GetKeyState(VK_SPACE) & 0x8000) != 0) return;
+  const bool in = Inside(point);
+  if (in != (state_ == kPressed)) SetPressed(in, true);
+}
+
+void FieldButtonWindow::OnLButtonUp(UINT, CPoint point) {
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  // A release outside runs nothing; one inside (the pointer's, or Space's at 0, 0) presses.
+  const bool run = Inside(point);
+  SetPressed(false, true);
+  if (run && cell_ != nullptr) cell_->Press();
+}
+
+FieldType7Cell::FieldType7Cell(FieldGrid* grid, FieldGridWindow* view) : FieldCell(grid, view, kCellButton) {}
+
+FieldType7Cell::~FieldType7Cell() {
+  if (window_.GetSafeHwnd() != nullptr) window_.DestroyWindow();
+}
+
+StatusCode FieldType7Cell::Bind(uint16_t field, uint16_t sub) {
+  FieldCell::Bind(field, sub);
+  caption_.clear();
+  const uint16_t op = grid_->GetNavigator().CaptionOf(field);
+  const PageLayout* layout = grid_->GetPageView() != nullptr ? grid_->GetPageView()->Layout() : nullptr;
+  if (layout != nullptr && op < layout->Texts().size()) caption_ = layout->Texts()[op].text;
+  if (window_.GetSafeHwnd() == nullptr) {
+    if (!window_.CreateEx(0, nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), view_, kButtonId)) return 3;
+  }
+  window_.SetOwnerCell(this);
+  window_.SetKeyTarget(view_);
+  window_.SetPressed(false, false);
+  Relayout();
+  window_.Invalidate();
+  return 0;
+}
+
+StatusCode FieldType7Cell::Relayout() {
+  RECT r;
+  if (window_.GetSafeHwnd() == nullptr || !FieldClientRect(r)) return 0;
+  window_.SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  return 0;
+}
+
+void FieldType7Cell::Show(int show) {
+  // Shown pressed while the mouse holds it down over the button.
+  bool pressed = false;
+  if (show && window_.GetSafeHwnd() != nullptr && (::GetKeyState(VK_LBUTTON) & 0x8000) != 0) {
+    POINT at;
+    RECT r;
+    window_.GetWindowRect(&r);
+    pressed = ::GetCursorPos(&at) && ::PtInRect(&r, at);
+  }
+  if (window_.GetSafeHwnd() != nullptr) window_.SetPressed(pressed, false);
+  FieldCell::Show(show);
+  if (window_.GetSafeHwnd() != nullptr) window_.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void FieldType7Cell::Press() {
+  ++presses_;
+  FieldDetailCommand command(view_);
+  command.Run();
+}
+
 // ----------------------------------------------------------------- factory
 
 FieldCellFactory::~FieldCellFactory() {
@@ -592,6 +784,8 @@ StatusCode FieldCellFactory::CreateByType(int type, FieldGrid* grid) {
     case kCellEdit: cells_[type] = new FieldType3Cell(grid, view_); break;
     case kCellList: cells_[type] = new FieldType4Cell(grid, view_); break;
     case kCellReadOnly: cells_[type] = new FieldType5Cell(grid, view_); break;
+    case kCellDisplay: cells_[type] = new FieldType6Cell(grid, view_); break;
+    case kCellButton: cells_[type] = new FieldType7Cell(grid, view_); break;
     case kCellCheck: cells_[type] = new FieldType8Cell(grid, view_); break;
     default: return 0;  // no cell of that type on the pages yet
   }

@@ -21,7 +21,7 @@
 class FieldGrid;
 class FieldGridWindow;
 
-enum : int { kCellEdit = 3, kCellList = 4, kCellReadOnly = 5, kCellButton = 7, kCellCheck = 8 };
+enum : int { kCellEdit = 3, kCellList = 4, kCellReadOnly = 5, kCellDisplay = 6, kCellButton = 7, kCellCheck = 8 };
 enum : UINT {
   kTextRecalculated = 10517,  // the caption of the keep-entry question
   kTextKeepEntry = 10518,     // 10518 typed 10519 calculated 10520
@@ -124,6 +124,19 @@ class FieldType5Cell : public FieldType3Cell {
   void Refuse();
 };
 
+// Type 6: a display placement; shows its source's value (another form's
+// field, or its own) and can always be left. Typing only beeps.
+class FieldType6Cell : public FieldType3Cell {
+ public:
+  FieldType6Cell(FieldGrid* grid, FieldGridWindow* view);
+  StatusCode Bind(uint16_t field, uint16_t sub) override;
+  int Commit(StatusCode*) override { return 1; }
+  int HasChanges() const override { return 0; }
+  StatusCode Refresh(int* rebuild) override;
+  // The text shown: the source's formatted value; empty without one.
+  std::string SourceText() const;
+};
+
 // The list of a type-4 cell: type-ahead over the shown names.
 class FieldChoiceBox : public CComboBox {
   DECLARE_DYNAMIC(FieldChoiceBox)
@@ -214,6 +227,57 @@ class FieldType8Cell : public FieldCell {
   CheckFieldValue value_;
   FieldCheckWindow window_;
   uint16_t checked_ = 0;
+};
+
+// The push button of a type-7 cell: pressed under the mouse or Space.
+class FieldButtonWindow : public CWnd {
+  DECLARE_DYNAMIC(FieldButtonWindow)
+ public:
+  enum : int { kPressed = 1, kReleased = 16 };
+  void SetOwnerCell(class FieldType7Cell* cell) { cell_ = cell; }
+  void SetKeyTarget(CWnd* target) { keyTarget_ = target; }
+  void SetPressed(bool pressed, bool redraw);
+  int GetState() const { return state_; }
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg UINT OnGetDlgCode();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  bool Inside(CPoint point) const;
+
+  FieldType7Cell* cell_ = nullptr;
+  CWnd* keyTarget_ = nullptr;
+  int state_ = kReleased;
+};
+
+// Type 7: a push button; a click or Space runs the detail of its line.
+class FieldType7Cell : public FieldCell {
+ public:
+  FieldType7Cell(FieldGrid* grid, FieldGridWindow* view);
+  ~FieldType7Cell() override;
+  StatusCode Bind(uint16_t field, uint16_t sub) override;
+  void Show(int show) override;
+  int Commit(StatusCode*) override { return 1; }
+  CWnd* GetFocusWindow() override { return &window_; }
+  StatusCode Relayout() override;
+  const std::string& Caption() const { return caption_; }
+  // The button's action: the grid's detail command.
+  void Press();
+  // How often the action ran since the cell was made.
+  int PressCount() const { return presses_; }
+  FieldButtonWindow& Button() { return window_; }
+
+ private:
+  FieldButtonWindow window_;
+  std::string caption_;
+  int presses_ = 0;
 };
 
 // Makes and owns the view's cells, one per type.

@@ -4,6 +4,7 @@
 #include "app/SessionEnvironment.h"
 #include "document/FormInstance.h"
 #include "engine/document/ReturnEngine.h"
+#include "fields/FieldGrid.h"
 #include "fields/FieldGridWindow.h"
 #include "framework/App.h"
 #include "framework/TestHook.h"
@@ -28,6 +29,14 @@ uint16_t FieldDetailCommand::Run() {
   uint16_t field = 0, sub = 0;
   view_->GetPosition(field, sub);
   if (field == 0) return 0;
+  // A button opens the detail of the line it stands for.
+  if (FieldGrid* grid = view_->GetFieldGrid()) {
+    const uint16_t line = grid->GetNavigator().ButtonLine(field);
+    if (line != 0 && line != field) {
+      field = line;
+      sub = 0;
+    }
+  }
   ReturnEngine engine(host, instance_->GetDocument());
   FormInstance* detail = nullptr;
   uint16_t targetField = 0xFFFF, targetSub = 0;

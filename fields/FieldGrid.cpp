@@ -51,7 +51,7 @@ int FieldGrid::LookupCell(StatusCode* status, uint16_t field, uint16_t sub) {
   switch (place.kind) {
     case Placement::CheckCell: return kCellCheck;
     case Placement::Button: return kCellButton;
-    case Placement::Display: return 6;
+    case Placement::Display: return kCellDisplay;
     default: break;
   }
   StatusCode made = 0;

@@ -31,6 +31,7 @@ class FieldGrid : public CCmdTarget {
   StatusCode Attach(FieldGridWindow* view);
   FieldGridWindow* GetWindow() const { return window_; }
   FieldNavigator& GetNavigator() { return navigator_; }
+  PageRenderer* GetPageView() const { return pageView_; }
   FieldCellFactory* GetFactory() const { return factory_; }
   FieldCell* GetActiveCell() const { return active_; }
   int GetActiveType() const { return activeType_; }

@@ -152,6 +152,9 @@ void SharedDialog::OnDestroy() {
   // The view and its frame go with the dialog.
   if (content_ != nullptr) {
     AttachWindow(nullptr);
+    // A modal dialog's DestroyWindow drops the attachment before this runs:
+    // the view leaves its document's windows here, whichever way it went.
+    GetShellHost().RemoveDocumentWindow(content_->GetDocument(), content_);
     if (content_->GetSafeHwnd() != nullptr) content_->DestroyWindow();
     delete content_;
     content_ = nullptr;

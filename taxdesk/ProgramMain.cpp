@@ -23,7 +23,10 @@
 #include "commands/ReturnFieldStatusTextMap.h"
 #include "document/FormInstance.h"
 #include "engine/FormEngine.h"
+#include "fields/DisplayTextSource.h"
 #include "fields/FieldEdit.h"
+#include "fields/FormGridDialog.h"
+#include "app/ReturnFileDocument.h"
 #include "fields/value/FieldValue.h"
 #include "pages/interview/InterviewStartup.h"
 #include "render/ProgramFonts.h"
@@ -167,5 +170,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   SetTaxYearSource(TaxYearOfEngine);
   SetUserStoreHook(ActivateReturnOf);
   ReferenceListModule::SetWindowMaker(OpenReferenceToolWindow);
+  InstallDisplayTextSource();
+  // Statements and other forms owned by a line are filled in their dialog.
+  ReturnFileDocument::SetFormDialogRunner([](ReturnFileDocument* document, FormInstance* instance) -> StatusCode {
+    return RunFormGridDialog(document, instance, 0, 0) < 0 ? StatusCode{3} : StatusCode{0};
+  });
   return AfxWinMain(instance, previous, commandLine, show);
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fields/DisplayTextSource.h"
 #include "fields/FieldCell.h"
 #include "fields/FieldGrid.h"
 #include "fields/FieldGridWindow.h"
@@ -44,7 +45,9 @@ TEST(Screenshot, HoldsAFormViewForTheCamera) {
   const char* shot = std::getenv("TD_VIEW_SHOT");
   if (!ready || !done || !shot) GTEST_SKIP() << "only for fields/tests/form_view_screenshots.sh";
   const bool statement = std::strcmp(shot, "table") == 0 || std::strcmp(shot, "dialog") == 0;
-  FormInstance* instance = formtest::Sample().Form(statement ? "OTHDED" : "F1120");
+  const bool schedule = std::strcmp(shot, "schedule") == 0;
+  FormInstance* instance = formtest::Sample().Form(statement ? "OTHDED" : schedule ? "SCHJ" : "F1120");
+  InstallDisplayTextSource();
   ASSERT_NE(instance, nullptr);
   if (statement) {
     // Rows past the four the page shows.
@@ -99,6 +102,16 @@ TEST(Screenshot, HoldsAFormViewForTheCamera) {
     Pump();
     ASSERT_EQ(dialog->GetContent()->GoToField(shape->FindField(NameKey("OTHDESC")), 2, 1, 0), 0);
     dialog->UpdateTableButtons();
+    Pump();
+  } else if (std::strcmp(shot, "button") == 0) {
+    // Line 26 with its Statement button open.
+    ASSERT_EQ(view.FitWidth(120, 1), 0);
+    ASSERT_EQ(view.GoToField(shape->FindField(NameKey("L26STMT")), 0, 1, 0), 0);
+    Pump();
+  } else if (schedule) {
+    // The corporation's name and EIN shown from page 1.
+    ASSERT_EQ(view.FitWidth(120, 1), 0);
+    ASSERT_EQ(view.GoToField(shape->FindField(NameKey("L2")), 0, 1, 0), 0);
     Pump();
   } else if (std::strcmp(shot, "list") == 0) {
     ASSERT_EQ(view.GoToField(shape->FindField(NameKey("STATE")), 0, 1, 0), 0);

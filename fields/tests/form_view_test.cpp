@@ -8,14 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands/FieldStatusRules.h"
 #include "document/FormShape.h"
+#include "fields/DisplayTextSource.h"
 #include "fields/FieldCell.h"
 #include "fields/FieldGrid.h"
 #include "fields/FieldMarkerCells.h"
+#include "fields/value/PlacementRecords.h"
 #include "framework/App.h"
 #include "framework/TestHook.h"
 #include "render/PageRenderer.h"
@@ -268,6 +271,143 @@ TEST_F(FormViewTest, TabAndEnterSkipCalculatedLinesArrowsReachThem) {
   EXPECT_NE(F("L1B"), last);
   Key(VK_HOME, false, true);
   EXPECT_EQ(F("NAME"), Cell()->GetField());
+}
+
+// The layout's placement records: ranked fields lead the Tab order, the
+// rest follow in layout order; a display placement shows its source's
+// value, is passed by Tab and reached by the arrows, and typing there beeps.
+TEST_F(FormViewTest, PlacementsRankTheTabOrderAndShowTheirSource) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  struct Rec {
+    const char* field;
+    uint8_t kind;
+    uint16_t tab;
+    const char* form;
+    const char* source;
+  } recs[] = {
+      {"EIN", placerec::kKindByCode, 1, "", ""},
+      {"L1A", placerec::kKindByCode, 2, "", ""},
+      {"L1B", placerec::kKindDisplay, 0, "F1120", "NAME"},
+  };
+  std::vector<uint8_t> bytes(2);
+  bytes[0] = 3;
+  for (const Rec& r : recs) {
+    const uint16_t f = F(r.field);
+    for (uint8_t b : {uint8_t(f), uint8_t(f >> 8), r.kind, uint8_t(0), uint8_t(r.tab), uint8_t(r.tab >> 8)})
+      bytes.push_back(b);
+    for (const char* name : {r.form, r.source})
+      for (size_t i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(i < std::strlen(name) ? name[i] : ' '));
+    bytes.push_back(0xFF);
+    bytes.push_back(0xFF);
+  }
+  Grid()->GetNavigator().UsePlacements(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  const std::string name = Stored("NAME");
+  ASSERT_FALSE(name.empty()) << "the sample names its corporation";
+
+  struct Move {
+    const char* from;
+    UINT key;
+    bool shift;
+    const char* to;
+  } moves[] = {
+      {"NAME", VK_HOME, false, "EIN"},    // Ctrl+Home: the first ranked field
+      {"EIN", VK_TAB, false, "L1A"},      // the ranks in order
+      {"L1A", VK_TAB, false, "NAME"},     // then the rest from the top
+      {"NAME", VK_TAB, true, "L1A"},      // Shift+Tab walks back over the ranks
+      {"L1A", VK_DOWN, false, "L1B"},     // the arrows reach the display placement
+  };
+  for (const Move& m : moves) {
+    Go(m.from);
+    Key(m.key, m.shift, m.key == VK_HOME);
+    EXPECT_EQ(F(m.to), Cell()->GetField()) << m.from << " -> " << m.to;
+  }
+  EXPECT_EQ(kCellDisplay, Grid()->GetActiveType());
+  EXPECT_EQ(name, EditorText()) << "line 1b shows the name it is placed from";
+  const int beeps = Beeps();
+  Type("5");
+  EXPECT_EQ(beeps + 1, Beeps());
+  EXPECT_EQ(name, EditorText());
+  Key(VK_TAB);
+  EXPECT_NE(F("L1B"), Cell()->GetField()) << "a display placement can always be left";
+  Go("L1A");
+  Key(VK_TAB, true);
+  EXPECT_EQ(F("EIN"), Cell()->GetField());
+}
+
+// The page text of Schedule J's and Form 1125-A's name and EIN comes from
+// page 1 (on screen and in print); their other cells keep their own values.
+TEST_F(FormViewTest, DisplayPlacementsDrawTheMainFormsValues) {
+  DisplayTextSource source(GetFieldTextSource());
+  struct Case {
+    const char* form;
+    const char* field;
+    std::string want;
+  } cases[] = {
+      {"SCHJ", "NAME", Stored("NAME")},
+      {"SCHJ", "EIN", Stored("EIN")},
+      {"F1125A", "NAME", Stored("NAME")},
+      {"F1125A", "EIN", Stored("EIN")},
+  };
+  for (const Case& c : cases) {
+    FormInstance* form = formtest::Sample().Form(c.form);
+    ASSERT_NE(form, nullptr) << c.form;
+    TextString text;
+    uint16_t attr = 0;
+    uint8_t byte = 0;
+    ASSERT_EQ(0, source.CellText(form, form->GetDefinition()->FindField(NameKey(c.field)), 0, text, attr, byte));
+    EXPECT_EQ(c.want, text.Text()) << c.form << "." << c.field;
+    EXPECT_FALSE(c.want.empty());
+  }
+  // A field of the form's own, and the main form itself, are not redirected.
+  FormInstance* schj = formtest::Sample().Form("SCHJ");
+  const uint16_t l2 = schj->GetDefinition()->FindField(NameKey("L2"));
+  TextString own, direct;
+  uint16_t attr = 0;
+  uint8_t byte = 0;
+  ASSERT_EQ(0, source.CellText(schj, l2, 0, own, attr, byte));
+  ASSERT_EQ(0, GetFieldTextSource().CellText(schj, l2, 0, direct, attr, byte));
+  EXPECT_STREQ(direct.Text(), own.Text());
+  ASSERT_EQ(0, source.CellText(instance_, F("L1A"), 0, own, attr, byte));
+  ASSERT_EQ(0, GetFieldTextSource().CellText(instance_, F("L1A"), 0, direct, attr, byte));
+  EXPECT_STREQ(direct.Text(), own.Text());
+  EXPECT_STRNE("", own.Text());
+}
+
+// Line 26's Statement button: the layout's caption, pressed under the
+// mouse while the pointer stays on it, run by a release on it or by Space.
+TEST_F(FormViewTest, TheStatementButtonRunsOnAReleaseOverIt) {
+  Go("L26STMT");
+  ASSERT_EQ(kCellButton, Grid()->GetActiveType());
+  auto* cell = static_cast<FieldType7Cell*>(Cell());
+  EXPECT_EQ("Statement", cell->Caption());
+  HWND button = cell->Button().m_hWnd;
+  RECT r;
+  ::GetClientRect(button, &r);
+  const LPARAM inside = MAKELPARAM(r.right / 2, r.bottom / 2), outside = MAKELPARAM(r.right + 20, r.bottom / 2);
+  struct Step {
+    UINT msg;
+    WPARAM key;
+    LPARAM at;
+    int state, runs;
+  } steps[] = {
+      {WM_LBUTTONDOWN, MK_LBUTTON, inside, FieldButtonWindow::kPressed, 0},
+      {WM_MOUSEMOVE, MK_LBUTTON, outside, FieldButtonWindow::kReleased, 0},  // off the button: up
+      {WM_MOUSEMOVE, MK_LBUTTON, inside, FieldButtonWindow::kPressed, 0},    // back on it: down
+      {WM_LBUTTONUP, 0, inside, FieldButtonWindow::kReleased, 1},             // released on it: runs
+      {WM_LBUTTONDOWN, MK_LBUTTON, inside, FieldButtonWindow::kPressed, 1},
+      {WM_LBUTTONUP, 0, outside, FieldButtonWindow::kReleased, 1},            // released off it: nothing
+      {WM_KEYDOWN, VK_SPACE, 1, FieldButtonWindow::kPressed, 1},               // Space presses
+      {WM_KEYUP, VK_SPACE, LPARAM(0xC0000001), FieldButtonWindow::kReleased, 2},  // and runs once
+  };
+  for (const Step& s : steps) {
+    ::SendMessageA(button, s.msg, s.key, s.at);
+    Pump();
+    EXPECT_EQ(s.state, cell->Button().GetState()) << std::hex << s.msg;
+    EXPECT_EQ(s.runs, cell->PressCount()) << std::hex << s.msg;
+  }
+  EXPECT_EQ(nullptr, ::GetCapture()) << "the release gives the capture back";
+  Key(VK_TAB);
+  EXPECT_NE(F("L26STMT"), Cell()->GetField()) << "Tab leaves the button";
 }
 
 TEST_F(FormViewTest, PendingInputKeepsLeftAndRightInTheEditor) {

@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "document/FormInstance.h"
+#include "document/ResourceForms.h"
+#include "fields/value/PlacementRecords.h"
+#include "resources/TypedResource.h"
 #include "render/PageLayout.h"
 
 StatusCode FieldNavigator::Init(FormInstance* instance, const PageLayout* layout) {
@@ -67,7 +70,109 @@ StatusCode FieldNavigator::Init(FormInstance* instance, const PageLayout* layout
     }
   }
   places_.swap(ordered);
+  LoadPlacements(shape, records_);
+  ApplyPlacements();
   return 0;
+}
+
+bool DecodePlacements(const uint8_t* data, uint32_t size, std::vector<PlacementRecord>& out) {
+  out.clear();
+  if (data == nullptr || size < 2) return false;
+  const uint16_t n = static_cast<uint16_t>(data[0] | (data[1] << 8));
+  if (size != 2u + uint32_t(n) * placerec::kPlacementSize) return false;
+  auto name = [](const uint8_t* p) {
+    std::string t(reinterpret_cast<const char*>(p), 8);
+    const size_t end = t.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : t.substr(0, end + 1);
+  };
+  for (uint16_t i = 0; i < n; ++i) {
+    const uint8_t* r = data + 2 + uint32_t(i) * placerec::kPlacementSize;
+    PlacementRecord rec;
+    rec.field = static_cast<uint16_t>(r[0] | (r[1] << 8));
+    rec.kind = r[2];
+    rec.tab = static_cast<uint16_t>(r[4] | (r[5] << 8));
+    rec.form = name(r + 6);
+    rec.source = name(r + 14);
+    rec.caption = static_cast<uint16_t>(r[22] | (r[23] << 8));
+    if (rec.kind > placerec::kKindButton || rec.field == 0) {
+      out.clear();
+      return false;
+    }
+    out.push_back(rec);
+  }
+  return true;
+}
+
+void LoadPlacements(const FormShape* shape, std::vector<PlacementRecord>& out) {
+  out.clear();
+  const DefinitionShape* d = dynamic_cast<const DefinitionShape*>(shape);
+  if (d == nullptr || d->Definition() == nullptr) return;
+  TypedResource item(d->Definition(), placerec::kTypePlacements);
+  if (item.Open() != kStatusOk) return;
+  DecodePlacements(item.GetData(), item.GetDataSize(), out);
+  item.Close();
+}
+
+FormInstance* FindSourceInstance(FormInstance* at, const std::string& form) {
+  if (at == nullptr || form.empty()) return nullptr;
+  if (form == "MAIN") {
+    while (at->GetParent() != nullptr && at->GetParent()->GetDefinition() != nullptr) at = at->GetParent();
+    return at;
+  }
+  return at->FindInChain(NameKey(form.c_str()));
+}
+
+void FieldNavigator::UsePlacements(const uint8_t* data, uint32_t size) {
+  DecodePlacements(data, size, records_);
+  ApplyPlacements();
+}
+
+// The records' kinds and ranks on the placements; ranked placements first,
+// in rank order, the rest after them as they stand.
+void FieldNavigator::ApplyPlacements() {
+  for (FieldLocation& p : places_) {
+    p.tab = 0;
+    for (const PlacementRecord& r : records_) {
+      if (r.field != p.field) continue;
+      if (r.kind == placerec::kKindDisplay) p.kind = Placement::Display;
+      else if (r.kind == placerec::kKindButton) p.kind = Placement::Button;
+      p.tab = r.tab;
+    }
+  }
+  std::stable_sort(places_.begin(), places_.end(), [](const FieldLocation& a, const FieldLocation& b) {
+    const uint32_t ra = a.tab ? a.tab : 0x10000u, rb = b.tab ? b.tab : 0x10000u;
+    return ra < rb;
+  });
+}
+
+uint16_t FieldNavigator::ButtonLine(uint16_t field) const {
+  for (const PlacementRecord& r : records_) {
+    if (r.field != field || r.kind != placerec::kKindButton) continue;
+    if (r.source.empty() || !r.form.empty()) return field;
+    const FormShape* shape = instance_ != nullptr ? instance_->GetDefinition() : nullptr;
+    const uint16_t line = shape != nullptr ? shape->FindField(NameKey(r.source.c_str())) : uint16_t(0);
+    return line != 0 ? line : field;
+  }
+  FieldLocation p;
+  return Find(field, 0, p) == 0 && p.kind == Placement::Button ? field : uint16_t(0);
+}
+
+uint16_t FieldNavigator::CaptionOf(uint16_t field) const {
+  for (const PlacementRecord& r : records_)
+    if (r.field == field && r.kind == placerec::kKindButton) return r.caption;
+  return placerec::kNoCaption;
+}
+
+bool FieldNavigator::SourceOf(uint16_t field, DisplaySource& out) const {
+  for (const PlacementRecord& r : records_) {
+    if (r.field == field && r.kind == placerec::kKindDisplay && !r.form.empty()) {
+      out.field = field;
+      out.form = r.form;
+      out.source = r.source;
+      return true;
+    }
+  }
+  return false;
 }
 
 StatusCode FieldNavigator::Find(uint16_t field, uint16_t sub, FieldLocation& out) const {

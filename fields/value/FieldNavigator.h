@@ -5,11 +5,13 @@
 // direction. Rectangles are the layout's own units (fine units across, form
 // lines down), the same at every zoom.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/Status.h"
 
 class FormInstance;
+class FormShape;
 class PageLayout;
 
 enum class Placement : uint8_t { Value, Display, Button, CheckCell };
@@ -19,7 +21,31 @@ struct FieldLocation {
   uint16_t field = 0, sub = 0;
   uint16_t tableKey = 0xFFFF;  // the repeat group of a table cell, 0xFFFF outside tables
   int16_t x = 0, y = 0, w = 0, h = 0;
+  uint16_t tab = 0;  // the layout's Tab rank (0: after the ranked, in layout order)
 };
+
+// A display placement's source: the form and field whose value it shows.
+struct DisplaySource {
+  uint16_t field = 0;
+  std::string form, source;
+};
+
+// One record of the layout's placement item (PlacementRecords.h).
+struct PlacementRecord {
+  uint16_t field = 0, tab = 0;
+  uint8_t kind = 0;
+  std::string form, source;  // blank-trimmed; empty: the field's own value
+  uint16_t caption = 0xFFFF;  // a button's caption: the index of its text op
+};
+// False (and out empty) for an item that does not decode.
+bool DecodePlacements(const uint8_t* data, uint32_t size, std::vector<PlacementRecord>& out);
+// The placement records of a form of the resource database; none for
+// another form, a layout without the item or one that does not decode.
+void LoadPlacements(const FormShape* shape, std::vector<PlacementRecord>& out);
+// The instance a display source names, searched from `at` up its chain;
+// "MAIN" is the return's main form (the top of the chain). Null when the
+// return has no such form.
+FormInstance* FindSourceInstance(FormInstance* at, const std::string& form);
 
 enum : uint8_t { kFilterMarked = 0x80 };
 enum : StatusCode { kStatusNotOnPage = 4, kStatusNoField = 11050 };
@@ -49,12 +75,27 @@ class FieldNavigator {
   // twice the cross offset; on a tie the one overlapping on the cross axis.
   StatusCode FindInDirection(uint16_t field, uint16_t sub, int direction, FieldLocation& out,
                              bool& found) const;
+  // The source of a display placement; false for a field showing its own value.
+  bool SourceOf(uint16_t field, DisplaySource& out) const;
+  // A button placement's line (the field whose detail it opens): the
+  // button's own field when the layout names none, 0 for no button.
+  uint16_t ButtonLine(uint16_t field) const;
+  // A button's caption text op (an index into the layout's texts); 0xFFFF: none.
+  uint16_t CaptionOf(uint16_t field) const;
+  // Reads the layout's placement item (kinds, Tab ranks, display sources);
+  // an absent item is none, a malformed one is ignored whole. Init calls it
+  // for a form of the resource database; tests give the bytes directly.
+  void UsePlacements(const uint8_t* data, uint32_t size);
+
   // A button or check cell: after its action the view moves on.
   bool IsKind3or4(uint16_t field, uint16_t sub) const;
 
  private:
   bool Passes(const FieldLocation& place, uint8_t filter) const;
 
+  void ApplyPlacements();
+
   FormInstance* instance_ = nullptr;
   std::vector<FieldLocation> places_;
+  std::vector<PlacementRecord> records_;
 };

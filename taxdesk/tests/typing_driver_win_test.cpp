@@ -1,7 +1,8 @@
 // Starts the real taxdesk.exe on a copy of the sample 1120 and types into
-// its forms from outside: line 26's statement opened by the line's detail
-// command, a row added in the statement's table, the line's total
-// recalculated at idle, saved and reopened with the row kept.
+// its forms from outside: line 26's statement opened by the Statement
+// button beside the line, in its modal dialog; a row added in the
+// statement's table, the line's total recalculated at idle after Done,
+// saved and reopened with the row kept.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -18,9 +19,10 @@
 namespace {
 
 const char kFrameClass[] = "TaxdeskFrame";
-enum : UINT { kFileSave = 0xE103, kFormView = 21001, kGoTo = 3031, kLineDetail = 12213 };
-// Form 1120's line 26 and the statement's columns, by their order in the form sources.
-constexpr WPARAM kFieldL26 = 37, kFieldDescription = 1, kFieldAmount = 2;
+enum : UINT { kFileSave = 0xE103, kFormView = 21001, kGoTo = 3031, kButtonCell = 1109 };
+// Form 1120's line 26, its Statement button and the statement's columns, by
+// their order in the form sources.
+constexpr WPARAM kFieldL26 = 37, kFieldL26Button = 74, kFieldDescription = 1, kFieldAmount = 2;
 
 std::string IniPath() {
   HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -74,6 +76,22 @@ HWND VisibleEditor(HWND under) {
   HWND found = nullptr;
   EnumChildWindows(under, FindEdit, reinterpret_cast<LPARAM>(&found));
   return found;
+}
+
+struct DialogSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<DialogSearch*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == s->pid && ClassOf(w) == "#32770" && IsWindowVisible(w) && VisibleEditor(w) != nullptr) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
 }
 
 HWND ActiveChild(HWND frame) {
@@ -179,7 +197,7 @@ class TypingDriverTest : public ::testing::Test {
   PROCESS_INFORMATION pi_ = {};
 };
 
-TEST_F(TypingDriverTest, AStatementRowTypedInItsTableRecalculatesItsLine) {
+TEST_F(TypingDriverTest, TheLinesButtonOpensItsStatementWhoseRowsRecalculateTheLine) {
   const std::string path = std::string(TD_DRIVER_OUT) + "\\STATEMENT.DAT";
   ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
   HWND frame = Open(path);
@@ -188,20 +206,31 @@ TEST_F(TypingDriverTest, AStatementRowTypedInItsTableRecalculatesItsLine) {
   ASSERT_NE(nullptr, main);
   // The sample's two rows: 12,400 and 18,600.
   EXPECT_EQ("31,000", FieldText(main, kFieldL26));
-  // Line 26 is kept by its statement: its detail command opens the statement.
-  PostMessageA(main, WM_COMMAND, kLineDetail, 0);
-  HWND statement = nullptr;
-  for (int i = 0; i < 100 && (statement == nullptr || statement == main); ++i) {
-    WaitForInputIdle(pi_.hProcess, 1000);
-    statement = ActiveView(frame);
-    if (statement == main) Sleep(100);
+  // The Statement button beside line 26, pressed with Space, opens the
+  // statement in its dialog.
+  SendMessageA(main, kGoTo, kFieldL26Button, 0);
+  HWND button = GetDlgItem(main, kButtonCell);
+  ASSERT_NE(nullptr, button) << "no button cell";
+  ASSERT_TRUE(IsWindowVisible(button));
+  SendMessageA(button, WM_KEYDOWN, VK_SPACE, 1);
+  SendMessageA(button, WM_KEYUP, VK_SPACE, 0xC0000001);
+  DialogSearch found = {pi_.dwProcessId, nullptr};
+  for (int i = 0; i < 100 && found.found == nullptr; ++i) {
+    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&found));
+    if (found.found == nullptr) Sleep(100);
   }
+  HWND dialog = found.found;
+  ASSERT_NE(nullptr, dialog) << "the statement dialog did not open";
+  HWND statement = GetParent(VisibleEditor(dialog));
   ASSERT_NE(nullptr, statement);
-  ASSERT_NE(main, statement) << "the statement did not open";
   EXPECT_EQ("Insurance", FieldText(statement, kFieldDescription, 2));
   ASSERT_NO_FATAL_FAILURE(Type(statement, kFieldDescription, 3, "Postage"));
   ASSERT_NO_FATAL_FAILURE(Type(statement, kFieldAmount, 3, "150"));
   EXPECT_EQ("Postage", FieldText(statement, kFieldDescription, 3));
+  // Done keeps the rows and closes the dialog.
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(100);
+  EXPECT_FALSE(IsWindow(dialog)) << "Done closes the statement";
   EXPECT_EQ("31,150", WaitForText(main, kFieldL26, "31,150")) << "the line follows its statement";
   Close(true);
 

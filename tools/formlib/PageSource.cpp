@@ -4,12 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "fields/value/PlacementRecords.h"
 #include "render/PageRecords.h"
 
 namespace {
@@ -124,6 +126,13 @@ bool Int(const std::string& s, long lo, long hi, long* out) {
   return true;
 }
 
+bool ValidName(const std::string& n) {
+  if (n.empty() || n.size() > 8) return false;
+  for (char c : n)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
 std::string FineText(int32_t v) {
   std::string s = std::to_string(v / 10);
   if (v % 10) s += "." + std::to_string(v % 10);
@@ -162,6 +171,16 @@ struct Text {
   uint8_t font = 0;
   bool white = false;
   std::string text;
+};
+
+// A display or button placement, or a field given a place in the tab order.
+struct Place {
+  uint16_t field = 0;
+  uint8_t kind = placerec::kKindByCode;
+  uint16_t tab = 0;
+  std::string form, source;
+  uint16_t caption = placerec::kNoCaption;
+  uint32_t line = 0;
 };
 
 struct Column {
@@ -291,6 +310,41 @@ public:
     return true;
   }
 
+  // The field's placement record, made on first use.
+  Place& PlaceOf(uint16_t n) {
+    for (Place& p : places_)
+      if (p.field == n) return p;
+    places_.push_back(Place());
+    places_.back().field = n;
+    return places_.back();
+  }
+  bool SetKind(uint32_t line, uint16_t n, uint8_t kind) {
+    Place& p = PlaceOf(n);
+    if (p.kind != placerec::kKindByCode)
+      return Fail(line, "field " + fields_[n - 1u]->name + " is placed already (line " + std::to_string(p.line) + ")");
+    p.kind = kind;
+    p.line = line;
+    return true;
+  }
+  bool AddTab(uint32_t line, uint16_t n) {
+    Place& p = PlaceOf(n);
+    if (p.tab) return Fail(line, "field " + fields_[n - 1u]->name + " is in the tab order already");
+    p.tab = ++tabs_;
+    if (!p.line) p.line = line;
+    return true;
+  }
+  uint16_t TextOpCount() const {
+    uint16_t n = 0;
+    for (const Op& op : ops_) n += op.op == kOpText ? 1 : 0;
+    return n;
+  }
+  // Every placed or ranked field needs a cell.
+  bool CheckPlaces() {
+    for (const Place& p : places_)
+      if (!cells_[p.field - 1u].w) return Fail(p.line, "field " + fields_[p.field - 1u]->name + " has no cell on the page");
+    return true;
+  }
+
   bool SetTable(uint32_t line, const std::string& name, Table table) {
     table.y += Top();
     size_t g = 0;
@@ -365,6 +419,27 @@ public:
     }
     Put16(x.data(), records);
     if (records) items[kTypeTexts] = x;
+    if (!places_.empty()) {
+      std::vector<uint8_t>& p = items[placerec::kTypePlacements];
+      p.resize(2);
+      Put16(p.data(), static_cast<uint16_t>(places_.size()));
+      auto put16 = [&p](uint16_t v) {
+        p.push_back(static_cast<uint8_t>(v));
+        p.push_back(static_cast<uint8_t>(v >> 8));
+      };
+      auto name = [&p](const std::string& n) {
+        for (size_t i = 0; i < 8; ++i) p.push_back(static_cast<uint8_t>(i < n.size() ? n[i] : ' '));
+      };
+      for (const Place& place : places_) {
+        put16(place.field);
+        p.push_back(place.kind);
+        p.push_back(0);
+        put16(place.tab);
+        name(place.form);
+        name(place.source);
+        put16(place.caption);
+      }
+    }
     return items;
   }
 
@@ -376,6 +451,8 @@ public:
   std::vector<Op> ops_;
   std::vector<Text> texts_;
   std::map<std::string, std::vector<Column>> columns_;
+  std::vector<Place> places_;
+  uint16_t tabs_ = 0;
   int32_t sheetW_ = 0, sheetH_ = 0, pageH_ = 660, pages_ = 1, page_ = 0;
   size_t lastTable_ = 0;
   std::string error_;
@@ -810,6 +887,100 @@ bool Compiler::Statement(const Stmt& s, const std::vector<Stmt>& all, size_t* ne
     Options o(s, 4);
     return CellOptions(s, o, &cell) && L.AddCell(s.line, f, cell);
   }
+  if (k == "show") {  // a display placement: another form's value shown here
+    if (s.t.size() < 6 || s.t[2].text != "from" || s.t[4].text != "at" || !Pair(s.t[5].text, &x, &y))
+      return L.Fail(s.line, "expected show FIELD from FORM.FIELD at X,Y w W h H");
+    const std::string from = Upper(s.t[3].text);
+    const size_t dot = from.find('.');
+    if (dot == std::string::npos || !ValidName(from.substr(0, dot)) || !ValidName(from.substr(dot + 1)))
+      return L.Fail(s.line, "a display source is FORM.FIELD, names of at most 8 letters, digits or _");
+    uint16_t f = L.Field(s.line, s.t[1].text);
+    if (!f) return false;
+    if (L.GroupOf(f)) return L.Fail(s.line, "field " + Upper(s.t[1].text) + " of a repeat group cannot be shown from another form");
+    Cell cell;
+    cell.x = x;
+    cell.y = y;
+    cell.h = 10;
+    Options o(s, 6);
+    if (!CellOptions(s, o, &cell) || !L.AddCell(s.line, f, cell) || !L.SetKind(s.line, f, placerec::kKindDisplay))
+      return false;
+    Place& p = L.PlaceOf(f);
+    p.form = from.substr(0, dot);
+    p.source = from.substr(dot + 1);
+    return true;
+  }
+  if (k == "button") {  // a push button on the page: its frame, caption and cell
+    // `for LINE`: the line whose detail the button opens (default: its own field's).
+    const size_t at = s.t.size() > 4 && s.t[3].text == "for" ? 5 : 3;
+    if (s.t.size() != at + 6 || !s.t[2].quoted || s.t[at].text != "at" || !Pair(s.t[at + 1].text, &x, &y) ||
+        s.t[at + 2].text != "w" || !Fine(s.t[at + 3].text, &w) || s.t[at + 4].text != "h" ||
+        !Fine(s.t[at + 5].text, &h))
+      return L.Fail(s.line, "expected button FIELD \"caption\" [for LINE] at X,Y w W h H");
+    uint16_t f = L.Field(s.line, s.t[1].text);
+    if (!f) return false;
+    uint16_t line = 0;
+    if (at == 5 && !(line = L.Field(s.line, s.t[4].text))) return false;
+    if (L.fields_[f - 1u]->code != 23)
+      return L.Fail(s.line, "a button's field has code 23, and " + L.fields_[f - 1u]->name + " has " +
+                                std::to_string(L.fields_[f - 1u]->code));
+    if (s.t[2].text.empty() || s.t[2].text.size() > kTextChars) return L.Fail(s.line, "a button's caption has 1 to 128 characters");
+    Cell cell;
+    cell.x = x;
+    cell.y = y;
+    cell.w = w;
+    cell.h = h;
+    cell.mode = kAlignCentre;
+    const uint16_t caption = L.TextOpCount();
+    // A white ground keeps leader dots and rules out of the button.
+    if (!L.AddCell(s.line, f, cell) || !L.AddOp(s.line, kOpFill, x, y, w, h, kShadeWhite) ||
+        !L.AddOp(s.line, kOpFrame, x, y, w, h, 1) ||
+        !L.AddText(s.line, x, y, w, h, s.t[2].text, 3, kAlignCentre, kVAlignMiddle, 0, false) ||
+        !L.SetKind(s.line, f, placerec::kKindButton))
+      return false;
+    L.PlaceOf(f).caption = caption;
+    if (line) L.PlaceOf(f).source = L.fields_[line - 1u]->name;
+    return true;
+  }
+  if (k == "place") {  // a placement record, as the dump writes it
+    uint16_t f = s.t.size() >= 4 && s.t[2].text == "kind" ? L.Field(s.line, s.t[1].text) : 0;
+    if (!f) return s.t.size() >= 4 && s.t[2].text == "kind" ? false
+                                   : L.Fail(s.line, "expected place FIELD kind code|display|button ...");
+    const char* kinds[] = {"code", "display", "button"};
+    const int kind = Lookup(s.t[3].text, kinds, 3);
+    if (kind < 0) return L.Fail(s.line, "a placement's kind is code, display or button");
+    if (kind != placerec::kKindByCode && !L.SetKind(s.line, f, static_cast<uint8_t>(kind))) return false;
+    Place& p = L.PlaceOf(f);
+    p.line = s.line;
+    for (size_t j = 4; j < s.t.size(); j += 2) {
+      const std::string& word = s.t[j].text;
+      const std::string value = j + 1 < s.t.size() ? Upper(s.t[j + 1].text) : "";
+      long v = 0;
+      const size_t dot = value.find('.');
+      if (word == "from" && dot != std::string::npos && ValidName(value.substr(0, dot)) &&
+          ValidName(value.substr(dot + 1))) {
+        p.form = value.substr(0, dot);
+        p.source = value.substr(dot + 1);
+      } else if (word == "for" && kind == placerec::kKindButton && L.Field(s.line, value)) {
+        p.source = value;
+      } else if (word == "caption" && Int(value, 0, 65534, &v)) {
+        p.caption = static_cast<uint16_t>(v);
+      } else if (word == "tab" && Int(value, 1, 65535, &v)) {
+        p.tab = static_cast<uint16_t>(v);
+        L.tabs_ = std::max<uint16_t>(L.tabs_, p.tab);
+      } else {
+        return L.Fail(s.line, "unknown word '" + word + "'");
+      }
+    }
+    return true;
+  }
+  if (k == "tab") {  // fields in the order Tab visits them; the rest follow
+    if (s.t.size() < 2) return L.Fail(s.line, "expected tab FIELD...");
+    for (size_t j = 1; j < s.t.size(); ++j) {
+      uint16_t f = L.Field(s.line, s.t[j].text);
+      if (!f || !L.AddTab(s.line, f)) return false;
+    }
+    return true;
+  }
   if (k == "tablebox") {  // a table's visible rows, as the dump writes them
     long rows = 0, header = 0;
     if (s.t.size() < 9 || s.t[2].text != "at" || !Pair(s.t[3].text, &x, &y) || s.t[4].text != "w" ||
@@ -873,6 +1044,10 @@ bool CompilePageSource(const FormSource& form, const std::string& file, const st
   }
   if (!layout.HasSheet()) {
     *error = file + ":1: a layout starts with its page statement";
+    return false;
+  }
+  if (!layout.CheckPlaces()) {
+    *error = layout.Error();
     return false;
   }
   *items = layout.Items();
@@ -1080,6 +1255,34 @@ bool DumpPageLayout(const FormSource& form, const std::map<uint16_t, std::vector
     if (c[9] & kCellComb) s << " comb " << int(c[10]);
     if (c[9] & kCellMultiLine) s << " lines " << int(c[10]);
     s << "\n";
+  }
+  auto placed = items.find(placerec::kTypePlacements);
+  if (placed != items.end()) {
+    const std::vector<uint8_t>& d = placed->second;
+    const uint16_t n = d.size() >= 2 ? Get16(d.data()) : 0;
+    if (d.size() < 2 || d.size() != 2u + uint32_t(n) * placerec::kPlacementSize) {
+      *error = "form " + form.name + ": its placements do not decode";
+      return false;
+    }
+    const char* kinds[] = {"code", "display", "button"};
+    for (uint16_t i = 0; i < n; ++i) {
+      const uint8_t* r = d.data() + 2 + uint32_t(i) * placerec::kPlacementSize;
+      const uint16_t field = Get16(r);
+      if (field == 0 || field > fields.size() || r[2] > placerec::kKindButton) {
+        *error = "form " + form.name + ": a placement of no field";
+        return false;
+      }
+      s << "place " << fields[field - 1u]->name << " kind " << kinds[r[2]];
+      auto name = [](const uint8_t* p) {
+        std::string t(reinterpret_cast<const char*>(p), 8);
+        return t.substr(0, t.find(' '));
+      };
+      if (r[6] != ' ') s << " from " << name(r + 6) << "." << name(r + 14);
+      else if (r[14] != ' ') s << " for " << name(r + 14);
+      if (Get16(r + 22) != placerec::kNoCaption) s << " caption " << Get16(r + 22);
+      if (Get16(r + 4)) s << " tab " << Get16(r + 4);
+      s << "\n";
+    }
   }
   *out = s.str();
   return true;

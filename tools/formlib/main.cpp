@@ -46,7 +46,7 @@ int Dump(int argc, char** argv) {
     }
     std::map<uint16_t, std::vector<uint8_t>> items;
     for (const SourceItem& item : source.items)
-      if (item.subId == form->subId && (item.type == 9106 || item.type == 9131 || item.type == 9140 || item.type == 9141))
+      if (item.subId == form->subId && (item.type == 9106 || item.type == 9131 || item.type == 9140 || item.type == 9141 || item.type == 9107))
         items[item.type] = item.data;
     std::string text;
     if (!DumpPageLayout(*form, items, &text, &error)) {

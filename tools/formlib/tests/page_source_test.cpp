@@ -8,6 +8,7 @@
 #include <string>
 
 #include "render/PageLayout.h"
+#include "fields/value/PlacementRecords.h"
 #include "render/PageRecords.h"
 #include "tools/formlib/PageSource.h"
 
@@ -59,8 +60,8 @@ protected:
 TEST_F(PageSourceTest, GrossReceiptsCellGoldenBytes) {
   Items items = Built(P1());
   const std::vector<uint8_t>& cells = items[pagerec::kTypeCells];
-  ASSERT_EQ(cells.size(), 2u + 10 * 12);
-  EXPECT_EQ(pagerec::Get16(cells.data()), 10);
+  ASSERT_EQ(cells.size(), 2u + 12 * 12);
+  EXPECT_EQ(pagerec::Get16(cells.data()), 12);
   std::vector<uint8_t> gross(cells.begin() + 2, cells.begin() + 14);
   EXPECT_EQ(gross, (std::vector<uint8_t>{0x3F, 0x02, 0xBE, 0x00, 0x7D, 0x00, 0x0A, 0x00, 0, 0, 0, 4}));
   PageLayout layout;
@@ -157,6 +158,105 @@ TEST_F(PageSourceTest, ErrorsNameTheirLine) {
     Items items;
     std::string error;
     EXPECT_FALSE(CompilePageSource(P1(), "x.page", c.text, &items, &error)) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
+  }
+}
+
+// Display and button placements and the tab order: one 9107 record per
+// placed or ranked field, the button's frame and caption drawn as page art,
+// and the dump writing them back as `place` statements.
+TEST_F(PageSourceTest, PlacementsAndTabOrder) {
+  const char* text =
+      "page P1 sheet letter\n"
+      "cell GROSSREC at 60,5 w 12\ncell BAL1C at 60,6 w 12\ncell EIN at 60,7 w 12\n"
+      "show NAMESHOW from main1.Name at 5,2 w 40\n"
+      "text 5,9 20,1 \"Line 26\"\n"
+      "button DETAIL \"Statement\" for BAL1C at 30,9 w 8 h 1\n"
+      "tab EIN GROSSREC\n";
+  Items items;
+  std::string error;
+  ASSERT_TRUE(CompilePageSource(P1(), "p.page", text, &items, &error)) << error;
+  ASSERT_EQ(items.count(placerec::kTypePlacements), 1u);
+  const std::vector<uint8_t>& d = items[placerec::kTypePlacements];
+  ASSERT_EQ(d.size(), 2u + 4 * placerec::kPlacementSize);
+  struct Want {
+    uint16_t field;
+    uint8_t kind;
+    uint16_t tab;
+    const char* form;
+    const char* source;
+    uint16_t caption;
+  } want[] = {
+      {11, placerec::kKindDisplay, 0, "MAIN1   ", "NAME    ", placerec::kNoCaption},
+      {12, placerec::kKindButton, 0, "        ", "BAL1C   ", 1},  // the second text op
+      {8, placerec::kKindByCode, 1, "        ", "        ", placerec::kNoCaption},
+      {1, placerec::kKindByCode, 2, "        ", "        ", placerec::kNoCaption},
+  };
+  EXPECT_EQ(d[0] | (d[1] << 8), 4);
+  for (size_t i = 0; i < 4; ++i) {
+    const uint8_t* r = d.data() + 2 + i * placerec::kPlacementSize;
+    EXPECT_EQ(r[0] | (r[1] << 8), want[i].field) << i;
+    EXPECT_EQ(r[2], want[i].kind) << i;
+    EXPECT_EQ(r[4] | (r[5] << 8), want[i].tab) << i;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 6), 8), want[i].form) << i;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 14), 8), want[i].source) << i;
+    EXPECT_EQ(r[22] | (r[23] << 8), want[i].caption) << i;
+  }
+  PageLayout layout;
+  ASSERT_EQ(Decode(items, P1(), &layout), 0);
+  ASSERT_NE(layout.Cell(12), nullptr);
+  EXPECT_EQ(layout.Cell(12)->w, 80);
+  EXPECT_EQ(layout.Cell(12)->mode, pagerec::kAlignCentre);
+  ASSERT_EQ(layout.Texts().size(), 2u);
+  EXPECT_EQ(layout.Texts()[1].text, "Statement");
+  bool framed = false;
+  for (const PageOp& op : layout.Ops()) framed |= op.op == pagerec::kOpFrame && op.x == 300 && op.y == 90 && op.w == 80;
+  EXPECT_TRUE(framed) << "the button's frame is page art";
+
+  std::string dumped;
+  ASSERT_TRUE(DumpPageLayout(P1(), items, &dumped, &error)) << error;
+  Items again;
+  ASSERT_TRUE(CompilePageSource(P1(), "dump.page", dumped, &again, &error)) << error << "\n" << dumped;
+  EXPECT_EQ(again, items) << dumped;
+
+  Items plain;
+  ASSERT_TRUE(CompilePageSource(P1(), "q.page", "page P1 sheet letter\ncell EIN at 60,7 w 12", &plain, &error));
+  EXPECT_EQ(plain.count(placerec::kTypePlacements), 0u) << "no placement item without the statements";
+}
+
+TEST_F(PageSourceTest, PlacementErrors) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"show NAMESHOW at 5,2 w 40", "x.page:2: expected show FIELD from FORM.FIELD at X,Y w W h H"},
+      {"show NAMESHOW from MAIN at 5,2 w 40",
+       "x.page:2: a display source is FORM.FIELD, names of at most 8 letters, digits or _"},
+      {"show NAMESHOW from F1120.TOOLONGNAME at 5,2 w 40",
+       "x.page:2: a display source is FORM.FIELD, names of at most 8 letters, digits or _"},
+      {"show OTHDESC from F1120.NAME at 5,2 w 40",
+       "x.page:2: field OTHDESC of a repeat group cannot be shown from another form"},
+      {"show NOPE from F1120.NAME at 5,2 w 40", "x.page:2: form P1 has no field NOPE"},
+      {"button EIN \"Go\" at 30,9 w 8 h 1", "x.page:2: a button's field has code 23, and EIN has 9"},
+      {"button DETAIL Go at 30,9 w 8 h 1", "x.page:2: expected button FIELD \"caption\" [for LINE] at X,Y w W h H"},
+      {"button DETAIL \"Go\" for NOPE at 30,9 w 8 h 1", "x.page:2: form P1 has no field NOPE"},
+      {"button DETAIL \"Go\" for EIN at 30,9 w 8", "x.page:2: expected button FIELD \"caption\" [for LINE] at X,Y w W h H"},
+      {"button DETAIL \"\" at 30,9 w 8 h 1", "x.page:2: a button's caption has 1 to 128 characters"},
+      {"button DETAIL \"Go\" at 84,9 w 8 h 1", "x.page:2: the cell of DETAIL lies outside the sheet"},
+      {"cell EIN at 1,1 w 5\ntab EIN NOPE", "x.page:3: form P1 has no field NOPE"},
+      {"cell EIN at 1,1 w 5\ntab EIN\ntab EIN", "x.page:4: field EIN is in the tab order already"},
+      {"tab EIN", "x.page:2: field EIN has no cell on the page"},
+      {"tab", "x.page:2: expected tab FIELD..."},
+      {"cell EIN at 1,1 w 5\nplace EIN kind display\nplace EIN kind button",
+       "x.page:4: field EIN is placed already (line 3)"},
+      {"cell EIN at 1,1 w 5\nplace EIN kind bold", "x.page:3: a placement's kind is code, display or button"},
+      {"cell EIN at 1,1 w 5\nplace EIN kind code wobble 1", "x.page:3: unknown word 'wobble'"},
+  };
+  for (const Case& c : cases) {
+    Items items;
+    std::string error;
+    const std::string text = std::string("page P1 sheet letter\n") + c.text;
+    EXPECT_FALSE(CompilePageSource(P1(), "x.page", text, &items, &error)) << c.text;
     EXPECT_EQ(error, c.message) << c.text;
   }
 }
