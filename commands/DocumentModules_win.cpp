@@ -484,7 +484,6 @@ OwnerCommandModule::~OwnerCommandModule() { delete companion_; }
 GuardedOwnerCommandModule::GuardedOwnerCommandModule(SecondModuleStrategy* companion, ReturnFileDocument* document)
     : OwnerCommandModule(companion, document, NameOf(DocumentModule::kGuardedOwnerCommand)) {}
 
-
 Row4FormModule::Row4FormModule(ReturnFileDocument* document)
     : NamedCommandTarget(NameOf(DocumentModule::kRow4Form)), document_(document) {}
 
