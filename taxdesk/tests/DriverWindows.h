@@ -122,4 +122,39 @@ inline bool WaitForFormView(HWND frame) {
   return false;
 }
 
+// The frame's active MDI child, or null.
+inline HWND ActiveChild(HWND frame) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
+inline BOOL CALLBACK FindVisibleEdit(HWND w, LPARAM lParam) {
+  if (IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), "Edit") == 0) {
+    *reinterpret_cast<HWND*>(lParam) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The first visible edit control under the window (an open field editor),
+// or null.
+inline HWND VisibleEditor(HWND under) {
+  HWND found = nullptr;
+  EnumChildWindows(under, FindVisibleEdit, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Asks the frame for the form view (command 21001) until a field editor
+// shows in it: the workspace may still be opening when the first request
+// arrives, and then covers the form view again. The editor, or null after
+// sixty seconds.
+inline HWND ShowFormView(HWND frame) {
+  for (int i = 0; i < 600; ++i) {
+    if (HWND editor = VisibleEditor(frame)) return editor;
+    if (i % 30 == 0) PostMessageA(frame, WM_COMMAND, 21001, 0);
+    Sleep(100);
+  }
+  return nullptr;
+}
+
 }  // namespace driver

@@ -18,6 +18,11 @@
 
 namespace {
 
+using driver::ActiveChild;
+using driver::ClassOf;
+using driver::ControlText;
+using driver::VisibleEditor;
+
 const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT { kFileSave = 0xE103, kFormView = 21001, kGoTo = 3031, kCalculator = 0x5401 };
 // Form 1120's lines 21 (depletion, empty in the sample) and 27 (total
@@ -38,18 +43,6 @@ std::string IniPath() {
   return std::string(folder) + "\\" + name;
 }
 
-std::string ClassOf(HWND w) {
-  char name[64] = "";
-  GetClassNameA(w, name, sizeof name);
-  return name;
-}
-
-std::string Text(HWND w) {
-  char text[512] = "";
-  SendMessageA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-  return text;
-}
-
 struct Search {
   DWORD pid;
   HWND found;
@@ -64,25 +57,6 @@ BOOL CALLBACK FindFrame(HWND w, LPARAM lParam) {
     return FALSE;
   }
   return TRUE;
-}
-
-BOOL CALLBACK FindEdit(HWND w, LPARAM lParam) {
-  if (IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), "Edit") == 0) {
-    *reinterpret_cast<HWND*>(lParam) = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND VisibleEditor(HWND under) {
-  HWND found = nullptr;
-  EnumChildWindows(under, FindEdit, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-HWND ActiveChild(HWND frame) {
-  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-  return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
 }
 
 class CalculatorDriverTest : public ::testing::Test {
@@ -119,9 +93,7 @@ class CalculatorDriverTest : public ::testing::Test {
     }
     if (s.found == nullptr) return nullptr;
     WaitForInputIdle(pi_.hProcess, 60000);
-    PostMessageA(s.found, WM_COMMAND, kFormView, 0);
-    for (int i = 0; i < 600 && VisibleEditor(s.found) == nullptr; ++i) Sleep(100);
-    return VisibleEditor(s.found) != nullptr ? s.found : nullptr;
+    return driver::ShowFormView(s.found) != nullptr ? s.found : nullptr;
   }
   // The form view of the frame's active window.
   HWND ActiveView(HWND frame) {
@@ -132,7 +104,7 @@ class CalculatorDriverTest : public ::testing::Test {
   std::string FieldText(HWND view, WPARAM field, LPARAM sub = 0) {
     SendMessageA(view, kGoTo, field, sub);
     HWND editor = VisibleEditor(view);
-    return editor != nullptr ? Text(editor) : "(no editor)";
+    return editor != nullptr ? ControlText(editor) : "(no editor)";
   }
   void Type(HWND view, WPARAM field, LPARAM sub, const std::string& text) {
     SendMessageA(view, kGoTo, field, sub);

@@ -116,9 +116,7 @@ class ChooserDriverTest : public ::testing::Test {
     HWND frame = driver::WaitForWindow(pi_, kFrameClass);
     if (frame == nullptr) return nullptr;
     WaitForInputIdle(pi_.hProcess, 60000);
-    PostMessageA(frame, WM_COMMAND, kFormView, 0);
-    for (int i = 0; i < 600 && ActiveChild(frame) == nullptr; ++i) Sleep(100);
-    return ActiveChild(frame) != nullptr ? frame : nullptr;
+    return driver::ShowFormView(frame) != nullptr ? frame : nullptr;
   }
   HWND ActiveChild(HWND frame) {
     HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);

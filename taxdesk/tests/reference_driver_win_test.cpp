@@ -22,6 +22,8 @@ namespace {
 
 using driver::ClassOf;
 using driver::WindowText;
+using driver::ActiveChild;
+using driver::VisibleEditor;
 
 const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT {
@@ -92,25 +94,6 @@ BOOL CALLBACK FindTop(HWND w, LPARAM lParam) {
   return FALSE;
 }
 
-BOOL CALLBACK FindEdit(HWND w, LPARAM lParam) {
-  if (IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), "Edit") == 0) {
-    *reinterpret_cast<HWND*>(lParam) = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND VisibleEditor(HWND under) {
-  HWND found = nullptr;
-  EnumChildWindows(under, FindEdit, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-HWND ActiveChild(HWND frame) {
-  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-  return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
-}
-
 // The printer's file once its size has stayed put for a second (at most a
 // minute); its size, or -1 when it never came.
 long WaitForPrint(const std::string& path) {
@@ -175,9 +158,7 @@ class ReferenceDriverTest : public ::testing::Test {
     HWND frame = WaitFor(kFrameClass, nullptr);
     if (frame == nullptr) return nullptr;
     WaitForInputIdle(pi_.hProcess, 60000);
-    PostMessageA(frame, WM_COMMAND, kFormView, 0);
-    for (int i = 0; i < 600 && VisibleEditor(frame) == nullptr; ++i) Sleep(100);
-    return VisibleEditor(frame) != nullptr ? frame : nullptr;
+    return driver::ShowFormView(frame) != nullptr ? frame : nullptr;
   }
   HWND ActiveView(HWND frame) {
     HWND child = ActiveChild(frame);
