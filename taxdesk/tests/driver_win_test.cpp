@@ -589,27 +589,6 @@ TEST_F(DriverTest, TheSampleOpensInItsWorkspace) {
 
 namespace {
 
-struct EditorSearch {
-  HWND found;
-};
-
-BOOL CALLBACK FindVisibleEdit(HWND w, LPARAM lParam) {
-  auto* s = reinterpret_cast<EditorSearch*>(lParam);
-  if (IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), "Edit") == 0) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The form view's open editor under the window (the program may not have
-// the system focus while other tests run); null when none is shown.
-HWND VisibleEditor(HWND under) {
-  EditorSearch s = {nullptr};
-  EnumChildWindows(under, FindVisibleEdit, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
 // Waits until the frame shows a field editor of the form view; null after a minute.
 HWND WaitForEditor(const PROCESS_INFORMATION& pi, HWND frame) {
   for (int i = 0; i < 600; ++i) {
@@ -727,11 +706,6 @@ TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
 }
 
 namespace {
-
-HWND ActiveChild(HWND frame) {
-  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-  return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
-}
 
 int ChildCount(HWND frame) {
   HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
