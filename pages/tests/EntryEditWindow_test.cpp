@@ -1,5 +1,5 @@
 // An edit entry over a line of the sample 1120 whose value the accounting
-// link imported: Delete and typing ask whether to import it again (Yes
+// link imported: Delete and typing ask before the imported value goes (Yes
 // shows what the import gave, No keeps the line), a source that cannot be
 // imported from here only says so; a line the link did not import deletes
 // as typing does; the context menu is the field menu.
