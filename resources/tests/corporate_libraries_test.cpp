@@ -282,5 +282,78 @@ TEST(CorporateReference, TopicsNameLinesOfTheLibraries) {
   list.RemoveAll();
   for (TextString* t : names) delete t;
 }
+
+// Each library's field map names the item of its own return: the 1120-S's
+// Schedule L line 15 is the 1120-S's topic, though the 1120's comes first in
+// the collection, and no 1120-S line is listed for the 1120.
+TEST(CorporateReference, EachLibrarysFieldMapNamesItsOwnReturnsItems) {
+  if (std::strlen(TD_FORMS_DIR) == 0) GTEST_SKIP() << "the form-library compiler is not built";
+  const std::string folder = restest::ScratchFolder("corporate_field_maps");
+  ItemArray list{false, 4, 4};
+  std::vector<TextString*> names;
+  StatusCode s = 0;
+  for (const char* file : {"F1120.RES", "F1120S.RES"}) {
+    ASSERT_TRUE(restest::CopyFile(Join(TD_FORMS_DIR, file), Join(folder, file)));
+    names.push_back(new TextString(&s, file));
+    list.Add(names.back());
+  }
+  FilePath path(&s, restest::ProgramPath(folder).c_str());
+  TextString set(&s, "forms");
+  ResourceRoot root(&s, set, list, path, 0);
+  ASSERT_EQ(0, s);
+  ASSERT_EQ(0, root.Load());
+  struct Case {
+    const char* library;
+    const char* row;  // "FORM FIELD", or "FORM FIELD item" when listed
+    bool listed;
+  } cases[] = {
+      {"F1120", "F1120 L1A i1120.l1a", true},
+      {"F1120", "SCHL B15 i1120l.assets", true},
+      {"F1120", "SCHM1 L1 i1120m1.lines", true},
+      {"F1120", "SCHK L1", false},  // the 1120-S's Schedule K line; the 1120's Schedule K has none
+      {"F1120S", "F1120S L1A i1120s.l1", true},
+      {"F1120S", "SCHL B15 i1120sl.lines", true},
+      {"F1120S", "SCHL E27 i1120sl.lines", true},
+      {"F1120S", "SCHM1 L1 i1120sm1.lines", true},
+      {"F1120S", "SCHK L1 i1120sk.income", true},
+      {"F1120S", "SCHL B1 i1120l.assets", true},  // the 1120-S's volume has no topic of its own
+      {"F1120S", "F1125A L1 i1125a.l1", true},
+      {"F1120S", "SCHK K1", false},  // the 1120's Schedule K question
+      {"F1120S", "F1120 L1A", false},
+  };
+  for (const Case& c : cases) {
+    FormLibrary* lib = root.FindLibrary(c.library);
+    ASSERT_NE(lib, nullptr) << c.library;
+    TextString title, t;
+    title.AssignText("1120");
+    KeyedTextLookup lookup(lib, title);
+    std::vector<std::string> rows;
+    for (uint16_t key = 1; lookup.GetText(lib, key, t) == 0; ++key) rows.push_back(Text(t));
+    EXPECT_GT(rows.size(), 200u) << c.library;
+    const std::string want = c.row;
+    int matching = 0;
+    std::string found;
+    for (const std::string& row : rows) {
+      const size_t b = row.find(' ', row.find(' ') + 1);
+      if (row.compare(0, b, want.substr(0, want.find(' ', want.find(' ') + 1))) == 0) {
+        ++matching;
+        found = row;
+      }
+    }
+    if (c.listed) {
+      EXPECT_EQ(matching, 1) << c.library << ": " << c.row;
+      EXPECT_EQ(found, want) << c.library;
+    } else {
+      EXPECT_EQ(matching, 0) << c.library << ": " << found;
+    }
+    TextString refs;
+    refs.AssignText("Reference items");
+    KeyedTextLookup items(lib, refs);
+    EXPECT_EQ(items.GetText(lib, 1, t), 0) << c.library;
+    EXPECT_EQ(Text(t), "1120") << c.library;
+  }
+  list.RemoveAll();
+  for (TextString* t : names) delete t;
+}
 }  // namespace
 #endif

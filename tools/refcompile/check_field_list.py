@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Checks that a form library's field map list holds the collection's field map.
 
-usage: check_field_list.py LIBRARY_FOLDER TITLE FIELDS
+usage: check_field_list.py [--write] LIBRARY_FOLDER TITLE FIELDS [OWN_PREFIX]
 
 FIELDS is what `refcompile --field-map` writes ("FORM FIELD item" lines).
 The `list N "TITLE"` block of the folder's library.lib must hold, keyed 1, 2,
-... in the same order, the lines for the library's own forms (its *.form
-files and the shared forms it includes), the first line of a field named
-twice, so a field and its item cannot drift apart.
+... in the same order, the lines for the fields of the library's own forms
+(its *.form files and the shared forms it includes), so a field and its item cannot
+drift apart. Where a field is named twice (one collection covers two returns
+whose forms share names), the line whose item name starts with OWN_PREFIX is
+taken, else the first.
+
+--write prints the list's rows as they should be instead of checking.
 """
 import glob
 import os
@@ -36,37 +40,64 @@ def library_list(path, title):
     raise SystemExit(f"{path}: no list titled {title!r}" if rows is None else f"{path}: list {title!r} has no end")
 
 
-def library_forms(folder):
-    forms = set()
+def form_fields(path, fields):
+    """Adds the (form, field) pairs a .form file declares."""
+    form = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            words = line.split()
+            if len(words) >= 2 and words[0] == "form":
+                form = words[1]
+            elif len(words) >= 2 and words[0] == "field" and form:
+                fields.add((form, words[1]))
+
+
+def library_fields(folder):
+    """The (form, field) pairs of the library's own forms and the shared forms it includes."""
+    fields = set()
     for path in glob.glob(os.path.join(folder, "*.form")):
-        with open(path, encoding="utf-8") as f:
-            for line in f:
-                m = re.match(r"form\s+(\S+)", line)
-                if m:
-                    forms.add(m.group(1))
+        form_fields(path, fields)
     with open(os.path.join(folder, "library.lib"), encoding="utf-8") as f:
         for line in f:
             words = line.split()
             if words[:2] == ["include", "shared"]:
-                forms.update(words[2:])
-    return forms
+                for name in words[2:]:
+                    form_fields(os.path.join(folder, "..", "shared", name + ".form"), fields)
+    return fields
+
+
+def wanted_lines(fields_path, fields, own_prefix):
+    """The library's lines in the collection's order, one per form and field."""
+    order, chosen = [], {}
+    with open(fields_path, encoding="utf-8") as f:
+        for line in f:
+            words = line.split()
+            if len(words) != 3 or (words[0], words[1]) not in fields:
+                continue
+            key = (words[0], words[1])
+            if key not in chosen:
+                order.append(key)
+                chosen[key] = words[2]
+            elif own_prefix and words[2].startswith(own_prefix) and not chosen[key].startswith(own_prefix):
+                chosen[key] = words[2]
+    return [f"{form} {field} {chosen[(form, field)]}" for form, field in order]
 
 
 def main():
-    if len(sys.argv) != 4:
+    args = sys.argv[1:]
+    write = bool(args) and args[0] == "--write"
+    if write:
+        args = args[1:]
+    if len(args) not in (3, 4):
         raise SystemExit(__doc__)
-    folder = sys.argv[1]
-    rows = library_list(os.path.join(folder, "library.lib"), sys.argv[2])
-    forms = library_forms(folder)
-    wanted, seen = [], set()
-    with open(sys.argv[3], encoding="utf-8") as f:
-        for line in f:
-            words = line.split()
-            if len(words) != 3:
-                continue
-            if words[0] in forms and (words[0], words[1]) not in seen:
-                seen.add((words[0], words[1]))
-                wanted.append(" ".join(words))
+    folder = args[0]
+    fields = library_fields(folder)
+    wanted = wanted_lines(args[2], fields, args[3] if len(args) == 4 else "")
+    if write:
+        for key, line in enumerate(wanted, 1):
+            print(f'  {key} "{line}"')
+        return 0
+    rows = library_list(os.path.join(folder, "library.lib"), args[1])
     faults = []
     keys = [k for k, _ in rows]
     if keys != list(range(1, len(rows) + 1)):
