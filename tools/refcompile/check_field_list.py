@@ -6,10 +6,10 @@ usage: check_field_list.py [--write] LIBRARY_FOLDER TITLE FIELDS [OWN_PREFIX]
 FIELDS is what `refcompile --field-map` writes ("FORM FIELD item" lines).
 The `list N "TITLE"` block of the folder's library.lib must hold, keyed 1, 2,
 ... in the same order, the lines for the fields of the library's own forms
-(its *.form files and the shared forms it includes), so a field and its item cannot
-drift apart. Where a field is named twice (one collection covers two returns
-whose forms share names), the line whose item name starts with OWN_PREFIX is
-taken, else the first.
+(its *.form files and the shared forms it includes), so a field and its item
+cannot drift apart; its list "Reference items" must name TITLE. Where a field
+is named twice (one collection covers two returns whose forms share names),
+the line whose item name starts with OWN_PREFIX is taken, else the first.
 
 --write prints the list's rows as they should be instead of checking.
 """
@@ -99,6 +99,10 @@ def main():
         return 0
     rows = library_list(os.path.join(folder, "library.lib"), args[1])
     faults = []
+    # The library offers the collection its map is for.
+    offered = [t for _, t in library_list(os.path.join(folder, "library.lib"), "Reference items")]
+    if args[1] not in offered:
+        faults.append(f"the list 'Reference items' does not name {args[1]}")
     keys = [k for k, _ in rows]
     if keys != list(range(1, len(rows) + 1)):
         faults.append("keys do not run 1, 2, ...")
