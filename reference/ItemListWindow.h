@@ -197,7 +197,10 @@ public:
   void Reset(uint16_t id) { SetValue(id); }
   uint16_t GetValue() const { return value_; }
   const std::vector<uint16_t>& Entries() const { return ids_; }
+  const std::vector<std::string>& Texts() const { return texts_; }
   int GetFlag() const { return flag_; }
+  // The entry's rectangle in the selector's client area (empty when none).
+  RECT EntryRect(int index) const;
 
 protected:
   afx_msg void OnPaint();
@@ -206,6 +209,8 @@ protected:
 
 private:
   int EntryAt(POINT p) const;
+  // Each entry's top and, last, the bottom of the last one.
+  std::vector<int> EntryTops() const;
   CWnd* parent_ = nullptr;
   HBITMAP first_ = nullptr, second_ = nullptr;
   std::vector<uint16_t> ids_;

@@ -77,7 +77,18 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr int kEntryHeight = 28;
+// The text's inset inside its entry.
+constexpr int kTextInsetX = 3;
+constexpr int kTextInsetY = 2;
+constexpr UINT kTextFormat = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
+
+// Height of a text broken into lines at the given width.
+int TextHeight(HDC dc, const std::string& text, int width) {
+  RECT t = {0, 0, width > 1 ? width : 1, 0};
+  ::DrawTextA(dc, text.c_str(), -1, &t, kTextFormat | DT_CALCRECT);
+  return t.bottom - t.top;
 }
+}  // namespace
 
 HeadingSelector::HeadingSelector() = default;
 
@@ -108,9 +119,47 @@ void HeadingSelector::SetValue(uint16_t id) {
   if (m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
+std::vector<int> HeadingSelector::EntryTops() const {
+  // An entry is as tall as its text needs at the selector's width (a long
+  // library name takes two lines), never less than the face's height.
+  std::vector<int> tops;
+  tops.reserve(texts_.size() + 1);
+  RECT client = {0, 0, 0, 0};
+  HDC dc = m_hWnd ? ::GetDC(m_hWnd) : nullptr;
+  if (m_hWnd) ::GetClientRect(m_hWnd, &client);
+  HGDIOBJ font = dc ? ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT)) : nullptr;
+  int y = 0;
+  for (const std::string& text : texts_) {
+    tops.push_back(y);
+    int h = kEntryHeight;
+    // Room for the current entry's frame (2 px) and the inset on each side.
+    if (dc) h = std::max(h, TextHeight(dc, text, client.right - 2 * kTextInsetX) + 2 * (kTextInsetY + 3));
+    y += h;
+  }
+  tops.push_back(y);
+  if (dc) {
+    ::SelectObject(dc, font);
+    ::ReleaseDC(m_hWnd, dc);
+  }
+  return tops;
+}
+
+RECT HeadingSelector::EntryRect(int index) const {
+  RECT r = {0, 0, 0, 0};
+  if (index < 0 || index >= int(ids_.size())) return r;
+  RECT client = {0, 0, 0, 0};
+  if (m_hWnd) ::GetClientRect(m_hWnd, &client);
+  std::vector<int> tops = EntryTops();
+  r = {0, tops[size_t(index)], client.right, tops[size_t(index) + 1]};
+  return r;
+}
+
 int HeadingSelector::EntryAt(POINT p) const {
-  int i = p.y / kEntryHeight;
-  return p.y >= 0 && i < int(ids_.size()) ? i : -1;
+  if (p.y < 0) return -1;
+  std::vector<int> tops = EntryTops();
+  for (size_t i = 0; i < ids_.size(); ++i)
+    if (p.y < tops[i + 1]) return int(i);
+  return -1;
 }
 
 void HeadingSelector::OnPaint() {
@@ -122,8 +171,9 @@ void HeadingSelector::OnPaint() {
   HDC mem = ::CreateCompatibleDC(dc);
   ::SetBkMode(dc, TRANSPARENT);
   HGDIOBJ font = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+  const std::vector<int> tops = EntryTops();
   for (size_t i = 0; i < ids_.size(); ++i) {
-    RECT r = {0, int(i) * kEntryHeight, client.right, int(i + 1) * kEntryHeight};
+    RECT r = {0, tops[i], client.right, tops[i + 1]};
     bool current = ids_[i] == value_;
     HBITMAP face = current ? second_ : first_;
     if (face) {
@@ -149,9 +199,12 @@ void HeadingSelector::OnPaint() {
       ::DeleteObject(mark);
     }
     ::SetTextColor(dc, current && !face ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0));
+    // The text's lines are centred in the entry as a block.
     RECT t = r;
-    ::InflateRect(&t, -3, -2);
-    ::DrawTextA(dc, texts_[i].c_str(), -1, &t, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX);
+    ::InflateRect(&t, -kTextInsetX, -kTextInsetY);
+    const int h = TextHeight(dc, texts_[i], t.right - t.left);
+    if (h < t.bottom - t.top) t.top += (t.bottom - t.top - h) / 2;
+    ::DrawTextA(dc, texts_[i].c_str(), -1, &t, kTextFormat);
   }
   ::SelectObject(dc, font);
   ::DeleteDC(mem);

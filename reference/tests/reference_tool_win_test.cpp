@@ -492,6 +492,60 @@ TEST_F(ToolTest, ALibraryOpensAtTheFieldsItemAndSelectingItAgainOnlySwitches) {
   EXPECT_TRUE(window_->GetTextPane()->IsWindowVisible());
 }
 
+TEST_F(ToolTest, EachSelectorEntryHoldsItsWholeTextAndAClickAnywhereInItPicksIt) {
+  Open();
+  window_->ShowMode(1);
+  HeadingSelector* selector = window_->GetSelector();
+  ASSERT_NE(selector, nullptr);
+  const std::vector<uint16_t>& ids = selector->Entries();
+  ASSERT_EQ(ids.size(), selector->Texts().size());
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(ids.back(), 25830);
+  EXPECT_EQ(selector->Texts().back(), "Form 1120 instructions");
+  RECT client;
+  selector->GetClientRect(&client);
+  HDC dc = ::GetDC(selector->m_hWnd);
+  HGDIOBJ font = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICA metrics;
+  ::GetTextMetricsA(dc, &metrics);
+  int bottom = 0;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const std::string& text = selector->Texts()[i];
+    RECT r = selector->EntryRect(int(i));
+    // Entries follow one another down the selector, as wide as it is.
+    EXPECT_EQ(r.top, bottom) << text;
+    EXPECT_EQ(r.right - r.left, client.right) << text;
+    bottom = r.bottom;
+    // The text broken at the entry's width fits inside it, inset.
+    RECT t = {0, 0, client.right - 6, 0};
+    ::DrawTextA(dc, text.c_str(), -1, &t, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    EXPECT_LE(t.bottom - t.top + 8, r.bottom - r.top) << text;
+    EXPECT_LE(t.right - t.left, client.right - 6) << text;
+  }
+  // The library's name is longer than the selector is wide: two lines.
+  RECT one = {0, 0, 10000, 0};
+  ::DrawTextA(dc, "Form 1120 instructions", -1, &one, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+  if (one.right > client.right - 6) EXPECT_GE(selector->EntryRect(int(ids.size()) - 1).bottom -
+                                                  selector->EntryRect(int(ids.size()) - 1).top,
+                                              2 * metrics.tmHeight + 4);
+  ::SelectObject(dc, font);
+  ::ReleaseDC(selector->m_hWnd, dc);
+  EXPECT_EQ(selector->EntryRect(int(ids.size())).bottom, 0);
+
+  // A click just above an entry's foot picks that entry; below the last, none.
+  RECT last = selector->EntryRect(int(ids.size()) - 1);
+  selector->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(client.right / 2, last.bottom - 2));
+  EXPECT_EQ(selector->GetValue(), 25830);
+  EXPECT_TRUE(window_->GetMode() & 0x10);
+  RECT first = selector->EntryRect(0);
+  selector->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(client.right / 2, first.bottom - 1));
+  EXPECT_EQ(selector->GetValue(), ids.front());
+  if (last.bottom + 2 < client.bottom) {
+    selector->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(client.right / 2, last.bottom + 1));
+    EXPECT_EQ(selector->GetValue(), ids.front());
+  }
+}
+
 TEST_F(ToolTest, ANewLibraryStartsAtTheScreensTextSize) {
   struct Case {
     int dpi;
