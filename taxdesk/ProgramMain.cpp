@@ -10,6 +10,7 @@
 #include "app/ProgramDocument.h"
 #include "commands/NavigationModule.h"
 #include "commands/ReferenceListModule.h"
+#include "reference/PicturePanel.h"
 #include "document/NavigationState.h"
 #include "workspace/ItemListPageMaker.h"
 #include "workspace/WorkspaceFactory.h"
@@ -170,6 +171,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   SetTaxYearSource(TaxYearOfEngine);
   SetUserStoreHook(ActivateReturnOf);
   ReferenceListModule::SetWindowMaker(OpenReferenceToolWindow);
+  // A library's picture links show their picture in the picture panel.
+  SetPicturePanelMaker(MakeProgramPicturePanel);
   InstallDisplayTextSource();
   // Statements and other forms owned by a line are filled in their dialog.
   ReturnFileDocument::SetFormDialogRunner([](ReturnFileDocument* document, FormInstance* instance) -> StatusCode {

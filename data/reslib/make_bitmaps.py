@@ -231,6 +231,58 @@ def wheel():
     return px
 
 
+def panel_frame_parts(g, h):
+    # The picture panel's frame: eight cells g wide across, two h tall down.
+    # Column 0 the left edge, 1-2 the top (upper row) and bottom (lower row)
+    # edges, 3 the right edge, 4 the left corners, 5 the right corners,
+    # 6-7 the centre fill.
+    px = canvas(8 * g, 2 * h, FACE)
+    rect(px, 0, 0, g, 2 * h, NAVY)
+    rect(px, 0, 0, 1, 2 * h, WHITE)
+    rect(px, g, 0, 3 * g, h, NAVY)
+    rect(px, g, 0, 3 * g, 1, WHITE)
+    rect(px, g, h, 3 * g, 2 * h, NAVY)
+    rect(px, g, 2 * h - 1, 3 * g, 2 * h, DEEP)
+    rect(px, 3 * g, 0, 4 * g, 2 * h, NAVY)
+    rect(px, 4 * g - 1, 0, 4 * g, 2 * h, DEEP)
+    rect(px, 4 * g, 0, 6 * g, 2 * h, NAVY)
+    rect(px, 4 * g, 0, 4 * g + 1, h, WHITE)
+    rect(px, 4 * g, 0, 5 * g, 1, WHITE)
+    rect(px, 6 * g - 1, h, 6 * g, 2 * h, DEEP)
+    rect(px, 5 * g, 2 * h - 1, 6 * g, 2 * h, DEEP)
+    rect(px, 6 * g, 0, 8 * g, 2 * h, CREAM)
+    return px
+
+
+def panel_button_faces():
+    # Four faces of 64 x 22 (normal, pressed, focused, disabled), stacked.
+    px = canvas(64, 88, FACE)
+    for n in range(4):
+        t = 22 * n
+        body = (FACE, SHADE, FACE, (232, 232, 232))[n]
+        rect(px, 0, t, 64, t + 22, body)
+        if n == 1:
+            frame(px, 0, t, 64, t + 22, DEEP, WHITE)
+        else:
+            frame(px, 0, t, 64, t + 22, WHITE, DEEP)
+        if n == 2:
+            frame(px, 2, t + 2, 62, t + 20, NAVY, NAVY)
+    return px
+
+
+def panel_default_picture():
+    # The picture a clip without one shows: a cream card with a teal band and
+    # a navy play mark.
+    w, h = 200, 96
+    px = canvas(w, h, CREAM)
+    rect(px, 0, 0, w, 14, TEAL)
+    frame(px, 0, 0, w, h, NAVY, NAVY)
+    cx, cy = w // 2, 55
+    for y in range(-20, 21):
+        rect(px, cx - 12, cy + y, cx - 12 + (20 - abs(y)) * 3 // 2, cy + y + 1, NAVY)
+    return px
+
+
 def vga16():
     levels = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
               (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
@@ -254,6 +306,9 @@ def main():
     write_bmp("backdrop_111.bmp", backdrop())
     write_bmp("frame_112.bmp", frame_pieces(CREAM, NAVY))
     write_bmp("frame_114.bmp", frame_pieces(FACE, TEAL))
+    write_bmp("picture_25706.bmp", panel_default_picture())
+    write_bmp("frame_25707.bmp", panel_frame_parts(4, 4))
+    write_bmp("button_25722.bmp", panel_button_faces())
     with open(os.path.join(OUT, "palette.txt"), "w") as f:
         f.write("# index red green blue: the program palette (bitmap 5600)\n")
         for i, (r, g, b) in enumerate(PALETTE):
