@@ -85,6 +85,8 @@ BOOL PictureDialog::OnInitDialog() {
     EndDialog(IDCANCEL);  // nothing to show
     return -1;
   }
+  // The panel takes the picture's size before the window is fitted round it.
+  panel_->Load(fileName_.Text());
   RECT panel;
   ::GetWindowRect(panel_->Handle(), &panel);
   ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&panel), 2);
@@ -109,7 +111,6 @@ BOOL PictureDialog::OnInitDialog() {
   SetRedraw(TRUE);
   Invalidate(TRUE);
   UpdateWindow();
-  panel_->Load(fileName_.Text());
   return TRUE;
 }
 

@@ -65,8 +65,9 @@ class PicturePanel : public CWnd, public PicturePanelHost {
   // blended in over five steps with dissolve: 10250 when neither reads.
   StatusCode ShowPicture(int dissolve);
 
-  // The picture window's interface: Load takes a plain picture file name
-  // inside the data folder as the clip's option text and shows its picture.
+  // The picture window's interface. Load shows a plain picture file name
+  // inside the data folder framed at the picture's own size, without the
+  // clip's controls; a clip's name (".avi") it takes as the option text.
   BOOL Create(CWnd* parent, int x, int y, DWORD style, UINT id) override;
   HWND Handle() const override { return m_hWnd; }
   StatusCode Load(const char* fileName) override;

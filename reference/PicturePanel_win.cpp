@@ -491,15 +491,17 @@ BOOL PicturePanel::Create(CWnd* parent, int x, int y, DWORD style, UINT id) {
 }
 
 StatusCode PicturePanel::Load(const char* fileName) {
-  StatusCode status = SetClip(fileName);
+  // A still picture is framed at its own size and has no clip to play.
+  const bool still = fileName && !IsPlainClipName(fileName);
+  StatusCode status = SetClip(still ? ("-S 0,0 " + std::string(fileName)).c_str() : fileName);
   if (status) return status;
   status = ShowPicture(0);
-  // A still picture has no clip to play.
-  if (!IsPlainClipName(fileName)) {
+  if (still) {
     SetButtonState(kPanelPlay, FALSE);
-    for (UINT id : {kPanelPlay, kPanelPause, kPanelStop})
+    for (UINT id : {kPanelPlay, kPanelPause, kPanelStop, kPanelList})
       if (HWND b = GetButton(id)) ::ShowWindow(b, SW_HIDE);
     if (slider_) ::ShowWindow(slider_, SW_HIDE);
+    SetWindowPos(nullptr, 0, 0, frameSize_.cx, frameSize_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ShowWindow(SW_SHOW);
   return status;

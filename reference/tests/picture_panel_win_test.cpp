@@ -237,6 +237,14 @@ TEST_F(PicturePanelTest, AStillPictureIsShownWithoutTheClipControls) {
   ASSERT_EQ(panel_->Load("still.bmp"), kStatusOk);
   EXPECT_TRUE(Visible(panel_->m_hWnd));
   EXPECT_EQ(FramePixel(10, 10), RGB(0, 0, 255));
+  // Framed at its own size, the panel no taller than the frame.
+  EXPECT_EQ(panel_->GetFrameSize().cx, 60 + 8);
+  EXPECT_EQ(panel_->GetFrameSize().cy, 40 + 8);
+  RECT client;
+  ::GetClientRect(panel_->m_hWnd, &client);
+  EXPECT_EQ(client.right, 68);
+  EXPECT_EQ(client.bottom, 48);
+  EXPECT_EQ(FramePixel(63, 43), RGB(0, 0, 255));
   for (UINT id : {kPanelPlay, kPanelPause, kPanelStop}) EXPECT_FALSE(Visible(panel_->GetButton(id))) << id;
   EXPECT_FALSE(Visible(panel_->GetSlider()));
   EXPECT_EQ(panel_->OnKey('p'), 0);
@@ -357,5 +365,66 @@ TEST_F(PicturePanelTest, CloseHidesThePanelAndEndsTheClip) {
   EXPECT_FALSE(panel_->fake->IsOpen());
   panel_->Close();  // a second close does nothing
 }
+
+PicturePanelHost* MakeTestPanel() {
+  auto* panel = new PicturePanel(nullptr);
+  panel->SetDataFolder(Folder());
+  return panel;
+}
+
+TEST_F(PicturePanelTest, ThePictureWindowFitsRoundALinksPictureAtItsSize) {
+  WritePicture(Folder() + "still.BMP", 300, 250, RGB(0, 128, 0));
+  SetPicturePanelMaker(&MakeTestPanel);
+  PictureDialog* dialog = new PictureDialog(kDialogPicture, &main_, "still.bmp", nullptr, 100, 100, 140, 120);
+  BaseDialog* holder = nullptr;
+  ASSERT_TRUE(dialog->CreateModeless(&holder, &main_));
+  HWND panel = dialog->GetPanel()->Handle();
+  RECT p, client;
+  ::GetWindowRect(panel, &p);
+  ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&p), 2);
+  EXPECT_EQ(p.right - p.left, 308);
+  EXPECT_EQ(p.bottom - p.top, 258);
+  EXPECT_TRUE(::IsWindowVisible(panel));
+  ::GetClientRect(dialog->m_hWnd, &client);
+  EXPECT_EQ(client.bottom, 5 * 7 + p.bottom + 8) << "the window holds the whole picture";
+  EXPECT_GT(client.right, p.right);
+  dialog->DestroyWindow();  // deletes itself and the panel
+  SetPicturePanelMaker(nullptr);
+}
+
+#ifdef TD_PICTURES_DIR
+// The panel showing the 1120 page-1 picture a link names, and beside it one
+// with a clip's buttons and slider over the default picture.
+TEST(Screenshot, HoldsTwoPicturePanels) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  CWnd main;
+  ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)),
+                            "Picture panels", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 700, 470, nullptr, 0));
+  PicturePanel still(&main), clip(&main);
+  still.SetDataFolder(std::string(TD_PICTURES_DIR) + "\\");
+  clip.SetDataFolder(std::string(TD_PICTURES_DIR) + "\\");
+  ASSERT_EQ(still.CreatePanel(10, 10, WS_VISIBLE, 0xFFFF), kStatusOk);
+  ASSERT_EQ(clip.CreatePanel(350, 10, WS_VISIBLE, 0xFFFE), kStatusOk);
+  ASSERT_EQ(still.Load("f1120p1.bmp"), kStatusOk);
+  ASSERT_EQ(clip.SetClip("-S 300,100 -X guide:tour tour.avi"), kStatusOk);
+  ASSERT_EQ(clip.ShowPicture(0), kStatusOk);
+  main.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  HANDLE h = CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  MSG msg;
+  for (;;) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (GetFileAttributesA(done) != INVALID_FILE_ATTRIBUTES) break;
+    Sleep(50);
+  }
+  main.DestroyWindow();
+}
+#endif
 
 }  // namespace
