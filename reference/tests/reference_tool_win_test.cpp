@@ -15,10 +15,12 @@
 #include "framework/App.h"
 #include "framework/Menu.h"
 #include "framework/TestHook.h"
+#include "kit/DialogTemplate.h"
 #include "kit/ListControl.h"
 #include "reference/ItemListWindow.h"
 #include "reference/OwnSavedList.h"
 #include "render/FormattedText.h"
+#include "render/ResourceString.h"
 #include "standins/retrieval/core/tests/Fixture.h"
 
 CWinApp theApp("taxdesk");
@@ -543,6 +545,32 @@ TEST_F(ToolTest, EachSelectorEntryHoldsItsWholeTextAndAClickAnywhereInItPicksIt)
   if (last.bottom + 2 < client.bottom) {
     selector->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(client.right / 2, last.bottom + 1));
     EXPECT_EQ(selector->GetValue(), ids.front());
+  }
+}
+
+// Every collection a return's library offers has its name (the file stem
+// under ref\), its menu and selector text (its base type + 70) and the
+// layout of its library window (base type + 50).
+TEST(LibraryTypes, EachOfferedCollectionHasItsNameTextAndWindowLayout) {
+  struct Case {
+    uint16_t type, base;
+    const char* name;
+    const char* menu;
+  } cases[] = {
+      {25750, 25750, "1120", "Form 1120 instructions"},
+      {25752, 25752, "1065", "Form 1065 instructions"},
+      {25754, 25754, "1040", "Schedule C instructions"},
+      {25757, 25757, "990", "Exempt organization instructions"},
+      {25759, 25757, "990PF", "Exempt organization instructions"},
+      {25761, 25757, "990T", "Exempt organization instructions"},
+  };
+  for (const Case& c : cases) {
+    ResourceString name(c.type), menu(uint16_t(c.base + 70));
+    EXPECT_STREQ(name.Text() ? name.Text() : "", c.name) << c.type;
+    EXPECT_STREQ(menu.Text() ? menu.Text() : "", c.menu) << c.type;
+    DialogTemplate layout;
+    EXPECT_EQ(layout.LoadPanel(AfxGetResourceHandle(), uint16_t(c.base + 50)), kStatusOk) << c.type;
+    EXPECT_GE(layout.Count(), 2) << c.type << ": the header pane and the text";
   }
 }
 
