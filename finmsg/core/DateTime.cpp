@@ -171,10 +171,23 @@ DateTimeValue& DateTimeValue::operator=(const DateTimeValue& other) {
 }
 
 void DateTimeValue::CopyFrom(const DateTimeValue& other) {
-  uint8_t scratch[30] = {};
-  uint16_t size = 0;
-  other.ToBinary(scratch, &size);
-  FromBinary(scratch, size);
+  // What a trip through the binary form leaves, without the trip: the byte
+  // fields cut to a byte, five characters of the zone.
+  year = other.year;
+  month = uint8_t(other.month);
+  day = uint8_t(other.day);
+  hour = uint8_t(other.hour);
+  minute = uint8_t(other.minute);
+  second = uint8_t(other.second);
+  millisecond = other.millisecond;
+  gmtOffset = other.gmtOffset;
+  char z[6] = {};
+  if (other.zone.Length()) {
+    const char* from = other.zone.Text();
+    for (size_t i = 0; i < 5 && from[i]; ++i) z[i] = from[i];
+  }
+  zone.Set(std::strcmp(z, kZonePlaceholder) == 0 ? "" : z);
+  unparsed_.Set("");
   if (const char* kept = other.UnparsedText()) KeepUnparsed(kept);
 }
 

@@ -7,6 +7,13 @@
 #include "finmsg/core/FmMemory.h"
 
 namespace {
+// Tag names are short: a plain loop beats a call to memcmp.
+bool SameBytes(const char* a, const char* b, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 struct NamedEntity {
   const char* name;
   char ch;
@@ -90,7 +97,7 @@ const TagPair* TagDictionary::FindName(const char* name, uint32_t length) const 
   if (hash_) {
     for (uint32_t slot = Hash(name, length) & hashMask_; hash_[slot]; slot = (slot + 1) & hashMask_) {
       const IndexEntry& e = index_[hash_[slot] - 1];
-      if (e.length == length && std::memcmp(e.pair->name, name, length) == 0) return e.pair;
+      if (e.length == length && SameBytes(e.pair->name, name, length)) return e.pair;
     }
     return nullptr;
   }

@@ -18,6 +18,14 @@ const char* Find(const char* p, const char* end, char c) {
   return hit ? static_cast<const char*>(hit) : end;
 }
 
+// As Find, for what is usually a few bytes away.
+const char* FindShort(const char* p, const char* end, char c) {
+  const char* stop = end - p > 32 ? p + 32 : end;
+  for (; p < stop; ++p)
+    if (*p == c) return p;
+  return Find(p, end, c);
+}
+
 // The first occurrence of "</name>" in [p, end), or end.
 const char* FindEndTag(const char* p, const char* end, const char* name, uint32_t length) {
   for (const char* q = Find(p, end, '<'); q < end; q = Find(q + 1, end, '<')) {
@@ -99,12 +107,20 @@ bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
     value_.Set("");
     return false;
   }
+  // Values are short: one pass copies them up to an "&" or a zero byte.
+  uint32_t w = 0;
+  while (w < n && p[w] != '&' && p[w] != 0) {
+    out[w] = p[w];
+    ++w;
+  }
+  uint32_t i = w;
   // A value ends at a zero byte.
   uint32_t limit = n;
-  if (const void* zero = std::memchr(p, 0, n)) limit = uint32_t(static_cast<const char*>(zero) - p);
-  uint32_t w = 0;
   bool bad = false;
-  for (uint32_t i = 0; i < limit;) {
+  if (i < n) {
+    if (const void* zero = std::memchr(p + i, 0, n - i)) limit = uint32_t(static_cast<const char*>(zero) - p);
+  }
+  while (i < limit) {
     // The characters up to the next "&" are copied as they stand.
     const char* amp = static_cast<const char*>(std::memchr(p + i, '&', limit - i));
     const uint32_t run = amp ? uint32_t(amp - (p + i)) : limit - i;
@@ -241,15 +257,17 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
       p = next;
       continue;
     }
-    const char* close = Find(p, end, '>');
+    // The name first: a ">" right behind it is the tag's end ('>' is no name
+    // character), otherwise the first ">" is searched for.
+    bool isEnd = p + 1 < end && p[1] == '/';
+    const char* name = p + (isEnd ? 2 : 1);
+    const char* nameEnd = name;
+    while (nameEnd < end && IsNameChar(*nameEnd)) ++nameEnd;
+    const char* close = nameEnd < end && *nameEnd == '>' ? nameEnd : Find(p + 1, end, '>');
     if (close == end) {
       Problem(p, end, 371);
       break;
     }
-    bool isEnd = p + 1 < close && p[1] == '/';
-    const char* name = p + (isEnd ? 2 : 1);
-    const char* nameEnd = name;
-    while (nameEnd < close && IsNameChar(*nameEnd)) ++nameEnd;
     if (nameEnd == name || (nameEnd != close && !IsSpace(*nameEnd))) {
       Problem(p, close + 1, 371);
       p = close + 1;
@@ -303,7 +321,7 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
     if (valueEnd == end) Problem(name - 1, name + nameLength, id);
     next = valueEnd == end ? end : valueEnd + 3 + nameLength;
   } else {
-    valueEnd = next = Find(p, end, '<');
+    valueEnd = next = FindShort(p, end, '<');
   }
   const char* v = p;
   const char* ve = valueEnd;

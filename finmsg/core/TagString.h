@@ -18,11 +18,15 @@ class TagString : public FmObject {
 public:
   static constexpr uint32_t kMaxLength = 4000000;
 
-  TagString();
-  explicit TagString(const char* text);
+  TagString() : text_(sharedEmpty_) {}
+  explicit TagString(const char* text) {
+    if (text) Set(text);
+  }
   TagString(const TagString& other);
   TagString& operator=(const TagString& other);
-  ~TagString();
+  ~TagString() {
+    if (text_ && text_ != sharedEmpty_) FmFree(text_);
+  }
 
   // Releases the storage; the string is then unallocated.
   void Free();
@@ -58,7 +62,11 @@ public:
   static uint16_t Concat(TagString& result, const TagString& left, const TagString& right);
 
 private:
-  bool IsShared() const;
+  bool IsShared() const { return text_ == sharedEmpty_; }
+
+  // The storage every empty string shares until something is written into
+  // it; it is never written and never freed.
+  static char sharedEmpty_[1];
 
   char* text_ = nullptr;
   uint32_t capacity_ = 0;
