@@ -107,12 +107,24 @@ bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
     value_.Set("");
     return false;
   }
-  // Values are short: one pass copies them up to an "&" or a zero byte.
-  uint32_t w = 0;
-  while (w < n && p[w] != '&' && p[w] != 0) {
-    out[w] = p[w];
-    ++w;
+  // Most values hold neither an "&" nor a zero byte: they are copied as
+  // they stand, without their white space.
+  const char* scan = p;
+  const char* const stop = p + n;
+  while (scan < stop && *scan != '&' && *scan != 0) ++scan;
+  if (scan == stop) {
+    const char* last = stop;
+    while (last > p && IsSpace(last[-1])) --last;
+    const char* first = p;
+    while (trimLeading && first < last && IsSpace(*first)) ++first;
+    const uint32_t length = uint32_t(last - first);
+    std::memcpy(out, first, length);
+    out[length] = 0;
+    value_.ReleaseBuffer(length);
+    return true;
   }
+  uint32_t w = uint32_t(scan - p);
+  std::memcpy(out, p, w);
   uint32_t i = w;
   // A value ends at a zero byte.
   uint32_t limit = n;
@@ -298,11 +310,14 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
   const TagPair* pair = dictionary_.FindName(name, nameLength);
   uint32_t id = pair ? pair->id : 371;
   uint8_t content = pair ? pair->content : uint8_t(kContentUnknown);
-  // The tag text, terminated: on the stack, in a string only when it is long.
+  // The tag text, terminated: the dictionary's own for a known tag (it matched
+  // byte for byte), else on the stack, in a string only when it is long.
   char shortText[64];
   TagString longText(nullptr);
   const char* tagText = "";
-  if (nameLength < sizeof shortText) {
+  if (pair && pair->name) {
+    tagText = pair->name;
+  } else if (nameLength < sizeof shortText) {
     std::memcpy(shortText, name, nameLength);
     shortText[nameLength] = 0;
     tagText = shortText;

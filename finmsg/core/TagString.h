@@ -57,6 +57,16 @@ public:
   // Terminates behind the last possible character and recounts the length:
   // every character written into the buffer is kept.
   void ReleaseBuffer();
+  // As ReleaseBuffer, for a caller that wrote exactly `length` characters
+  // (no zero byte among them) and a terminator behind them.
+  void ReleaseBuffer(uint32_t length) {
+    if (!text_ || IsShared()) {
+      length_ = 0;
+      return;
+    }
+    text_[capacity_] = 0;
+    length_ = length;
+  }
 
   // result = left followed by right; 1, or 0 (result unchanged) on failure.
   static uint16_t Concat(TagString& result, const TagString& left, const TagString& right);
