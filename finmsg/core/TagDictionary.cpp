@@ -7,9 +7,16 @@
 #include "finmsg/core/FmMemory.h"
 
 namespace {
-// Tag names are short: a plain loop beats a call to memcmp.
+// Tag names are short: four bytes a step beat a call to memcmp.
 bool SameBytes(const char* a, const char* b, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i)
+  uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t x, y;
+    std::memcpy(&x, a + i, 4);
+    std::memcpy(&y, b + i, 4);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
     if (a[i] != b[i]) return false;
   return true;
 }
@@ -55,8 +62,16 @@ TagDictionary::~TagDictionary() {
 }
 
 uint32_t TagDictionary::Hash(const char* name, uint32_t length) {
+  // Four bytes a step, then the rest one by one.
   uint32_t h = 2166136261u ^ length;
-  for (uint32_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
+  uint32_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    uint32_t word;
+    std::memcpy(&word, name + i, 4);
+    h = (h ^ word) * 16777619u;
+    h ^= h >> 13;
+  }
+  for (; i < length; ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
   return h ^ (h >> 15);
 }
 

@@ -208,6 +208,31 @@ TEST_F(DateTimeTest, CopyEqualsTheBinaryTrip) {
   }
 }
 
+// The all-digit forms read as the same text with a trailing blank does, which
+// takes the general way: fields, kept text and diagnostics alike.
+TEST_F(DateTimeTest, DigitFormsReadAsTheGeneralWay) {
+  const char* texts[] = {"19981231", "20000229", "19980229", "19981301", "00000000",
+                         "19981231235960", "19981231240000", "19981231120061", "1998123112000", "199812311200001"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    DiagnosticLog::Instance().Clear();
+    DateTime fast;
+    fast.Parse(text);
+    const uint32_t fastLogged = DiagnosticLog::Instance().Count();
+    DiagnosticLog::Instance().Clear();
+    DateTime general;
+    general.Parse((std::string(text) + " ").c_str());
+    EXPECT_EQ(fastLogged, DiagnosticLog::Instance().Count());
+    uint8_t a[19] = {}, b[19] = {};
+    uint16_t size = 0;
+    fast.ToBinary(a, &size);
+    general.ToBinary(b, &size);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    EXPECT_EQ(TextOf(fast), TextOf(general));
+    EXPECT_EQ(fast.UnparsedText() != nullptr, general.UnparsedText() != nullptr);
+  }
+}
+
 TEST_F(DateTimeTest, OlderBinaryVersions) {
   const uint8_t v2[17] = {2, 0, 0xD0, 0x07, 6, 15, 13, 45, 30, 7, 0xFB, 0xFF, 'E', 'S', 'T', 0, 0};
   DateTime d;
