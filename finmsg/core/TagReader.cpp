@@ -2,16 +2,31 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "finmsg/core/DiagnosticLog.h"
 
 namespace {
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+// Character classes, one table look-up a character.
+enum : uint8_t { kSpace = 1, kName = 2, kValueStop = 4 };
 
-bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '_' || c == '-';
-}
+struct CharClasses {
+  uint8_t of[256] = {};
+  constexpr CharClasses() {
+    for (int c : {' ', '\t', '\r', '\n', '\f', '\v'}) of[c] |= kSpace;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] |= kName;
+    for (int c = 'a'; c <= 'z'; ++c) of[c] |= kName;
+    for (int c = '0'; c <= '9'; ++c) of[c] |= kName;
+    for (int c : {'.', '_', '-'}) of[c] |= kName;
+    of[0] |= kValueStop;
+    of[int('&')] |= kValueStop;
+  }
+};
+constexpr CharClasses kClasses;
+
+bool Is(char c, uint8_t kind) { return (kClasses.of[static_cast<unsigned char>(c)] & kind) != 0; }
+bool IsSpace(char c) { return Is(c, kSpace); }
+bool IsNameChar(char c) { return Is(c, kName); }
 
 const char* Find(const char* p, const char* end, char c) {
   const void* hit = p < end ? std::memchr(p, c, size_t(end - p)) : nullptr;
@@ -111,7 +126,7 @@ bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
   // they stand, without their white space.
   const char* scan = p;
   const char* const stop = p + n;
-  while (scan < stop && *scan != '&' && *scan != 0) ++scan;
+  while (scan < stop && !Is(*scan, kValueStop)) ++scan;
   if (scan == stop) {
     const char* last = stop;
     while (last > p && IsSpace(last[-1])) --last;
@@ -340,7 +355,9 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
   }
   const char* v = p;
   const char* ve = valueEnd;
-  while (ve > v && IsSpace(ve[-1])) --ve;
+  // A known leaf's value is trimmed as it is decoded.
+  if (content != kContentLeaf)
+    while (ve > v && IsSpace(ve[-1])) --ve;
   if (content == kContentUnknown && ve > v) content = kContentLeaf;
 
   bool skipping = frames_[depth_ - 1].element == nullptr;
