@@ -8,7 +8,7 @@
 
 namespace {
 // Character classes, one table look-up a character.
-enum : uint8_t { kSpace = 1, kName = 2, kValueStop = 4 };
+enum : uint8_t { kSpace = 1, kName = 2, kValueStop = 4, kTagOpen = 8 };
 
 struct CharClasses {
   uint8_t of[256] = {};
@@ -20,6 +20,7 @@ struct CharClasses {
     for (int c : {'.', '_', '-'}) of[c] |= kName;
     of[0] |= kValueStop;
     of[int('&')] |= kValueStop;
+    of[int('<')] |= kTagOpen;
   }
 };
 constexpr CharClasses kClasses;
@@ -116,7 +117,7 @@ void TagReader::PushSkip(uint32_t id, const char* name, uint32_t nameLength) {
   }
 }
 
-bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
+bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading, bool plain) {
   char* out = n <= TagString::kMaxLength ? value_.GetBuffer(n + 1) : nullptr;
   if (!out) {
     value_.Set("");
@@ -124,8 +125,8 @@ bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
   }
   // Most values hold neither an "&" nor a zero byte: they are copied as
   // they stand, without their white space.
-  const char* scan = p;
   const char* const stop = p + n;
+  const char* scan = plain ? stop : p;
   while (scan < stop && !Is(*scan, kValueStop)) ++scan;
   if (scan == stop) {
     const char* last = stop;
@@ -346,10 +347,18 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
 
   const char* valueEnd;
   const char* next;
+  bool plain = false;
   if (content == kContentText) {
     valueEnd = FindEndTag(p, end, name, nameLength);
     if (valueEnd == end) Problem(name - 1, name + nameLength, id);
     next = valueEnd == end ? end : valueEnd + 3 + nameLength;
+  } else if (content == kContentLeaf) {
+    // A known leaf's value: one pass finds its end and whether it needs
+    // decoding.
+    const char* q = p;
+    while (q < end && !Is(*q, kTagOpen | kValueStop)) ++q;
+    plain = q == end || *q == '<';
+    valueEnd = next = plain ? q : FindShort(q, end, '<');
   } else {
     valueEnd = next = FindShort(p, end, '<');
   }
@@ -364,7 +373,7 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
   if (content == kContentLeaf || content == kContentText) {
     p = next;
     if (skipping) return;
-    if (!Decode(v, uint32_t(valueEnd - v), content != kContentText)) {
+    if (!Decode(v, uint32_t(valueEnd - v), content != kContentText, plain)) {
       // Too long to hold (or no memory for it): the leaf is not handed on.
       char what[80];
       std::snprintf(what, sizeof what, "%.40s: value of %lu bytes dropped", tagText,

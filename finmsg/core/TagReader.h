@@ -80,8 +80,9 @@ private:
   void Problem(const char* at, const char* end, uint32_t id);
   // Decodes n bytes of a value into value_, up to a zero byte, without
   // trailing (and unless told otherwise leading) white space; false (value_
-  // empty) when the value cannot be held.
-  bool Decode(const char* p, uint32_t n, bool trimLeading);
+  // empty) when the value cannot be held. plain: the caller found neither
+  // an "&" nor a zero byte in it.
+  bool Decode(const char* p, uint32_t n, bool trimLeading, bool plain = false);
 
   const TagDictionary& dictionary_;
   // One frame more than the elements may take, so that an aggregate refused
