@@ -7,20 +7,6 @@
 #include "finmsg/core/FmMemory.h"
 
 namespace {
-// Tag names are short: four bytes a step beat a call to memcmp.
-bool SameBytes(const char* a, const char* b, uint32_t n) {
-  uint32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint32_t x, y;
-    std::memcpy(&x, a + i, 4);
-    std::memcpy(&y, b + i, 4);
-    if (x != y) return false;
-  }
-  for (; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 struct NamedEntity {
   const char* name;
   char ch;
@@ -112,7 +98,7 @@ const TagPair* TagDictionary::FindName(const char* name, uint32_t length) const 
   if (hash_) {
     for (uint32_t slot = Hash(name, length) & hashMask_; hash_[slot]; slot = (slot + 1) & hashMask_) {
       const IndexEntry& e = index_[hash_[slot] - 1];
-      if (e.length == length && SameBytes(e.pair->name, name, length)) return e.pair;
+      if (e.length == length && SameTagBytes(e.pair->name, name, length)) return e.pair;
     }
     return nullptr;
   }

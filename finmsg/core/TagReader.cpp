@@ -322,8 +322,21 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
   return dropped_ ? kReadValueDropped : problems_ ? 1 : 0;
 }
 
-void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& p, const char* end) {
+const TagPair* TagReader::FindStartTag(const char* name, uint32_t nameLength) {
+  Successor& guess = successors_[lastStart_ & 255];
+  if (guess.pair && guess.after == lastStart_ && guess.length == nameLength &&
+      SameTagBytes(guess.pair->name, name, nameLength)) {
+    lastStart_ = guess.pair->id;
+    return guess.pair;
+  }
   const TagPair* pair = dictionary_.FindName(name, nameLength);
+  if (pair && pair->name) guess = Successor{lastStart_, pair, nameLength};
+  lastStart_ = pair ? pair->id : 371;
+  return pair;
+}
+
+void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& p, const char* end) {
+  const TagPair* pair = FindStartTag(name, nameLength);
   uint32_t id = pair ? pair->id : 371;
   uint8_t content = pair ? pair->content : uint8_t(kContentUnknown);
   // The tag text, terminated: the dictionary's own for a known tag (it matched
