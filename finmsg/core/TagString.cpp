@@ -79,7 +79,7 @@ uint16_t TagString::Equals(const char* text) const {
   return std::strcmp(text_, text) == 0;
 }
 
-char* TagString::GetBuffer(uint32_t n) { return Reserve(n) ? text_ : nullptr; }
+char* TagString::GrowBuffer(uint32_t n) { return Reserve(n) ? text_ : nullptr; }
 
 void TagString::ReleaseBuffer() {
   length_ = 0;

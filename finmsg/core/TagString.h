@@ -53,7 +53,7 @@ public:
   uint16_t Equals(const char* text) const;
   // Room for writing up to n - 1 characters and a terminator directly; null
   // when the room cannot be had. Finish with ReleaseBuffer.
-  char* GetBuffer(uint32_t n);
+  char* GetBuffer(uint32_t n) { return text_ && !IsShared() && capacity_ >= n ? text_ : GrowBuffer(n); }
   // Terminates behind the last possible character and recounts the length:
   // every character written into the buffer is kept.
   void ReleaseBuffer();
@@ -73,6 +73,8 @@ public:
 
 private:
   bool IsShared() const { return text_ == sharedEmpty_; }
+  // GetBuffer when the string must grow (or get storage of its own).
+  char* GrowBuffer(uint32_t n);
 
   // The storage every empty string shares until something is written into
   // it; it is never written and never freed.
