@@ -186,16 +186,19 @@ void DateTimeValue::CopyFrom(const DateTimeValue& other) {
     const char* from = other.zone.Text();
     for (size_t i = 0; i < 5 && from[i]; ++i) z[i] = from[i];
   }
-  zone.Set(std::strcmp(z, kZonePlaceholder) == 0 ? "" : z);
-  unparsed_.Set("");
+  if (!z[0] || std::strcmp(z, kZonePlaceholder) == 0)
+    zone.SetEmpty();
+  else
+    zone.Set(z);
+  unparsed_.SetEmpty();
   if (const char* kept = other.UnparsedText()) KeepUnparsed(kept);
 }
 
 void DateTimeValue::Clear() {
   year = month = day = hour = minute = second = millisecond = 0;
   gmtOffset = 0;
-  zone.Set("");
-  unparsed_.Set("");
+  zone.SetEmpty();
+  unparsed_.SetEmpty();
 }
 
 void DateTimeValue::KeepUnparsed(const char* text) {

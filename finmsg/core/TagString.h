@@ -42,6 +42,8 @@ public:
   // unchanged). The text may point into this string.
   uint16_t Set(const char* text);
   uint16_t AssignText(const char* text) { return Set(text); }
+  // Set(""), without a call while the string is already the shared empty one.
+  uint16_t SetEmpty() { return IsShared() ? 1 : Set(""); }
   uint16_t Assign(const TagString& other) { return Set(other.text_); }
   // Ensures room for n characters: 1 when storage exists afterwards; 0 when
   // growing failed (contents kept) or nothing could be allocated.
