@@ -129,8 +129,10 @@ uint16_t BoundedEnumToText(uint16_t index, TagString& out, uint16_t first, uint1
 uint16_t BoundedEnumFromText(const TagString& in, uint16_t& out, uint16_t first, uint16_t last,
                              const char* const* table) {
   if (table && in.Text()) {
+    const char lead = Lower(in.Text()[0]);
     for (uint32_t i = first; i <= last; ++i) {
-      if (EqualNoCase(in.Text(), table[i])) {
+      // Most names differ at their first character.
+      if (table[i] && Lower(table[i][0]) == lead && EqualNoCase(in.Text(), table[i])) {
         out = uint16_t(i);
         return 1;
       }

@@ -171,18 +171,34 @@ DateTimeValue& DateTimeValue::operator=(const DateTimeValue& other) {
 }
 
 void DateTimeValue::CopyFrom(const DateTimeValue& other) {
-  uint8_t scratch[30] = {};
-  uint16_t size = 0;
-  other.ToBinary(scratch, &size);
-  FromBinary(scratch, size);
+  // What a trip through the binary form leaves, without the trip: the byte
+  // fields cut to a byte, five characters of the zone.
+  year = other.year;
+  month = uint8_t(other.month);
+  day = uint8_t(other.day);
+  hour = uint8_t(other.hour);
+  minute = uint8_t(other.minute);
+  second = uint8_t(other.second);
+  millisecond = other.millisecond;
+  gmtOffset = other.gmtOffset;
+  char z[6] = {};
+  if (other.zone.Length()) {
+    const char* from = other.zone.Text();
+    for (size_t i = 0; i < 5 && from[i]; ++i) z[i] = from[i];
+  }
+  if (!z[0] || std::strcmp(z, kZonePlaceholder) == 0)
+    zone.SetEmpty();
+  else
+    zone.Set(z);
+  unparsed_.SetEmpty();
   if (const char* kept = other.UnparsedText()) KeepUnparsed(kept);
 }
 
 void DateTimeValue::Clear() {
   year = month = day = hour = minute = second = millisecond = 0;
   gmtOffset = 0;
-  zone.Set("");
-  unparsed_.Set("");
+  zone.SetEmpty();
+  unparsed_.SetEmpty();
 }
 
 void DateTimeValue::KeepUnparsed(const char* text) {
@@ -364,8 +380,40 @@ uint16_t TimeOfDay::Text(TagString& out) const {
   return pieces.To(out);
 }
 
+namespace {
+// The number of the `count` digits at text; -1 when one is not a digit.
+long Digits(const char* text, int count) {
+  long value = 0;
+  for (int i = 0; i < count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+}  // namespace
+
 void DateTime::Parse(const char* text) {
   Clear();
+  // The common forms, YYYYMMDD and YYYYMMDDHHMMSS, read directly when they
+  // hold a valid value; everything else (and a value out of range, which is
+  // logged and kept) takes the general way below.
+  if (text) {
+    const long date = Digits(text, 8);
+    const bool plain = date >= 0 && text[8] == 0;
+    const long time = date >= 0 && !plain ? Digits(text + 8, 6) : -1;
+    if (plain || (time >= 0 && text[14] == 0)) {
+      year = uint16_t(date / 10000);
+      month = uint16_t(date / 100 % 100);
+      day = uint16_t(date % 100);
+      if (time >= 0) {
+        hour = uint16_t(time / 10000);
+        minute = uint16_t(time / 100 % 100);
+        second = uint16_t(time % 100);
+      }
+      if (IsValidDate() && IsValidTime()) return;
+      Clear();
+    }
+  }
   if (!text) {
     DiagnosticLog::Instance().Add(kDiagMissingText, kMissingText, "", 371, nullptr);
     return;

@@ -66,6 +66,16 @@ uint16_t Element::MarkPresent(uint32_t id) {
   return 1;
 }
 
+uint16_t Element::MarkPresentAt(uint32_t id, int position, const uint32_t* own, uint16_t ownCount) {
+  const uint32_t* ids = nullptr;
+  uint16_t count = 0;
+  if (position < 0 || position >= 96 || position >= ownCount || !AllChildIds(&ids, &count) || ids != own ||
+      count != ownCount)
+    return MarkPresent(id);
+  masks_[position / 32] |= uint32_t(1) << (position % 32);
+  return 1;
+}
+
 uint16_t Element::ClearPresent(uint32_t id) {
   int p = PositionOf(id);
   if (p < 0) return 0;

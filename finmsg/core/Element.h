@@ -84,6 +84,10 @@ public:
   virtual uint16_t ExactlyOnePresent() const;
 
   uint16_t MarkPresent(uint32_t id);
+  // MarkPresent for a class whose own ALL list (own, ownCount) holds id
+  // first at `position`: while the element hands out that list the bit is
+  // set without searching it; otherwise MarkPresent.
+  uint16_t MarkPresentAt(uint32_t id, int position, const uint32_t* own, uint16_t ownCount);
   // Clears the bit of id (a container whose child is replaced): 1, or 0
   // when id is not in the ALL list.
   uint16_t ClearPresent(uint32_t id);

@@ -48,8 +48,16 @@ TagDictionary::~TagDictionary() {
 }
 
 uint32_t TagDictionary::Hash(const char* name, uint32_t length) {
+  // Four bytes a step, then the rest one by one.
   uint32_t h = 2166136261u ^ length;
-  for (uint32_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
+  uint32_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    uint32_t word;
+    std::memcpy(&word, name + i, 4);
+    h = (h ^ word) * 16777619u;
+    h ^= h >> 13;
+  }
+  for (; i < length; ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
   return h ^ (h >> 15);
 }
 
@@ -90,7 +98,7 @@ const TagPair* TagDictionary::FindName(const char* name, uint32_t length) const 
   if (hash_) {
     for (uint32_t slot = Hash(name, length) & hashMask_; hash_[slot]; slot = (slot + 1) & hashMask_) {
       const IndexEntry& e = index_[hash_[slot] - 1];
-      if (e.length == length && std::memcmp(e.pair->name, name, length) == 0) return e.pair;
+      if (e.length == length && SameTagBytes(e.pair->name, name, length)) return e.pair;
     }
     return nullptr;
   }

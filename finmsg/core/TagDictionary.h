@@ -9,6 +9,7 @@
 // Ids 1-374 and 659-665 carry names of the library's own that the OFX DTD
 // does not know (the "X." and "INTX." names).
 #include <cstdint>
+#include <cstring>
 
 // What follows a start tag, as the OFX DTD declares it.
 enum TagContent : uint8_t {
@@ -26,6 +27,21 @@ struct TagPair {
 
 extern const TagPair kTagTable[];
 extern const uint16_t kTagTableCount;
+
+// The `n` bytes at a and b are the same. Tag names are short: four bytes a
+// step beat a call to memcmp.
+inline bool SameTagBytes(const char* a, const char* b, uint32_t n) {
+  uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t x, y;
+    std::memcpy(&x, a + i, 4);
+    std::memcpy(&y, b + i, 4);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 class TagDictionary {
 public:

@@ -2,20 +2,44 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "finmsg/core/DiagnosticLog.h"
 
 namespace {
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+// Character classes, one table look-up a character.
+enum : uint8_t { kSpace = 1, kName = 2, kValueStop = 4, kTagOpen = 8 };
 
-bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '_' || c == '-';
-}
+struct CharClasses {
+  uint8_t of[256] = {};
+  constexpr CharClasses() {
+    for (int c : {' ', '\t', '\r', '\n', '\f', '\v'}) of[c] |= kSpace;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] |= kName;
+    for (int c = 'a'; c <= 'z'; ++c) of[c] |= kName;
+    for (int c = '0'; c <= '9'; ++c) of[c] |= kName;
+    for (int c : {'.', '_', '-'}) of[c] |= kName;
+    of[0] |= kValueStop;
+    of[int('&')] |= kValueStop;
+    of[int('<')] |= kTagOpen;
+  }
+};
+constexpr CharClasses kClasses;
+
+bool Is(char c, uint8_t kind) { return (kClasses.of[static_cast<unsigned char>(c)] & kind) != 0; }
+bool IsSpace(char c) { return Is(c, kSpace); }
+bool IsNameChar(char c) { return Is(c, kName); }
 
 const char* Find(const char* p, const char* end, char c) {
   const void* hit = p < end ? std::memchr(p, c, size_t(end - p)) : nullptr;
   return hit ? static_cast<const char*>(hit) : end;
+}
+
+// As Find, for what is usually a few bytes away.
+const char* FindShort(const char* p, const char* end, char c) {
+  const char* stop = end - p > 32 ? p + 32 : end;
+  for (; p < stop; ++p)
+    if (*p == c) return p;
+  return Find(p, end, c);
 }
 
 // The first occurrence of "</name>" in [p, end), or end.
@@ -93,18 +117,38 @@ void TagReader::PushSkip(uint32_t id, const char* name, uint32_t nameLength) {
   }
 }
 
-bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading) {
+bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading, bool plain) {
   char* out = n <= TagString::kMaxLength ? value_.GetBuffer(n + 1) : nullptr;
   if (!out) {
     value_.Set("");
     return false;
   }
+  // Most values hold neither an "&" nor a zero byte: they are copied as
+  // they stand, without their white space.
+  const char* const stop = p + n;
+  const char* scan = plain ? stop : p;
+  while (scan < stop && !Is(*scan, kValueStop)) ++scan;
+  if (scan == stop) {
+    const char* last = stop;
+    while (last > p && IsSpace(last[-1])) --last;
+    const char* first = p;
+    while (trimLeading && first < last && IsSpace(*first)) ++first;
+    const uint32_t length = uint32_t(last - first);
+    std::memcpy(out, first, length);
+    out[length] = 0;
+    value_.ReleaseBuffer(length);
+    return true;
+  }
+  uint32_t w = uint32_t(scan - p);
+  std::memcpy(out, p, w);
+  uint32_t i = w;
   // A value ends at a zero byte.
   uint32_t limit = n;
-  if (const void* zero = std::memchr(p, 0, n)) limit = uint32_t(static_cast<const char*>(zero) - p);
-  uint32_t w = 0;
   bool bad = false;
-  for (uint32_t i = 0; i < limit;) {
+  if (i < n) {
+    if (const void* zero = std::memchr(p + i, 0, n - i)) limit = uint32_t(static_cast<const char*>(zero) - p);
+  }
+  while (i < limit) {
     // The characters up to the next "&" are copied as they stand.
     const char* amp = static_cast<const char*>(std::memchr(p + i, '&', limit - i));
     const uint32_t run = amp ? uint32_t(amp - (p + i)) : limit - i;
@@ -241,15 +285,17 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
       p = next;
       continue;
     }
-    const char* close = Find(p, end, '>');
+    // The name first: a ">" right behind it is the tag's end ('>' is no name
+    // character), otherwise the first ">" is searched for.
+    bool isEnd = p + 1 < end && p[1] == '/';
+    const char* name = p + (isEnd ? 2 : 1);
+    const char* nameEnd = name;
+    while (nameEnd < end && IsNameChar(*nameEnd)) ++nameEnd;
+    const char* close = nameEnd < end && *nameEnd == '>' ? nameEnd : Find(p + 1, end, '>');
     if (close == end) {
       Problem(p, end, 371);
       break;
     }
-    bool isEnd = p + 1 < close && p[1] == '/';
-    const char* name = p + (isEnd ? 2 : 1);
-    const char* nameEnd = name;
-    while (nameEnd < close && IsNameChar(*nameEnd)) ++nameEnd;
     if (nameEnd == name || (nameEnd != close && !IsSpace(*nameEnd))) {
       Problem(p, close + 1, 371);
       p = close + 1;
@@ -276,15 +322,31 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
   return dropped_ ? kReadValueDropped : problems_ ? 1 : 0;
 }
 
-void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& p, const char* end) {
+const TagPair* TagReader::FindStartTag(const char* name, uint32_t nameLength) {
+  Successor& guess = successors_[lastStart_ & 255];
+  if (guess.pair && guess.after == lastStart_ && guess.length == nameLength &&
+      SameTagBytes(guess.pair->name, name, nameLength)) {
+    lastStart_ = guess.pair->id;
+    return guess.pair;
+  }
   const TagPair* pair = dictionary_.FindName(name, nameLength);
+  if (pair && pair->name) guess = Successor{lastStart_, pair, nameLength};
+  lastStart_ = pair ? pair->id : 371;
+  return pair;
+}
+
+void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& p, const char* end) {
+  const TagPair* pair = FindStartTag(name, nameLength);
   uint32_t id = pair ? pair->id : 371;
   uint8_t content = pair ? pair->content : uint8_t(kContentUnknown);
-  // The tag text, terminated: on the stack, in a string only when it is long.
+  // The tag text, terminated: the dictionary's own for a known tag (it matched
+  // byte for byte), else on the stack, in a string only when it is long.
   char shortText[64];
   TagString longText(nullptr);
   const char* tagText = "";
-  if (nameLength < sizeof shortText) {
+  if (pair && pair->name) {
+    tagText = pair->name;
+  } else if (nameLength < sizeof shortText) {
     std::memcpy(shortText, name, nameLength);
     shortText[nameLength] = 0;
     tagText = shortText;
@@ -298,23 +360,33 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
 
   const char* valueEnd;
   const char* next;
+  bool plain = false;
   if (content == kContentText) {
     valueEnd = FindEndTag(p, end, name, nameLength);
     if (valueEnd == end) Problem(name - 1, name + nameLength, id);
     next = valueEnd == end ? end : valueEnd + 3 + nameLength;
+  } else if (content == kContentLeaf) {
+    // A known leaf's value: one pass finds its end and whether it needs
+    // decoding.
+    const char* q = p;
+    while (q < end && !Is(*q, kTagOpen | kValueStop)) ++q;
+    plain = q == end || *q == '<';
+    valueEnd = next = plain ? q : FindShort(q, end, '<');
   } else {
-    valueEnd = next = Find(p, end, '<');
+    valueEnd = next = FindShort(p, end, '<');
   }
   const char* v = p;
   const char* ve = valueEnd;
-  while (ve > v && IsSpace(ve[-1])) --ve;
+  // A known leaf's value is trimmed as it is decoded.
+  if (content != kContentLeaf)
+    while (ve > v && IsSpace(ve[-1])) --ve;
   if (content == kContentUnknown && ve > v) content = kContentLeaf;
 
   bool skipping = frames_[depth_ - 1].element == nullptr;
   if (content == kContentLeaf || content == kContentText) {
     p = next;
     if (skipping) return;
-    if (!Decode(v, uint32_t(valueEnd - v), content != kContentText)) {
+    if (!Decode(v, uint32_t(valueEnd - v), content != kContentText, plain)) {
       // Too long to hold (or no memory for it): the leaf is not handed on.
       char what[80];
       std::snprintf(what, sizeof what, "%.40s: value of %lu bytes dropped", tagText,

@@ -72,6 +72,10 @@ private:
     TagString name;
   };
 
+  // The dictionary's pair of a start tag, null when unknown. Messages
+  // repeat their tag sequences, so the tag that followed the previous start
+  // tag last time is tried before the dictionary.
+  const TagPair* FindStartTag(const char* name, uint32_t nameLength);
   void HandleStart(const char* name, uint32_t nameLength, const char*& p, const char* end);
   void HandleEnd(const char* name, uint32_t nameLength);
   void PushSkip(uint32_t id, const char* name, uint32_t nameLength);
@@ -80,8 +84,9 @@ private:
   void Problem(const char* at, const char* end, uint32_t id);
   // Decodes n bytes of a value into value_, up to a zero byte, without
   // trailing (and unless told otherwise leading) white space; false (value_
-  // empty) when the value cannot be held.
-  bool Decode(const char* p, uint32_t n, bool trimLeading);
+  // empty) when the value cannot be held. plain: the caller found neither
+  // an "&" nor a zero byte in it.
+  bool Decode(const char* p, uint32_t n, bool trimLeading, bool plain = false);
 
   const TagDictionary& dictionary_;
   // One frame more than the elements may take, so that an aggregate refused
@@ -96,4 +101,11 @@ private:
   bool dropped_ = false;
   TagString value_;
   const TagString* leafValue_ = nullptr;  // &value_ while OnLeaf runs
+  struct Successor {
+    uint32_t after;  // the start tag it followed
+    const TagPair* pair;
+    uint32_t length;  // of its name
+  };
+  Successor successors_[256] = {};
+  uint32_t lastStart_ = 371;
 };

@@ -6,15 +6,9 @@ namespace {
 bool PointsInto(const char* p, const char* block, uint32_t capacity) {
   return block && p >= block && p <= block + capacity;
 }
-
-// The storage every empty string shares until something is written into it;
-// it is never written and never freed.
-char gSharedEmpty[1] = {0};
 }  // namespace
 
-TagString::TagString() : text_(gSharedEmpty) {}
-
-TagString::TagString(const char* text) { Set(text); }
+char TagString::sharedEmpty_[1] = {0};
 
 TagString::TagString(const TagString& other) { Set(other.text_); }
 
@@ -22,10 +16,6 @@ TagString& TagString::operator=(const TagString& other) {
   if (this != &other) Set(other.text_);
   return *this;
 }
-
-TagString::~TagString() { Free(); }
-
-bool TagString::IsShared() const { return text_ == gSharedEmpty; }
 
 void TagString::Free() {
   if (text_ && !IsShared()) FmFree(text_);
@@ -57,7 +47,7 @@ uint16_t TagString::Set(const char* text) {
   if (len > kMaxLength) return 0;
   if (len == 0 && !(text_ && !IsShared())) {
     // An empty text needs no storage of its own.
-    text_ = gSharedEmpty;
+    text_ = sharedEmpty_;
     capacity_ = 0;
     length_ = 0;
     return 1;
@@ -89,7 +79,7 @@ uint16_t TagString::Equals(const char* text) const {
   return std::strcmp(text_, text) == 0;
 }
 
-char* TagString::GetBuffer(uint32_t n) { return Reserve(n) ? text_ : nullptr; }
+char* TagString::GrowBuffer(uint32_t n) { return Reserve(n) ? text_ : nullptr; }
 
 void TagString::ReleaseBuffer() {
   length_ = 0;

@@ -18,11 +18,15 @@ class TagString : public FmObject {
 public:
   static constexpr uint32_t kMaxLength = 4000000;
 
-  TagString();
-  explicit TagString(const char* text);
+  TagString() : text_(sharedEmpty_) {}
+  explicit TagString(const char* text) {
+    if (text) Set(text);
+  }
   TagString(const TagString& other);
   TagString& operator=(const TagString& other);
-  ~TagString();
+  ~TagString() {
+    if (text_ && text_ != sharedEmpty_) FmFree(text_);
+  }
 
   // Releases the storage; the string is then unallocated.
   void Free();
@@ -38,6 +42,8 @@ public:
   // unchanged). The text may point into this string.
   uint16_t Set(const char* text);
   uint16_t AssignText(const char* text) { return Set(text); }
+  // Set(""), without a call while the string is already the shared empty one.
+  uint16_t SetEmpty() { return IsShared() ? 1 : Set(""); }
   uint16_t Assign(const TagString& other) { return Set(other.text_); }
   // Ensures room for n characters: 1 when storage exists afterwards; 0 when
   // growing failed (contents kept) or nothing could be allocated.
@@ -49,16 +55,32 @@ public:
   uint16_t Equals(const char* text) const;
   // Room for writing up to n - 1 characters and a terminator directly; null
   // when the room cannot be had. Finish with ReleaseBuffer.
-  char* GetBuffer(uint32_t n);
+  char* GetBuffer(uint32_t n) { return text_ && !IsShared() && capacity_ >= n ? text_ : GrowBuffer(n); }
   // Terminates behind the last possible character and recounts the length:
   // every character written into the buffer is kept.
   void ReleaseBuffer();
+  // As ReleaseBuffer, for a caller that wrote exactly `length` characters
+  // (no zero byte among them) and a terminator behind them.
+  void ReleaseBuffer(uint32_t length) {
+    if (!text_ || IsShared()) {
+      length_ = 0;
+      return;
+    }
+    text_[capacity_] = 0;
+    length_ = length;
+  }
 
   // result = left followed by right; 1, or 0 (result unchanged) on failure.
   static uint16_t Concat(TagString& result, const TagString& left, const TagString& right);
 
 private:
-  bool IsShared() const;
+  bool IsShared() const { return text_ == sharedEmpty_; }
+  // GetBuffer when the string must grow (or get storage of its own).
+  char* GrowBuffer(uint32_t n);
+
+  // The storage every empty string shares until something is written into
+  // it; it is never written and never freed.
+  static char sharedEmpty_[1];
 
   char* text_ = nullptr;
   uint32_t capacity_ = 0;

@@ -34,7 +34,7 @@ uint16_t BankAcctInfo::SetBankAcctFrom(Element* child) {
 }
 uint16_t BankAcctInfo::SetSupTxDl(uint16_t value) {
   supTxDl_ = value;
-  return MarkPresent(970);
+  return MarkPresentAt(970, 1, kAllIds, kAllCount);
 }
 uint16_t BankAcctInfo::SetSupTxDlFromText(const TagString& text) {
   uint16_t value = 0;
@@ -43,7 +43,7 @@ uint16_t BankAcctInfo::SetSupTxDlFromText(const TagString& text) {
 }
 uint16_t BankAcctInfo::SetXferSrc(uint16_t value) {
   xferSrc_ = value;
-  return MarkPresent(1038);
+  return MarkPresentAt(1038, 2, kAllIds, kAllCount);
 }
 uint16_t BankAcctInfo::SetXferSrcFromText(const TagString& text) {
   uint16_t value = 0;
@@ -52,7 +52,7 @@ uint16_t BankAcctInfo::SetXferSrcFromText(const TagString& text) {
 }
 uint16_t BankAcctInfo::SetXferDest(uint16_t value) {
   xferDest_ = value;
-  return MarkPresent(1032);
+  return MarkPresentAt(1032, 3, kAllIds, kAllCount);
 }
 uint16_t BankAcctInfo::SetXferDestFromText(const TagString& text) {
   uint16_t value = 0;
@@ -62,7 +62,7 @@ uint16_t BankAcctInfo::SetXferDestFromText(const TagString& text) {
 uint16_t BankAcctInfo::SetSvcStatus(uint32_t value) {
   if (value >= kServiceStatusNames.count) return 0;
   svcStatus_ = value;
-  return MarkPresent(975);
+  return MarkPresentAt(975, 4, kAllIds, kAllCount);
 }
 uint16_t BankAcctInfo::SetSvcStatusFromText(const TagString& text) {
   uint32_t index = 0;
@@ -171,7 +171,7 @@ uint16_t InvAcctInfo::SetInvAcctFrom(Element* child) {
 uint16_t InvAcctInfo::SetUsProductType(uint32_t value) {
   if (value >= kProductTypeNames.count) return 0;
   usProductType_ = value;
-  return MarkPresent(1012);
+  return MarkPresentAt(1012, 1, kAllIds, kAllCount);
 }
 uint16_t InvAcctInfo::SetUsProductTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -180,7 +180,7 @@ uint16_t InvAcctInfo::SetUsProductTypeFromText(const TagString& text) {
 }
 uint16_t InvAcctInfo::SetChecking(uint16_t value) {
   checking_ = value;
-  return MarkPresent(478);
+  return MarkPresentAt(478, 2, kAllIds, kAllCount);
 }
 uint16_t InvAcctInfo::SetCheckingFromText(const TagString& text) {
   uint16_t value = 0;
@@ -190,7 +190,7 @@ uint16_t InvAcctInfo::SetCheckingFromText(const TagString& text) {
 uint16_t InvAcctInfo::SetSvcStatus(uint32_t value) {
   if (value >= kServiceStatusNames.count) return 0;
   svcStatus_ = value;
-  return MarkPresent(975);
+  return MarkPresentAt(975, 3, kAllIds, kAllCount);
 }
 uint16_t InvAcctInfo::SetSvcStatusFromText(const TagString& text) {
   uint32_t index = 0;
@@ -200,7 +200,7 @@ uint16_t InvAcctInfo::SetSvcStatusFromText(const TagString& text) {
 uint16_t InvAcctInfo::SetInvAcctType(uint32_t value) {
   if (value >= kInvAcctTypeNames.count) return 0;
   invAcctType_ = value;
-  return MarkPresent(669);
+  return MarkPresentAt(669, 4, kAllIds, kAllCount);
 }
 uint16_t InvAcctInfo::SetInvAcctTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -210,7 +210,7 @@ uint16_t InvAcctInfo::SetInvAcctTypeFromText(const TagString& text) {
 uint16_t InvAcctInfo::SetOptionLevel(const TagString& value) {
   if (value.IsAllocated() && !optionLevel_.Assign(value)) return 0;
   if (!value.IsAllocated()) optionLevel_.Set("");
-  return MarkPresent(766);
+  return MarkPresentAt(766, 5, kAllIds, kAllCount);
 }
 int32_t InvAcctInfo::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -306,12 +306,12 @@ uint16_t AcctInfo::RequiredChildIds(const uint32_t** ids, uint16_t* count) const
 uint16_t AcctInfo::SetDesc(const TagString& value) {
   if (value.IsAllocated() && !desc_.Assign(value)) return 0;
   if (!value.IsAllocated()) desc_.Set("");
-  return MarkPresent(533);
+  return MarkPresentAt(533, 0, kAllIds, kAllCount);
 }
 uint16_t AcctInfo::SetPhone(const TagString& value) {
   if (value.IsAllocated() && !phone_.Assign(value)) return 0;
   if (!value.IsAllocated()) phone_.Set("");
-  return MarkPresent(791);
+  return MarkPresentAt(791, 1, kAllIds, kAllCount);
 }
 uint16_t AcctInfo::AddAcctInfos(Element* child) {
   if (!child || !KindIn(child->Kind(), {416, 435, 667})) return 0;
@@ -398,7 +398,7 @@ uint16_t AcctInfoRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) con
 }
 uint16_t AcctInfoRq::SetDtAcctUp(const DateTime& value) {
   dtAcctUp_.Assign(value);
-  return MarkPresent(543);
+  return MarkPresentAt(543, 0, kAllIds, kAllCount);
 }
 uint16_t AcctInfoRq::SetDtAcctUpFromText(const TagString& text) {
   DateTime value;
@@ -450,7 +450,7 @@ uint16_t AcctInfoRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) con
 }
 uint16_t AcctInfoRs::SetDtAcctUp(const DateTime& value) {
   dtAcctUp_.Assign(value);
-  return MarkPresent(543);
+  return MarkPresentAt(543, 0, kAllIds, kAllCount);
 }
 uint16_t AcctInfoRs::SetDtAcctUpFromText(const TagString& text) {
   DateTime value;
@@ -640,7 +640,7 @@ uint16_t AcctRq::SetService(Element* child) {
 uint16_t AcctRq::SetSvc(uint32_t value) {
   if (value >= kServiceKindNames.count) return 0;
   svc_ = value;
-  return MarkPresent(971);
+  return MarkPresentAt(971, 3, kAllIds, kAllCount);
 }
 uint16_t AcctRq::SetSvcFromText(const TagString& text) {
   uint32_t index = 0;
@@ -736,7 +736,7 @@ uint16_t AcctRs::SetService(Element* child) {
 uint16_t AcctRs::SetSvc(uint32_t value) {
   if (value >= kServiceKindNames.count) return 0;
   svc_ = value;
-  return MarkPresent(971);
+  return MarkPresentAt(971, 3, kAllIds, kAllCount);
 }
 uint16_t AcctRs::SetSvcFromText(const TagString& text) {
   uint32_t index = 0;
@@ -746,7 +746,7 @@ uint16_t AcctRs::SetSvcFromText(const TagString& text) {
 uint16_t AcctRs::SetSvcStatus(uint32_t value) {
   if (value >= kServiceStatusNames.count) return 0;
   svcStatus_ = value;
-  return MarkPresent(975);
+  return MarkPresentAt(975, 4, kAllIds, kAllCount);
 }
 uint16_t AcctRs::SetSvcStatusFromText(const TagString& text) {
   uint32_t index = 0;

@@ -20,22 +20,22 @@ uint16_t BankAcctFrom::RequiredChildIds(const uint32_t** ids, uint16_t* count) c
 uint16_t BankAcctFrom::SetBankId(const TagString& value) {
   if (value.IsAllocated() && !bankId_.Assign(value)) return 0;
   if (!value.IsAllocated()) bankId_.Set("");
-  return MarkPresent(418);
+  return MarkPresentAt(418, 0, kAllIds, kAllCount);
 }
 uint16_t BankAcctFrom::SetBranchId(const TagString& value) {
   if (value.IsAllocated() && !branchId_.Assign(value)) return 0;
   if (!value.IsAllocated()) branchId_.Set("");
-  return MarkPresent(436);
+  return MarkPresentAt(436, 1, kAllIds, kAllCount);
 }
 uint16_t BankAcctFrom::SetAcctId(const TagString& value) {
   if (value.IsAllocated() && !acctId_.Assign(value)) return 0;
   if (!value.IsAllocated()) acctId_.Set("");
-  return MarkPresent(376);
+  return MarkPresentAt(376, 2, kAllIds, kAllCount);
 }
 uint16_t BankAcctFrom::SetAcctType(uint32_t value) {
   if (value >= kBankAccountTypeNames.count) return 0;
   acctType_ = value;
-  return MarkPresent(390);
+  return MarkPresentAt(390, 3, kAllIds, kAllCount);
 }
 uint16_t BankAcctFrom::SetAcctTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -45,7 +45,7 @@ uint16_t BankAcctFrom::SetAcctTypeFromText(const TagString& text) {
 uint16_t BankAcctFrom::SetAcctKey(const TagString& value) {
   if (value.IsAllocated() && !acctKey_.Assign(value)) return 0;
   if (!value.IsAllocated()) acctKey_.Set("");
-  return MarkPresent(382);
+  return MarkPresentAt(382, 4, kAllIds, kAllCount);
 }
 int32_t BankAcctFrom::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -121,12 +121,12 @@ uint16_t CcAcctFrom::RequiredChildIds(const uint32_t** ids, uint16_t* count) con
 uint16_t CcAcctFrom::SetAcctId(const TagString& value) {
   if (value.IsAllocated() && !acctId_.Assign(value)) return 0;
   if (!value.IsAllocated()) acctId_.Set("");
-  return MarkPresent(376);
+  return MarkPresentAt(376, 0, kAllIds, kAllCount);
 }
 uint16_t CcAcctFrom::SetAcctKey(const TagString& value) {
   if (value.IsAllocated() && !acctKey_.Assign(value)) return 0;
   if (!value.IsAllocated()) acctKey_.Set("");
-  return MarkPresent(382);
+  return MarkPresentAt(382, 1, kAllIds, kAllCount);
 }
 int32_t CcAcctFrom::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -181,12 +181,12 @@ uint16_t InvAcctFrom::RequiredChildIds(const uint32_t** ids, uint16_t* count) co
 uint16_t InvAcctFrom::SetBrokerId(const TagString& value) {
   if (value.IsAllocated() && !brokerId_.Assign(value)) return 0;
   if (!value.IsAllocated()) brokerId_.Set("");
-  return MarkPresent(437);
+  return MarkPresentAt(437, 0, kAllIds, kAllCount);
 }
 uint16_t InvAcctFrom::SetAcctId(const TagString& value) {
   if (value.IsAllocated() && !acctId_.Assign(value)) return 0;
   if (!value.IsAllocated()) acctId_.Set("");
-  return MarkPresent(376);
+  return MarkPresentAt(376, 1, kAllIds, kAllCount);
 }
 int32_t InvAcctFrom::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);

@@ -19,7 +19,7 @@ uint16_t BillPayMsgSetV1::RequiredChildIds(const uint32_t** ids, uint16_t* count
 }
 uint16_t BillPayMsgSetV1::SetDaysWith(uint16_t value) {
   daysWith_ = value;
-  return MarkPresent(525);
+  return MarkPresentAt(525, 1, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetDaysWithFromText(const TagString& text) {
   uint16_t value = 0;
@@ -28,7 +28,7 @@ uint16_t BillPayMsgSetV1::SetDaysWithFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetDfltDaysToPay(uint16_t value) {
   dfltDaysToPay_ = value;
-  return MarkPresent(534);
+  return MarkPresentAt(534, 2, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetDfltDaysToPayFromText(const TagString& text) {
   uint16_t value = 0;
@@ -37,7 +37,7 @@ uint16_t BillPayMsgSetV1::SetDfltDaysToPayFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetXferDaysWith(uint16_t value) {
   xferDaysWith_ = value;
-  return MarkPresent(1031);
+  return MarkPresentAt(1031, 3, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetXferDaysWithFromText(const TagString& text) {
   uint16_t value = 0;
@@ -46,7 +46,7 @@ uint16_t BillPayMsgSetV1::SetXferDaysWithFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetXferDfltDaysToPay(uint16_t value) {
   xferDfltDaysToPay_ = value;
-  return MarkPresent(1033);
+  return MarkPresentAt(1033, 4, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetXferDfltDaysToPayFromText(const TagString& text) {
   uint16_t value = 0;
@@ -57,7 +57,7 @@ uint16_t BillPayMsgSetV1::SetProcDaysOff(uint16_t index, uint16_t value) {
   if (index > procDaysOff_.Count() || index >= 7) return 0;
   if (value >= kDayOfWeekNames.count) return 0;
   if (!procDaysOff_.SetValue(index, value)) return 0;
-  return MarkPresent(834);
+  return MarkPresentAt(834, 5, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetProcDaysOffFromText(const TagString& text) {
   uint32_t index = 0;
@@ -66,7 +66,7 @@ uint16_t BillPayMsgSetV1::SetProcDaysOffFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetProcEndTm(const TimeOfDay& value) {
   procEndTm_.Assign(value);
-  return MarkPresent(835);
+  return MarkPresentAt(835, 6, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetProcEndTmFromText(const TagString& text) {
   TimeOfDay value;
@@ -75,7 +75,7 @@ uint16_t BillPayMsgSetV1::SetProcEndTmFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetModelWnd(uint16_t value) {
   modelWnd_ = value;
-  return MarkPresent(736);
+  return MarkPresentAt(736, 7, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetModelWndFromText(const TagString& text) {
   uint16_t value = 0;
@@ -84,7 +84,7 @@ uint16_t BillPayMsgSetV1::SetModelWndFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetPostProcWnd(uint16_t value) {
   postProcWnd_ = value;
-  return MarkPresent(831);
+  return MarkPresentAt(831, 8, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetPostProcWndFromText(const TagString& text) {
   uint16_t value = 0;
@@ -93,7 +93,7 @@ uint16_t BillPayMsgSetV1::SetPostProcWndFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetStsViaMods(uint16_t value) {
   stsViaMods_ = value;
-  return MarkPresent(963);
+  return MarkPresentAt(963, 9, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetStsViaModsFromText(const TagString& text) {
   uint16_t value = 0;
@@ -102,7 +102,7 @@ uint16_t BillPayMsgSetV1::SetStsViaModsFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetPmtByAddr(uint16_t value) {
   pmtByAddr_ = value;
-  return MarkPresent(797);
+  return MarkPresentAt(797, 10, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetPmtByAddrFromText(const TagString& text) {
   uint16_t value = 0;
@@ -111,7 +111,7 @@ uint16_t BillPayMsgSetV1::SetPmtByAddrFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetPmtByXfer(uint16_t value) {
   pmtByXfer_ = value;
-  return MarkPresent(799);
+  return MarkPresentAt(799, 11, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetPmtByXferFromText(const TagString& text) {
   uint16_t value = 0;
@@ -120,7 +120,7 @@ uint16_t BillPayMsgSetV1::SetPmtByXferFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetPmtByPayeeId(uint16_t value) {
   pmtByPayeeId_ = value;
-  return MarkPresent(798);
+  return MarkPresentAt(798, 12, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetPmtByPayeeIdFromText(const TagString& text) {
   uint16_t value = 0;
@@ -129,7 +129,7 @@ uint16_t BillPayMsgSetV1::SetPmtByPayeeIdFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetCanAddPayee(uint16_t value) {
   canAddPayee_ = value;
-  return MarkPresent(447);
+  return MarkPresentAt(447, 13, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetCanAddPayeeFromText(const TagString& text) {
   uint16_t value = 0;
@@ -138,7 +138,7 @@ uint16_t BillPayMsgSetV1::SetCanAddPayeeFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetHasExtdPmt(uint16_t value) {
   hasExtdPmt_ = value;
-  return MarkPresent(622);
+  return MarkPresentAt(622, 14, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetHasExtdPmtFromText(const TagString& text) {
   uint16_t value = 0;
@@ -147,7 +147,7 @@ uint16_t BillPayMsgSetV1::SetHasExtdPmtFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetCanModPmts(uint16_t value) {
   canModPmts_ = value;
-  return MarkPresent(452);
+  return MarkPresentAt(452, 15, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetCanModPmtsFromText(const TagString& text) {
   uint16_t value = 0;
@@ -156,7 +156,7 @@ uint16_t BillPayMsgSetV1::SetCanModPmtsFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetCanModMdls(uint16_t value) {
   canModMdls_ = value;
-  return MarkPresent(451);
+  return MarkPresentAt(451, 16, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetCanModMdlsFromText(const TagString& text) {
   uint16_t value = 0;
@@ -165,7 +165,7 @@ uint16_t BillPayMsgSetV1::SetCanModMdlsFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetDiffFirstPmt(uint16_t value) {
   diffFirstPmt_ = value;
-  return MarkPresent(535);
+  return MarkPresentAt(535, 17, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetDiffFirstPmtFromText(const TagString& text) {
   uint16_t value = 0;
@@ -174,7 +174,7 @@ uint16_t BillPayMsgSetV1::SetDiffFirstPmtFromText(const TagString& text) {
 }
 uint16_t BillPayMsgSetV1::SetDiffLastPmt(uint16_t value) {
   diffLastPmt_ = value;
-  return MarkPresent(536);
+  return MarkPresentAt(536, 18, kAllIds, kAllCount);
 }
 uint16_t BillPayMsgSetV1::SetDiffLastPmtFromText(const TagString& text) {
   uint16_t value = 0;
@@ -386,7 +386,7 @@ uint16_t BpAcctInfo::SetBankAcctFrom(Element* child) {
 uint16_t BpAcctInfo::SetSvcStatus(uint32_t value) {
   if (value >= kServiceStatusNames.count) return 0;
   svcStatus_ = value;
-  return MarkPresent(975);
+  return MarkPresentAt(975, 1, kAllIds, kAllCount);
 }
 uint16_t BpAcctInfo::SetSvcStatusFromText(const TagString& text) {
   uint32_t index = 0;

@@ -53,7 +53,7 @@ uint16_t InvBuy::SetSecId(Element* child) {
 }
 uint16_t InvBuy::SetUnits(const DecimalAmount& value) {
   units_ = value;
-  return MarkPresent(1003);
+  return MarkPresentAt(1003, 2, kAllIds, kAllCount);
 }
 uint16_t InvBuy::SetUnitsFromText(const TagString& text) {
   DecimalAmount value;
@@ -62,7 +62,7 @@ uint16_t InvBuy::SetUnitsFromText(const TagString& text) {
 }
 uint16_t InvBuy::SetUnitPrice(const DecimalAmount& value) {
   unitPrice_ = value;
-  return MarkPresent(1002);
+  return MarkPresentAt(1002, 3, kAllIds, kAllCount);
 }
 uint16_t InvBuy::SetUnitPriceFromText(const TagString& text) {
   DecimalAmount value;
@@ -71,7 +71,7 @@ uint16_t InvBuy::SetUnitPriceFromText(const TagString& text) {
 }
 uint16_t InvBuy::SetMarkup(const DecimalAmount& value) {
   markup_ = value;
-  return MarkPresent(723);
+  return MarkPresentAt(723, 4, kAllIds, kAllCount);
 }
 uint16_t InvBuy::SetMarkupFromText(const TagString& text) {
   DecimalAmount value;
@@ -80,7 +80,7 @@ uint16_t InvBuy::SetMarkupFromText(const TagString& text) {
 }
 uint16_t InvBuy::SetCommission(const DecimalAmount& value) {
   commission_ = value;
-  return MarkPresent(505);
+  return MarkPresentAt(505, 5, kAllIds, kAllCount);
 }
 uint16_t InvBuy::SetCommissionFromText(const TagString& text) {
   DecimalAmount value;
@@ -89,7 +89,7 @@ uint16_t InvBuy::SetCommissionFromText(const TagString& text) {
 }
 uint16_t InvBuy::SetTaxes(const DecimalAmount& value) {
   taxes_ = value;
-  return MarkPresent(979);
+  return MarkPresentAt(979, 6, kAllIds, kAllCount);
 }
 uint16_t InvBuy::SetTaxesFromText(const TagString& text) {
   DecimalAmount value;
@@ -98,7 +98,7 @@ uint16_t InvBuy::SetTaxesFromText(const TagString& text) {
 }
 uint16_t InvBuy::SetFees(const DecimalAmount& value) {
   fees_ = value;
-  return MarkPresent(599);
+  return MarkPresentAt(599, 7, kAllIds, kAllCount);
 }
 uint16_t InvBuy::SetFeesFromText(const TagString& text) {
   DecimalAmount value;
@@ -107,7 +107,7 @@ uint16_t InvBuy::SetFeesFromText(const TagString& text) {
 }
 uint16_t InvBuy::SetLoad(const DecimalAmount& value) {
   load_ = value;
-  return MarkPresent(710);
+  return MarkPresentAt(710, 8, kAllIds, kAllCount);
 }
 uint16_t InvBuy::SetLoadFromText(const TagString& text) {
   DecimalAmount value;
@@ -116,7 +116,7 @@ uint16_t InvBuy::SetLoadFromText(const TagString& text) {
 }
 uint16_t InvBuy::SetTotal(const DecimalAmount& value) {
   total_ = value;
-  return MarkPresent(988);
+  return MarkPresentAt(988, 9, kAllIds, kAllCount);
 }
 uint16_t InvBuy::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
@@ -148,7 +148,7 @@ uint16_t InvBuy::SetOrigCurrency(Element* child) {
 uint16_t InvBuy::SetSubAcctSec(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctSec_ = value;
-  return MarkPresent(967);
+  return MarkPresentAt(967, 12, kAllIds, kAllCount);
 }
 uint16_t InvBuy::SetSubAcctSecFromText(const TagString& text) {
   uint32_t index = 0;
@@ -158,7 +158,7 @@ uint16_t InvBuy::SetSubAcctSecFromText(const TagString& text) {
 uint16_t InvBuy::SetSubAcctFund(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctFund_ = value;
-  return MarkPresent(966);
+  return MarkPresentAt(966, 13, kAllIds, kAllCount);
 }
 uint16_t InvBuy::SetSubAcctFundFromText(const TagString& text) {
   uint32_t index = 0;
@@ -343,7 +343,7 @@ uint16_t BuyDebt::SetInvBuy(Element* child) {
 }
 uint16_t BuyDebt::SetAccrdInt(const DecimalAmount& value) {
   accrdInt_ = value;
-  return MarkPresent(375);
+  return MarkPresentAt(375, 1, kAllIds, kAllCount);
 }
 uint16_t BuyDebt::SetAccrdIntFromText(const TagString& text) {
   DecimalAmount value;
@@ -440,7 +440,7 @@ uint16_t BuyMf::SetInvBuy(Element* child) {
 uint16_t BuyMf::SetBuyType(uint32_t value) {
   if (value >= kBuyTypeNames.count) return 0;
   buyType_ = value;
-  return MarkPresent(444);
+  return MarkPresentAt(444, 1, kAllIds, kAllCount);
 }
 uint16_t BuyMf::SetBuyTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -450,7 +450,7 @@ uint16_t BuyMf::SetBuyTypeFromText(const TagString& text) {
 uint16_t BuyMf::SetRelFitId(const TagString& value) {
   if (value.IsAllocated() && !relFitId_.Assign(value)) return 0;
   if (!value.IsAllocated()) relFitId_.Set("");
-  return MarkPresent(884);
+  return MarkPresentAt(884, 2, kAllIds, kAllCount);
 }
 int32_t BuyMf::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -549,7 +549,7 @@ uint16_t BuyOpt::SetInvBuy(Element* child) {
 uint16_t BuyOpt::SetOptBuyType(uint32_t value) {
   if (value >= kOptionBuyTypeNames.count) return 0;
   optBuyType_ = value;
-  return MarkPresent(764);
+  return MarkPresentAt(764, 1, kAllIds, kAllCount);
 }
 uint16_t BuyOpt::SetOptBuyTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -558,7 +558,7 @@ uint16_t BuyOpt::SetOptBuyTypeFromText(const TagString& text) {
 }
 uint16_t BuyOpt::SetShPerCtrct(int16_t value) {
   shPerCtrct_ = value;
-  return MarkPresent(916);
+  return MarkPresentAt(916, 2, kAllIds, kAllCount);
 }
 uint16_t BuyOpt::SetShPerCtrctFromText(const TagString& text) {
   int16_t value = 0;
@@ -733,7 +733,7 @@ uint16_t BuyStock::SetInvBuy(Element* child) {
 uint16_t BuyStock::SetBuyType(uint32_t value) {
   if (value >= kBuyTypeNames.count) return 0;
   buyType_ = value;
-  return MarkPresent(444);
+  return MarkPresentAt(444, 1, kAllIds, kAllCount);
 }
 uint16_t BuyStock::SetBuyTypeFromText(const TagString& text) {
   uint32_t index = 0;

@@ -34,7 +34,7 @@ uint16_t StmtEndRq::SetBankAcctFrom(Element* child) {
 }
 uint16_t StmtEndRq::SetDtStart(const DateTime& value) {
   dtStart_.Assign(value);
-  return MarkPresent(571);
+  return MarkPresentAt(571, 1, kAllIds, kAllCount);
 }
 uint16_t StmtEndRq::SetDtStartFromText(const TagString& text) {
   DateTime value;
@@ -43,7 +43,7 @@ uint16_t StmtEndRq::SetDtStartFromText(const TagString& text) {
 }
 uint16_t StmtEndRq::SetDtEnd(const DateTime& value) {
   dtEnd_.Assign(value);
-  return MarkPresent(554);
+  return MarkPresentAt(554, 2, kAllIds, kAllCount);
 }
 uint16_t StmtEndRq::SetDtEndFromText(const TagString& text) {
   DateTime value;
@@ -137,7 +137,7 @@ uint16_t CcStmtEndRq::SetCcAcctFrom(Element* child) {
 }
 uint16_t CcStmtEndRq::SetDtStart(const DateTime& value) {
   dtStart_.Assign(value);
-  return MarkPresent(571);
+  return MarkPresentAt(571, 1, kAllIds, kAllCount);
 }
 uint16_t CcStmtEndRq::SetDtStartFromText(const TagString& text) {
   DateTime value;
@@ -146,7 +146,7 @@ uint16_t CcStmtEndRq::SetDtStartFromText(const TagString& text) {
 }
 uint16_t CcStmtEndRq::SetDtEnd(const DateTime& value) {
   dtEnd_.Assign(value);
-  return MarkPresent(554);
+  return MarkPresentAt(554, 2, kAllIds, kAllCount);
 }
 uint16_t CcStmtEndRq::SetDtEndFromText(const TagString& text) {
   DateTime value;
@@ -230,7 +230,7 @@ uint16_t StmtEndRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) cons
 uint16_t StmtEndRs::SetCurDef(const TagString& value) {
   if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
   if (!value.IsAllocated()) curDef_.Set("");
-  return MarkPresent(518);
+  return MarkPresentAt(518, 0, kAllIds, kAllCount);
 }
 BankAcctFrom* StmtEndRs::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
 uint16_t StmtEndRs::SetBankAcctFrom(Element* child) {
@@ -330,7 +330,7 @@ uint16_t CcStmtEndRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) co
 uint16_t CcStmtEndRs::SetCurDef(const TagString& value) {
   if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
   if (!value.IsAllocated()) curDef_.Set("");
-  return MarkPresent(518);
+  return MarkPresentAt(518, 0, kAllIds, kAllCount);
 }
 CcAcctFrom* CcStmtEndRs::GetCcAcctFrom() const { return static_cast<CcAcctFrom*>(ccAcctFrom_); }
 uint16_t CcStmtEndRs::SetCcAcctFrom(Element* child) {
@@ -430,11 +430,11 @@ uint16_t Closing::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 uint16_t Closing::SetFitId(const TagString& value) {
   if (value.IsAllocated() && !fitId_.Assign(value)) return 0;
   if (!value.IsAllocated()) fitId_.Set("");
-  return MarkPresent(611);
+  return MarkPresentAt(611, 0, kAllIds, kAllCount);
 }
 uint16_t Closing::SetDtOpen(const DateTime& value) {
   dtOpen_.Assign(value);
-  return MarkPresent(559);
+  return MarkPresentAt(559, 1, kAllIds, kAllCount);
 }
 uint16_t Closing::SetDtOpenFromText(const TagString& text) {
   DateTime value;
@@ -443,7 +443,7 @@ uint16_t Closing::SetDtOpenFromText(const TagString& text) {
 }
 uint16_t Closing::SetDtClose(const DateTime& value) {
   dtClose_.Assign(value);
-  return MarkPresent(550);
+  return MarkPresentAt(550, 2, kAllIds, kAllCount);
 }
 uint16_t Closing::SetDtCloseFromText(const TagString& text) {
   DateTime value;
@@ -452,7 +452,7 @@ uint16_t Closing::SetDtCloseFromText(const TagString& text) {
 }
 uint16_t Closing::SetDtNext(const DateTime& value) {
   dtNext_.Assign(value);
-  return MarkPresent(558);
+  return MarkPresentAt(558, 3, kAllIds, kAllCount);
 }
 uint16_t Closing::SetDtNextFromText(const TagString& text) {
   DateTime value;
@@ -461,7 +461,7 @@ uint16_t Closing::SetDtNextFromText(const TagString& text) {
 }
 uint16_t Closing::SetBalOpen(const DecimalAmount& value) {
   balOpen_ = value;
-  return MarkPresent(413);
+  return MarkPresentAt(413, 4, kAllIds, kAllCount);
 }
 uint16_t Closing::SetBalOpenFromText(const TagString& text) {
   DecimalAmount value;
@@ -470,7 +470,7 @@ uint16_t Closing::SetBalOpenFromText(const TagString& text) {
 }
 uint16_t Closing::SetBalClose(const DecimalAmount& value) {
   balClose_ = value;
-  return MarkPresent(409);
+  return MarkPresentAt(409, 5, kAllIds, kAllCount);
 }
 uint16_t Closing::SetBalCloseFromText(const TagString& text) {
   DecimalAmount value;
@@ -479,7 +479,7 @@ uint16_t Closing::SetBalCloseFromText(const TagString& text) {
 }
 uint16_t Closing::SetBalMin(const DecimalAmount& value) {
   balMin_ = value;
-  return MarkPresent(412);
+  return MarkPresentAt(412, 6, kAllIds, kAllCount);
 }
 uint16_t Closing::SetBalMinFromText(const TagString& text) {
   DecimalAmount value;
@@ -488,7 +488,7 @@ uint16_t Closing::SetBalMinFromText(const TagString& text) {
 }
 uint16_t Closing::SetDepAndCredit(const DecimalAmount& value) {
   depAndCredit_ = value;
-  return MarkPresent(531);
+  return MarkPresentAt(531, 7, kAllIds, kAllCount);
 }
 uint16_t Closing::SetDepAndCreditFromText(const TagString& text) {
   DecimalAmount value;
@@ -497,7 +497,7 @@ uint16_t Closing::SetDepAndCreditFromText(const TagString& text) {
 }
 uint16_t Closing::SetChkAndDebit(const DecimalAmount& value) {
   chkAndDebit_ = value;
-  return MarkPresent(488);
+  return MarkPresentAt(488, 8, kAllIds, kAllCount);
 }
 uint16_t Closing::SetChkAndDebitFromText(const TagString& text) {
   DecimalAmount value;
@@ -506,7 +506,7 @@ uint16_t Closing::SetChkAndDebitFromText(const TagString& text) {
 }
 uint16_t Closing::SetTotalFees(const DecimalAmount& value) {
   totalFees_ = value;
-  return MarkPresent(989);
+  return MarkPresentAt(989, 9, kAllIds, kAllCount);
 }
 uint16_t Closing::SetTotalFeesFromText(const TagString& text) {
   DecimalAmount value;
@@ -515,7 +515,7 @@ uint16_t Closing::SetTotalFeesFromText(const TagString& text) {
 }
 uint16_t Closing::SetTotalInt(const DecimalAmount& value) {
   totalInt_ = value;
-  return MarkPresent(990);
+  return MarkPresentAt(990, 10, kAllIds, kAllCount);
 }
 uint16_t Closing::SetTotalIntFromText(const TagString& text) {
   DecimalAmount value;
@@ -524,7 +524,7 @@ uint16_t Closing::SetTotalIntFromText(const TagString& text) {
 }
 uint16_t Closing::SetDtPostStart(const DateTime& value) {
   dtPostStart_.Assign(value);
-  return MarkPresent(565);
+  return MarkPresentAt(565, 11, kAllIds, kAllCount);
 }
 uint16_t Closing::SetDtPostStartFromText(const TagString& text) {
   DateTime value;
@@ -533,7 +533,7 @@ uint16_t Closing::SetDtPostStartFromText(const TagString& text) {
 }
 uint16_t Closing::SetDtPostEnd(const DateTime& value) {
   dtPostEnd_.Assign(value);
-  return MarkPresent(564);
+  return MarkPresentAt(564, 12, kAllIds, kAllCount);
 }
 uint16_t Closing::SetDtPostEndFromText(const TagString& text) {
   DateTime value;
@@ -543,7 +543,7 @@ uint16_t Closing::SetDtPostEndFromText(const TagString& text) {
 uint16_t Closing::SetMktgInfo(const TagString& value) {
   if (value.IsAllocated() && !mktgInfo_.Assign(value)) return 0;
   if (!value.IsAllocated()) mktgInfo_.Set("");
-  return MarkPresent(734);
+  return MarkPresentAt(734, 13, kAllIds, kAllCount);
 }
 Currency* Closing::GetCurrency() const { return static_cast<Currency*>(currency_); }
 uint16_t Closing::SetCurrency(Element* child) {
@@ -719,11 +719,11 @@ uint16_t CcClosing::RequiredChildIds(const uint32_t** ids, uint16_t* count) cons
 uint16_t CcClosing::SetFitId(const TagString& value) {
   if (value.IsAllocated() && !fitId_.Assign(value)) return 0;
   if (!value.IsAllocated()) fitId_.Set("");
-  return MarkPresent(611);
+  return MarkPresentAt(611, 0, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetDtOpen(const DateTime& value) {
   dtOpen_.Assign(value);
-  return MarkPresent(559);
+  return MarkPresentAt(559, 1, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetDtOpenFromText(const TagString& text) {
   DateTime value;
@@ -732,7 +732,7 @@ uint16_t CcClosing::SetDtOpenFromText(const TagString& text) {
 }
 uint16_t CcClosing::SetDtClose(const DateTime& value) {
   dtClose_.Assign(value);
-  return MarkPresent(550);
+  return MarkPresentAt(550, 2, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetDtCloseFromText(const TagString& text) {
   DateTime value;
@@ -741,7 +741,7 @@ uint16_t CcClosing::SetDtCloseFromText(const TagString& text) {
 }
 uint16_t CcClosing::SetDtNext(const DateTime& value) {
   dtNext_.Assign(value);
-  return MarkPresent(558);
+  return MarkPresentAt(558, 3, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetDtNextFromText(const TagString& text) {
   DateTime value;
@@ -750,7 +750,7 @@ uint16_t CcClosing::SetDtNextFromText(const TagString& text) {
 }
 uint16_t CcClosing::SetBalOpen(const DecimalAmount& value) {
   balOpen_ = value;
-  return MarkPresent(413);
+  return MarkPresentAt(413, 4, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetBalOpenFromText(const TagString& text) {
   DecimalAmount value;
@@ -759,7 +759,7 @@ uint16_t CcClosing::SetBalOpenFromText(const TagString& text) {
 }
 uint16_t CcClosing::SetBalClose(const DecimalAmount& value) {
   balClose_ = value;
-  return MarkPresent(409);
+  return MarkPresentAt(409, 5, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetBalCloseFromText(const TagString& text) {
   DecimalAmount value;
@@ -768,7 +768,7 @@ uint16_t CcClosing::SetBalCloseFromText(const TagString& text) {
 }
 uint16_t CcClosing::SetDtPmtDue(const DateTime& value) {
   dtPmtDue_.Assign(value);
-  return MarkPresent(561);
+  return MarkPresentAt(561, 6, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetDtPmtDueFromText(const TagString& text) {
   DateTime value;
@@ -777,7 +777,7 @@ uint16_t CcClosing::SetDtPmtDueFromText(const TagString& text) {
 }
 uint16_t CcClosing::SetMinPmtDue(const DecimalAmount& value) {
   minPmtDue_ = value;
-  return MarkPresent(732);
+  return MarkPresentAt(732, 7, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetMinPmtDueFromText(const TagString& text) {
   DecimalAmount value;
@@ -786,7 +786,7 @@ uint16_t CcClosing::SetMinPmtDueFromText(const TagString& text) {
 }
 uint16_t CcClosing::SetFinChg(const DecimalAmount& value) {
   finChg_ = value;
-  return MarkPresent(608);
+  return MarkPresentAt(608, 8, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetFinChgFromText(const TagString& text) {
   DecimalAmount value;
@@ -795,7 +795,7 @@ uint16_t CcClosing::SetFinChgFromText(const TagString& text) {
 }
 uint16_t CcClosing::SetPayAndCredit(const DecimalAmount& value) {
   payAndCredit_ = value;
-  return MarkPresent(775);
+  return MarkPresentAt(775, 9, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetPayAndCreditFromText(const TagString& text) {
   DecimalAmount value;
@@ -804,7 +804,7 @@ uint16_t CcClosing::SetPayAndCreditFromText(const TagString& text) {
 }
 uint16_t CcClosing::SetPurAndAdv(const DecimalAmount& value) {
   purAndAdv_ = value;
-  return MarkPresent(844);
+  return MarkPresentAt(844, 10, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetPurAndAdvFromText(const TagString& text) {
   DecimalAmount value;
@@ -813,7 +813,7 @@ uint16_t CcClosing::SetPurAndAdvFromText(const TagString& text) {
 }
 uint16_t CcClosing::SetDebAdj(const DecimalAmount& value) {
   debAdj_ = value;
-  return MarkPresent(526);
+  return MarkPresentAt(526, 11, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetDebAdjFromText(const TagString& text) {
   DecimalAmount value;
@@ -822,7 +822,7 @@ uint16_t CcClosing::SetDebAdjFromText(const TagString& text) {
 }
 uint16_t CcClosing::SetCreditLimit(const DecimalAmount& value) {
   creditLimit_ = value;
-  return MarkPresent(516);
+  return MarkPresentAt(516, 12, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetCreditLimitFromText(const TagString& text) {
   DecimalAmount value;
@@ -831,7 +831,7 @@ uint16_t CcClosing::SetCreditLimitFromText(const TagString& text) {
 }
 uint16_t CcClosing::SetDtPostStart(const DateTime& value) {
   dtPostStart_.Assign(value);
-  return MarkPresent(565);
+  return MarkPresentAt(565, 13, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetDtPostStartFromText(const TagString& text) {
   DateTime value;
@@ -840,7 +840,7 @@ uint16_t CcClosing::SetDtPostStartFromText(const TagString& text) {
 }
 uint16_t CcClosing::SetDtPostEnd(const DateTime& value) {
   dtPostEnd_.Assign(value);
-  return MarkPresent(564);
+  return MarkPresentAt(564, 14, kAllIds, kAllCount);
 }
 uint16_t CcClosing::SetDtPostEndFromText(const TagString& text) {
   DateTime value;
@@ -850,7 +850,7 @@ uint16_t CcClosing::SetDtPostEndFromText(const TagString& text) {
 uint16_t CcClosing::SetMktgInfo(const TagString& value) {
   if (value.IsAllocated() && !mktgInfo_.Assign(value)) return 0;
   if (!value.IsAllocated()) mktgInfo_.Set("");
-  return MarkPresent(734);
+  return MarkPresentAt(734, 15, kAllIds, kAllCount);
 }
 Currency* CcClosing::GetCurrency() const { return static_cast<Currency*>(currency_); }
 uint16_t CcClosing::SetCurrency(Element* child) {

@@ -18,7 +18,7 @@ uint16_t Currency::RequiredChildIds(const uint32_t** ids, uint16_t* count) const
 }
 uint16_t Currency::SetCurRate(const DecimalAmount& value) {
   curRate_ = value;
-  return MarkPresent(519);
+  return MarkPresentAt(519, 0, kAllIds, kAllCount);
 }
 uint16_t Currency::SetCurRateFromText(const TagString& text) {
   DecimalAmount value;
@@ -28,7 +28,7 @@ uint16_t Currency::SetCurRateFromText(const TagString& text) {
 uint16_t Currency::SetCurSym(const TagString& value) {
   if (value.IsAllocated() && !curSym_.Assign(value)) return 0;
   if (!value.IsAllocated()) curSym_.Set("");
-  return MarkPresent(521);
+  return MarkPresentAt(521, 1, kAllIds, kAllCount);
 }
 int32_t Currency::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -86,17 +86,17 @@ uint16_t Bal::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 uint16_t Bal::SetName(const TagString& value) {
   if (value.IsAllocated() && !name_.Assign(value)) return 0;
   if (!value.IsAllocated()) name_.Set("");
-  return MarkPresent(741);
+  return MarkPresentAt(741, 0, kAllIds, kAllCount);
 }
 uint16_t Bal::SetDesc(const TagString& value) {
   if (value.IsAllocated() && !desc_.Assign(value)) return 0;
   if (!value.IsAllocated()) desc_.Set("");
-  return MarkPresent(533);
+  return MarkPresentAt(533, 1, kAllIds, kAllCount);
 }
 uint16_t Bal::SetBalType(uint32_t value) {
   if (value >= kBalanceTypeNames.count) return 0;
   balType_ = value;
-  return MarkPresent(414);
+  return MarkPresentAt(414, 2, kAllIds, kAllCount);
 }
 uint16_t Bal::SetBalTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -105,7 +105,7 @@ uint16_t Bal::SetBalTypeFromText(const TagString& text) {
 }
 uint16_t Bal::SetValue(const DecimalAmount& value) {
   value_ = value;
-  return MarkPresent(1013);
+  return MarkPresentAt(1013, 3, kAllIds, kAllCount);
 }
 uint16_t Bal::SetValueFromText(const TagString& text) {
   DecimalAmount value;
@@ -114,7 +114,7 @@ uint16_t Bal::SetValueFromText(const TagString& text) {
 }
 uint16_t Bal::SetDtAsOf(const DateTime& value) {
   dtAsOf_.Assign(value);
-  return MarkPresent(544);
+  return MarkPresentAt(544, 4, kAllIds, kAllCount);
 }
 uint16_t Bal::SetDtAsOfFromText(const TagString& text) {
   DateTime value;
@@ -224,7 +224,7 @@ uint16_t BalanceBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) co
 }
 uint16_t BalanceBase::SetBalAmt(const DecimalAmount& value) {
   balAmt_ = value;
-  return MarkPresent(408);
+  return MarkPresentAt(408, 0, kAllIds, kAllCount);
 }
 uint16_t BalanceBase::SetBalAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -233,7 +233,7 @@ uint16_t BalanceBase::SetBalAmtFromText(const TagString& text) {
 }
 uint16_t BalanceBase::SetDtAsOf(const DateTime& value) {
   dtAsOf_.Assign(value);
-  return MarkPresent(544);
+  return MarkPresentAt(544, 1, kAllIds, kAllCount);
 }
 uint16_t BalanceBase::SetDtAsOfFromText(const TagString& text) {
   DateTime value;
@@ -306,7 +306,7 @@ uint16_t Status::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 }
 uint16_t Status::SetCode(int32_t value) {
   code_ = value;
-  return MarkPresent(504);
+  return MarkPresentAt(504, 0, kAllIds, kAllCount);
 }
 uint16_t Status::SetCodeFromText(const TagString& text) {
   int32_t value = 0;
@@ -317,7 +317,7 @@ uint16_t Status::SetCodeFromText(const TagString& text) {
 uint16_t Status::SetSeverity(uint32_t value) {
   if (value >= kSeverityNames.count) return 0;
   severity = value;
-  return MarkPresent(914);
+  return MarkPresentAt(914, 1, kAllIds, kAllCount);
 }
 uint16_t Status::SetSeverityFromText(const TagString& text) {
   uint32_t index = 0;
@@ -327,7 +327,7 @@ uint16_t Status::SetSeverityFromText(const TagString& text) {
 uint16_t Status::SetMessage(const TagString& value) {
   if (value.IsAllocated() && !message_.Assign(value)) return 0;
   if (!value.IsAllocated()) message_.Set("");
-  return MarkPresent(726);
+  return MarkPresentAt(726, 2, kAllIds, kAllCount);
 }
 int32_t Status::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);

@@ -20,11 +20,11 @@ uint16_t Mail::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 uint16_t Mail::SetUserId(const TagString& value) {
   if (value.IsAllocated() && !userId_.Assign(value)) return 0;
   if (!value.IsAllocated()) userId_.Set("");
-  return MarkPresent(1009);
+  return MarkPresentAt(1009, 0, kAllIds, kAllCount);
 }
 uint16_t Mail::SetDtCreated(const DateTime& value) {
   dtCreated_.Assign(value);
-  return MarkPresent(552);
+  return MarkPresentAt(552, 1, kAllIds, kAllCount);
 }
 uint16_t Mail::SetDtCreatedFromText(const TagString& text) {
   DateTime value;
@@ -34,26 +34,26 @@ uint16_t Mail::SetDtCreatedFromText(const TagString& text) {
 uint16_t Mail::SetFrom(const TagString& value) {
   if (value.IsAllocated() && !from_.Assign(value)) return 0;
   if (!value.IsAllocated()) from_.Set("");
-  return MarkPresent(614);
+  return MarkPresentAt(614, 2, kAllIds, kAllCount);
 }
 uint16_t Mail::SetTo(const TagString& value) {
   if (value.IsAllocated() && !to_.Assign(value)) return 0;
   if (!value.IsAllocated()) to_.Set("");
-  return MarkPresent(985);
+  return MarkPresentAt(985, 3, kAllIds, kAllCount);
 }
 uint16_t Mail::SetSubject(const TagString& value) {
   if (value.IsAllocated() && !subject_.Assign(value)) return 0;
   if (!value.IsAllocated()) subject_.Set("");
-  return MarkPresent(969);
+  return MarkPresentAt(969, 4, kAllIds, kAllCount);
 }
 uint16_t Mail::SetMsgBody(const TagString& value) {
   if (value.IsAllocated() && !msgBody_.Assign(value)) return 0;
   if (!value.IsAllocated()) msgBody_.Set("");
-  return MarkPresent(738);
+  return MarkPresentAt(738, 5, kAllIds, kAllCount);
 }
 uint16_t Mail::SetIncImages(uint16_t value) {
   incImages_ = value;
-  return MarkPresent(626);
+  return MarkPresentAt(626, 6, kAllIds, kAllCount);
 }
 uint16_t Mail::SetIncImagesFromText(const TagString& text) {
   uint16_t value = 0;
@@ -62,7 +62,7 @@ uint16_t Mail::SetIncImagesFromText(const TagString& text) {
 }
 uint16_t Mail::SetUseHtml(uint16_t value) {
   useHtml_ = value;
-  return MarkPresent(1008);
+  return MarkPresentAt(1008, 7, kAllIds, kAllCount);
 }
 uint16_t Mail::SetUseHtmlFromText(const TagString& text) {
   uint16_t value = 0;
@@ -465,11 +465,11 @@ uint16_t ChkMailRs::SetMail(Element* child) {
 uint16_t ChkMailRs::SetCheckNum(const TagString& value) {
   if (value.IsAllocated() && !checkNum_.Assign(value)) return 0;
   if (!value.IsAllocated()) checkNum_.Set("");
-  return MarkPresent(479);
+  return MarkPresentAt(479, 2, kAllIds, kAllCount);
 }
 uint16_t ChkMailRs::SetTrnAmt(const DecimalAmount& value) {
   trnAmt_ = value;
-  return MarkPresent(994);
+  return MarkPresentAt(994, 3, kAllIds, kAllCount);
 }
 uint16_t ChkMailRs::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -478,7 +478,7 @@ uint16_t ChkMailRs::SetTrnAmtFromText(const TagString& text) {
 }
 uint16_t ChkMailRs::SetDtUser(const DateTime& value) {
   dtUser_.Assign(value);
-  return MarkPresent(573);
+  return MarkPresentAt(573, 4, kAllIds, kAllCount);
 }
 uint16_t ChkMailRs::SetDtUserFromText(const TagString& text) {
   DateTime value;
@@ -487,7 +487,7 @@ uint16_t ChkMailRs::SetDtUserFromText(const TagString& text) {
 }
 uint16_t ChkMailRs::SetFee(const DecimalAmount& value) {
   fee_ = value;
-  return MarkPresent(597);
+  return MarkPresentAt(597, 5, kAllIds, kAllCount);
 }
 uint16_t ChkMailRs::SetFeeFromText(const TagString& text) {
   DecimalAmount value;
@@ -615,7 +615,7 @@ uint16_t DepMailRs::SetMail(Element* child) {
 }
 uint16_t DepMailRs::SetTrnAmt(const DecimalAmount& value) {
   trnAmt_ = value;
-  return MarkPresent(994);
+  return MarkPresentAt(994, 2, kAllIds, kAllCount);
 }
 uint16_t DepMailRs::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -624,7 +624,7 @@ uint16_t DepMailRs::SetTrnAmtFromText(const TagString& text) {
 }
 uint16_t DepMailRs::SetDtUser(const DateTime& value) {
   dtUser_.Assign(value);
-  return MarkPresent(573);
+  return MarkPresentAt(573, 3, kAllIds, kAllCount);
 }
 uint16_t DepMailRs::SetDtUserFromText(const TagString& text) {
   DateTime value;
@@ -633,7 +633,7 @@ uint16_t DepMailRs::SetDtUserFromText(const TagString& text) {
 }
 uint16_t DepMailRs::SetFee(const DecimalAmount& value) {
   fee_ = value;
-  return MarkPresent(597);
+  return MarkPresentAt(597, 4, kAllIds, kAllCount);
 }
 uint16_t DepMailRs::SetFeeFromText(const TagString& text) {
   DecimalAmount value;
@@ -727,7 +727,7 @@ uint16_t GetMimeRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) cons
 uint16_t GetMimeRq::SetUrl(const TagString& value) {
   if (value.IsAllocated() && !url_.Assign(value)) return 0;
   if (!value.IsAllocated()) url_.Set("");
-  return MarkPresent(1007);
+  return MarkPresentAt(1007, 0, kAllIds, kAllCount);
 }
 int32_t GetMimeRq::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -775,7 +775,7 @@ uint16_t GetMimeRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) cons
 uint16_t GetMimeRs::SetUrl(const TagString& value) {
   if (value.IsAllocated() && !url_.Assign(value)) return 0;
   if (!value.IsAllocated()) url_.Set("");
-  return MarkPresent(1007);
+  return MarkPresentAt(1007, 0, kAllIds, kAllCount);
 }
 int32_t GetMimeRs::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -822,7 +822,7 @@ uint16_t EmailMsgSetV1::RequiredChildIds(const uint32_t** ids, uint16_t* count) 
 }
 uint16_t EmailMsgSetV1::SetMailSup(uint16_t value) {
   mailSup_ = value;
-  return MarkPresent(715);
+  return MarkPresentAt(715, 1, kAllIds, kAllCount);
 }
 uint16_t EmailMsgSetV1::SetMailSupFromText(const TagString& text) {
   uint16_t value = 0;
@@ -831,7 +831,7 @@ uint16_t EmailMsgSetV1::SetMailSupFromText(const TagString& text) {
 }
 uint16_t EmailMsgSetV1::SetGetMimeSup(uint16_t value) {
   getMimeSup_ = value;
-  return MarkPresent(619);
+  return MarkPresentAt(619, 2, kAllIds, kAllCount);
 }
 uint16_t EmailMsgSetV1::SetGetMimeSupFromText(const TagString& text) {
   uint16_t value = 0;

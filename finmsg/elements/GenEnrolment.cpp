@@ -24,86 +24,86 @@ uint16_t EnrollRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const
 uint16_t EnrollRq::SetFirstName(const TagString& value) {
   if (value.IsAllocated() && !firstName_.Assign(value)) return 0;
   if (!value.IsAllocated()) firstName_.Set("");
-  return MarkPresent(610);
+  return MarkPresentAt(610, 0, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetMiddleName(const TagString& value) {
   if (value.IsAllocated() && !middleName_.Assign(value)) return 0;
   if (!value.IsAllocated()) middleName_.Set("");
-  return MarkPresent(730);
+  return MarkPresentAt(730, 1, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetLastName(const TagString& value) {
   if (value.IsAllocated() && !lastName_.Assign(value)) return 0;
   if (!value.IsAllocated()) lastName_.Set("");
-  return MarkPresent(704);
+  return MarkPresentAt(704, 2, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetAddr1(const TagString& value) {
   if (value.IsAllocated() && !addr1_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr1_.Set("");
-  return MarkPresent(391);
+  return MarkPresentAt(391, 3, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetAddr2(const TagString& value) {
   if (value.IsAllocated() && !addr2_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr2_.Set("");
-  return MarkPresent(392);
+  return MarkPresentAt(392, 4, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetAddr3(const TagString& value) {
   if (value.IsAllocated() && !addr3_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr3_.Set("");
-  return MarkPresent(393);
+  return MarkPresentAt(393, 5, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetCity(const TagString& value) {
   if (value.IsAllocated() && !city_.Assign(value)) return 0;
   if (!value.IsAllocated()) city_.Set("");
-  return MarkPresent(496);
+  return MarkPresentAt(496, 6, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetState(const TagString& value) {
   if (value.IsAllocated() && !state_.Assign(value)) return 0;
   if (!value.IsAllocated()) state_.Set("");
-  return MarkPresent(939);
+  return MarkPresentAt(939, 7, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetPostalCode(const TagString& value) {
   if (value.IsAllocated() && !postalCode_.Assign(value)) return 0;
   if (!value.IsAllocated()) postalCode_.Set("");
-  return MarkPresent(830);
+  return MarkPresentAt(830, 8, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetCountry(const TagString& value) {
   if (value.IsAllocated() && !country_.Assign(value)) return 0;
   if (!value.IsAllocated()) country_.Set("");
-  return MarkPresent(509);
+  return MarkPresentAt(509, 9, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetDayPhone(const TagString& value) {
   if (value.IsAllocated() && !dayPhone_.Assign(value)) return 0;
   if (!value.IsAllocated()) dayPhone_.Set("");
-  return MarkPresent(523);
+  return MarkPresentAt(523, 10, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetEvePhone(const TagString& value) {
   if (value.IsAllocated() && !evePhone_.Assign(value)) return 0;
   if (!value.IsAllocated()) evePhone_.Set("");
-  return MarkPresent(588);
+  return MarkPresentAt(588, 11, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetEmail(const TagString& value) {
   if (value.IsAllocated() && !email_.Assign(value)) return 0;
   if (!value.IsAllocated()) email_.Set("");
-  return MarkPresent(578);
+  return MarkPresentAt(578, 12, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetUserId(const TagString& value) {
   if (value.IsAllocated() && !userId_.Assign(value)) return 0;
   if (!value.IsAllocated()) userId_.Set("");
-  return MarkPresent(1009);
+  return MarkPresentAt(1009, 13, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetTaxId(const TagString& value) {
   if (value.IsAllocated() && !taxId_.Assign(value)) return 0;
   if (!value.IsAllocated()) taxId_.Set("");
-  return MarkPresent(981);
+  return MarkPresentAt(981, 14, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetSecurityName(const TagString& value) {
   if (value.IsAllocated() && !securityName_.Assign(value)) return 0;
   if (!value.IsAllocated()) securityName_.Set("");
-  return MarkPresent(904);
+  return MarkPresentAt(904, 15, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetDateBirth(const DateTime& value) {
   dateBirth_.Assign(value);
-  return MarkPresent(522);
+  return MarkPresentAt(522, 16, kAllIds, kAllCount);
 }
 uint16_t EnrollRq::SetDateBirthFromText(const TagString& text) {
   DateTime value;
@@ -301,16 +301,16 @@ uint16_t EnrollRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const
 uint16_t EnrollRs::SetTempPass(const TagString& value) {
   if (value.IsAllocated() && !tempPass_.Assign(value)) return 0;
   if (!value.IsAllocated()) tempPass_.Set("");
-  return MarkPresent(982);
+  return MarkPresentAt(982, 0, kAllIds, kAllCount);
 }
 uint16_t EnrollRs::SetUserId(const TagString& value) {
   if (value.IsAllocated() && !userId_.Assign(value)) return 0;
   if (!value.IsAllocated()) userId_.Set("");
-  return MarkPresent(1009);
+  return MarkPresentAt(1009, 1, kAllIds, kAllCount);
 }
 uint16_t EnrollRs::SetDtExpire(const DateTime& value) {
   dtExpire_.Assign(value);
-  return MarkPresent(555);
+  return MarkPresentAt(555, 2, kAllIds, kAllCount);
 }
 uint16_t EnrollRs::SetDtExpireFromText(const TagString& text) {
   DateTime value;

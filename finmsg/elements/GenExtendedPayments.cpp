@@ -24,7 +24,7 @@ uint16_t ExtdPmt::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 uint16_t ExtdPmt::SetExtdPmtFor(uint32_t value) {
   if (value >= kPaymentForNames.count) return 0;
   extdPmtFor_ = value;
-  return MarkPresent(594);
+  return MarkPresentAt(594, 0, kAllIds, kAllCount);
 }
 uint16_t ExtdPmt::SetExtdPmtForFromText(const TagString& text) {
   uint32_t index = 0;
@@ -34,12 +34,12 @@ uint16_t ExtdPmt::SetExtdPmtForFromText(const TagString& text) {
 uint16_t ExtdPmt::SetExtdPmtChk(const TagString& value) {
   if (value.IsAllocated() && !extdPmtChk_.Assign(value)) return 0;
   if (!value.IsAllocated()) extdPmtChk_.Set("");
-  return MarkPresent(592);
+  return MarkPresentAt(592, 1, kAllIds, kAllCount);
 }
 uint16_t ExtdPmt::SetExtdPmtDsc(const TagString& value) {
   if (value.IsAllocated() && !extdPmtDsc_.Assign(value)) return 0;
   if (!value.IsAllocated()) extdPmtDsc_.Set("");
-  return MarkPresent(593);
+  return MarkPresentAt(593, 2, kAllIds, kAllCount);
 }
 ExtdPmtInv* ExtdPmt::GetExtdPmtInv() const { return static_cast<ExtdPmtInv*>(extdPmtInv_); }
 uint16_t ExtdPmt::SetExtdPmtInv(Element* child) {
@@ -197,11 +197,11 @@ uint16_t Invoice::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 uint16_t Invoice::SetInvNo(const TagString& value) {
   if (value.IsAllocated() && !invNo_.Assign(value)) return 0;
   if (!value.IsAllocated()) invNo_.Set("");
-  return MarkPresent(683);
+  return MarkPresentAt(683, 0, kAllIds, kAllCount);
 }
 uint16_t Invoice::SetInvTotalAmt(const DecimalAmount& value) {
   invTotalAmt_ = value;
-  return MarkPresent(698);
+  return MarkPresentAt(698, 1, kAllIds, kAllCount);
 }
 uint16_t Invoice::SetInvTotalAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -210,7 +210,7 @@ uint16_t Invoice::SetInvTotalAmtFromText(const TagString& text) {
 }
 uint16_t Invoice::SetInvPaidAmt(const DecimalAmount& value) {
   invPaidAmt_ = value;
-  return MarkPresent(686);
+  return MarkPresentAt(686, 2, kAllIds, kAllCount);
 }
 uint16_t Invoice::SetInvPaidAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -219,7 +219,7 @@ uint16_t Invoice::SetInvPaidAmtFromText(const TagString& text) {
 }
 uint16_t Invoice::SetInvDate(const DateTime& value) {
   invDate_.Assign(value);
-  return MarkPresent(674);
+  return MarkPresentAt(674, 3, kAllIds, kAllCount);
 }
 uint16_t Invoice::SetInvDateFromText(const TagString& text) {
   DateTime value;
@@ -229,7 +229,7 @@ uint16_t Invoice::SetInvDateFromText(const TagString& text) {
 uint16_t Invoice::SetInvDesc(const TagString& value) {
   if (value.IsAllocated() && !invDesc_.Assign(value)) return 0;
   if (!value.IsAllocated()) invDesc_.Set("");
-  return MarkPresent(675);
+  return MarkPresentAt(675, 4, kAllIds, kAllCount);
 }
 Discount* Invoice::GetDiscount() const { return static_cast<Discount*>(discount_); }
 uint16_t Invoice::SetDiscount(Element* child) {
@@ -370,7 +370,7 @@ uint16_t Discount::RequiredChildIds(const uint32_t** ids, uint16_t* count) const
 }
 uint16_t Discount::SetDscRate(const DecimalAmount& value) {
   dscRate_ = value;
-  return MarkPresent(542);
+  return MarkPresentAt(542, 0, kAllIds, kAllCount);
 }
 uint16_t Discount::SetDscRateFromText(const TagString& text) {
   DecimalAmount value;
@@ -379,7 +379,7 @@ uint16_t Discount::SetDscRateFromText(const TagString& text) {
 }
 uint16_t Discount::SetDscAmt(const DecimalAmount& value) {
   dscAmt_ = value;
-  return MarkPresent(539);
+  return MarkPresentAt(539, 1, kAllIds, kAllCount);
 }
 uint16_t Discount::SetDscAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -388,7 +388,7 @@ uint16_t Discount::SetDscAmtFromText(const TagString& text) {
 }
 uint16_t Discount::SetDscDate(const DateTime& value) {
   dscDate_.Assign(value);
-  return MarkPresent(540);
+  return MarkPresentAt(540, 2, kAllIds, kAllCount);
 }
 uint16_t Discount::SetDscDateFromText(const TagString& text) {
   DateTime value;
@@ -398,7 +398,7 @@ uint16_t Discount::SetDscDateFromText(const TagString& text) {
 uint16_t Discount::SetDscDesc(const TagString& value) {
   if (value.IsAllocated() && !dscDesc_.Assign(value)) return 0;
   if (!value.IsAllocated()) dscDesc_.Set("");
-  return MarkPresent(541);
+  return MarkPresentAt(541, 3, kAllIds, kAllCount);
 }
 int32_t Discount::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -467,16 +467,16 @@ uint16_t Adjustment::RequiredChildIds(const uint32_t** ids, uint16_t* count) con
 uint16_t Adjustment::SetAdjNo(const TagString& value) {
   if (value.IsAllocated() && !adjNo_.Assign(value)) return 0;
   if (!value.IsAllocated()) adjNo_.Set("");
-  return MarkPresent(397);
+  return MarkPresentAt(397, 0, kAllIds, kAllCount);
 }
 uint16_t Adjustment::SetAdjDesc(const TagString& value) {
   if (value.IsAllocated() && !adjDesc_.Assign(value)) return 0;
   if (!value.IsAllocated()) adjDesc_.Set("");
-  return MarkPresent(396);
+  return MarkPresentAt(396, 1, kAllIds, kAllCount);
 }
 uint16_t Adjustment::SetAdjAmt(const DecimalAmount& value) {
   adjAmt_ = value;
-  return MarkPresent(394);
+  return MarkPresentAt(394, 2, kAllIds, kAllCount);
 }
 uint16_t Adjustment::SetAdjAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -485,7 +485,7 @@ uint16_t Adjustment::SetAdjAmtFromText(const TagString& text) {
 }
 uint16_t Adjustment::SetAdjDate(const DateTime& value) {
   adjDate_.Assign(value);
-  return MarkPresent(395);
+  return MarkPresentAt(395, 3, kAllIds, kAllCount);
 }
 uint16_t Adjustment::SetAdjDateFromText(const TagString& text) {
   DateTime value;
@@ -558,7 +558,7 @@ uint16_t LineItem::RequiredChildIds(const uint32_t** ids, uint16_t* count) const
 }
 uint16_t LineItem::SetLitmAmt(const DecimalAmount& value) {
   litmAmt_ = value;
-  return MarkPresent(708);
+  return MarkPresentAt(708, 0, kAllIds, kAllCount);
 }
 uint16_t LineItem::SetLitmAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -568,7 +568,7 @@ uint16_t LineItem::SetLitmAmtFromText(const TagString& text) {
 uint16_t LineItem::SetLitmDesc(const TagString& value) {
   if (value.IsAllocated() && !litmDesc_.Assign(value)) return 0;
   if (!value.IsAllocated()) litmDesc_.Set("");
-  return MarkPresent(709);
+  return MarkPresentAt(709, 1, kAllIds, kAllCount);
 }
 int32_t LineItem::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);

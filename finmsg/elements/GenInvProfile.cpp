@@ -19,7 +19,7 @@ uint16_t InvStmtMsgSetV1::RequiredChildIds(const uint32_t** ids, uint16_t* count
 }
 uint16_t InvStmtMsgSetV1::SetTranDnld(uint16_t value) {
   tranDnld_ = value;
-  return MarkPresent(991);
+  return MarkPresentAt(991, 1, kAllIds, kAllCount);
 }
 uint16_t InvStmtMsgSetV1::SetTranDnldFromText(const TagString& text) {
   uint16_t value = 0;
@@ -28,7 +28,7 @@ uint16_t InvStmtMsgSetV1::SetTranDnldFromText(const TagString& text) {
 }
 uint16_t InvStmtMsgSetV1::SetOoDnld(uint16_t value) {
   ooDnld_ = value;
-  return MarkPresent(756);
+  return MarkPresentAt(756, 2, kAllIds, kAllCount);
 }
 uint16_t InvStmtMsgSetV1::SetOoDnldFromText(const TagString& text) {
   uint16_t value = 0;
@@ -37,7 +37,7 @@ uint16_t InvStmtMsgSetV1::SetOoDnldFromText(const TagString& text) {
 }
 uint16_t InvStmtMsgSetV1::SetPosDnld(uint16_t value) {
   posDnld_ = value;
-  return MarkPresent(825);
+  return MarkPresentAt(825, 3, kAllIds, kAllCount);
 }
 uint16_t InvStmtMsgSetV1::SetPosDnldFromText(const TagString& text) {
   uint16_t value = 0;
@@ -46,7 +46,7 @@ uint16_t InvStmtMsgSetV1::SetPosDnldFromText(const TagString& text) {
 }
 uint16_t InvStmtMsgSetV1::SetBalDnld(uint16_t value) {
   balDnld_ = value;
-  return MarkPresent(410);
+  return MarkPresentAt(410, 4, kAllIds, kAllCount);
 }
 uint16_t InvStmtMsgSetV1::SetBalDnldFromText(const TagString& text) {
   uint16_t value = 0;
@@ -55,7 +55,7 @@ uint16_t InvStmtMsgSetV1::SetBalDnldFromText(const TagString& text) {
 }
 uint16_t InvStmtMsgSetV1::SetCanEmail(uint16_t value) {
   canEmail_ = value;
-  return MarkPresent(450);
+  return MarkPresentAt(450, 5, kAllIds, kAllCount);
 }
 uint16_t InvStmtMsgSetV1::SetCanEmailFromText(const TagString& text) {
   uint16_t value = 0;

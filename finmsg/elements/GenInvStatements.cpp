@@ -90,7 +90,7 @@ uint16_t IncPos::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 }
 uint16_t IncPos::SetDtAsOf(const DateTime& value) {
   dtAsOf_.Assign(value);
-  return MarkPresent(544);
+  return MarkPresentAt(544, 0, kAllIds, kAllCount);
 }
 uint16_t IncPos::SetDtAsOfFromText(const TagString& text) {
   DateTime value;
@@ -99,7 +99,7 @@ uint16_t IncPos::SetDtAsOfFromText(const TagString& text) {
 }
 uint16_t IncPos::SetInclude(uint16_t value) {
   include_ = value;
-  return MarkPresent(627);
+  return MarkPresentAt(627, 1, kAllIds, kAllCount);
 }
 uint16_t IncPos::SetIncludeFromText(const TagString& text) {
   uint16_t value = 0;
@@ -162,7 +162,7 @@ uint16_t InvBal::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 }
 uint16_t InvBal::SetAvailCash(const DecimalAmount& value) {
   availCash_ = value;
-  return MarkPresent(405);
+  return MarkPresentAt(405, 0, kAllIds, kAllCount);
 }
 uint16_t InvBal::SetAvailCashFromText(const TagString& text) {
   DecimalAmount value;
@@ -171,7 +171,7 @@ uint16_t InvBal::SetAvailCashFromText(const TagString& text) {
 }
 uint16_t InvBal::SetMarginBalance(const DecimalAmount& value) {
   marginBalance_ = value;
-  return MarkPresent(720);
+  return MarkPresentAt(720, 1, kAllIds, kAllCount);
 }
 uint16_t InvBal::SetMarginBalanceFromText(const TagString& text) {
   DecimalAmount value;
@@ -180,7 +180,7 @@ uint16_t InvBal::SetMarginBalanceFromText(const TagString& text) {
 }
 uint16_t InvBal::SetShortBalance(const DecimalAmount& value) {
   shortBalance_ = value;
-  return MarkPresent(915);
+  return MarkPresentAt(915, 2, kAllIds, kAllCount);
 }
 uint16_t InvBal::SetShortBalanceFromText(const TagString& text) {
   DecimalAmount value;
@@ -189,7 +189,7 @@ uint16_t InvBal::SetShortBalanceFromText(const TagString& text) {
 }
 uint16_t InvBal::SetBuyPower(const DecimalAmount& value) {
   buyPower_ = value;
-  return MarkPresent(442);
+  return MarkPresentAt(442, 3, kAllIds, kAllCount);
 }
 uint16_t InvBal::SetBuyPowerFromText(const TagString& text) {
   DecimalAmount value;
@@ -323,7 +323,7 @@ uint16_t InvStmtRq::SetIncTran(Element* child) {
 }
 uint16_t InvStmtRq::SetIncOo(uint16_t value) {
   incOo_ = value;
-  return MarkPresent(630);
+  return MarkPresentAt(630, 2, kAllIds, kAllCount);
 }
 uint16_t InvStmtRq::SetIncOoFromText(const TagString& text) {
   uint16_t value = 0;
@@ -343,7 +343,7 @@ uint16_t InvStmtRq::SetIncPos(Element* child) {
 }
 uint16_t InvStmtRq::SetIncBal(uint16_t value) {
   incBal_ = value;
-  return MarkPresent(625);
+  return MarkPresentAt(625, 4, kAllIds, kAllCount);
 }
 uint16_t InvStmtRq::SetIncBalFromText(const TagString& text) {
   uint16_t value = 0;
@@ -448,7 +448,7 @@ uint16_t InvStmtRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) cons
 }
 uint16_t InvStmtRs::SetDtAsOf(const DateTime& value) {
   dtAsOf_.Assign(value);
-  return MarkPresent(544);
+  return MarkPresentAt(544, 0, kAllIds, kAllCount);
 }
 uint16_t InvStmtRs::SetDtAsOfFromText(const TagString& text) {
   DateTime value;
@@ -458,7 +458,7 @@ uint16_t InvStmtRs::SetDtAsOfFromText(const TagString& text) {
 uint16_t InvStmtRs::SetCurDef(const TagString& value) {
   if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
   if (!value.IsAllocated()) curDef_.Set("");
-  return MarkPresent(518);
+  return MarkPresentAt(518, 1, kAllIds, kAllCount);
 }
 InvAcctFrom* InvStmtRs::GetInvAcctFrom() const { return static_cast<InvAcctFrom*>(invAcctFrom_); }
 uint16_t InvStmtRs::SetInvAcctFrom(Element* child) {
@@ -518,7 +518,7 @@ uint16_t InvStmtRs::SetInvOoList(Element* child) {
 uint16_t InvStmtRs::SetMktgInfo(const TagString& value) {
   if (value.IsAllocated() && !mktgInfo_.Assign(value)) return 0;
   if (!value.IsAllocated()) mktgInfo_.Set("");
-  return MarkPresent(734);
+  return MarkPresentAt(734, 7, kAllIds, kAllCount);
 }
 int32_t InvStmtRs::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);

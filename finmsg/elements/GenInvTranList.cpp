@@ -35,7 +35,7 @@ uint16_t InvBankTran::SetStmtTrn(Element* child) {
 uint16_t InvBankTran::SetSubAcctFund(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctFund_ = value;
-  return MarkPresent(966);
+  return MarkPresentAt(966, 1, kAllIds, kAllCount);
 }
 uint16_t InvBankTran::SetSubAcctFundFromText(const TagString& text) {
   uint32_t index = 0;
@@ -107,7 +107,7 @@ uint16_t InvTranList::RequiredChildIds(const uint32_t** ids, uint16_t* count) co
 }
 uint16_t InvTranList::SetDtStart(const DateTime& value) {
   dtStart_.Assign(value);
-  return MarkPresent(571);
+  return MarkPresentAt(571, 0, kAllIds, kAllCount);
 }
 uint16_t InvTranList::SetDtStartFromText(const TagString& text) {
   DateTime value;
@@ -116,7 +116,7 @@ uint16_t InvTranList::SetDtStartFromText(const TagString& text) {
 }
 uint16_t InvTranList::SetDtEnd(const DateTime& value) {
   dtEnd_.Assign(value);
-  return MarkPresent(554);
+  return MarkPresentAt(554, 1, kAllIds, kAllCount);
 }
 uint16_t InvTranList::SetDtEndFromText(const TagString& text) {
   DateTime value;

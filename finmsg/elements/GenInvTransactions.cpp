@@ -50,7 +50,7 @@ uint16_t ClosureOpt::SetSecId(Element* child) {
 uint16_t ClosureOpt::SetOptAction(uint32_t value) {
   if (value >= kOptionActionNames.count) return 0;
   optAction_ = value;
-  return MarkPresent(763);
+  return MarkPresentAt(763, 2, kAllIds, kAllCount);
 }
 uint16_t ClosureOpt::SetOptActionFromText(const TagString& text) {
   uint32_t index = 0;
@@ -59,7 +59,7 @@ uint16_t ClosureOpt::SetOptActionFromText(const TagString& text) {
 }
 uint16_t ClosureOpt::SetUnits(const DecimalAmount& value) {
   units_ = value;
-  return MarkPresent(1003);
+  return MarkPresentAt(1003, 3, kAllIds, kAllCount);
 }
 uint16_t ClosureOpt::SetUnitsFromText(const TagString& text) {
   DecimalAmount value;
@@ -68,7 +68,7 @@ uint16_t ClosureOpt::SetUnitsFromText(const TagString& text) {
 }
 uint16_t ClosureOpt::SetShPerCtrct(int16_t value) {
   shPerCtrct_ = value;
-  return MarkPresent(916);
+  return MarkPresentAt(916, 4, kAllIds, kAllCount);
 }
 uint16_t ClosureOpt::SetShPerCtrctFromText(const TagString& text) {
   int16_t value = 0;
@@ -78,7 +78,7 @@ uint16_t ClosureOpt::SetShPerCtrctFromText(const TagString& text) {
 uint16_t ClosureOpt::SetSubAcctSec(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctSec_ = value;
-  return MarkPresent(967);
+  return MarkPresentAt(967, 5, kAllIds, kAllCount);
 }
 uint16_t ClosureOpt::SetSubAcctSecFromText(const TagString& text) {
   uint32_t index = 0;
@@ -88,11 +88,11 @@ uint16_t ClosureOpt::SetSubAcctSecFromText(const TagString& text) {
 uint16_t ClosureOpt::SetRelFitId(const TagString& value) {
   if (value.IsAllocated() && !relFitId_.Assign(value)) return 0;
   if (!value.IsAllocated()) relFitId_.Set("");
-  return MarkPresent(884);
+  return MarkPresentAt(884, 6, kAllIds, kAllCount);
 }
 uint16_t ClosureOpt::SetGain(const DecimalAmount& value) {
   gain_ = value;
-  return MarkPresent(615);
+  return MarkPresentAt(615, 7, kAllIds, kAllCount);
 }
 uint16_t ClosureOpt::SetGainFromText(const TagString& text) {
   DecimalAmount value;
@@ -214,16 +214,16 @@ uint16_t InvTran::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 uint16_t InvTran::SetFitId(const TagString& value) {
   if (value.IsAllocated() && !fitId_.Assign(value)) return 0;
   if (!value.IsAllocated()) fitId_.Set("");
-  return MarkPresent(611);
+  return MarkPresentAt(611, 0, kAllIds, kAllCount);
 }
 uint16_t InvTran::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 1, kAllIds, kAllCount);
 }
 uint16_t InvTran::SetDtTrade(const DateTime& value) {
   dtTrade_.Assign(value);
-  return MarkPresent(572);
+  return MarkPresentAt(572, 2, kAllIds, kAllCount);
 }
 uint16_t InvTran::SetDtTradeFromText(const TagString& text) {
   DateTime value;
@@ -232,7 +232,7 @@ uint16_t InvTran::SetDtTradeFromText(const TagString& text) {
 }
 uint16_t InvTran::SetDtSettle(const DateTime& value) {
   dtSettle_.Assign(value);
-  return MarkPresent(570);
+  return MarkPresentAt(570, 3, kAllIds, kAllCount);
 }
 uint16_t InvTran::SetDtSettleFromText(const TagString& text) {
   DateTime value;
@@ -242,7 +242,7 @@ uint16_t InvTran::SetDtSettleFromText(const TagString& text) {
 uint16_t InvTran::SetMemo(const TagString& value) {
   if (value.IsAllocated() && !memo_.Assign(value)) return 0;
   if (!value.IsAllocated()) memo_.Set("");
-  return MarkPresent(725);
+  return MarkPresentAt(725, 4, kAllIds, kAllCount);
 }
 int32_t InvTran::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -351,7 +351,7 @@ uint16_t RetOfCap::SetSecId(Element* child) {
 }
 uint16_t RetOfCap::SetTotal(const DecimalAmount& value) {
   total_ = value;
-  return MarkPresent(988);
+  return MarkPresentAt(988, 2, kAllIds, kAllCount);
 }
 uint16_t RetOfCap::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
@@ -361,7 +361,7 @@ uint16_t RetOfCap::SetTotalFromText(const TagString& text) {
 uint16_t RetOfCap::SetSubAcctSec(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctSec_ = value;
-  return MarkPresent(967);
+  return MarkPresentAt(967, 3, kAllIds, kAllCount);
 }
 uint16_t RetOfCap::SetSubAcctSecFromText(const TagString& text) {
   uint32_t index = 0;
@@ -371,7 +371,7 @@ uint16_t RetOfCap::SetSubAcctSecFromText(const TagString& text) {
 uint16_t RetOfCap::SetSubAcctFund(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctFund_ = value;
-  return MarkPresent(966);
+  return MarkPresentAt(966, 4, kAllIds, kAllCount);
 }
 uint16_t RetOfCap::SetSubAcctFundFromText(const TagString& text) {
   uint32_t index = 0;
@@ -547,7 +547,7 @@ uint16_t Split::SetSecId(Element* child) {
 uint16_t Split::SetSubAcctSec(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctSec_ = value;
-  return MarkPresent(967);
+  return MarkPresentAt(967, 2, kAllIds, kAllCount);
 }
 uint16_t Split::SetSubAcctSecFromText(const TagString& text) {
   uint32_t index = 0;
@@ -556,7 +556,7 @@ uint16_t Split::SetSubAcctSecFromText(const TagString& text) {
 }
 uint16_t Split::SetOldUnits(const DecimalAmount& value) {
   oldUnits_ = value;
-  return MarkPresent(749);
+  return MarkPresentAt(749, 3, kAllIds, kAllCount);
 }
 uint16_t Split::SetOldUnitsFromText(const TagString& text) {
   DecimalAmount value;
@@ -565,7 +565,7 @@ uint16_t Split::SetOldUnitsFromText(const TagString& text) {
 }
 uint16_t Split::SetNewUnits(const DecimalAmount& value) {
   newUnits_ = value;
-  return MarkPresent(742);
+  return MarkPresentAt(742, 4, kAllIds, kAllCount);
 }
 uint16_t Split::SetNewUnitsFromText(const TagString& text) {
   DecimalAmount value;
@@ -574,7 +574,7 @@ uint16_t Split::SetNewUnitsFromText(const TagString& text) {
 }
 uint16_t Split::SetNumerator(int16_t value) {
   numerator_ = value;
-  return MarkPresent(746);
+  return MarkPresentAt(746, 5, kAllIds, kAllCount);
 }
 uint16_t Split::SetNumeratorFromText(const TagString& text) {
   int16_t value = 0;
@@ -583,7 +583,7 @@ uint16_t Split::SetNumeratorFromText(const TagString& text) {
 }
 uint16_t Split::SetDenominator(int16_t value) {
   denominator_ = value;
-  return MarkPresent(530);
+  return MarkPresentAt(530, 6, kAllIds, kAllCount);
 }
 uint16_t Split::SetDenominatorFromText(const TagString& text) {
   int16_t value = 0;
@@ -614,7 +614,7 @@ uint16_t Split::SetOrigCurrency(Element* child) {
 }
 uint16_t Split::SetFracCash(const DecimalAmount& value) {
   fracCash_ = value;
-  return MarkPresent(612);
+  return MarkPresentAt(612, 9, kAllIds, kAllCount);
 }
 uint16_t Split::SetFracCashFromText(const TagString& text) {
   DecimalAmount value;
@@ -624,7 +624,7 @@ uint16_t Split::SetFracCashFromText(const TagString& text) {
 uint16_t Split::SetSubAcctFund(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctFund_ = value;
-  return MarkPresent(966);
+  return MarkPresentAt(966, 10, kAllIds, kAllCount);
 }
 uint16_t Split::SetSubAcctFundFromText(const TagString& text) {
   uint32_t index = 0;
@@ -804,7 +804,7 @@ uint16_t Transfer::SetSecId(Element* child) {
 uint16_t Transfer::SetSubAcctSec(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctSec_ = value;
-  return MarkPresent(967);
+  return MarkPresentAt(967, 2, kAllIds, kAllCount);
 }
 uint16_t Transfer::SetSubAcctSecFromText(const TagString& text) {
   uint32_t index = 0;
@@ -813,7 +813,7 @@ uint16_t Transfer::SetSubAcctSecFromText(const TagString& text) {
 }
 uint16_t Transfer::SetUnits(const DecimalAmount& value) {
   units_ = value;
-  return MarkPresent(1003);
+  return MarkPresentAt(1003, 3, kAllIds, kAllCount);
 }
 uint16_t Transfer::SetUnitsFromText(const TagString& text) {
   DecimalAmount value;
@@ -823,7 +823,7 @@ uint16_t Transfer::SetUnitsFromText(const TagString& text) {
 uint16_t Transfer::SetTferAction(uint32_t value) {
   if (value >= kTransferActionNames.count) return 0;
   tferAction_ = value;
-  return MarkPresent(983);
+  return MarkPresentAt(983, 4, kAllIds, kAllCount);
 }
 uint16_t Transfer::SetTferActionFromText(const TagString& text) {
   uint32_t index = 0;
@@ -833,7 +833,7 @@ uint16_t Transfer::SetTferActionFromText(const TagString& text) {
 uint16_t Transfer::SetPosType(uint32_t value) {
   if (value >= kPositionTypeNames.count) return 0;
   posType_ = value;
-  return MarkPresent(832);
+  return MarkPresentAt(832, 5, kAllIds, kAllCount);
 }
 uint16_t Transfer::SetPosTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -853,7 +853,7 @@ uint16_t Transfer::SetInvAcctFrom(Element* child) {
 }
 uint16_t Transfer::SetAvgCostBasis(const DecimalAmount& value) {
   avgCostBasis_ = value;
-  return MarkPresent(406);
+  return MarkPresentAt(406, 7, kAllIds, kAllCount);
 }
 uint16_t Transfer::SetAvgCostBasisFromText(const TagString& text) {
   DecimalAmount value;
@@ -862,7 +862,7 @@ uint16_t Transfer::SetAvgCostBasisFromText(const TagString& text) {
 }
 uint16_t Transfer::SetUnitPrice(const DecimalAmount& value) {
   unitPrice_ = value;
-  return MarkPresent(1002);
+  return MarkPresentAt(1002, 8, kAllIds, kAllCount);
 }
 uint16_t Transfer::SetUnitPriceFromText(const TagString& text) {
   DecimalAmount value;
@@ -871,7 +871,7 @@ uint16_t Transfer::SetUnitPriceFromText(const TagString& text) {
 }
 uint16_t Transfer::SetDtPurchase(const DateTime& value) {
   dtPurchase_.Assign(value);
-  return MarkPresent(568);
+  return MarkPresentAt(568, 9, kAllIds, kAllCount);
 }
 uint16_t Transfer::SetDtPurchaseFromText(const TagString& text) {
   DateTime value;

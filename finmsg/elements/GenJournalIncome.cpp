@@ -54,7 +54,7 @@ uint16_t Income::SetSecId(Element* child) {
 uint16_t Income::SetIncomeType(uint32_t value) {
   if (value >= kIncomeTypeNames.count) return 0;
   incomeType_ = value;
-  return MarkPresent(629);
+  return MarkPresentAt(629, 2, kAllIds, kAllCount);
 }
 uint16_t Income::SetIncomeTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -63,7 +63,7 @@ uint16_t Income::SetIncomeTypeFromText(const TagString& text) {
 }
 uint16_t Income::SetTotal(const DecimalAmount& value) {
   total_ = value;
-  return MarkPresent(988);
+  return MarkPresentAt(988, 3, kAllIds, kAllCount);
 }
 uint16_t Income::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
@@ -73,7 +73,7 @@ uint16_t Income::SetTotalFromText(const TagString& text) {
 uint16_t Income::SetSubAcctSec(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctSec_ = value;
-  return MarkPresent(967);
+  return MarkPresentAt(967, 4, kAllIds, kAllCount);
 }
 uint16_t Income::SetSubAcctSecFromText(const TagString& text) {
   uint32_t index = 0;
@@ -83,7 +83,7 @@ uint16_t Income::SetSubAcctSecFromText(const TagString& text) {
 uint16_t Income::SetSubAcctFund(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctFund_ = value;
-  return MarkPresent(966);
+  return MarkPresentAt(966, 5, kAllIds, kAllCount);
 }
 uint16_t Income::SetSubAcctFundFromText(const TagString& text) {
   uint32_t index = 0;
@@ -92,7 +92,7 @@ uint16_t Income::SetSubAcctFundFromText(const TagString& text) {
 }
 uint16_t Income::SetTaxExempt(uint16_t value) {
   taxExempt_ = value;
-  return MarkPresent(980);
+  return MarkPresentAt(980, 6, kAllIds, kAllCount);
 }
 uint16_t Income::SetTaxExemptFromText(const TagString& text) {
   uint16_t value = 0;
@@ -101,7 +101,7 @@ uint16_t Income::SetTaxExemptFromText(const TagString& text) {
 }
 uint16_t Income::SetWithholding(const DecimalAmount& value) {
   withholding_ = value;
-  return MarkPresent(1030);
+  return MarkPresentAt(1030, 7, kAllIds, kAllCount);
 }
 uint16_t Income::SetWithholdingFromText(const TagString& text) {
   DecimalAmount value;
@@ -297,7 +297,7 @@ uint16_t InvExpense::SetSecId(Element* child) {
 }
 uint16_t InvExpense::SetTotal(const DecimalAmount& value) {
   total_ = value;
-  return MarkPresent(988);
+  return MarkPresentAt(988, 2, kAllIds, kAllCount);
 }
 uint16_t InvExpense::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
@@ -307,7 +307,7 @@ uint16_t InvExpense::SetTotalFromText(const TagString& text) {
 uint16_t InvExpense::SetSubAcctSec(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctSec_ = value;
-  return MarkPresent(967);
+  return MarkPresentAt(967, 3, kAllIds, kAllCount);
 }
 uint16_t InvExpense::SetSubAcctSecFromText(const TagString& text) {
   uint32_t index = 0;
@@ -317,7 +317,7 @@ uint16_t InvExpense::SetSubAcctSecFromText(const TagString& text) {
 uint16_t InvExpense::SetSubAcctFund(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctFund_ = value;
-  return MarkPresent(966);
+  return MarkPresentAt(966, 4, kAllIds, kAllCount);
 }
 uint16_t InvExpense::SetSubAcctFundFromText(const TagString& text) {
   uint32_t index = 0;
@@ -476,7 +476,7 @@ uint16_t JrnlFund::SetInvTran(Element* child) {
 uint16_t JrnlFund::SetSubAcctTo(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctTo_ = value;
-  return MarkPresent(968);
+  return MarkPresentAt(968, 1, kAllIds, kAllCount);
 }
 uint16_t JrnlFund::SetSubAcctToFromText(const TagString& text) {
   uint32_t index = 0;
@@ -486,7 +486,7 @@ uint16_t JrnlFund::SetSubAcctToFromText(const TagString& text) {
 uint16_t JrnlFund::SetSubAcctFrom(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctFrom_ = value;
-  return MarkPresent(965);
+  return MarkPresentAt(965, 2, kAllIds, kAllCount);
 }
 uint16_t JrnlFund::SetSubAcctFromFromText(const TagString& text) {
   uint32_t index = 0;
@@ -495,7 +495,7 @@ uint16_t JrnlFund::SetSubAcctFromFromText(const TagString& text) {
 }
 uint16_t JrnlFund::SetTotal(const DecimalAmount& value) {
   total_ = value;
-  return MarkPresent(988);
+  return MarkPresentAt(988, 3, kAllIds, kAllCount);
 }
 uint16_t JrnlFund::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
@@ -619,7 +619,7 @@ uint16_t JrnlSec::SetSecId(Element* child) {
 uint16_t JrnlSec::SetSubAcctTo(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctTo_ = value;
-  return MarkPresent(968);
+  return MarkPresentAt(968, 2, kAllIds, kAllCount);
 }
 uint16_t JrnlSec::SetSubAcctToFromText(const TagString& text) {
   uint32_t index = 0;
@@ -629,7 +629,7 @@ uint16_t JrnlSec::SetSubAcctToFromText(const TagString& text) {
 uint16_t JrnlSec::SetSubAcctFrom(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctFrom_ = value;
-  return MarkPresent(965);
+  return MarkPresentAt(965, 3, kAllIds, kAllCount);
 }
 uint16_t JrnlSec::SetSubAcctFromFromText(const TagString& text) {
   uint32_t index = 0;
@@ -638,7 +638,7 @@ uint16_t JrnlSec::SetSubAcctFromFromText(const TagString& text) {
 }
 uint16_t JrnlSec::SetUnits(const DecimalAmount& value) {
   units_ = value;
-  return MarkPresent(1003);
+  return MarkPresentAt(1003, 4, kAllIds, kAllCount);
 }
 uint16_t JrnlSec::SetUnitsFromText(const TagString& text) {
   DecimalAmount value;
@@ -759,7 +759,7 @@ uint16_t MarginInterest::SetInvTran(Element* child) {
 }
 uint16_t MarginInterest::SetTotal(const DecimalAmount& value) {
   total_ = value;
-  return MarkPresent(988);
+  return MarkPresentAt(988, 1, kAllIds, kAllCount);
 }
 uint16_t MarginInterest::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
@@ -769,7 +769,7 @@ uint16_t MarginInterest::SetTotalFromText(const TagString& text) {
 uint16_t MarginInterest::SetSubAcctFund(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctFund_ = value;
-  return MarkPresent(966);
+  return MarkPresentAt(966, 2, kAllIds, kAllCount);
 }
 uint16_t MarginInterest::SetSubAcctFundFromText(const TagString& text) {
   uint32_t index = 0;
@@ -931,7 +931,7 @@ uint16_t Reinvest::SetSecId(Element* child) {
 uint16_t Reinvest::SetIncomeType(uint32_t value) {
   if (value >= kIncomeTypeNames.count) return 0;
   incomeType_ = value;
-  return MarkPresent(629);
+  return MarkPresentAt(629, 2, kAllIds, kAllCount);
 }
 uint16_t Reinvest::SetIncomeTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -940,7 +940,7 @@ uint16_t Reinvest::SetIncomeTypeFromText(const TagString& text) {
 }
 uint16_t Reinvest::SetTotal(const DecimalAmount& value) {
   total_ = value;
-  return MarkPresent(988);
+  return MarkPresentAt(988, 3, kAllIds, kAllCount);
 }
 uint16_t Reinvest::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
@@ -950,7 +950,7 @@ uint16_t Reinvest::SetTotalFromText(const TagString& text) {
 uint16_t Reinvest::SetSubAcctSec(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctSec_ = value;
-  return MarkPresent(967);
+  return MarkPresentAt(967, 4, kAllIds, kAllCount);
 }
 uint16_t Reinvest::SetSubAcctSecFromText(const TagString& text) {
   uint32_t index = 0;
@@ -959,7 +959,7 @@ uint16_t Reinvest::SetSubAcctSecFromText(const TagString& text) {
 }
 uint16_t Reinvest::SetUnits(const DecimalAmount& value) {
   units_ = value;
-  return MarkPresent(1003);
+  return MarkPresentAt(1003, 5, kAllIds, kAllCount);
 }
 uint16_t Reinvest::SetUnitsFromText(const TagString& text) {
   DecimalAmount value;
@@ -968,7 +968,7 @@ uint16_t Reinvest::SetUnitsFromText(const TagString& text) {
 }
 uint16_t Reinvest::SetUnitPrice(const DecimalAmount& value) {
   unitPrice_ = value;
-  return MarkPresent(1002);
+  return MarkPresentAt(1002, 6, kAllIds, kAllCount);
 }
 uint16_t Reinvest::SetUnitPriceFromText(const TagString& text) {
   DecimalAmount value;
@@ -977,7 +977,7 @@ uint16_t Reinvest::SetUnitPriceFromText(const TagString& text) {
 }
 uint16_t Reinvest::SetCommission(const DecimalAmount& value) {
   commission_ = value;
-  return MarkPresent(505);
+  return MarkPresentAt(505, 7, kAllIds, kAllCount);
 }
 uint16_t Reinvest::SetCommissionFromText(const TagString& text) {
   DecimalAmount value;
@@ -986,7 +986,7 @@ uint16_t Reinvest::SetCommissionFromText(const TagString& text) {
 }
 uint16_t Reinvest::SetTaxes(const DecimalAmount& value) {
   taxes_ = value;
-  return MarkPresent(979);
+  return MarkPresentAt(979, 8, kAllIds, kAllCount);
 }
 uint16_t Reinvest::SetTaxesFromText(const TagString& text) {
   DecimalAmount value;
@@ -995,7 +995,7 @@ uint16_t Reinvest::SetTaxesFromText(const TagString& text) {
 }
 uint16_t Reinvest::SetFees(const DecimalAmount& value) {
   fees_ = value;
-  return MarkPresent(599);
+  return MarkPresentAt(599, 9, kAllIds, kAllCount);
 }
 uint16_t Reinvest::SetFeesFromText(const TagString& text) {
   DecimalAmount value;
@@ -1004,7 +1004,7 @@ uint16_t Reinvest::SetFeesFromText(const TagString& text) {
 }
 uint16_t Reinvest::SetLoad(const DecimalAmount& value) {
   load_ = value;
-  return MarkPresent(710);
+  return MarkPresentAt(710, 10, kAllIds, kAllCount);
 }
 uint16_t Reinvest::SetLoadFromText(const TagString& text) {
   DecimalAmount value;
@@ -1013,7 +1013,7 @@ uint16_t Reinvest::SetLoadFromText(const TagString& text) {
 }
 uint16_t Reinvest::SetTaxExempt(uint16_t value) {
   taxExempt_ = value;
-  return MarkPresent(980);
+  return MarkPresentAt(980, 11, kAllIds, kAllCount);
 }
 uint16_t Reinvest::SetTaxExemptFromText(const TagString& text) {
   uint16_t value = 0;

@@ -21,7 +21,7 @@ uint16_t XferProf::SetProcDaysOff(uint16_t index, uint16_t value) {
   if (index > procDaysOff_.Count() || index >= 7) return 0;
   if (value >= kDayOfWeekNames.count) return 0;
   if (!procDaysOff_.SetValue(index, value)) return 0;
-  return MarkPresent(834);
+  return MarkPresentAt(834, 0, kAllIds, kAllCount);
 }
 uint16_t XferProf::SetProcDaysOffFromText(const TagString& text) {
   uint32_t index = 0;
@@ -30,7 +30,7 @@ uint16_t XferProf::SetProcDaysOffFromText(const TagString& text) {
 }
 uint16_t XferProf::SetProcEndTm(const TimeOfDay& value) {
   procEndTm_.Assign(value);
-  return MarkPresent(835);
+  return MarkPresentAt(835, 1, kAllIds, kAllCount);
 }
 uint16_t XferProf::SetProcEndTmFromText(const TagString& text) {
   TimeOfDay value;
@@ -39,7 +39,7 @@ uint16_t XferProf::SetProcEndTmFromText(const TagString& text) {
 }
 uint16_t XferProf::SetCanSched(uint16_t value) {
   canSched_ = value;
-  return MarkPresent(457);
+  return MarkPresentAt(457, 2, kAllIds, kAllCount);
 }
 uint16_t XferProf::SetCanSchedFromText(const TagString& text) {
   uint16_t value = 0;
@@ -48,7 +48,7 @@ uint16_t XferProf::SetCanSchedFromText(const TagString& text) {
 }
 uint16_t XferProf::SetCanRecur(uint16_t value) {
   canRecur_ = value;
-  return MarkPresent(456);
+  return MarkPresentAt(456, 3, kAllIds, kAllCount);
 }
 uint16_t XferProf::SetCanRecurFromText(const TagString& text) {
   uint16_t value = 0;
@@ -57,7 +57,7 @@ uint16_t XferProf::SetCanRecurFromText(const TagString& text) {
 }
 uint16_t XferProf::SetCanModXfers(uint16_t value) {
   canModXfers_ = value;
-  return MarkPresent(453);
+  return MarkPresentAt(453, 4, kAllIds, kAllCount);
 }
 uint16_t XferProf::SetCanModXfersFromText(const TagString& text) {
   uint16_t value = 0;
@@ -66,7 +66,7 @@ uint16_t XferProf::SetCanModXfersFromText(const TagString& text) {
 }
 uint16_t XferProf::SetCanModMdls(uint16_t value) {
   canModMdls_ = value;
-  return MarkPresent(451);
+  return MarkPresentAt(451, 5, kAllIds, kAllCount);
 }
 uint16_t XferProf::SetCanModMdlsFromText(const TagString& text) {
   uint16_t value = 0;
@@ -75,7 +75,7 @@ uint16_t XferProf::SetCanModMdlsFromText(const TagString& text) {
 }
 uint16_t XferProf::SetModelWnd(uint16_t value) {
   modelWnd_ = value;
-  return MarkPresent(736);
+  return MarkPresentAt(736, 6, kAllIds, kAllCount);
 }
 uint16_t XferProf::SetModelWndFromText(const TagString& text) {
   uint16_t value = 0;
@@ -84,7 +84,7 @@ uint16_t XferProf::SetModelWndFromText(const TagString& text) {
 }
 uint16_t XferProf::SetDaysWith(uint16_t value) {
   daysWith_ = value;
-  return MarkPresent(525);
+  return MarkPresentAt(525, 7, kAllIds, kAllCount);
 }
 uint16_t XferProf::SetDaysWithFromText(const TagString& text) {
   uint16_t value = 0;
@@ -93,7 +93,7 @@ uint16_t XferProf::SetDaysWithFromText(const TagString& text) {
 }
 uint16_t XferProf::SetDfltDaysToPay(uint16_t value) {
   dfltDaysToPay_ = value;
-  return MarkPresent(534);
+  return MarkPresentAt(534, 8, kAllIds, kAllCount);
 }
 uint16_t XferProf::SetDfltDaysToPayFromText(const TagString& text) {
   uint16_t value = 0;
@@ -207,7 +207,7 @@ uint16_t StpChkProf::SetProcDaysOff(uint16_t index, uint16_t value) {
   if (index > procDaysOff_.Count() || index >= 7) return 0;
   if (value >= kDayOfWeekNames.count) return 0;
   if (!procDaysOff_.SetValue(index, value)) return 0;
-  return MarkPresent(834);
+  return MarkPresentAt(834, 0, kAllIds, kAllCount);
 }
 uint16_t StpChkProf::SetProcDaysOffFromText(const TagString& text) {
   uint32_t index = 0;
@@ -216,7 +216,7 @@ uint16_t StpChkProf::SetProcDaysOffFromText(const TagString& text) {
 }
 uint16_t StpChkProf::SetProcEndTm(const TimeOfDay& value) {
   procEndTm_.Assign(value);
-  return MarkPresent(835);
+  return MarkPresentAt(835, 1, kAllIds, kAllCount);
 }
 uint16_t StpChkProf::SetProcEndTmFromText(const TagString& text) {
   TimeOfDay value;
@@ -225,7 +225,7 @@ uint16_t StpChkProf::SetProcEndTmFromText(const TagString& text) {
 }
 uint16_t StpChkProf::SetCanUseRange(uint16_t value) {
   canUseRange_ = value;
-  return MarkPresent(459);
+  return MarkPresentAt(459, 2, kAllIds, kAllCount);
 }
 uint16_t StpChkProf::SetCanUseRangeFromText(const TagString& text) {
   uint16_t value = 0;
@@ -234,7 +234,7 @@ uint16_t StpChkProf::SetCanUseRangeFromText(const TagString& text) {
 }
 uint16_t StpChkProf::SetCanUseDesc(uint16_t value) {
   canUseDesc_ = value;
-  return MarkPresent(458);
+  return MarkPresentAt(458, 3, kAllIds, kAllCount);
 }
 uint16_t StpChkProf::SetCanUseDescFromText(const TagString& text) {
   uint16_t value = 0;
@@ -243,7 +243,7 @@ uint16_t StpChkProf::SetCanUseDescFromText(const TagString& text) {
 }
 uint16_t StpChkProf::SetStpChkFee(const DecimalAmount& value) {
   stpChkFee_ = value;
-  return MarkPresent(953);
+  return MarkPresentAt(953, 4, kAllIds, kAllCount);
 }
 uint16_t StpChkProf::SetStpChkFeeFromText(const TagString& text) {
   DecimalAmount value;
@@ -327,7 +327,7 @@ uint16_t EmailProf::RequiredChildIds(const uint32_t** ids, uint16_t* count) cons
 }
 uint16_t EmailProf::SetCanEmail(uint16_t value) {
   canEmail_ = value;
-  return MarkPresent(450);
+  return MarkPresentAt(450, 0, kAllIds, kAllCount);
 }
 uint16_t EmailProf::SetCanEmailFromText(const TagString& text) {
   uint16_t value = 0;
@@ -336,7 +336,7 @@ uint16_t EmailProf::SetCanEmailFromText(const TagString& text) {
 }
 uint16_t EmailProf::SetCanNotify(uint16_t value) {
   canNotify_ = value;
-  return MarkPresent(454);
+  return MarkPresentAt(454, 1, kAllIds, kAllCount);
 }
 uint16_t EmailProf::SetCanNotifyFromText(const TagString& text) {
   uint16_t value = 0;
@@ -405,7 +405,7 @@ uint16_t BankMsgSetV1::SetInvalidAcctType(uint16_t index, uint16_t value) {
   if (index > invalidAcctType_.Count() || index >= 6) return 0;
   if (value >= kBankAccountTypeNames.count) return 0;
   if (!invalidAcctType_.SetValue(index, value)) return 0;
-  return MarkPresent(670);
+  return MarkPresentAt(670, 1, kAllIds, kAllCount);
 }
 uint16_t BankMsgSetV1::SetInvalidAcctTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -414,7 +414,7 @@ uint16_t BankMsgSetV1::SetInvalidAcctTypeFromText(const TagString& text) {
 }
 uint16_t BankMsgSetV1::SetClosingAvail(uint16_t value) {
   closingAvail_ = value;
-  return MarkPresent(501);
+  return MarkPresentAt(501, 2, kAllIds, kAllCount);
 }
 uint16_t BankMsgSetV1::SetClosingAvailFromText(const TagString& text) {
   uint16_t value = 0;
@@ -551,7 +551,7 @@ uint16_t CreditCardMsgSetV1::RequiredChildIds(const uint32_t** ids, uint16_t* co
 }
 uint16_t CreditCardMsgSetV1::SetClosingAvail(uint16_t value) {
   closingAvail_ = value;
-  return MarkPresent(501);
+  return MarkPresentAt(501, 1, kAllIds, kAllCount);
 }
 uint16_t CreditCardMsgSetV1::SetClosingAvailFromText(const TagString& text) {
   uint16_t value = 0;
@@ -638,7 +638,7 @@ uint16_t InterXferMsgSetV1::SetXferProf(Element* child) {
 }
 uint16_t InterXferMsgSetV1::SetCanBillPay(uint16_t value) {
   canBillPay_ = value;
-  return MarkPresent(448);
+  return MarkPresentAt(448, 2, kAllIds, kAllCount);
 }
 uint16_t InterXferMsgSetV1::SetCanBillPayFromText(const TagString& text) {
   uint16_t value = 0;
@@ -647,7 +647,7 @@ uint16_t InterXferMsgSetV1::SetCanBillPayFromText(const TagString& text) {
 }
 uint16_t InterXferMsgSetV1::SetCancWnd(uint16_t value) {
   cancWnd_ = value;
-  return MarkPresent(449);
+  return MarkPresentAt(449, 3, kAllIds, kAllCount);
 }
 uint16_t InterXferMsgSetV1::SetCancWndFromText(const TagString& text) {
   uint16_t value = 0;
@@ -656,7 +656,7 @@ uint16_t InterXferMsgSetV1::SetCancWndFromText(const TagString& text) {
 }
 uint16_t InterXferMsgSetV1::SetDomXferFee(const DecimalAmount& value) {
   domXferFee_ = value;
-  return MarkPresent(538);
+  return MarkPresentAt(538, 4, kAllIds, kAllCount);
 }
 uint16_t InterXferMsgSetV1::SetDomXferFeeFromText(const TagString& text) {
   DecimalAmount value;
@@ -665,7 +665,7 @@ uint16_t InterXferMsgSetV1::SetDomXferFeeFromText(const TagString& text) {
 }
 uint16_t InterXferMsgSetV1::SetIntlXferFee(const DecimalAmount& value) {
   intlXferFee_ = value;
-  return MarkPresent(648);
+  return MarkPresentAt(648, 5, kAllIds, kAllCount);
 }
 uint16_t InterXferMsgSetV1::SetIntlXferFeeFromText(const TagString& text) {
   DecimalAmount value;
@@ -767,7 +767,7 @@ uint16_t WireXferMsgSetV1::SetProcDaysOff(uint16_t index, uint16_t value) {
   if (index > procDaysOff_.Count() || index >= 7) return 0;
   if (value >= kDayOfWeekNames.count) return 0;
   if (!procDaysOff_.SetValue(index, value)) return 0;
-  return MarkPresent(834);
+  return MarkPresentAt(834, 1, kAllIds, kAllCount);
 }
 uint16_t WireXferMsgSetV1::SetProcDaysOffFromText(const TagString& text) {
   uint32_t index = 0;
@@ -776,7 +776,7 @@ uint16_t WireXferMsgSetV1::SetProcDaysOffFromText(const TagString& text) {
 }
 uint16_t WireXferMsgSetV1::SetProcEndTm(const TimeOfDay& value) {
   procEndTm_.Assign(value);
-  return MarkPresent(835);
+  return MarkPresentAt(835, 2, kAllIds, kAllCount);
 }
 uint16_t WireXferMsgSetV1::SetProcEndTmFromText(const TagString& text) {
   TimeOfDay value;
@@ -785,7 +785,7 @@ uint16_t WireXferMsgSetV1::SetProcEndTmFromText(const TagString& text) {
 }
 uint16_t WireXferMsgSetV1::SetCanSched(uint16_t value) {
   canSched_ = value;
-  return MarkPresent(457);
+  return MarkPresentAt(457, 3, kAllIds, kAllCount);
 }
 uint16_t WireXferMsgSetV1::SetCanSchedFromText(const TagString& text) {
   uint16_t value = 0;
@@ -794,7 +794,7 @@ uint16_t WireXferMsgSetV1::SetCanSchedFromText(const TagString& text) {
 }
 uint16_t WireXferMsgSetV1::SetDomXferFee(const DecimalAmount& value) {
   domXferFee_ = value;
-  return MarkPresent(538);
+  return MarkPresentAt(538, 4, kAllIds, kAllCount);
 }
 uint16_t WireXferMsgSetV1::SetDomXferFeeFromText(const TagString& text) {
   DecimalAmount value;
@@ -803,7 +803,7 @@ uint16_t WireXferMsgSetV1::SetDomXferFeeFromText(const TagString& text) {
 }
 uint16_t WireXferMsgSetV1::SetIntlXferFee(const DecimalAmount& value) {
   intlXferFee_ = value;
-  return MarkPresent(648);
+  return MarkPresentAt(648, 5, kAllIds, kAllCount);
 }
 uint16_t WireXferMsgSetV1::SetIntlXferFeeFromText(const TagString& text) {
   DecimalAmount value;

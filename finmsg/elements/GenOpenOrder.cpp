@@ -26,12 +26,12 @@ uint16_t Oo::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 uint16_t Oo::SetFitId(const TagString& value) {
   if (value.IsAllocated() && !fitId_.Assign(value)) return 0;
   if (!value.IsAllocated()) fitId_.Set("");
-  return MarkPresent(611);
+  return MarkPresentAt(611, 0, kAllIds, kAllCount);
 }
 uint16_t Oo::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 1, kAllIds, kAllCount);
 }
 SecId* Oo::GetSecId() const { return static_cast<SecId*>(secId_); }
 uint16_t Oo::SetSecId(Element* child) {
@@ -46,7 +46,7 @@ uint16_t Oo::SetSecId(Element* child) {
 }
 uint16_t Oo::SetDtPlaced(const DateTime& value) {
   dtPlaced_.Assign(value);
-  return MarkPresent(560);
+  return MarkPresentAt(560, 3, kAllIds, kAllCount);
 }
 uint16_t Oo::SetDtPlacedFromText(const TagString& text) {
   DateTime value;
@@ -55,7 +55,7 @@ uint16_t Oo::SetDtPlacedFromText(const TagString& text) {
 }
 uint16_t Oo::SetUnits(const DecimalAmount& value) {
   units_ = value;
-  return MarkPresent(1003);
+  return MarkPresentAt(1003, 4, kAllIds, kAllCount);
 }
 uint16_t Oo::SetUnitsFromText(const TagString& text) {
   DecimalAmount value;
@@ -65,7 +65,7 @@ uint16_t Oo::SetUnitsFromText(const TagString& text) {
 uint16_t Oo::SetSubAcct(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcct_ = value;
-  return MarkPresent(964);
+  return MarkPresentAt(964, 5, kAllIds, kAllCount);
 }
 uint16_t Oo::SetSubAcctFromText(const TagString& text) {
   uint32_t index = 0;
@@ -75,7 +75,7 @@ uint16_t Oo::SetSubAcctFromText(const TagString& text) {
 uint16_t Oo::SetDuration(uint32_t value) {
   if (value >= kDurationNames.count) return 0;
   duration_ = value;
-  return MarkPresent(577);
+  return MarkPresentAt(577, 6, kAllIds, kAllCount);
 }
 uint16_t Oo::SetDurationFromText(const TagString& text) {
   uint32_t index = 0;
@@ -85,7 +85,7 @@ uint16_t Oo::SetDurationFromText(const TagString& text) {
 uint16_t Oo::SetRestriction(uint32_t value) {
   if (value >= kRestrictionNames.count) return 0;
   restriction_ = value;
-  return MarkPresent(887);
+  return MarkPresentAt(887, 7, kAllIds, kAllCount);
 }
 uint16_t Oo::SetRestrictionFromText(const TagString& text) {
   uint32_t index = 0;
@@ -94,7 +94,7 @@ uint16_t Oo::SetRestrictionFromText(const TagString& text) {
 }
 uint16_t Oo::SetMinUnits(const DecimalAmount& value) {
   minUnits_ = value;
-  return MarkPresent(733);
+  return MarkPresentAt(733, 8, kAllIds, kAllCount);
 }
 uint16_t Oo::SetMinUnitsFromText(const TagString& text) {
   DecimalAmount value;
@@ -103,7 +103,7 @@ uint16_t Oo::SetMinUnitsFromText(const TagString& text) {
 }
 uint16_t Oo::SetLimitPrice(const DecimalAmount& value) {
   limitPrice_ = value;
-  return MarkPresent(706);
+  return MarkPresentAt(706, 9, kAllIds, kAllCount);
 }
 uint16_t Oo::SetLimitPriceFromText(const TagString& text) {
   DecimalAmount value;
@@ -112,7 +112,7 @@ uint16_t Oo::SetLimitPriceFromText(const TagString& text) {
 }
 uint16_t Oo::SetStopPrice(const DecimalAmount& value) {
   stopPrice_ = value;
-  return MarkPresent(952);
+  return MarkPresentAt(952, 10, kAllIds, kAllCount);
 }
 uint16_t Oo::SetStopPriceFromText(const TagString& text) {
   DecimalAmount value;
@@ -122,7 +122,7 @@ uint16_t Oo::SetStopPriceFromText(const TagString& text) {
 uint16_t Oo::SetMemo(const TagString& value) {
   if (value.IsAllocated() && !memo_.Assign(value)) return 0;
   if (!value.IsAllocated()) memo_.Set("");
-  return MarkPresent(725);
+  return MarkPresentAt(725, 11, kAllIds, kAllCount);
 }
 Currency* Oo::GetCurrency() const { return static_cast<Currency*>(currency_); }
 uint16_t Oo::SetCurrency(Element* child) {

@@ -50,7 +50,7 @@ uint16_t Element762::SetSecId(Element* child) {
 uint16_t Element762::SetUnitType(uint32_t value) {
   if (value >= kUnitTypeNames.count) return 0;
   unitType_ = value;
-  return MarkPresent(1006);
+  return MarkPresentAt(1006, 2, kAllIds, kAllCount);
 }
 uint16_t Element762::SetUnitTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -59,7 +59,7 @@ uint16_t Element762::SetUnitTypeFromText(const TagString& text) {
 }
 uint16_t Element762::SetSwitchAll(uint16_t value) {
   switchAll_ = value;
-  return MarkPresent(976);
+  return MarkPresentAt(976, 3, kAllIds, kAllCount);
 }
 uint16_t Element762::SetSwitchAllFromText(const TagString& text) {
   uint16_t value = 0;
@@ -169,7 +169,7 @@ uint16_t OoBuyDebt::SetOo(Element* child) {
 }
 uint16_t OoBuyDebt::SetAuction(uint16_t value) {
   auction_ = value;
-  return MarkPresent(402);
+  return MarkPresentAt(402, 1, kAllIds, kAllCount);
 }
 uint16_t OoBuyDebt::SetAuctionFromText(const TagString& text) {
   uint16_t value = 0;
@@ -178,7 +178,7 @@ uint16_t OoBuyDebt::SetAuctionFromText(const TagString& text) {
 }
 uint16_t OoBuyDebt::SetDtAuction(const DateTime& value) {
   dtAuction_.Assign(value);
-  return MarkPresent(545);
+  return MarkPresentAt(545, 2, kAllIds, kAllCount);
 }
 uint16_t OoBuyDebt::SetDtAuctionFromText(const TagString& text) {
   DateTime value;
@@ -282,7 +282,7 @@ uint16_t OoBuyMf::SetOo(Element* child) {
 uint16_t OoBuyMf::SetBuyType(uint32_t value) {
   if (value >= kBuyTypeNames.count) return 0;
   buyType_ = value;
-  return MarkPresent(444);
+  return MarkPresentAt(444, 1, kAllIds, kAllCount);
 }
 uint16_t OoBuyMf::SetBuyTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -292,7 +292,7 @@ uint16_t OoBuyMf::SetBuyTypeFromText(const TagString& text) {
 uint16_t OoBuyMf::SetUnitType(uint32_t value) {
   if (value >= kUnitTypeNames.count) return 0;
   unitType_ = value;
-  return MarkPresent(1006);
+  return MarkPresentAt(1006, 2, kAllIds, kAllCount);
 }
 uint16_t OoBuyMf::SetUnitTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -396,7 +396,7 @@ uint16_t OoBuyOpt::SetOo(Element* child) {
 uint16_t OoBuyOpt::SetOptBuyType(uint32_t value) {
   if (value >= kOptionBuyTypeNames.count) return 0;
   optBuyType_ = value;
-  return MarkPresent(764);
+  return MarkPresentAt(764, 1, kAllIds, kAllCount);
 }
 uint16_t OoBuyOpt::SetOptBuyTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -493,7 +493,7 @@ uint16_t OoBuyOther::SetOo(Element* child) {
 uint16_t OoBuyOther::SetUnitType(uint32_t value) {
   if (value >= kUnitTypeNames.count) return 0;
   unitType_ = value;
-  return MarkPresent(1006);
+  return MarkPresentAt(1006, 1, kAllIds, kAllCount);
 }
 uint16_t OoBuyOther::SetUnitTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -590,7 +590,7 @@ uint16_t OoBuyStock::SetOo(Element* child) {
 uint16_t OoBuyStock::SetBuyType(uint32_t value) {
   if (value >= kBuyTypeNames.count) return 0;
   buyType_ = value;
-  return MarkPresent(444);
+  return MarkPresentAt(444, 1, kAllIds, kAllCount);
 }
 uint16_t OoBuyStock::SetBuyTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -758,7 +758,7 @@ uint16_t OoSellMf::SetOo(Element* child) {
 uint16_t OoSellMf::SetSellType(uint32_t value) {
   if (value >= kSellTypeNames.count) return 0;
   sellType_ = value;
-  return MarkPresent(912);
+  return MarkPresentAt(912, 1, kAllIds, kAllCount);
 }
 uint16_t OoSellMf::SetSellTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -768,7 +768,7 @@ uint16_t OoSellMf::SetSellTypeFromText(const TagString& text) {
 uint16_t OoSellMf::SetUnitType(uint32_t value) {
   if (value >= kUnitTypeNames.count) return 0;
   unitType_ = value;
-  return MarkPresent(1006);
+  return MarkPresentAt(1006, 2, kAllIds, kAllCount);
 }
 uint16_t OoSellMf::SetUnitTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -777,7 +777,7 @@ uint16_t OoSellMf::SetUnitTypeFromText(const TagString& text) {
 }
 uint16_t OoSellMf::SetSellAll(uint16_t value) {
   sellAll_ = value;
-  return MarkPresent(905);
+  return MarkPresentAt(905, 3, kAllIds, kAllCount);
 }
 uint16_t OoSellMf::SetSellAllFromText(const TagString& text) {
   uint16_t value = 0;
@@ -888,7 +888,7 @@ uint16_t OoSellOpt::SetOo(Element* child) {
 uint16_t OoSellOpt::SetOptSellType(uint32_t value) {
   if (value >= kOptionSellTypeNames.count) return 0;
   optSellType_ = value;
-  return MarkPresent(767);
+  return MarkPresentAt(767, 1, kAllIds, kAllCount);
 }
 uint16_t OoSellOpt::SetOptSellTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -985,7 +985,7 @@ uint16_t OoSellOther::SetOo(Element* child) {
 uint16_t OoSellOther::SetUnitType(uint32_t value) {
   if (value >= kUnitTypeNames.count) return 0;
   unitType_ = value;
-  return MarkPresent(1006);
+  return MarkPresentAt(1006, 1, kAllIds, kAllCount);
 }
 uint16_t OoSellOther::SetUnitTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -1082,7 +1082,7 @@ uint16_t OoSellStock::SetOo(Element* child) {
 uint16_t OoSellStock::SetSellType(uint32_t value) {
   if (value >= kSellTypeNames.count) return 0;
   sellType_ = value;
-  return MarkPresent(912);
+  return MarkPresentAt(912, 1, kAllIds, kAllCount);
 }
 uint16_t OoSellStock::SetSellTypeFromText(const TagString& text) {
   uint32_t index = 0;

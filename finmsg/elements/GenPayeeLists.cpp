@@ -26,7 +26,7 @@ uint16_t PayeeRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 uint16_t PayeeRq::SetPayeeId(const TagString& value) {
   if (value.IsAllocated() && !payeeId_.Assign(value)) return 0;
   if (!value.IsAllocated()) payeeId_.Set("");
-  return MarkPresent(779);
+  return MarkPresentAt(779, 0, kAllIds, kAllCount);
 }
 Payee* PayeeRq::GetPayee() const { return static_cast<Payee*>(payee_); }
 uint16_t PayeeRq::SetPayee(Element* child) {
@@ -59,7 +59,7 @@ uint16_t PayeeRq::SetPayAcct(uint16_t index, const TagString& value) {
     delete item;
     return 0;
   }
-  return MarkPresent(774);
+  return MarkPresentAt(774, 3, kAllIds, kAllCount);
 }
 uint16_t PayeeRq::SetPayAcctFromText(const TagString& text) {
   return SetPayAcct(payAcct_.Count(), text);
@@ -160,7 +160,7 @@ uint16_t PayeeModRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) con
 uint16_t PayeeModRq::SetPayeeLstId(const TagString& value) {
   if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
   if (!value.IsAllocated()) payeeLstId_.Set("");
-  return MarkPresent(780);
+  return MarkPresentAt(780, 0, kAllIds, kAllCount);
 }
 Payee* PayeeModRq::GetPayee() const { return static_cast<Payee*>(payee_); }
 uint16_t PayeeModRq::SetPayee(Element* child) {
@@ -193,7 +193,7 @@ uint16_t PayeeModRq::SetPayAcct(uint16_t index, const TagString& value) {
     delete item;
     return 0;
   }
-  return MarkPresent(774);
+  return MarkPresentAt(774, 3, kAllIds, kAllCount);
 }
 uint16_t PayeeModRq::SetPayAcctFromText(const TagString& text) {
   return SetPayAcct(payAcct_.Count(), text);
@@ -296,7 +296,7 @@ uint16_t PayeeRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 uint16_t PayeeRs::SetPayeeLstId(const TagString& value) {
   if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
   if (!value.IsAllocated()) payeeLstId_.Set("");
-  return MarkPresent(780);
+  return MarkPresentAt(780, 0, kAllIds, kAllCount);
 }
 Payee* PayeeRs::GetPayee() const { return static_cast<Payee*>(payee_); }
 uint16_t PayeeRs::SetPayee(Element* child) {
@@ -340,7 +340,7 @@ uint16_t PayeeRs::SetPayAcct(uint16_t index, const TagString& value) {
     delete item;
     return 0;
   }
-  return MarkPresent(774);
+  return MarkPresentAt(774, 4, kAllIds, kAllCount);
 }
 uint16_t PayeeRs::SetPayAcctFromText(const TagString& text) {
   return SetPayAcct(payAcct_.Count(), text);
@@ -450,7 +450,7 @@ uint16_t PayeeModRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) con
 uint16_t PayeeModRs::SetPayeeLstId(const TagString& value) {
   if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
   if (!value.IsAllocated()) payeeLstId_.Set("");
-  return MarkPresent(780);
+  return MarkPresentAt(780, 0, kAllIds, kAllCount);
 }
 Payee* PayeeModRs::GetPayee() const { return static_cast<Payee*>(payee_); }
 uint16_t PayeeModRs::SetPayee(Element* child) {
@@ -483,7 +483,7 @@ uint16_t PayeeModRs::SetPayAcct(uint16_t index, const TagString& value) {
     delete item;
     return 0;
   }
-  return MarkPresent(774);
+  return MarkPresentAt(774, 3, kAllIds, kAllCount);
 }
 uint16_t PayeeModRs::SetPayAcctFromText(const TagString& text) {
   return SetPayAcct(payAcct_.Count(), text);
@@ -595,7 +595,7 @@ uint16_t PayeeDelBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) c
 uint16_t PayeeDelBase::SetPayeeLstId(const TagString& value) {
   if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
   if (!value.IsAllocated()) payeeLstId_.Set("");
-  return MarkPresent(780);
+  return MarkPresentAt(780, 0, kAllIds, kAllCount);
 }
 int32_t PayeeDelBase::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);

@@ -20,12 +20,12 @@ uint16_t ExtdPayee::RequiredChildIds(const uint32_t** ids, uint16_t* count) cons
 uint16_t ExtdPayee::SetPayeeId(const TagString& value) {
   if (value.IsAllocated() && !payeeId_.Assign(value)) return 0;
   if (!value.IsAllocated()) payeeId_.Set("");
-  return MarkPresent(779);
+  return MarkPresentAt(779, 0, kAllIds, kAllCount);
 }
 uint16_t ExtdPayee::SetIdScope(uint32_t value) {
   if (value >= kIdScopeNames.count) return 0;
   idScope_ = value;
-  return MarkPresent(624);
+  return MarkPresentAt(624, 1, kAllIds, kAllCount);
 }
 uint16_t ExtdPayee::SetIdScopeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -35,11 +35,11 @@ uint16_t ExtdPayee::SetIdScopeFromText(const TagString& text) {
 uint16_t ExtdPayee::SetName(const TagString& value) {
   if (value.IsAllocated() && !name_.Assign(value)) return 0;
   if (!value.IsAllocated()) name_.Set("");
-  return MarkPresent(741);
+  return MarkPresentAt(741, 2, kAllIds, kAllCount);
 }
 uint16_t ExtdPayee::SetDaysToPay(uint16_t value) {
   daysToPay_ = value;
-  return MarkPresent(524);
+  return MarkPresentAt(524, 3, kAllIds, kAllCount);
 }
 uint16_t ExtdPayee::SetDaysToPayFromText(const TagString& text) {
   uint16_t value = 0;
@@ -118,47 +118,47 @@ uint16_t Payee::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 uint16_t Payee::SetName(const TagString& value) {
   if (value.IsAllocated() && !name_.Assign(value)) return 0;
   if (!value.IsAllocated()) name_.Set("");
-  return MarkPresent(741);
+  return MarkPresentAt(741, 0, kAllIds, kAllCount);
 }
 uint16_t Payee::SetAddr1(const TagString& value) {
   if (value.IsAllocated() && !addr1_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr1_.Set("");
-  return MarkPresent(391);
+  return MarkPresentAt(391, 1, kAllIds, kAllCount);
 }
 uint16_t Payee::SetAddr2(const TagString& value) {
   if (value.IsAllocated() && !addr2_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr2_.Set("");
-  return MarkPresent(392);
+  return MarkPresentAt(392, 2, kAllIds, kAllCount);
 }
 uint16_t Payee::SetAddr3(const TagString& value) {
   if (value.IsAllocated() && !addr3_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr3_.Set("");
-  return MarkPresent(393);
+  return MarkPresentAt(393, 3, kAllIds, kAllCount);
 }
 uint16_t Payee::SetCity(const TagString& value) {
   if (value.IsAllocated() && !city_.Assign(value)) return 0;
   if (!value.IsAllocated()) city_.Set("");
-  return MarkPresent(496);
+  return MarkPresentAt(496, 4, kAllIds, kAllCount);
 }
 uint16_t Payee::SetState(const TagString& value) {
   if (value.IsAllocated() && !state_.Assign(value)) return 0;
   if (!value.IsAllocated()) state_.Set("");
-  return MarkPresent(939);
+  return MarkPresentAt(939, 5, kAllIds, kAllCount);
 }
 uint16_t Payee::SetPostalCode(const TagString& value) {
   if (value.IsAllocated() && !postalCode_.Assign(value)) return 0;
   if (!value.IsAllocated()) postalCode_.Set("");
-  return MarkPresent(830);
+  return MarkPresentAt(830, 6, kAllIds, kAllCount);
 }
 uint16_t Payee::SetCountry(const TagString& value) {
   if (value.IsAllocated() && !country_.Assign(value)) return 0;
   if (!value.IsAllocated()) country_.Set("");
-  return MarkPresent(509);
+  return MarkPresentAt(509, 7, kAllIds, kAllCount);
 }
 uint16_t Payee::SetPhone(const TagString& value) {
   if (value.IsAllocated() && !phone_.Assign(value)) return 0;
   if (!value.IsAllocated()) phone_.Set("");
-  return MarkPresent(791);
+  return MarkPresentAt(791, 8, kAllIds, kAllCount);
 }
 int32_t Payee::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -280,7 +280,7 @@ uint16_t PmtInfo::SetBankAcctFrom(Element* child) {
 }
 uint16_t PmtInfo::SetTrnAmt(const DecimalAmount& value) {
   trnAmt_ = value;
-  return MarkPresent(994);
+  return MarkPresentAt(994, 1, kAllIds, kAllCount);
 }
 uint16_t PmtInfo::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -290,7 +290,7 @@ uint16_t PmtInfo::SetTrnAmtFromText(const TagString& text) {
 uint16_t PmtInfo::SetPayeeId(const TagString& value) {
   if (value.IsAllocated() && !payeeId_.Assign(value)) return 0;
   if (!value.IsAllocated()) payeeId_.Set("");
-  return MarkPresent(779);
+  return MarkPresentAt(779, 2, kAllIds, kAllCount);
 }
 Payee* PmtInfo::GetPayee() const { return static_cast<Payee*>(payee_); }
 uint16_t PmtInfo::SetPayee(Element* child) {
@@ -306,7 +306,7 @@ uint16_t PmtInfo::SetPayee(Element* child) {
 uint16_t PmtInfo::SetPayeeLstId(const TagString& value) {
   if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
   if (!value.IsAllocated()) payeeLstId_.Set("");
-  return MarkPresent(780);
+  return MarkPresentAt(780, 4, kAllIds, kAllCount);
 }
 BankAcctFrom* PmtInfo::GetBankAcctTo() const { return static_cast<BankAcctFrom*>(bankAcctTo_); }
 uint16_t PmtInfo::SetBankAcctTo(Element* child) {
@@ -328,11 +328,11 @@ uint16_t PmtInfo::AddExtdPmts(Element* child) {
 uint16_t PmtInfo::SetPayAcct(const TagString& value) {
   if (value.IsAllocated() && !payAcct_.Assign(value)) return 0;
   if (!value.IsAllocated()) payAcct_.Set("");
-  return MarkPresent(774);
+  return MarkPresentAt(774, 7, kAllIds, kAllCount);
 }
 uint16_t PmtInfo::SetDtDue(const DateTime& value) {
   dtDue_.Assign(value);
-  return MarkPresent(553);
+  return MarkPresentAt(553, 8, kAllIds, kAllCount);
 }
 uint16_t PmtInfo::SetDtDueFromText(const TagString& text) {
   DateTime value;
@@ -342,12 +342,12 @@ uint16_t PmtInfo::SetDtDueFromText(const TagString& text) {
 uint16_t PmtInfo::SetMemo(const TagString& value) {
   if (value.IsAllocated() && !memo_.Assign(value)) return 0;
   if (!value.IsAllocated()) memo_.Set("");
-  return MarkPresent(725);
+  return MarkPresentAt(725, 9, kAllIds, kAllCount);
 }
 uint16_t PmtInfo::SetBillRefInfo(const TagString& value) {
   if (value.IsAllocated() && !billRefInfo_.Assign(value)) return 0;
   if (!value.IsAllocated()) billRefInfo_.Set("");
-  return MarkPresent(434);
+  return MarkPresentAt(434, 10, kAllIds, kAllCount);
 }
 int32_t PmtInfo::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -487,7 +487,7 @@ uint16_t PmtPrcSts::RequiredChildIds(const uint32_t** ids, uint16_t* count) cons
 uint16_t PmtPrcSts::SetPmtPrcCode(uint32_t value) {
   if (value >= kProcessingStatusNames.count) return 0;
   pmtPrcCode_ = value;
-  return MarkPresent(815);
+  return MarkPresentAt(815, 0, kAllIds, kAllCount);
 }
 uint16_t PmtPrcSts::SetPmtPrcCodeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -496,7 +496,7 @@ uint16_t PmtPrcSts::SetPmtPrcCodeFromText(const TagString& text) {
 }
 uint16_t PmtPrcSts::SetDtPmtPrc(const DateTime& value) {
   dtPmtPrc_.Assign(value);
-  return MarkPresent(562);
+  return MarkPresentAt(562, 1, kAllIds, kAllCount);
 }
 uint16_t PmtPrcSts::SetDtPmtPrcFromText(const TagString& text) {
   DateTime value;

@@ -36,7 +36,7 @@ uint16_t PmtMailBase::SetMail(Element* child) {
 uint16_t PmtMailBase::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 1, kAllIds, kAllCount);
 }
 PmtInfo* PmtMailBase::GetPmtInfo() const { return static_cast<PmtInfo*>(pmtInfo_); }
 uint16_t PmtMailBase::SetPmtInfo(Element* child) {
@@ -207,7 +207,7 @@ uint16_t PmtModRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const
 uint16_t PmtModRq::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 0, kAllIds, kAllCount);
 }
 PmtInfo* PmtModRq::GetPmtInfo() const { return static_cast<PmtInfo*>(pmtInfo_); }
 uint16_t PmtModRq::SetPmtInfo(Element* child) {
@@ -285,7 +285,7 @@ uint16_t PmtCancRqBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) 
 uint16_t PmtCancRqBase::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 0, kAllIds, kAllCount);
 }
 int32_t PmtCancRqBase::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -362,17 +362,17 @@ uint16_t PmtRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 uint16_t PmtRs::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 0, kAllIds, kAllCount);
 }
 uint16_t PmtRs::SetPayeeLstId(const TagString& value) {
   if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
   if (!value.IsAllocated()) payeeLstId_.Set("");
-  return MarkPresent(780);
+  return MarkPresentAt(780, 1, kAllIds, kAllCount);
 }
 uint16_t PmtRs::SetCurDef(const TagString& value) {
   if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
   if (!value.IsAllocated()) curDef_.Set("");
-  return MarkPresent(518);
+  return MarkPresentAt(518, 2, kAllIds, kAllCount);
 }
 PmtInfo* PmtRs::GetPmtInfo() const { return static_cast<PmtInfo*>(pmtInfo_); }
 uint16_t PmtRs::SetPmtInfo(Element* child) {
@@ -399,7 +399,7 @@ uint16_t PmtRs::SetExtdPayee(Element* child) {
 uint16_t PmtRs::SetCheckNum(const TagString& value) {
   if (value.IsAllocated() && !checkNum_.Assign(value)) return 0;
   if (!value.IsAllocated()) checkNum_.Set("");
-  return MarkPresent(479);
+  return MarkPresentAt(479, 5, kAllIds, kAllCount);
 }
 PmtPrcSts* PmtRs::GetPmtPrcSts() const { return static_cast<PmtPrcSts*>(pmtPrcSts_); }
 uint16_t PmtRs::SetPmtPrcSts(Element* child) {
@@ -415,7 +415,7 @@ uint16_t PmtRs::SetPmtPrcSts(Element* child) {
 uint16_t PmtRs::SetRecSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) recSrvrTid_.Set("");
-  return MarkPresent(876);
+  return MarkPresentAt(876, 7, kAllIds, kAllCount);
 }
 int32_t PmtRs::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -531,7 +531,7 @@ uint16_t PmtModRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const
 uint16_t PmtModRs::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 0, kAllIds, kAllCount);
 }
 PmtInfo* PmtModRs::GetPmtInfo() const { return static_cast<PmtInfo*>(pmtInfo_); }
 uint16_t PmtModRs::SetPmtInfo(Element* child) {
@@ -632,7 +632,7 @@ uint16_t PmtInqRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const
 uint16_t PmtInqRs::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 0, kAllIds, kAllCount);
 }
 PmtPrcSts* PmtInqRs::GetPmtPrcSts() const { return static_cast<PmtPrcSts*>(pmtPrcSts_); }
 uint16_t PmtInqRs::SetPmtPrcSts(Element* child) {
@@ -648,7 +648,7 @@ uint16_t PmtInqRs::SetPmtPrcSts(Element* child) {
 uint16_t PmtInqRs::SetCheckNum(const TagString& value) {
   if (value.IsAllocated() && !checkNum_.Assign(value)) return 0;
   if (!value.IsAllocated()) checkNum_.Set("");
-  return MarkPresent(479);
+  return MarkPresentAt(479, 2, kAllIds, kAllCount);
 }
 int32_t PmtInqRs::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);

@@ -37,7 +37,7 @@ uint16_t InvPos::SetSecId(Element* child) {
 uint16_t InvPos::SetHeldInAcct(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   heldInAcct_ = value;
-  return MarkPresent(623);
+  return MarkPresentAt(623, 1, kAllIds, kAllCount);
 }
 uint16_t InvPos::SetHeldInAcctFromText(const TagString& text) {
   uint32_t index = 0;
@@ -47,7 +47,7 @@ uint16_t InvPos::SetHeldInAcctFromText(const TagString& text) {
 uint16_t InvPos::SetPosType(uint32_t value) {
   if (value >= kPositionTypeNames.count) return 0;
   posType_ = value;
-  return MarkPresent(832);
+  return MarkPresentAt(832, 2, kAllIds, kAllCount);
 }
 uint16_t InvPos::SetPosTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -56,7 +56,7 @@ uint16_t InvPos::SetPosTypeFromText(const TagString& text) {
 }
 uint16_t InvPos::SetUnits(const DecimalAmount& value) {
   units_ = value;
-  return MarkPresent(1003);
+  return MarkPresentAt(1003, 3, kAllIds, kAllCount);
 }
 uint16_t InvPos::SetUnitsFromText(const TagString& text) {
   DecimalAmount value;
@@ -65,7 +65,7 @@ uint16_t InvPos::SetUnitsFromText(const TagString& text) {
 }
 uint16_t InvPos::SetUnitPrice(const DecimalAmount& value) {
   unitPrice_ = value;
-  return MarkPresent(1002);
+  return MarkPresentAt(1002, 4, kAllIds, kAllCount);
 }
 uint16_t InvPos::SetUnitPriceFromText(const TagString& text) {
   DecimalAmount value;
@@ -74,7 +74,7 @@ uint16_t InvPos::SetUnitPriceFromText(const TagString& text) {
 }
 uint16_t InvPos::SetMktVal(const DecimalAmount& value) {
   mktVal_ = value;
-  return MarkPresent(735);
+  return MarkPresentAt(735, 5, kAllIds, kAllCount);
 }
 uint16_t InvPos::SetMktValFromText(const TagString& text) {
   DecimalAmount value;
@@ -83,7 +83,7 @@ uint16_t InvPos::SetMktValFromText(const TagString& text) {
 }
 uint16_t InvPos::SetDtPriceAsOf(const DateTime& value) {
   dtPriceAsOf_.Assign(value);
-  return MarkPresent(566);
+  return MarkPresentAt(566, 6, kAllIds, kAllCount);
 }
 uint16_t InvPos::SetDtPriceAsOfFromText(const TagString& text) {
   DateTime value;
@@ -104,7 +104,7 @@ uint16_t InvPos::SetCurrency(Element* child) {
 uint16_t InvPos::SetMemo(const TagString& value) {
   if (value.IsAllocated() && !memo_.Assign(value)) return 0;
   if (!value.IsAllocated()) memo_.Set("");
-  return MarkPresent(725);
+  return MarkPresentAt(725, 8, kAllIds, kAllCount);
 }
 int32_t InvPos::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -492,7 +492,7 @@ uint16_t PosMf::SetInvPos(Element* child) {
 }
 uint16_t PosMf::SetUnitsStreet(const DecimalAmount& value) {
   unitsStreet_ = value;
-  return MarkPresent(1004);
+  return MarkPresentAt(1004, 1, kAllIds, kAllCount);
 }
 uint16_t PosMf::SetUnitsStreetFromText(const TagString& text) {
   DecimalAmount value;
@@ -501,7 +501,7 @@ uint16_t PosMf::SetUnitsStreetFromText(const TagString& text) {
 }
 uint16_t PosMf::SetUnitsUser(const DecimalAmount& value) {
   unitsUser_ = value;
-  return MarkPresent(1005);
+  return MarkPresentAt(1005, 2, kAllIds, kAllCount);
 }
 uint16_t PosMf::SetUnitsUserFromText(const TagString& text) {
   DecimalAmount value;
@@ -510,7 +510,7 @@ uint16_t PosMf::SetUnitsUserFromText(const TagString& text) {
 }
 uint16_t PosMf::SetReinvDiv(uint16_t value) {
   reinvDiv_ = value;
-  return MarkPresent(881);
+  return MarkPresentAt(881, 3, kAllIds, kAllCount);
 }
 uint16_t PosMf::SetReinvDivFromText(const TagString& text) {
   uint16_t value = 0;
@@ -519,7 +519,7 @@ uint16_t PosMf::SetReinvDivFromText(const TagString& text) {
 }
 uint16_t PosMf::SetReinvCg(uint16_t value) {
   reinvCg_ = value;
-  return MarkPresent(880);
+  return MarkPresentAt(880, 4, kAllIds, kAllCount);
 }
 uint16_t PosMf::SetReinvCgFromText(const TagString& text) {
   uint16_t value = 0;
@@ -637,7 +637,7 @@ uint16_t PosOpt::SetInvPos(Element* child) {
 uint16_t PosOpt::SetSecured(uint32_t value) {
   if (value >= kSecuredNames.count) return 0;
   secured_ = value;
-  return MarkPresent(903);
+  return MarkPresentAt(903, 1, kAllIds, kAllCount);
 }
 uint16_t PosOpt::SetSecuredFromText(const TagString& text) {
   uint32_t index = 0;
@@ -804,7 +804,7 @@ uint16_t PosStock::SetInvPos(Element* child) {
 }
 uint16_t PosStock::SetUnitsStreet(const DecimalAmount& value) {
   unitsStreet_ = value;
-  return MarkPresent(1004);
+  return MarkPresentAt(1004, 1, kAllIds, kAllCount);
 }
 uint16_t PosStock::SetUnitsStreetFromText(const TagString& text) {
   DecimalAmount value;
@@ -813,7 +813,7 @@ uint16_t PosStock::SetUnitsStreetFromText(const TagString& text) {
 }
 uint16_t PosStock::SetUnitsUser(const DecimalAmount& value) {
   unitsUser_ = value;
-  return MarkPresent(1005);
+  return MarkPresentAt(1005, 2, kAllIds, kAllCount);
 }
 uint16_t PosStock::SetUnitsUserFromText(const TagString& text) {
   DecimalAmount value;
@@ -822,7 +822,7 @@ uint16_t PosStock::SetUnitsUserFromText(const TagString& text) {
 }
 uint16_t PosStock::SetReinvDiv(uint16_t value) {
   reinvDiv_ = value;
-  return MarkPresent(881);
+  return MarkPresentAt(881, 3, kAllIds, kAllCount);
 }
 uint16_t PosStock::SetReinvDivFromText(const TagString& text) {
   uint16_t value = 0;

@@ -20,7 +20,7 @@ uint16_t ProfRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 uint16_t ProfRq::SetClientRouting(uint32_t value) {
   if (value >= kClientRoutingNames.count) return 0;
   clientRouting_ = value;
-  return MarkPresent(499);
+  return MarkPresentAt(499, 0, kAllIds, kAllCount);
 }
 uint16_t ProfRq::SetClientRoutingFromText(const TagString& text) {
   uint32_t index = 0;
@@ -29,7 +29,7 @@ uint16_t ProfRq::SetClientRoutingFromText(const TagString& text) {
 }
 uint16_t ProfRq::SetDtProfUp(const DateTime& value) {
   dtProfUp_.Assign(value);
-  return MarkPresent(567);
+  return MarkPresentAt(567, 1, kAllIds, kAllCount);
 }
 uint16_t ProfRq::SetDtProfUpFromText(const TagString& text) {
   DateTime value;
@@ -88,7 +88,7 @@ uint16_t MsgSetCore::RequiredChildIds(const uint32_t** ids, uint16_t* count) con
 }
 uint16_t MsgSetCore::SetVer(int32_t value) {
   ver_ = value;
-  return MarkPresent(1014);
+  return MarkPresentAt(1014, 0, kAllIds, kAllCount);
 }
 uint16_t MsgSetCore::SetVerFromText(const TagString& text) {
   int32_t value = 0;
@@ -98,12 +98,12 @@ uint16_t MsgSetCore::SetVerFromText(const TagString& text) {
 uint16_t MsgSetCore::SetUrl(const TagString& value) {
   if (value.IsAllocated() && !url_.Assign(value)) return 0;
   if (!value.IsAllocated()) url_.Set("");
-  return MarkPresent(1007);
+  return MarkPresentAt(1007, 1, kAllIds, kAllCount);
 }
 uint16_t MsgSetCore::SetOfxSec(uint32_t value) {
   if (value >= kSecurityLevelNames.count) return 0;
   ofxSec_ = value;
-  return MarkPresent(748);
+  return MarkPresentAt(748, 2, kAllIds, kAllCount);
 }
 uint16_t MsgSetCore::SetOfxSecFromText(const TagString& text) {
   uint32_t index = 0;
@@ -112,7 +112,7 @@ uint16_t MsgSetCore::SetOfxSecFromText(const TagString& text) {
 }
 uint16_t MsgSetCore::SetTranspSec(uint16_t value) {
   transpSec_ = value;
-  return MarkPresent(993);
+  return MarkPresentAt(993, 3, kAllIds, kAllCount);
 }
 uint16_t MsgSetCore::SetTranspSecFromText(const TagString& text) {
   uint16_t value = 0;
@@ -122,7 +122,7 @@ uint16_t MsgSetCore::SetTranspSecFromText(const TagString& text) {
 uint16_t MsgSetCore::SetSignonRealm(const TagString& value) {
   if (value.IsAllocated() && !signonRealm_.Assign(value)) return 0;
   if (!value.IsAllocated()) signonRealm_.Set("");
-  return MarkPresent(924);
+  return MarkPresentAt(924, 4, kAllIds, kAllCount);
 }
 uint16_t MsgSetCore::SetLanguage(uint16_t index, const char* value) {
   if (index > language_.Count() || index >= 32767) return 0;
@@ -133,7 +133,7 @@ uint16_t MsgSetCore::SetLanguage(uint16_t index, const char* value) {
     delete item;
     return 0;
   }
-  return MarkPresent(703);
+  return MarkPresentAt(703, 5, kAllIds, kAllCount);
 }
 uint16_t MsgSetCore::SetLanguageFromText(const TagString& text) {
   return SetLanguage(language_.Count(), text.Text() ? text.Text() : "");
@@ -141,7 +141,7 @@ uint16_t MsgSetCore::SetLanguageFromText(const TagString& text) {
 uint16_t MsgSetCore::SetSyncMode(uint32_t value) {
   if (value >= kSyncModeNames.count) return 0;
   syncMode_ = value;
-  return MarkPresent(977);
+  return MarkPresentAt(977, 6, kAllIds, kAllCount);
 }
 uint16_t MsgSetCore::SetSyncModeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -150,7 +150,7 @@ uint16_t MsgSetCore::SetSyncModeFromText(const TagString& text) {
 }
 uint16_t MsgSetCore::SetRespFileEr(uint16_t value) {
   respFileEr_ = value;
-  return MarkPresent(886);
+  return MarkPresentAt(886, 7, kAllIds, kAllCount);
 }
 uint16_t MsgSetCore::SetRespFileErFromText(const TagString& text) {
   uint16_t value = 0;
@@ -160,11 +160,11 @@ uint16_t MsgSetCore::SetRespFileErFromText(const TagString& text) {
 uint16_t MsgSetCore::SetSpName(const TagString& value) {
   if (value.IsAllocated() && !spName_.Assign(value)) return 0;
   if (!value.IsAllocated()) spName_.Set("");
-  return MarkPresent(937);
+  return MarkPresentAt(937, 8, kAllIds, kAllCount);
 }
 uint16_t MsgSetCore::SetIntxTimeout(uint16_t value) {
   intxTimeout_ = value;
-  return MarkPresent(664);
+  return MarkPresentAt(664, 9, kAllIds, kAllCount);
 }
 uint16_t MsgSetCore::SetIntxTimeoutFromText(const TagString& text) {
   uint16_t value = 0;
@@ -180,7 +180,7 @@ uint16_t MsgSetCore::SetIntxHost(uint16_t index, const TagString& value) {
     delete item;
     return 0;
   }
-  return MarkPresent(660);
+  return MarkPresentAt(660, 10, kAllIds, kAllCount);
 }
 uint16_t MsgSetCore::SetIntxHostFromText(const TagString& text) {
   return SetIntxHost(intxHost_.Count(), text);
@@ -194,7 +194,7 @@ uint16_t MsgSetCore::SetIntxUrlAlt(uint16_t index, const TagString& value) {
     delete item;
     return 0;
   }
-  return MarkPresent(665);
+  return MarkPresentAt(665, 11, kAllIds, kAllCount);
 }
 uint16_t MsgSetCore::SetIntxUrlAltFromText(const TagString& text) {
   return SetIntxUrlAlt(intxUrlAlt_.Count(), text);
@@ -559,11 +559,11 @@ uint16_t SignonInfo::RequiredChildIds(const uint32_t** ids, uint16_t* count) con
 uint16_t SignonInfo::SetSignonRealm(const TagString& value) {
   if (value.IsAllocated() && !signonRealm_.Assign(value)) return 0;
   if (!value.IsAllocated()) signonRealm_.Set("");
-  return MarkPresent(924);
+  return MarkPresentAt(924, 0, kAllIds, kAllCount);
 }
 uint16_t SignonInfo::SetMin(uint16_t value) {
   min_ = value;
-  return MarkPresent(731);
+  return MarkPresentAt(731, 1, kAllIds, kAllCount);
 }
 uint16_t SignonInfo::SetMinFromText(const TagString& text) {
   uint16_t value = 0;
@@ -572,7 +572,7 @@ uint16_t SignonInfo::SetMinFromText(const TagString& text) {
 }
 uint16_t SignonInfo::SetMax(uint16_t value) {
   max_ = value;
-  return MarkPresent(724);
+  return MarkPresentAt(724, 2, kAllIds, kAllCount);
 }
 uint16_t SignonInfo::SetMaxFromText(const TagString& text) {
   uint16_t value = 0;
@@ -582,7 +582,7 @@ uint16_t SignonInfo::SetMaxFromText(const TagString& text) {
 uint16_t SignonInfo::SetCharType(uint32_t value) {
   if (value >= kCharTypeNames.count) return 0;
   charType_ = value;
-  return MarkPresent(477);
+  return MarkPresentAt(477, 3, kAllIds, kAllCount);
 }
 uint16_t SignonInfo::SetCharTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -591,7 +591,7 @@ uint16_t SignonInfo::SetCharTypeFromText(const TagString& text) {
 }
 uint16_t SignonInfo::SetCaseSen(uint16_t value) {
   caseSen_ = value;
-  return MarkPresent(460);
+  return MarkPresentAt(460, 4, kAllIds, kAllCount);
 }
 uint16_t SignonInfo::SetCaseSenFromText(const TagString& text) {
   uint16_t value = 0;
@@ -600,7 +600,7 @@ uint16_t SignonInfo::SetCaseSenFromText(const TagString& text) {
 }
 uint16_t SignonInfo::SetSpecial(uint16_t value) {
   special_ = value;
-  return MarkPresent(935);
+  return MarkPresentAt(935, 5, kAllIds, kAllCount);
 }
 uint16_t SignonInfo::SetSpecialFromText(const TagString& text) {
   uint16_t value = 0;
@@ -609,7 +609,7 @@ uint16_t SignonInfo::SetSpecialFromText(const TagString& text) {
 }
 uint16_t SignonInfo::SetSpaces(uint16_t value) {
   spaces_ = value;
-  return MarkPresent(934);
+  return MarkPresentAt(934, 6, kAllIds, kAllCount);
 }
 uint16_t SignonInfo::SetSpacesFromText(const TagString& text) {
   uint16_t value = 0;
@@ -618,7 +618,7 @@ uint16_t SignonInfo::SetSpacesFromText(const TagString& text) {
 }
 uint16_t SignonInfo::SetPinch(uint16_t value) {
   pinch_ = value;
-  return MarkPresent(792);
+  return MarkPresentAt(792, 7, kAllIds, kAllCount);
 }
 uint16_t SignonInfo::SetPinchFromText(const TagString& text) {
   uint16_t value = 0;
@@ -627,7 +627,7 @@ uint16_t SignonInfo::SetPinchFromText(const TagString& text) {
 }
 uint16_t SignonInfo::SetChgPinFirst(uint16_t value) {
   chgPinFirst_ = value;
-  return MarkPresent(480);
+  return MarkPresentAt(480, 8, kAllIds, kAllCount);
 }
 uint16_t SignonInfo::SetChgPinFirstFromText(const TagString& text) {
   uint16_t value = 0;
@@ -819,7 +819,7 @@ uint16_t ProfRs::SetSignonInfoList(Element* child) {
 }
 uint16_t ProfRs::SetDtProfUp(const DateTime& value) {
   dtProfUp_.Assign(value);
-  return MarkPresent(567);
+  return MarkPresentAt(567, 2, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetDtProfUpFromText(const TagString& text) {
   DateTime value;
@@ -829,67 +829,67 @@ uint16_t ProfRs::SetDtProfUpFromText(const TagString& text) {
 uint16_t ProfRs::SetFiName(const TagString& value) {
   if (value.IsAllocated() && !fiName_.Assign(value)) return 0;
   if (!value.IsAllocated()) fiName_.Set("");
-  return MarkPresent(607);
+  return MarkPresentAt(607, 3, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetAddr1(const TagString& value) {
   if (value.IsAllocated() && !addr1_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr1_.Set("");
-  return MarkPresent(391);
+  return MarkPresentAt(391, 4, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetAddr2(const TagString& value) {
   if (value.IsAllocated() && !addr2_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr2_.Set("");
-  return MarkPresent(392);
+  return MarkPresentAt(392, 5, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetAddr3(const TagString& value) {
   if (value.IsAllocated() && !addr3_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr3_.Set("");
-  return MarkPresent(393);
+  return MarkPresentAt(393, 6, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetCity(const TagString& value) {
   if (value.IsAllocated() && !city_.Assign(value)) return 0;
   if (!value.IsAllocated()) city_.Set("");
-  return MarkPresent(496);
+  return MarkPresentAt(496, 7, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetState(const TagString& value) {
   if (value.IsAllocated() && !state_.Assign(value)) return 0;
   if (!value.IsAllocated()) state_.Set("");
-  return MarkPresent(939);
+  return MarkPresentAt(939, 8, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetPostalCode(const TagString& value) {
   if (value.IsAllocated() && !postalCode_.Assign(value)) return 0;
   if (!value.IsAllocated()) postalCode_.Set("");
-  return MarkPresent(830);
+  return MarkPresentAt(830, 9, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetCountry(const TagString& value) {
   if (value.IsAllocated() && !country_.Assign(value)) return 0;
   if (!value.IsAllocated()) country_.Set("");
-  return MarkPresent(509);
+  return MarkPresentAt(509, 10, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetCsPhone(const TagString& value) {
   if (value.IsAllocated() && !csPhone_.Assign(value)) return 0;
   if (!value.IsAllocated()) csPhone_.Set("");
-  return MarkPresent(517);
+  return MarkPresentAt(517, 11, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetTsPhone(const TagString& value) {
   if (value.IsAllocated() && !tsPhone_.Assign(value)) return 0;
   if (!value.IsAllocated()) tsPhone_.Set("");
-  return MarkPresent(998);
+  return MarkPresentAt(998, 12, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetFaxPhone(const TagString& value) {
   if (value.IsAllocated() && !faxPhone_.Assign(value)) return 0;
   if (!value.IsAllocated()) faxPhone_.Set("");
-  return MarkPresent(596);
+  return MarkPresentAt(596, 13, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetUrl(const TagString& value) {
   if (value.IsAllocated() && !url_.Assign(value)) return 0;
   if (!value.IsAllocated()) url_.Set("");
-  return MarkPresent(1007);
+  return MarkPresentAt(1007, 14, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetEmail(const TagString& value) {
   if (value.IsAllocated() && !email_.Assign(value)) return 0;
   if (!value.IsAllocated()) email_.Set("");
-  return MarkPresent(578);
+  return MarkPresentAt(578, 15, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetIntxNotice(uint16_t index, const TagString& value) {
   if (index > intxNotice_.Count() || index >= 32767) return 0;
@@ -900,7 +900,7 @@ uint16_t ProfRs::SetIntxNotice(uint16_t index, const TagString& value) {
     delete item;
     return 0;
   }
-  return MarkPresent(663);
+  return MarkPresentAt(663, 16, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetIntxNoticeFromText(const TagString& text) {
   return SetIntxNotice(intxNotice_.Count(), text);
@@ -908,11 +908,11 @@ uint16_t ProfRs::SetIntxNoticeFromText(const TagString& text) {
 uint16_t ProfRs::SetIntxContact(const TagString& value) {
   if (value.IsAllocated() && !intxContact_.Assign(value)) return 0;
   if (!value.IsAllocated()) intxContact_.Set("");
-  return MarkPresent(659);
+  return MarkPresentAt(659, 17, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetIntxMultiAcct(uint16_t value) {
   intxMultiAcct_ = value;
-  return MarkPresent(661);
+  return MarkPresentAt(661, 18, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetIntxMultiAcctFromText(const TagString& text) {
   uint16_t value = 0;
@@ -921,7 +921,7 @@ uint16_t ProfRs::SetIntxMultiAcctFromText(const TagString& text) {
 }
 uint16_t ProfRs::SetIntxNewUsers(uint16_t value) {
   intxNewUsers_ = value;
-  return MarkPresent(662);
+  return MarkPresentAt(662, 19, kAllIds, kAllCount);
 }
 uint16_t ProfRs::SetIntxNewUsersFromText(const TagString& text) {
   uint16_t value = 0;

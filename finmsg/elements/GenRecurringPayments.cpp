@@ -46,7 +46,7 @@ uint16_t RecPmtBase::SetPmtInfo(Element* child) {
 }
 uint16_t RecPmtBase::SetInitialAmt(const DecimalAmount& value) {
   initialAmt_ = value;
-  return MarkPresent(633);
+  return MarkPresentAt(633, 2, kAllIds, kAllCount);
 }
 uint16_t RecPmtBase::SetInitialAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -55,7 +55,7 @@ uint16_t RecPmtBase::SetInitialAmtFromText(const TagString& text) {
 }
 uint16_t RecPmtBase::SetFinalAmt(const DecimalAmount& value) {
   finalAmt_ = value;
-  return MarkPresent(606);
+  return MarkPresentAt(606, 3, kAllIds, kAllCount);
 }
 uint16_t RecPmtBase::SetFinalAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -154,7 +154,7 @@ uint16_t RecPmtModBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) 
 uint16_t RecPmtModBase::SetRecSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) recSrvrTid_.Set("");
-  return MarkPresent(876);
+  return MarkPresentAt(876, 0, kAllIds, kAllCount);
 }
 RecurrInst* RecPmtModBase::GetRecurrInst() const { return static_cast<RecurrInst*>(recurrInst_); }
 uint16_t RecPmtModBase::SetRecurrInst(Element* child) {
@@ -180,7 +180,7 @@ uint16_t RecPmtModBase::SetPmtInfo(Element* child) {
 }
 uint16_t RecPmtModBase::SetInitialAmt(const DecimalAmount& value) {
   initialAmt_ = value;
-  return MarkPresent(633);
+  return MarkPresentAt(633, 3, kAllIds, kAllCount);
 }
 uint16_t RecPmtModBase::SetInitialAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -189,7 +189,7 @@ uint16_t RecPmtModBase::SetInitialAmtFromText(const TagString& text) {
 }
 uint16_t RecPmtModBase::SetFinalAmt(const DecimalAmount& value) {
   finalAmt_ = value;
-  return MarkPresent(606);
+  return MarkPresentAt(606, 4, kAllIds, kAllCount);
 }
 uint16_t RecPmtModBase::SetFinalAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -198,7 +198,7 @@ uint16_t RecPmtModBase::SetFinalAmtFromText(const TagString& text) {
 }
 uint16_t RecPmtModBase::SetModPending(uint16_t value) {
   modPending_ = value;
-  return MarkPresent(737);
+  return MarkPresentAt(737, 5, kAllIds, kAllCount);
 }
 uint16_t RecPmtModBase::SetModPendingFromText(const TagString& text) {
   uint16_t value = 0;
@@ -321,17 +321,17 @@ uint16_t RecPmtRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const
 uint16_t RecPmtRs::SetRecSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) recSrvrTid_.Set("");
-  return MarkPresent(876);
+  return MarkPresentAt(876, 0, kAllIds, kAllCount);
 }
 uint16_t RecPmtRs::SetPayeeLstId(const TagString& value) {
   if (value.IsAllocated() && !payeeLstId_.Assign(value)) return 0;
   if (!value.IsAllocated()) payeeLstId_.Set("");
-  return MarkPresent(780);
+  return MarkPresentAt(780, 1, kAllIds, kAllCount);
 }
 uint16_t RecPmtRs::SetCurDef(const TagString& value) {
   if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
   if (!value.IsAllocated()) curDef_.Set("");
-  return MarkPresent(518);
+  return MarkPresentAt(518, 2, kAllIds, kAllCount);
 }
 RecurrInst* RecPmtRs::GetRecurrInst() const { return static_cast<RecurrInst*>(recurrInst_); }
 uint16_t RecPmtRs::SetRecurrInst(Element* child) {
@@ -357,7 +357,7 @@ uint16_t RecPmtRs::SetPmtInfo(Element* child) {
 }
 uint16_t RecPmtRs::SetInitialAmt(const DecimalAmount& value) {
   initialAmt_ = value;
-  return MarkPresent(633);
+  return MarkPresentAt(633, 5, kAllIds, kAllCount);
 }
 uint16_t RecPmtRs::SetInitialAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -366,7 +366,7 @@ uint16_t RecPmtRs::SetInitialAmtFromText(const TagString& text) {
 }
 uint16_t RecPmtRs::SetFinalAmt(const DecimalAmount& value) {
   finalAmt_ = value;
-  return MarkPresent(606);
+  return MarkPresentAt(606, 6, kAllIds, kAllCount);
 }
 uint16_t RecPmtRs::SetFinalAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -491,11 +491,11 @@ uint16_t RecPmtCancBase::RequiredChildIds(const uint32_t** ids, uint16_t* count)
 uint16_t RecPmtCancBase::SetRecSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) recSrvrTid_.Set("");
-  return MarkPresent(876);
+  return MarkPresentAt(876, 0, kAllIds, kAllCount);
 }
 uint16_t RecPmtCancBase::SetCanPending(uint16_t value) {
   canPending_ = value;
-  return MarkPresent(455);
+  return MarkPresentAt(455, 1, kAllIds, kAllCount);
 }
 uint16_t RecPmtCancBase::SetCanPendingFromText(const TagString& text) {
   uint16_t value = 0;

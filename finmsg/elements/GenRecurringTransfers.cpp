@@ -19,7 +19,7 @@ uint16_t RecurrInst::RequiredChildIds(const uint32_t** ids, uint16_t* count) con
 }
 uint16_t RecurrInst::SetNInsts(uint16_t value) {
   nInsts_ = value;
-  return MarkPresent(744);
+  return MarkPresentAt(744, 0, kAllIds, kAllCount);
 }
 uint16_t RecurrInst::SetNInstsFromText(const TagString& text) {
   uint16_t value = 0;
@@ -29,7 +29,7 @@ uint16_t RecurrInst::SetNInstsFromText(const TagString& text) {
 uint16_t RecurrInst::SetFreq(uint32_t value) {
   if (value >= kFrequencyNames.count) return 0;
   freq_ = value;
-  return MarkPresent(613);
+  return MarkPresentAt(613, 1, kAllIds, kAllCount);
 }
 uint16_t RecurrInst::SetFreqFromText(const TagString& text) {
   uint32_t index = 0;
@@ -195,7 +195,7 @@ uint16_t RecXferRsBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) 
 uint16_t RecXferRsBase::SetRecSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) recSrvrTid_.Set("");
-  return MarkPresent(876);
+  return MarkPresentAt(876, 0, kAllIds, kAllCount);
 }
 RecurrInst* RecXferRsBase::GetRecurrInst() const { return static_cast<RecurrInst*>(recurrInst_); }
 uint16_t RecXferRsBase::SetRecurrInst(Element* child) {
@@ -317,7 +317,7 @@ uint16_t RecXferModRqBase::RequiredChildIds(const uint32_t** ids, uint16_t* coun
 uint16_t RecXferModRqBase::SetRecSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) recSrvrTid_.Set("");
-  return MarkPresent(876);
+  return MarkPresentAt(876, 0, kAllIds, kAllCount);
 }
 RecurrInst* RecXferModRqBase::GetRecurrInst() const { return static_cast<RecurrInst*>(recurrInst_); }
 uint16_t RecXferModRqBase::SetRecurrInst(Element* child) {
@@ -343,7 +343,7 @@ uint16_t RecXferModRqBase::SetRequest(Element* child) {
 }
 uint16_t RecXferModRqBase::SetModPending(uint16_t value) {
   modPending_ = value;
-  return MarkPresent(737);
+  return MarkPresentAt(737, 4, kAllIds, kAllCount);
 }
 uint16_t RecXferModRqBase::SetModPendingFromText(const TagString& text) {
   uint16_t value = 0;
@@ -455,7 +455,7 @@ uint16_t RecXferModRsBase::RequiredChildIds(const uint32_t** ids, uint16_t* coun
 uint16_t RecXferModRsBase::SetRecSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) recSrvrTid_.Set("");
-  return MarkPresent(876);
+  return MarkPresentAt(876, 0, kAllIds, kAllCount);
 }
 RecurrInst* RecXferModRsBase::GetRecurrInst() const { return static_cast<RecurrInst*>(recurrInst_); }
 uint16_t RecXferModRsBase::SetRecurrInst(Element* child) {
@@ -481,7 +481,7 @@ uint16_t RecXferModRsBase::SetResponse(Element* child) {
 }
 uint16_t RecXferModRsBase::SetModPending(uint16_t value) {
   modPending_ = value;
-  return MarkPresent(737);
+  return MarkPresentAt(737, 4, kAllIds, kAllCount);
 }
 uint16_t RecXferModRsBase::SetModPendingFromText(const TagString& text) {
   uint16_t value = 0;
@@ -587,11 +587,11 @@ uint16_t RecXferCanBase::RequiredChildIds(const uint32_t** ids, uint16_t* count)
 uint16_t RecXferCanBase::SetRecSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) recSrvrTid_.Set("");
-  return MarkPresent(876);
+  return MarkPresentAt(876, 0, kAllIds, kAllCount);
 }
 uint16_t RecXferCanBase::SetCanPending(uint16_t value) {
   canPending_ = value;
-  return MarkPresent(455);
+  return MarkPresentAt(455, 1, kAllIds, kAllCount);
 }
 uint16_t RecXferCanBase::SetCanPendingFromText(const TagString& text) {
   uint16_t value = 0;

@@ -20,12 +20,12 @@ uint16_t SecId::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 uint16_t SecId::SetUniqueId(const TagString& value) {
   if (value.IsAllocated() && !uniqueId_.Assign(value)) return 0;
   if (!value.IsAllocated()) uniqueId_.Set("");
-  return MarkPresent(1000);
+  return MarkPresentAt(1000, 0, kAllIds, kAllCount);
 }
 uint16_t SecId::SetUniqueIdType(const TagString& value) {
   if (value.IsAllocated() && !uniqueIdType_.Assign(value)) return 0;
   if (!value.IsAllocated()) uniqueIdType_.Set("");
-  return MarkPresent(1001);
+  return MarkPresentAt(1001, 1, kAllIds, kAllCount);
 }
 int32_t SecId::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);

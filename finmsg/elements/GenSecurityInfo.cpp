@@ -37,26 +37,26 @@ uint16_t SecInfo::SetSecId(Element* child) {
 uint16_t SecInfo::SetSecName(const TagString& value) {
   if (value.IsAllocated() && !secName_.Assign(value)) return 0;
   if (!value.IsAllocated()) secName_.Set("");
-  return MarkPresent(901);
+  return MarkPresentAt(901, 1, kAllIds, kAllCount);
 }
 uint16_t SecInfo::SetTicker(const TagString& value) {
   if (value.IsAllocated() && !ticker_.Assign(value)) return 0;
   if (!value.IsAllocated()) ticker_.Set("");
-  return MarkPresent(984);
+  return MarkPresentAt(984, 2, kAllIds, kAllCount);
 }
 uint16_t SecInfo::SetFiId(const TagString& value) {
   if (value.IsAllocated() && !fiId_.Assign(value)) return 0;
   if (!value.IsAllocated()) fiId_.Set("");
-  return MarkPresent(604);
+  return MarkPresentAt(604, 3, kAllIds, kAllCount);
 }
 uint16_t SecInfo::SetRating(const TagString& value) {
   if (value.IsAllocated() && !rating_.Assign(value)) return 0;
   if (!value.IsAllocated()) rating_.Set("");
-  return MarkPresent(845);
+  return MarkPresentAt(845, 4, kAllIds, kAllCount);
 }
 uint16_t SecInfo::SetUnitPrice(const DecimalAmount& value) {
   unitPrice_ = value;
-  return MarkPresent(1002);
+  return MarkPresentAt(1002, 5, kAllIds, kAllCount);
 }
 uint16_t SecInfo::SetUnitPriceFromText(const TagString& text) {
   DecimalAmount value;
@@ -65,7 +65,7 @@ uint16_t SecInfo::SetUnitPriceFromText(const TagString& text) {
 }
 uint16_t SecInfo::SetDtAsOf(const DateTime& value) {
   dtAsOf_.Assign(value);
-  return MarkPresent(544);
+  return MarkPresentAt(544, 6, kAllIds, kAllCount);
 }
 uint16_t SecInfo::SetDtAsOfFromText(const TagString& text) {
   DateTime value;
@@ -86,7 +86,7 @@ uint16_t SecInfo::SetCurrency(Element* child) {
 uint16_t SecInfo::SetMemo(const TagString& value) {
   if (value.IsAllocated() && !memo_.Assign(value)) return 0;
   if (!value.IsAllocated()) memo_.Set("");
-  return MarkPresent(725);
+  return MarkPresentAt(725, 8, kAllIds, kAllCount);
 }
 int32_t SecInfo::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -220,7 +220,7 @@ uint16_t DebtInfo::SetSecInfo(Element* child) {
 }
 uint16_t DebtInfo::SetParValue(const DecimalAmount& value) {
   parValue_ = value;
-  return MarkPresent(773);
+  return MarkPresentAt(773, 1, kAllIds, kAllCount);
 }
 uint16_t DebtInfo::SetParValueFromText(const TagString& text) {
   DecimalAmount value;
@@ -230,7 +230,7 @@ uint16_t DebtInfo::SetParValueFromText(const TagString& text) {
 uint16_t DebtInfo::SetDebtType(uint32_t value) {
   if (value >= kDebtTypeNames.count) return 0;
   debtType_ = value;
-  return MarkPresent(529);
+  return MarkPresentAt(529, 2, kAllIds, kAllCount);
 }
 uint16_t DebtInfo::SetDebtTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -240,7 +240,7 @@ uint16_t DebtInfo::SetDebtTypeFromText(const TagString& text) {
 uint16_t DebtInfo::SetDebtClass(uint32_t value) {
   if (value >= kDebtClassNames.count) return 0;
   debtClass_ = value;
-  return MarkPresent(527);
+  return MarkPresentAt(527, 3, kAllIds, kAllCount);
 }
 uint16_t DebtInfo::SetDebtClassFromText(const TagString& text) {
   uint32_t index = 0;
@@ -249,7 +249,7 @@ uint16_t DebtInfo::SetDebtClassFromText(const TagString& text) {
 }
 uint16_t DebtInfo::SetCouponRt(const DecimalAmount& value) {
   couponRt_ = value;
-  return MarkPresent(511);
+  return MarkPresentAt(511, 4, kAllIds, kAllCount);
 }
 uint16_t DebtInfo::SetCouponRtFromText(const TagString& text) {
   DecimalAmount value;
@@ -258,7 +258,7 @@ uint16_t DebtInfo::SetCouponRtFromText(const TagString& text) {
 }
 uint16_t DebtInfo::SetDtCoupon(const DateTime& value) {
   dtCoupon_.Assign(value);
-  return MarkPresent(551);
+  return MarkPresentAt(551, 5, kAllIds, kAllCount);
 }
 uint16_t DebtInfo::SetDtCouponFromText(const TagString& text) {
   DateTime value;
@@ -268,7 +268,7 @@ uint16_t DebtInfo::SetDtCouponFromText(const TagString& text) {
 uint16_t DebtInfo::SetCouponFreq(uint32_t value) {
   if (value >= kCouponFrequencyNames.count) return 0;
   couponFreq_ = value;
-  return MarkPresent(510);
+  return MarkPresentAt(510, 6, kAllIds, kAllCount);
 }
 uint16_t DebtInfo::SetCouponFreqFromText(const TagString& text) {
   uint32_t index = 0;
@@ -277,7 +277,7 @@ uint16_t DebtInfo::SetCouponFreqFromText(const TagString& text) {
 }
 uint16_t DebtInfo::SetCallPrice(const DecimalAmount& value) {
   callPrice_ = value;
-  return MarkPresent(445);
+  return MarkPresentAt(445, 7, kAllIds, kAllCount);
 }
 uint16_t DebtInfo::SetCallPriceFromText(const TagString& text) {
   DecimalAmount value;
@@ -286,7 +286,7 @@ uint16_t DebtInfo::SetCallPriceFromText(const TagString& text) {
 }
 uint16_t DebtInfo::SetYieldToCall(const DecimalAmount& value) {
   yieldToCall_ = value;
-  return MarkPresent(1040);
+  return MarkPresentAt(1040, 8, kAllIds, kAllCount);
 }
 uint16_t DebtInfo::SetYieldToCallFromText(const TagString& text) {
   DecimalAmount value;
@@ -295,7 +295,7 @@ uint16_t DebtInfo::SetYieldToCallFromText(const TagString& text) {
 }
 uint16_t DebtInfo::SetDtCall(const DateTime& value) {
   dtCall_.Assign(value);
-  return MarkPresent(547);
+  return MarkPresentAt(547, 9, kAllIds, kAllCount);
 }
 uint16_t DebtInfo::SetDtCallFromText(const TagString& text) {
   DateTime value;
@@ -305,7 +305,7 @@ uint16_t DebtInfo::SetDtCallFromText(const TagString& text) {
 uint16_t DebtInfo::SetCallType(uint32_t value) {
   if (value >= kCallTypeNames.count) return 0;
   callType_ = value;
-  return MarkPresent(446);
+  return MarkPresentAt(446, 10, kAllIds, kAllCount);
 }
 uint16_t DebtInfo::SetCallTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -314,7 +314,7 @@ uint16_t DebtInfo::SetCallTypeFromText(const TagString& text) {
 }
 uint16_t DebtInfo::SetYieldToMat(const DecimalAmount& value) {
   yieldToMat_ = value;
-  return MarkPresent(1041);
+  return MarkPresentAt(1041, 11, kAllIds, kAllCount);
 }
 uint16_t DebtInfo::SetYieldToMatFromText(const TagString& text) {
   DecimalAmount value;
@@ -323,7 +323,7 @@ uint16_t DebtInfo::SetYieldToMatFromText(const TagString& text) {
 }
 uint16_t DebtInfo::SetDtMat(const DateTime& value) {
   dtMat_.Assign(value);
-  return MarkPresent(557);
+  return MarkPresentAt(557, 12, kAllIds, kAllCount);
 }
 uint16_t DebtInfo::SetDtMatFromText(const TagString& text) {
   DateTime value;
@@ -333,7 +333,7 @@ uint16_t DebtInfo::SetDtMatFromText(const TagString& text) {
 uint16_t DebtInfo::SetAssetClass(uint32_t value) {
   if (value >= kAssetClassNames.count) return 0;
   assetClass_ = value;
-  return MarkPresent(401);
+  return MarkPresentAt(401, 13, kAllIds, kAllCount);
 }
 uint16_t DebtInfo::SetAssetClassFromText(const TagString& text) {
   uint32_t index = 0;
@@ -343,7 +343,7 @@ uint16_t DebtInfo::SetAssetClassFromText(const TagString& text) {
 uint16_t DebtInfo::SetFiAssetClass(const TagString& value) {
   if (value.IsAllocated() && !fiAssetClass_.Assign(value)) return 0;
   if (!value.IsAllocated()) fiAssetClass_.Set("");
-  return MarkPresent(601);
+  return MarkPresentAt(601, 14, kAllIds, kAllCount);
 }
 int32_t DebtInfo::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -530,7 +530,7 @@ uint16_t MfInfo::SetSecInfo(Element* child) {
 uint16_t MfInfo::SetMfType(uint32_t value) {
   if (value >= kFundTypeNames.count) return 0;
   mfType_ = value;
-  return MarkPresent(729);
+  return MarkPresentAt(729, 1, kAllIds, kAllCount);
 }
 uint16_t MfInfo::SetMfTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -539,7 +539,7 @@ uint16_t MfInfo::SetMfTypeFromText(const TagString& text) {
 }
 uint16_t MfInfo::SetYield(const DecimalAmount& value) {
   yield_ = value;
-  return MarkPresent(1039);
+  return MarkPresentAt(1039, 2, kAllIds, kAllCount);
 }
 uint16_t MfInfo::SetYieldFromText(const TagString& text) {
   DecimalAmount value;
@@ -548,7 +548,7 @@ uint16_t MfInfo::SetYieldFromText(const TagString& text) {
 }
 uint16_t MfInfo::SetDtYieldAsOf(const DateTime& value) {
   dtYieldAsOf_.Assign(value);
-  return MarkPresent(576);
+  return MarkPresentAt(576, 3, kAllIds, kAllCount);
 }
 uint16_t MfInfo::SetDtYieldAsOfFromText(const TagString& text) {
   DateTime value;
@@ -697,7 +697,7 @@ uint16_t OptInfo::SetSecInfo(Element* child) {
 uint16_t OptInfo::SetOptType(uint32_t value) {
   if (value >= kOptionTypeNames.count) return 0;
   optType_ = value;
-  return MarkPresent(768);
+  return MarkPresentAt(768, 1, kAllIds, kAllCount);
 }
 uint16_t OptInfo::SetOptTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -706,7 +706,7 @@ uint16_t OptInfo::SetOptTypeFromText(const TagString& text) {
 }
 uint16_t OptInfo::SetStrikePrice(const DecimalAmount& value) {
   strikePrice_ = value;
-  return MarkPresent(962);
+  return MarkPresentAt(962, 2, kAllIds, kAllCount);
 }
 uint16_t OptInfo::SetStrikePriceFromText(const TagString& text) {
   DecimalAmount value;
@@ -715,7 +715,7 @@ uint16_t OptInfo::SetStrikePriceFromText(const TagString& text) {
 }
 uint16_t OptInfo::SetDtExpire(const DateTime& value) {
   dtExpire_.Assign(value);
-  return MarkPresent(555);
+  return MarkPresentAt(555, 3, kAllIds, kAllCount);
 }
 uint16_t OptInfo::SetDtExpireFromText(const TagString& text) {
   DateTime value;
@@ -724,7 +724,7 @@ uint16_t OptInfo::SetDtExpireFromText(const TagString& text) {
 }
 uint16_t OptInfo::SetShPerCtrct(int16_t value) {
   shPerCtrct_ = value;
-  return MarkPresent(916);
+  return MarkPresentAt(916, 4, kAllIds, kAllCount);
 }
 uint16_t OptInfo::SetShPerCtrctFromText(const TagString& text) {
   int16_t value = 0;
@@ -745,7 +745,7 @@ uint16_t OptInfo::SetSecId(Element* child) {
 uint16_t OptInfo::SetAssetClass(uint32_t value) {
   if (value >= kAssetClassNames.count) return 0;
   assetClass_ = value;
-  return MarkPresent(401);
+  return MarkPresentAt(401, 6, kAllIds, kAllCount);
 }
 uint16_t OptInfo::SetAssetClassFromText(const TagString& text) {
   uint32_t index = 0;
@@ -755,7 +755,7 @@ uint16_t OptInfo::SetAssetClassFromText(const TagString& text) {
 uint16_t OptInfo::SetFiAssetClass(const TagString& value) {
   if (value.IsAllocated() && !fiAssetClass_.Assign(value)) return 0;
   if (!value.IsAllocated()) fiAssetClass_.Set("");
-  return MarkPresent(601);
+  return MarkPresentAt(601, 7, kAllIds, kAllCount);
 }
 int32_t OptInfo::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -889,12 +889,12 @@ uint16_t OtherInfo::SetSecInfo(Element* child) {
 uint16_t OtherInfo::SetTypeDesc(const TagString& value) {
   if (value.IsAllocated() && !typeDesc_.Assign(value)) return 0;
   if (!value.IsAllocated()) typeDesc_.Set("");
-  return MarkPresent(999);
+  return MarkPresentAt(999, 1, kAllIds, kAllCount);
 }
 uint16_t OtherInfo::SetAssetClass(uint32_t value) {
   if (value >= kAssetClassNames.count) return 0;
   assetClass_ = value;
-  return MarkPresent(401);
+  return MarkPresentAt(401, 2, kAllIds, kAllCount);
 }
 uint16_t OtherInfo::SetAssetClassFromText(const TagString& text) {
   uint32_t index = 0;
@@ -904,7 +904,7 @@ uint16_t OtherInfo::SetAssetClassFromText(const TagString& text) {
 uint16_t OtherInfo::SetFiAssetClass(const TagString& value) {
   if (value.IsAllocated() && !fiAssetClass_.Assign(value)) return 0;
   if (!value.IsAllocated()) fiAssetClass_.Set("");
-  return MarkPresent(601);
+  return MarkPresentAt(601, 3, kAllIds, kAllCount);
 }
 int32_t OtherInfo::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -1010,7 +1010,7 @@ uint16_t StockInfo::SetSecInfo(Element* child) {
 uint16_t StockInfo::SetStockType(uint32_t value) {
   if (value >= kStockTypeNames.count) return 0;
   stockType_ = value;
-  return MarkPresent(951);
+  return MarkPresentAt(951, 1, kAllIds, kAllCount);
 }
 uint16_t StockInfo::SetStockTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -1019,7 +1019,7 @@ uint16_t StockInfo::SetStockTypeFromText(const TagString& text) {
 }
 uint16_t StockInfo::SetYield(const DecimalAmount& value) {
   yield_ = value;
-  return MarkPresent(1039);
+  return MarkPresentAt(1039, 2, kAllIds, kAllCount);
 }
 uint16_t StockInfo::SetYieldFromText(const TagString& text) {
   DecimalAmount value;
@@ -1028,7 +1028,7 @@ uint16_t StockInfo::SetYieldFromText(const TagString& text) {
 }
 uint16_t StockInfo::SetDtYieldAsOf(const DateTime& value) {
   dtYieldAsOf_.Assign(value);
-  return MarkPresent(576);
+  return MarkPresentAt(576, 3, kAllIds, kAllCount);
 }
 uint16_t StockInfo::SetDtYieldAsOfFromText(const TagString& text) {
   DateTime value;
@@ -1038,7 +1038,7 @@ uint16_t StockInfo::SetDtYieldAsOfFromText(const TagString& text) {
 uint16_t StockInfo::SetAssetClass(uint32_t value) {
   if (value >= kAssetClassNames.count) return 0;
   assetClass_ = value;
-  return MarkPresent(401);
+  return MarkPresentAt(401, 4, kAllIds, kAllCount);
 }
 uint16_t StockInfo::SetAssetClassFromText(const TagString& text) {
   uint32_t index = 0;
@@ -1048,7 +1048,7 @@ uint16_t StockInfo::SetAssetClassFromText(const TagString& text) {
 uint16_t StockInfo::SetFiAssetClass(const TagString& value) {
   if (value.IsAllocated() && !fiAssetClass_.Assign(value)) return 0;
   if (!value.IsAllocated()) fiAssetClass_.Set("");
-  return MarkPresent(601);
+  return MarkPresentAt(601, 5, kAllIds, kAllCount);
 }
 int32_t StockInfo::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -1293,7 +1293,7 @@ uint16_t Portion::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 uint16_t Portion::SetAssetClass(uint32_t value) {
   if (value >= kAssetClassNames.count) return 0;
   assetClass_ = value;
-  return MarkPresent(401);
+  return MarkPresentAt(401, 0, kAllIds, kAllCount);
 }
 uint16_t Portion::SetAssetClassFromText(const TagString& text) {
   uint32_t index = 0;
@@ -1302,7 +1302,7 @@ uint16_t Portion::SetAssetClassFromText(const TagString& text) {
 }
 uint16_t Portion::SetPercent(const DecimalAmount& value) {
   percent_ = value;
-  return MarkPresent(790);
+  return MarkPresentAt(790, 1, kAllIds, kAllCount);
 }
 uint16_t Portion::SetPercentFromText(const TagString& text) {
   DecimalAmount value;
@@ -1362,11 +1362,11 @@ uint16_t FiPortion::RequiredChildIds(const uint32_t** ids, uint16_t* count) cons
 uint16_t FiPortion::SetFiAssetClass(const TagString& value) {
   if (value.IsAllocated() && !fiAssetClass_.Assign(value)) return 0;
   if (!value.IsAllocated()) fiAssetClass_.Set("");
-  return MarkPresent(601);
+  return MarkPresentAt(601, 0, kAllIds, kAllCount);
 }
 uint16_t FiPortion::SetPercent(const DecimalAmount& value) {
   percent_ = value;
-  return MarkPresent(790);
+  return MarkPresentAt(790, 1, kAllIds, kAllCount);
 }
 uint16_t FiPortion::SetPercentFromText(const TagString& text) {
   DecimalAmount value;

@@ -202,7 +202,7 @@ uint16_t SecListMsgSetV1::RequiredChildIds(const uint32_t** ids, uint16_t* count
 }
 uint16_t SecListMsgSetV1::SetSecListRqDnld(uint16_t value) {
   secListRqDnld_ = value;
-  return MarkPresent(897);
+  return MarkPresentAt(897, 1, kAllIds, kAllCount);
 }
 uint16_t SecListMsgSetV1::SetSecListRqDnldFromText(const TagString& text) {
   uint16_t value = 0;
@@ -368,12 +368,12 @@ uint16_t SecRq::SetSecId(Element* child) {
 uint16_t SecRq::SetTicker(const TagString& value) {
   if (value.IsAllocated() && !ticker_.Assign(value)) return 0;
   if (!value.IsAllocated()) ticker_.Set("");
-  return MarkPresent(984);
+  return MarkPresentAt(984, 1, kAllIds, kAllCount);
 }
 uint16_t SecRq::SetFiId(const TagString& value) {
   if (value.IsAllocated() && !fiId_.Assign(value)) return 0;
   if (!value.IsAllocated()) fiId_.Set("");
-  return MarkPresent(604);
+  return MarkPresentAt(604, 2, kAllIds, kAllCount);
 }
 int32_t SecRq::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);

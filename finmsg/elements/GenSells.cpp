@@ -53,7 +53,7 @@ uint16_t InvSell::SetSecId(Element* child) {
 }
 uint16_t InvSell::SetUnits(const DecimalAmount& value) {
   units_ = value;
-  return MarkPresent(1003);
+  return MarkPresentAt(1003, 2, kAllIds, kAllCount);
 }
 uint16_t InvSell::SetUnitsFromText(const TagString& text) {
   DecimalAmount value;
@@ -62,7 +62,7 @@ uint16_t InvSell::SetUnitsFromText(const TagString& text) {
 }
 uint16_t InvSell::SetUnitPrice(const DecimalAmount& value) {
   unitPrice_ = value;
-  return MarkPresent(1002);
+  return MarkPresentAt(1002, 3, kAllIds, kAllCount);
 }
 uint16_t InvSell::SetUnitPriceFromText(const TagString& text) {
   DecimalAmount value;
@@ -71,7 +71,7 @@ uint16_t InvSell::SetUnitPriceFromText(const TagString& text) {
 }
 uint16_t InvSell::SetMarkdown(const DecimalAmount& value) {
   markdown_ = value;
-  return MarkPresent(722);
+  return MarkPresentAt(722, 4, kAllIds, kAllCount);
 }
 uint16_t InvSell::SetMarkdownFromText(const TagString& text) {
   DecimalAmount value;
@@ -80,7 +80,7 @@ uint16_t InvSell::SetMarkdownFromText(const TagString& text) {
 }
 uint16_t InvSell::SetCommission(const DecimalAmount& value) {
   commission_ = value;
-  return MarkPresent(505);
+  return MarkPresentAt(505, 5, kAllIds, kAllCount);
 }
 uint16_t InvSell::SetCommissionFromText(const TagString& text) {
   DecimalAmount value;
@@ -89,7 +89,7 @@ uint16_t InvSell::SetCommissionFromText(const TagString& text) {
 }
 uint16_t InvSell::SetTaxes(const DecimalAmount& value) {
   taxes_ = value;
-  return MarkPresent(979);
+  return MarkPresentAt(979, 6, kAllIds, kAllCount);
 }
 uint16_t InvSell::SetTaxesFromText(const TagString& text) {
   DecimalAmount value;
@@ -98,7 +98,7 @@ uint16_t InvSell::SetTaxesFromText(const TagString& text) {
 }
 uint16_t InvSell::SetFees(const DecimalAmount& value) {
   fees_ = value;
-  return MarkPresent(599);
+  return MarkPresentAt(599, 7, kAllIds, kAllCount);
 }
 uint16_t InvSell::SetFeesFromText(const TagString& text) {
   DecimalAmount value;
@@ -107,7 +107,7 @@ uint16_t InvSell::SetFeesFromText(const TagString& text) {
 }
 uint16_t InvSell::SetLoad(const DecimalAmount& value) {
   load_ = value;
-  return MarkPresent(710);
+  return MarkPresentAt(710, 8, kAllIds, kAllCount);
 }
 uint16_t InvSell::SetLoadFromText(const TagString& text) {
   DecimalAmount value;
@@ -116,7 +116,7 @@ uint16_t InvSell::SetLoadFromText(const TagString& text) {
 }
 uint16_t InvSell::SetWithholding(const DecimalAmount& value) {
   withholding_ = value;
-  return MarkPresent(1030);
+  return MarkPresentAt(1030, 9, kAllIds, kAllCount);
 }
 uint16_t InvSell::SetWithholdingFromText(const TagString& text) {
   DecimalAmount value;
@@ -125,7 +125,7 @@ uint16_t InvSell::SetWithholdingFromText(const TagString& text) {
 }
 uint16_t InvSell::SetTaxExempt(uint16_t value) {
   taxExempt_ = value;
-  return MarkPresent(980);
+  return MarkPresentAt(980, 10, kAllIds, kAllCount);
 }
 uint16_t InvSell::SetTaxExemptFromText(const TagString& text) {
   uint16_t value = 0;
@@ -134,7 +134,7 @@ uint16_t InvSell::SetTaxExemptFromText(const TagString& text) {
 }
 uint16_t InvSell::SetTotal(const DecimalAmount& value) {
   total_ = value;
-  return MarkPresent(988);
+  return MarkPresentAt(988, 11, kAllIds, kAllCount);
 }
 uint16_t InvSell::SetTotalFromText(const TagString& text) {
   DecimalAmount value;
@@ -143,7 +143,7 @@ uint16_t InvSell::SetTotalFromText(const TagString& text) {
 }
 uint16_t InvSell::SetGain(const DecimalAmount& value) {
   gain_ = value;
-  return MarkPresent(615);
+  return MarkPresentAt(615, 12, kAllIds, kAllCount);
 }
 uint16_t InvSell::SetGainFromText(const TagString& text) {
   DecimalAmount value;
@@ -175,7 +175,7 @@ uint16_t InvSell::SetOrigCurrency(Element* child) {
 uint16_t InvSell::SetSubAcctSec(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctSec_ = value;
-  return MarkPresent(967);
+  return MarkPresentAt(967, 15, kAllIds, kAllCount);
 }
 uint16_t InvSell::SetSubAcctSecFromText(const TagString& text) {
   uint32_t index = 0;
@@ -185,7 +185,7 @@ uint16_t InvSell::SetSubAcctSecFromText(const TagString& text) {
 uint16_t InvSell::SetSubAcctFund(uint32_t value) {
   if (value >= kSubAcctTypeNames.count) return 0;
   subAcctFund_ = value;
-  return MarkPresent(966);
+  return MarkPresentAt(966, 16, kAllIds, kAllCount);
 }
 uint16_t InvSell::SetSubAcctFundFromText(const TagString& text) {
   uint32_t index = 0;
@@ -393,7 +393,7 @@ uint16_t SellDebt::SetInvSell(Element* child) {
 uint16_t SellDebt::SetSellReason(uint32_t value) {
   if (value >= kSellReasonNames.count) return 0;
   sellReason_ = value;
-  return MarkPresent(910);
+  return MarkPresentAt(910, 1, kAllIds, kAllCount);
 }
 uint16_t SellDebt::SetSellReasonFromText(const TagString& text) {
   uint32_t index = 0;
@@ -402,7 +402,7 @@ uint16_t SellDebt::SetSellReasonFromText(const TagString& text) {
 }
 uint16_t SellDebt::SetAccrdInt(const DecimalAmount& value) {
   accrdInt_ = value;
-  return MarkPresent(375);
+  return MarkPresentAt(375, 2, kAllIds, kAllCount);
 }
 uint16_t SellDebt::SetAccrdIntFromText(const TagString& text) {
   DecimalAmount value;
@@ -506,7 +506,7 @@ uint16_t SellMf::SetInvSell(Element* child) {
 uint16_t SellMf::SetSellType(uint32_t value) {
   if (value >= kSellTypeNames.count) return 0;
   sellType_ = value;
-  return MarkPresent(912);
+  return MarkPresentAt(912, 1, kAllIds, kAllCount);
 }
 uint16_t SellMf::SetSellTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -515,7 +515,7 @@ uint16_t SellMf::SetSellTypeFromText(const TagString& text) {
 }
 uint16_t SellMf::SetAvgCostBasis(const DecimalAmount& value) {
   avgCostBasis_ = value;
-  return MarkPresent(406);
+  return MarkPresentAt(406, 2, kAllIds, kAllCount);
 }
 uint16_t SellMf::SetAvgCostBasisFromText(const TagString& text) {
   DecimalAmount value;
@@ -525,7 +525,7 @@ uint16_t SellMf::SetAvgCostBasisFromText(const TagString& text) {
 uint16_t SellMf::SetRelFitId(const TagString& value) {
   if (value.IsAllocated() && !relFitId_.Assign(value)) return 0;
   if (!value.IsAllocated()) relFitId_.Set("");
-  return MarkPresent(884);
+  return MarkPresentAt(884, 3, kAllIds, kAllCount);
 }
 int32_t SellMf::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -631,7 +631,7 @@ uint16_t SellOpt::SetInvSell(Element* child) {
 uint16_t SellOpt::SetOptSellType(uint32_t value) {
   if (value >= kOptionSellTypeNames.count) return 0;
   optSellType_ = value;
-  return MarkPresent(767);
+  return MarkPresentAt(767, 1, kAllIds, kAllCount);
 }
 uint16_t SellOpt::SetOptSellTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -640,7 +640,7 @@ uint16_t SellOpt::SetOptSellTypeFromText(const TagString& text) {
 }
 uint16_t SellOpt::SetShPerCtrct(int16_t value) {
   shPerCtrct_ = value;
-  return MarkPresent(916);
+  return MarkPresentAt(916, 2, kAllIds, kAllCount);
 }
 uint16_t SellOpt::SetShPerCtrctFromText(const TagString& text) {
   int16_t value = 0;
@@ -650,12 +650,12 @@ uint16_t SellOpt::SetShPerCtrctFromText(const TagString& text) {
 uint16_t SellOpt::SetRelFitId(const TagString& value) {
   if (value.IsAllocated() && !relFitId_.Assign(value)) return 0;
   if (!value.IsAllocated()) relFitId_.Set("");
-  return MarkPresent(884);
+  return MarkPresentAt(884, 3, kAllIds, kAllCount);
 }
 uint16_t SellOpt::SetRelType(uint32_t value) {
   if (value >= kRelationTypeNames.count) return 0;
   relType_ = value;
-  return MarkPresent(885);
+  return MarkPresentAt(885, 4, kAllIds, kAllCount);
 }
 uint16_t SellOpt::SetRelTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -665,7 +665,7 @@ uint16_t SellOpt::SetRelTypeFromText(const TagString& text) {
 uint16_t SellOpt::SetSecured(uint32_t value) {
   if (value >= kSecuredNames.count) return 0;
   secured_ = value;
-  return MarkPresent(903);
+  return MarkPresentAt(903, 5, kAllIds, kAllCount);
 }
 uint16_t SellOpt::SetSecuredFromText(const TagString& text) {
   uint32_t index = 0;
@@ -861,7 +861,7 @@ uint16_t SellStock::SetInvSell(Element* child) {
 uint16_t SellStock::SetSellType(uint32_t value) {
   if (value >= kSellTypeNames.count) return 0;
   sellType_ = value;
-  return MarkPresent(912);
+  return MarkPresentAt(912, 1, kAllIds, kAllCount);
 }
 uint16_t SellStock::SetSellTypeFromText(const TagString& text) {
   uint32_t index = 0;

@@ -23,7 +23,7 @@ uint16_t SonRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 }
 uint16_t SonRq::SetDtClient(const DateTime& value) {
   dtClient_.Assign(value);
-  return MarkPresent(549);
+  return MarkPresentAt(549, 0, kAllIds, kAllCount);
 }
 uint16_t SonRq::SetDtClientFromText(const TagString& text) {
   DateTime value;
@@ -33,21 +33,21 @@ uint16_t SonRq::SetDtClientFromText(const TagString& text) {
 uint16_t SonRq::SetUserId(const TagString& value) {
   if (value.IsAllocated() && !userId_.Assign(value)) return 0;
   if (!value.IsAllocated()) userId_.Set("");
-  return MarkPresent(1009);
+  return MarkPresentAt(1009, 1, kAllIds, kAllCount);
 }
 uint16_t SonRq::SetUserPass(const TagString& value) {
   if (value.IsAllocated() && !userPass_.Assign(value)) return 0;
   if (!value.IsAllocated()) userPass_.Set("");
-  return MarkPresent(1011);
+  return MarkPresentAt(1011, 2, kAllIds, kAllCount);
 }
 uint16_t SonRq::SetUserKey(const TagString& value) {
   if (value.IsAllocated() && !userKey_.Assign(value)) return 0;
   if (!value.IsAllocated()) userKey_.Set("");
-  return MarkPresent(1010);
+  return MarkPresentAt(1010, 3, kAllIds, kAllCount);
 }
 uint16_t SonRq::SetGenUserKey(uint16_t value) {
   genUserKey_ = value;
-  return MarkPresent(616);
+  return MarkPresentAt(616, 4, kAllIds, kAllCount);
 }
 uint16_t SonRq::SetGenUserKeyFromText(const TagString& text) {
   uint16_t value = 0;
@@ -56,7 +56,7 @@ uint16_t SonRq::SetGenUserKeyFromText(const TagString& text) {
 }
 uint16_t SonRq::SetLanguage(const char* value) {
   if (!language_.Assign(value ? value : "")) return 0;
-  return MarkPresent(703);
+  return MarkPresentAt(703, 5, kAllIds, kAllCount);
 }
 Fi* SonRq::GetFi() const { return static_cast<Fi*>(fi_); }
 uint16_t SonRq::SetFi(Element* child) {
@@ -72,16 +72,16 @@ uint16_t SonRq::SetFi(Element* child) {
 uint16_t SonRq::SetSessCookie(const TagString& value) {
   if (value.IsAllocated() && !sessCookie_.Assign(value)) return 0;
   if (!value.IsAllocated()) sessCookie_.Set("");
-  return MarkPresent(913);
+  return MarkPresentAt(913, 7, kAllIds, kAllCount);
 }
 uint16_t SonRq::SetAppId(const TagString& value) {
   if (value.IsAllocated() && !appId_.Assign(value)) return 0;
   if (!value.IsAllocated()) appId_.Set("");
-  return MarkPresent(399);
+  return MarkPresentAt(399, 8, kAllIds, kAllCount);
 }
 uint16_t SonRq::SetAppVer(uint16_t value) {
   appVer_ = value;
-  return MarkPresent(400);
+  return MarkPresentAt(400, 9, kAllIds, kAllCount);
 }
 uint16_t SonRq::SetAppVerFromText(const TagString& text) {
   uint16_t value = 0;
@@ -214,12 +214,12 @@ uint16_t Fi::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 uint16_t Fi::SetOrg(const TagString& value) {
   if (value.IsAllocated() && !org_.Assign(value)) return 0;
   if (!value.IsAllocated()) org_.Set("");
-  return MarkPresent(769);
+  return MarkPresentAt(769, 0, kAllIds, kAllCount);
 }
 uint16_t Fi::SetFid(const TagString& value) {
   if (value.IsAllocated() && !fid_.Assign(value)) return 0;
   if (!value.IsAllocated()) fid_.Set("");
-  return MarkPresent(602);
+  return MarkPresentAt(602, 1, kAllIds, kAllCount);
 }
 int32_t Fi::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -291,7 +291,7 @@ uint16_t SonRs::SetStatus(Element* child) {
 }
 uint16_t SonRs::SetDtServer(const DateTime& value) {
   dtServer_.Assign(value);
-  return MarkPresent(569);
+  return MarkPresentAt(569, 1, kAllIds, kAllCount);
 }
 uint16_t SonRs::SetDtServerFromText(const TagString& text) {
   DateTime value;
@@ -301,11 +301,11 @@ uint16_t SonRs::SetDtServerFromText(const TagString& text) {
 uint16_t SonRs::SetUserKey(const TagString& value) {
   if (value.IsAllocated() && !userKey_.Assign(value)) return 0;
   if (!value.IsAllocated()) userKey_.Set("");
-  return MarkPresent(1010);
+  return MarkPresentAt(1010, 2, kAllIds, kAllCount);
 }
 uint16_t SonRs::SetTsKeyExpire(const DateTime& value) {
   tsKeyExpire_.Assign(value);
-  return MarkPresent(997);
+  return MarkPresentAt(997, 3, kAllIds, kAllCount);
 }
 uint16_t SonRs::SetTsKeyExpireFromText(const TagString& text) {
   DateTime value;
@@ -314,11 +314,11 @@ uint16_t SonRs::SetTsKeyExpireFromText(const TagString& text) {
 }
 uint16_t SonRs::SetLanguage(const char* value) {
   if (!language_.Assign(value ? value : "")) return 0;
-  return MarkPresent(703);
+  return MarkPresentAt(703, 4, kAllIds, kAllCount);
 }
 uint16_t SonRs::SetDtProfUp(const DateTime& value) {
   dtProfUp_.Assign(value);
-  return MarkPresent(567);
+  return MarkPresentAt(567, 5, kAllIds, kAllCount);
 }
 uint16_t SonRs::SetDtProfUpFromText(const TagString& text) {
   DateTime value;
@@ -327,7 +327,7 @@ uint16_t SonRs::SetDtProfUpFromText(const TagString& text) {
 }
 uint16_t SonRs::SetDtAcctUp(const DateTime& value) {
   dtAcctUp_.Assign(value);
-  return MarkPresent(543);
+  return MarkPresentAt(543, 6, kAllIds, kAllCount);
 }
 uint16_t SonRs::SetDtAcctUpFromText(const TagString& text) {
   DateTime value;
@@ -348,7 +348,7 @@ uint16_t SonRs::SetFi(Element* child) {
 uint16_t SonRs::SetSessCookie(const TagString& value) {
   if (value.IsAllocated() && !sessCookie_.Assign(value)) return 0;
   if (!value.IsAllocated()) sessCookie_.Set("");
-  return MarkPresent(913);
+  return MarkPresentAt(913, 8, kAllIds, kAllCount);
 }
 int32_t SonRs::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -465,12 +465,12 @@ uint16_t ChallengeRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) co
 uint16_t ChallengeRq::SetUserId(const TagString& value) {
   if (value.IsAllocated() && !userId_.Assign(value)) return 0;
   if (!value.IsAllocated()) userId_.Set("");
-  return MarkPresent(1009);
+  return MarkPresentAt(1009, 0, kAllIds, kAllCount);
 }
 uint16_t ChallengeRq::SetFiCertId(const TagString& value) {
   if (value.IsAllocated() && !fiCertId_.Assign(value)) return 0;
   if (!value.IsAllocated()) fiCertId_.Set("");
-  return MarkPresent(603);
+  return MarkPresentAt(603, 1, kAllIds, kAllCount);
 }
 int32_t ChallengeRq::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -525,17 +525,17 @@ uint16_t ChallengeRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) co
 uint16_t ChallengeRs::SetUserId(const TagString& value) {
   if (value.IsAllocated() && !userId_.Assign(value)) return 0;
   if (!value.IsAllocated()) userId_.Set("");
-  return MarkPresent(1009);
+  return MarkPresentAt(1009, 0, kAllIds, kAllCount);
 }
 uint16_t ChallengeRs::SetNonce(const TagString& value) {
   if (value.IsAllocated() && !nonce_.Assign(value)) return 0;
   if (!value.IsAllocated()) nonce_.Set("");
-  return MarkPresent(745);
+  return MarkPresentAt(745, 1, kAllIds, kAllCount);
 }
 uint16_t ChallengeRs::SetFiCertId(const TagString& value) {
   if (value.IsAllocated() && !fiCertId_.Assign(value)) return 0;
   if (!value.IsAllocated()) fiCertId_.Set("");
-  return MarkPresent(603);
+  return MarkPresentAt(603, 2, kAllIds, kAllCount);
 }
 int32_t ChallengeRs::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -597,12 +597,12 @@ uint16_t PinChRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 uint16_t PinChRq::SetUserId(const TagString& value) {
   if (value.IsAllocated() && !userId_.Assign(value)) return 0;
   if (!value.IsAllocated()) userId_.Set("");
-  return MarkPresent(1009);
+  return MarkPresentAt(1009, 0, kAllIds, kAllCount);
 }
 uint16_t PinChRq::SetNewUserPass(const TagString& value) {
   if (value.IsAllocated() && !newUserPass_.Assign(value)) return 0;
   if (!value.IsAllocated()) newUserPass_.Set("");
-  return MarkPresent(743);
+  return MarkPresentAt(743, 1, kAllIds, kAllCount);
 }
 int32_t PinChRq::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -657,11 +657,11 @@ uint16_t PinChRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 uint16_t PinChRs::SetUserId(const TagString& value) {
   if (value.IsAllocated() && !userId_.Assign(value)) return 0;
   if (!value.IsAllocated()) userId_.Set("");
-  return MarkPresent(1009);
+  return MarkPresentAt(1009, 0, kAllIds, kAllCount);
 }
 uint16_t PinChRs::SetDtChanged(const DateTime& value) {
   dtChanged_.Assign(value);
-  return MarkPresent(548);
+  return MarkPresentAt(548, 1, kAllIds, kAllCount);
 }
 uint16_t PinChRs::SetDtChangedFromText(const TagString& text) {
   DateTime value;

@@ -59,7 +59,7 @@ uint16_t SignupMsgSetV1Base::SetOtherEnroll(Element* child) {
 }
 uint16_t SignupMsgSetV1Base::SetChgUserInfo(uint16_t value) {
   chgUserInfo_ = value;
-  return MarkPresent(481);
+  return MarkPresentAt(481, 4, kAllIds, kAllCount);
 }
 uint16_t SignupMsgSetV1Base::SetChgUserInfoFromText(const TagString& text) {
   uint16_t value = 0;
@@ -68,7 +68,7 @@ uint16_t SignupMsgSetV1Base::SetChgUserInfoFromText(const TagString& text) {
 }
 uint16_t SignupMsgSetV1Base::SetAvailAccts(uint16_t value) {
   availAccts_ = value;
-  return MarkPresent(403);
+  return MarkPresentAt(403, 5, kAllIds, kAllCount);
 }
 uint16_t SignupMsgSetV1Base::SetAvailAcctsFromText(const TagString& text) {
   uint16_t value = 0;
@@ -77,7 +77,7 @@ uint16_t SignupMsgSetV1Base::SetAvailAcctsFromText(const TagString& text) {
 }
 uint16_t SignupMsgSetV1Base::SetClientActReq(uint16_t value) {
   clientActReq_ = value;
-  return MarkPresent(497);
+  return MarkPresentAt(497, 6, kAllIds, kAllCount);
 }
 uint16_t SignupMsgSetV1Base::SetClientActReqFromText(const TagString& text) {
   uint16_t value = 0;
@@ -203,7 +203,7 @@ uint16_t ClientEnroll::RequiredChildIds(const uint32_t** ids, uint16_t* count) c
 }
 uint16_t ClientEnroll::SetAcctRequired(uint16_t value) {
   acctRequired_ = value;
-  return MarkPresent(383);
+  return MarkPresentAt(383, 0, kAllIds, kAllCount);
 }
 uint16_t ClientEnroll::SetAcctRequiredFromText(const TagString& text) {
   uint16_t value = 0;
@@ -256,7 +256,7 @@ uint16_t WebEnroll::RequiredChildIds(const uint32_t** ids, uint16_t* count) cons
 uint16_t WebEnroll::SetUrl(const TagString& value) {
   if (value.IsAllocated() && !url_.Assign(value)) return 0;
   if (!value.IsAllocated()) url_.Set("");
-  return MarkPresent(1007);
+  return MarkPresentAt(1007, 0, kAllIds, kAllCount);
 }
 int32_t WebEnroll::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -304,7 +304,7 @@ uint16_t OtherEnroll::RequiredChildIds(const uint32_t** ids, uint16_t* count) co
 uint16_t OtherEnroll::SetMessage(const TagString& value) {
   if (value.IsAllocated() && !message_.Assign(value)) return 0;
   if (!value.IsAllocated()) message_.Set("");
-  return MarkPresent(726);
+  return MarkPresentAt(726, 0, kAllIds, kAllCount);
 }
 int32_t OtherEnroll::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);

@@ -28,7 +28,7 @@ uint16_t StmtTrn::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 uint16_t StmtTrn::SetTrnType(uint32_t value) {
   if (value >= kTrnTypeNames.count) return 0;
   trnType_ = value;
-  return MarkPresent(995);
+  return MarkPresentAt(995, 0, kAllIds, kAllCount);
 }
 uint16_t StmtTrn::SetTrnTypeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -37,7 +37,7 @@ uint16_t StmtTrn::SetTrnTypeFromText(const TagString& text) {
 }
 uint16_t StmtTrn::SetDtPosted(const DateTime& value) {
   dtPosted_.Assign(value);
-  return MarkPresent(563);
+  return MarkPresentAt(563, 1, kAllIds, kAllCount);
 }
 uint16_t StmtTrn::SetDtPostedFromText(const TagString& text) {
   DateTime value;
@@ -46,7 +46,7 @@ uint16_t StmtTrn::SetDtPostedFromText(const TagString& text) {
 }
 uint16_t StmtTrn::SetDtUser(const DateTime& value) {
   dtUser_.Assign(value);
-  return MarkPresent(573);
+  return MarkPresentAt(573, 2, kAllIds, kAllCount);
 }
 uint16_t StmtTrn::SetDtUserFromText(const TagString& text) {
   DateTime value;
@@ -55,7 +55,7 @@ uint16_t StmtTrn::SetDtUserFromText(const TagString& text) {
 }
 uint16_t StmtTrn::SetDtAvail(const DateTime& value) {
   dtAvail_.Assign(value);
-  return MarkPresent(546);
+  return MarkPresentAt(546, 3, kAllIds, kAllCount);
 }
 uint16_t StmtTrn::SetDtAvailFromText(const TagString& text) {
   DateTime value;
@@ -64,7 +64,7 @@ uint16_t StmtTrn::SetDtAvailFromText(const TagString& text) {
 }
 uint16_t StmtTrn::SetTrnAmt(const DecimalAmount& value) {
   trnAmt_ = value;
-  return MarkPresent(994);
+  return MarkPresentAt(994, 4, kAllIds, kAllCount);
 }
 uint16_t StmtTrn::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -74,17 +74,17 @@ uint16_t StmtTrn::SetTrnAmtFromText(const TagString& text) {
 uint16_t StmtTrn::SetFitId(const TagString& value) {
   if (value.IsAllocated() && !fitId_.Assign(value)) return 0;
   if (!value.IsAllocated()) fitId_.Set("");
-  return MarkPresent(611);
+  return MarkPresentAt(611, 5, kAllIds, kAllCount);
 }
 uint16_t StmtTrn::SetCorrectFitId(const TagString& value) {
   if (value.IsAllocated() && !correctFitId_.Assign(value)) return 0;
   if (!value.IsAllocated()) correctFitId_.Set("");
-  return MarkPresent(508);
+  return MarkPresentAt(508, 6, kAllIds, kAllCount);
 }
 uint16_t StmtTrn::SetCorrectAction(uint32_t value) {
   if (value >= kCorrectActionNames.count) return 0;
   correctAction_ = value;
-  return MarkPresent(507);
+  return MarkPresentAt(507, 7, kAllIds, kAllCount);
 }
 uint16_t StmtTrn::SetCorrectActionFromText(const TagString& text) {
   uint32_t index = 0;
@@ -94,32 +94,32 @@ uint16_t StmtTrn::SetCorrectActionFromText(const TagString& text) {
 uint16_t StmtTrn::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 8, kAllIds, kAllCount);
 }
 uint16_t StmtTrn::SetCheckNum(const TagString& value) {
   if (value.IsAllocated() && !checkNum_.Assign(value)) return 0;
   if (!value.IsAllocated()) checkNum_.Set("");
-  return MarkPresent(479);
+  return MarkPresentAt(479, 9, kAllIds, kAllCount);
 }
 uint16_t StmtTrn::SetRefNum(const TagString& value) {
   if (value.IsAllocated() && !refNum_.Assign(value)) return 0;
   if (!value.IsAllocated()) refNum_.Set("");
-  return MarkPresent(878);
+  return MarkPresentAt(878, 10, kAllIds, kAllCount);
 }
 uint16_t StmtTrn::SetSic(const TagString& value) {
   if (value.IsAllocated() && !sic_.Assign(value)) return 0;
   if (!value.IsAllocated()) sic_.Set("");
-  return MarkPresent(917);
+  return MarkPresentAt(917, 11, kAllIds, kAllCount);
 }
 uint16_t StmtTrn::SetPayeeId(const TagString& value) {
   if (value.IsAllocated() && !payeeId_.Assign(value)) return 0;
   if (!value.IsAllocated()) payeeId_.Set("");
-  return MarkPresent(779);
+  return MarkPresentAt(779, 12, kAllIds, kAllCount);
 }
 uint16_t StmtTrn::SetName(const TagString& value) {
   if (value.IsAllocated() && !name_.Assign(value)) return 0;
   if (!value.IsAllocated()) name_.Set("");
-  return MarkPresent(741);
+  return MarkPresentAt(741, 13, kAllIds, kAllCount);
 }
 Payee* StmtTrn::GetPayee() const { return static_cast<Payee*>(payee_); }
 uint16_t StmtTrn::SetPayee(Element* child) {
@@ -146,7 +146,7 @@ uint16_t StmtTrn::SetAcctTo(Element* child) {
 uint16_t StmtTrn::SetMemo(const TagString& value) {
   if (value.IsAllocated() && !memo_.Assign(value)) return 0;
   if (!value.IsAllocated()) memo_.Set("");
-  return MarkPresent(725);
+  return MarkPresentAt(725, 17, kAllIds, kAllCount);
 }
 Currency* StmtTrn::GetCurrency() const { return static_cast<Currency*>(currency_); }
 uint16_t StmtTrn::SetCurrency(Element* child) {

@@ -19,7 +19,7 @@ uint16_t BankTranList::RequiredChildIds(const uint32_t** ids, uint16_t* count) c
 }
 uint16_t BankTranList::SetDtStart(const DateTime& value) {
   dtStart_.Assign(value);
-  return MarkPresent(571);
+  return MarkPresentAt(571, 0, kAllIds, kAllCount);
 }
 uint16_t BankTranList::SetDtStartFromText(const TagString& text) {
   DateTime value;
@@ -28,7 +28,7 @@ uint16_t BankTranList::SetDtStartFromText(const TagString& text) {
 }
 uint16_t BankTranList::SetDtEnd(const DateTime& value) {
   dtEnd_.Assign(value);
-  return MarkPresent(554);
+  return MarkPresentAt(554, 1, kAllIds, kAllCount);
 }
 uint16_t BankTranList::SetDtEndFromText(const TagString& text) {
   DateTime value;
@@ -117,7 +117,7 @@ uint16_t IncTran::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 }
 uint16_t IncTran::SetDtStart(const DateTime& value) {
   dtStart_.Assign(value);
-  return MarkPresent(571);
+  return MarkPresentAt(571, 0, kAllIds, kAllCount);
 }
 uint16_t IncTran::SetDtStartFromText(const TagString& text) {
   DateTime value;
@@ -126,7 +126,7 @@ uint16_t IncTran::SetDtStartFromText(const TagString& text) {
 }
 uint16_t IncTran::SetDtEnd(const DateTime& value) {
   dtEnd_.Assign(value);
-  return MarkPresent(554);
+  return MarkPresentAt(554, 1, kAllIds, kAllCount);
 }
 uint16_t IncTran::SetDtEndFromText(const TagString& text) {
   DateTime value;
@@ -135,7 +135,7 @@ uint16_t IncTran::SetDtEndFromText(const TagString& text) {
 }
 uint16_t IncTran::SetInclude(uint16_t value) {
   include_ = value;
-  return MarkPresent(627);
+  return MarkPresentAt(627, 2, kAllIds, kAllCount);
 }
 uint16_t IncTran::SetIncludeFromText(const TagString& text) {
   uint16_t value = 0;
@@ -376,7 +376,7 @@ uint16_t StmtRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 uint16_t StmtRs::SetCurDef(const TagString& value) {
   if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
   if (!value.IsAllocated()) curDef_.Set("");
-  return MarkPresent(518);
+  return MarkPresentAt(518, 0, kAllIds, kAllCount);
 }
 BankAcctFrom* StmtRs::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
 uint16_t StmtRs::SetBankAcctFrom(Element* child) {
@@ -425,7 +425,7 @@ uint16_t StmtRs::SetAvailBal(Element* child) {
 uint16_t StmtRs::SetMktgInfo(const TagString& value) {
   if (value.IsAllocated() && !mktgInfo_.Assign(value)) return 0;
   if (!value.IsAllocated()) mktgInfo_.Set("");
-  return MarkPresent(734);
+  return MarkPresentAt(734, 5, kAllIds, kAllCount);
 }
 int32_t StmtRs::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -531,7 +531,7 @@ uint16_t CcStmtRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const
 uint16_t CcStmtRs::SetCurDef(const TagString& value) {
   if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
   if (!value.IsAllocated()) curDef_.Set("");
-  return MarkPresent(518);
+  return MarkPresentAt(518, 0, kAllIds, kAllCount);
 }
 CcAcctFrom* CcStmtRs::GetCcAcctFrom() const { return static_cast<CcAcctFrom*>(ccAcctFrom_); }
 uint16_t CcStmtRs::SetCcAcctFrom(Element* child) {
@@ -580,7 +580,7 @@ uint16_t CcStmtRs::SetAvailBal(Element* child) {
 uint16_t CcStmtRs::SetMktgInfo(const TagString& value) {
   if (value.IsAllocated() && !mktgInfo_.Assign(value)) return 0;
   if (!value.IsAllocated()) mktgInfo_.Set("");
-  return MarkPresent(734);
+  return MarkPresentAt(734, 5, kAllIds, kAllCount);
 }
 int32_t CcStmtRs::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);

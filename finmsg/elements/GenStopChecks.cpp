@@ -20,12 +20,12 @@ uint16_t ChkRange::RequiredChildIds(const uint32_t** ids, uint16_t* count) const
 uint16_t ChkRange::SetChkNumStart(const TagString& value) {
   if (value.IsAllocated() && !chkNumStart_.Assign(value)) return 0;
   if (!value.IsAllocated()) chkNumStart_.Set("");
-  return MarkPresent(493);
+  return MarkPresentAt(493, 0, kAllIds, kAllCount);
 }
 uint16_t ChkRange::SetChkNumEnd(const TagString& value) {
   if (value.IsAllocated() && !chkNumEnd_.Assign(value)) return 0;
   if (!value.IsAllocated()) chkNumEnd_.Set("");
-  return MarkPresent(492);
+  return MarkPresentAt(492, 1, kAllIds, kAllCount);
 }
 int32_t ChkRange::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -80,16 +80,16 @@ uint16_t ChkDesc::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 uint16_t ChkDesc::SetName(const TagString& value) {
   if (value.IsAllocated() && !name_.Assign(value)) return 0;
   if (!value.IsAllocated()) name_.Set("");
-  return MarkPresent(741);
+  return MarkPresentAt(741, 0, kAllIds, kAllCount);
 }
 uint16_t ChkDesc::SetCheckNum(const TagString& value) {
   if (value.IsAllocated() && !checkNum_.Assign(value)) return 0;
   if (!value.IsAllocated()) checkNum_.Set("");
-  return MarkPresent(479);
+  return MarkPresentAt(479, 1, kAllIds, kAllCount);
 }
 uint16_t ChkDesc::SetDtUser(const DateTime& value) {
   dtUser_.Assign(value);
-  return MarkPresent(573);
+  return MarkPresentAt(573, 2, kAllIds, kAllCount);
 }
 uint16_t ChkDesc::SetDtUserFromText(const TagString& text) {
   DateTime value;
@@ -98,7 +98,7 @@ uint16_t ChkDesc::SetDtUserFromText(const TagString& text) {
 }
 uint16_t ChkDesc::SetTrnAmt(const DecimalAmount& value) {
   trnAmt_ = value;
-  return MarkPresent(994);
+  return MarkPresentAt(994, 3, kAllIds, kAllCount);
 }
 uint16_t ChkDesc::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -176,16 +176,16 @@ uint16_t StpChkNum::RequiredChildIds(const uint32_t** ids, uint16_t* count) cons
 uint16_t StpChkNum::SetCheckNum(const TagString& value) {
   if (value.IsAllocated() && !checkNum_.Assign(value)) return 0;
   if (!value.IsAllocated()) checkNum_.Set("");
-  return MarkPresent(479);
+  return MarkPresentAt(479, 0, kAllIds, kAllCount);
 }
 uint16_t StpChkNum::SetName(const TagString& value) {
   if (value.IsAllocated() && !name_.Assign(value)) return 0;
   if (!value.IsAllocated()) name_.Set("");
-  return MarkPresent(741);
+  return MarkPresentAt(741, 1, kAllIds, kAllCount);
 }
 uint16_t StpChkNum::SetDtUser(const DateTime& value) {
   dtUser_.Assign(value);
-  return MarkPresent(573);
+  return MarkPresentAt(573, 2, kAllIds, kAllCount);
 }
 uint16_t StpChkNum::SetDtUserFromText(const TagString& text) {
   DateTime value;
@@ -194,7 +194,7 @@ uint16_t StpChkNum::SetDtUserFromText(const TagString& text) {
 }
 uint16_t StpChkNum::SetTrnAmt(const DecimalAmount& value) {
   trnAmt_ = value;
-  return MarkPresent(994);
+  return MarkPresentAt(994, 3, kAllIds, kAllCount);
 }
 uint16_t StpChkNum::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -203,7 +203,7 @@ uint16_t StpChkNum::SetTrnAmtFromText(const TagString& text) {
 }
 uint16_t StpChkNum::SetChkStatus(uint16_t value) {
   chkStatus_ = value;
-  return MarkPresent(495);
+  return MarkPresentAt(495, 4, kAllIds, kAllCount);
 }
 uint16_t StpChkNum::SetChkStatusFromText(const TagString& text) {
   uint16_t value = 0;
@@ -213,7 +213,7 @@ uint16_t StpChkNum::SetChkStatusFromText(const TagString& text) {
 uint16_t StpChkNum::SetChkError(const TagString& value) {
   if (value.IsAllocated() && !chkError_.Assign(value)) return 0;
   if (!value.IsAllocated()) chkError_.Set("");
-  return MarkPresent(490);
+  return MarkPresentAt(490, 5, kAllIds, kAllCount);
 }
 Currency* StpChkNum::GetCurrency() const { return static_cast<Currency*>(currency_); }
 uint16_t StpChkNum::SetCurrency(Element* child) {
@@ -440,7 +440,7 @@ uint16_t StpChkRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const
 uint16_t StpChkRs::SetCurDef(const TagString& value) {
   if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
   if (!value.IsAllocated()) curDef_.Set("");
-  return MarkPresent(518);
+  return MarkPresentAt(518, 0, kAllIds, kAllCount);
 }
 BankAcctFrom* StpChkRs::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
 uint16_t StpChkRs::SetBankAcctFrom(Element* child) {
@@ -461,7 +461,7 @@ uint16_t StpChkRs::AddStpChkNums(Element* child) {
 }
 uint16_t StpChkRs::SetFee(const DecimalAmount& value) {
   fee_ = value;
-  return MarkPresent(597);
+  return MarkPresentAt(597, 3, kAllIds, kAllCount);
 }
 uint16_t StpChkRs::SetFeeFromText(const TagString& text) {
   DecimalAmount value;
@@ -471,7 +471,7 @@ uint16_t StpChkRs::SetFeeFromText(const TagString& text) {
 uint16_t StpChkRs::SetFeeMsg(const TagString& value) {
   if (value.IsAllocated() && !feeMsg_.Assign(value)) return 0;
   if (!value.IsAllocated()) feeMsg_.Set("");
-  return MarkPresent(598);
+  return MarkPresentAt(598, 4, kAllIds, kAllCount);
 }
 int32_t StpChkRs::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);

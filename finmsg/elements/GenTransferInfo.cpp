@@ -20,52 +20,52 @@ uint16_t ExtBankDesc::RequiredChildIds(const uint32_t** ids, uint16_t* count) co
 uint16_t ExtBankDesc::SetName(const TagString& value) {
   if (value.IsAllocated() && !name_.Assign(value)) return 0;
   if (!value.IsAllocated()) name_.Set("");
-  return MarkPresent(741);
+  return MarkPresentAt(741, 0, kAllIds, kAllCount);
 }
 uint16_t ExtBankDesc::SetBankId(const TagString& value) {
   if (value.IsAllocated() && !bankId_.Assign(value)) return 0;
   if (!value.IsAllocated()) bankId_.Set("");
-  return MarkPresent(418);
+  return MarkPresentAt(418, 1, kAllIds, kAllCount);
 }
 uint16_t ExtBankDesc::SetAddr1(const TagString& value) {
   if (value.IsAllocated() && !addr1_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr1_.Set("");
-  return MarkPresent(391);
+  return MarkPresentAt(391, 2, kAllIds, kAllCount);
 }
 uint16_t ExtBankDesc::SetAddr2(const TagString& value) {
   if (value.IsAllocated() && !addr2_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr2_.Set("");
-  return MarkPresent(392);
+  return MarkPresentAt(392, 3, kAllIds, kAllCount);
 }
 uint16_t ExtBankDesc::SetAddr3(const TagString& value) {
   if (value.IsAllocated() && !addr3_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr3_.Set("");
-  return MarkPresent(393);
+  return MarkPresentAt(393, 4, kAllIds, kAllCount);
 }
 uint16_t ExtBankDesc::SetCity(const TagString& value) {
   if (value.IsAllocated() && !city_.Assign(value)) return 0;
   if (!value.IsAllocated()) city_.Set("");
-  return MarkPresent(496);
+  return MarkPresentAt(496, 5, kAllIds, kAllCount);
 }
 uint16_t ExtBankDesc::SetState(const TagString& value) {
   if (value.IsAllocated() && !state_.Assign(value)) return 0;
   if (!value.IsAllocated()) state_.Set("");
-  return MarkPresent(939);
+  return MarkPresentAt(939, 6, kAllIds, kAllCount);
 }
 uint16_t ExtBankDesc::SetPostalCode(const TagString& value) {
   if (value.IsAllocated() && !postalCode_.Assign(value)) return 0;
   if (!value.IsAllocated()) postalCode_.Set("");
-  return MarkPresent(830);
+  return MarkPresentAt(830, 7, kAllIds, kAllCount);
 }
 uint16_t ExtBankDesc::SetCountry(const TagString& value) {
   if (value.IsAllocated() && !country_.Assign(value)) return 0;
   if (!value.IsAllocated()) country_.Set("");
-  return MarkPresent(509);
+  return MarkPresentAt(509, 8, kAllIds, kAllCount);
 }
 uint16_t ExtBankDesc::SetPhone(const TagString& value) {
   if (value.IsAllocated() && !phone_.Assign(value)) return 0;
   if (!value.IsAllocated()) phone_.Set("");
-  return MarkPresent(791);
+  return MarkPresentAt(791, 9, kAllIds, kAllCount);
 }
 int32_t ExtBankDesc::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -180,7 +180,7 @@ uint16_t WireBeneficiary::RequiredChildIds(const uint32_t** ids, uint16_t* count
 uint16_t WireBeneficiary::SetName(const TagString& value) {
   if (value.IsAllocated() && !name_.Assign(value)) return 0;
   if (!value.IsAllocated()) name_.Set("");
-  return MarkPresent(741);
+  return MarkPresentAt(741, 0, kAllIds, kAllCount);
 }
 BankAcctFrom* WireBeneficiary::GetBankAcctTo() const { return static_cast<BankAcctFrom*>(bankAcctTo_); }
 uint16_t WireBeneficiary::SetBankAcctTo(Element* child) {
@@ -196,7 +196,7 @@ uint16_t WireBeneficiary::SetBankAcctTo(Element* child) {
 uint16_t WireBeneficiary::SetMemo(const TagString& value) {
   if (value.IsAllocated() && !memo_.Assign(value)) return 0;
   if (!value.IsAllocated()) memo_.Set("");
-  return MarkPresent(725);
+  return MarkPresentAt(725, 2, kAllIds, kAllCount);
 }
 int32_t WireBeneficiary::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -360,7 +360,7 @@ uint16_t XferInfo::SetAcctTo(Element* child) {
 }
 uint16_t XferInfo::SetTrnAmt(const DecimalAmount& value) {
   trnAmt_ = value;
-  return MarkPresent(994);
+  return MarkPresentAt(994, 4, kAllIds, kAllCount);
 }
 uint16_t XferInfo::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -369,7 +369,7 @@ uint16_t XferInfo::SetTrnAmtFromText(const TagString& text) {
 }
 uint16_t XferInfo::SetDtDue(const DateTime& value) {
   dtDue_.Assign(value);
-  return MarkPresent(553);
+  return MarkPresentAt(553, 5, kAllIds, kAllCount);
 }
 uint16_t XferInfo::SetDtDueFromText(const TagString& text) {
   DateTime value;
@@ -464,7 +464,7 @@ uint16_t XferPrcSts::RequiredChildIds(const uint32_t** ids, uint16_t* count) con
 uint16_t XferPrcSts::SetXferPrcCode(uint32_t value) {
   if (value >= kProcessingStatusNames.count) return 0;
   xferPrcCode_ = value;
-  return MarkPresent(1035);
+  return MarkPresentAt(1035, 0, kAllIds, kAllCount);
 }
 uint16_t XferPrcSts::SetXferPrcCodeFromText(const TagString& text) {
   uint32_t index = 0;
@@ -473,7 +473,7 @@ uint16_t XferPrcSts::SetXferPrcCodeFromText(const TagString& text) {
 }
 uint16_t XferPrcSts::SetDtXferPrc(const DateTime& value) {
   dtXferPrc_.Assign(value);
-  return MarkPresent(574);
+  return MarkPresentAt(574, 1, kAllIds, kAllCount);
 }
 uint16_t XferPrcSts::SetDtXferPrcFromText(const TagString& text) {
   DateTime value;

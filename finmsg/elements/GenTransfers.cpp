@@ -19,7 +19,7 @@ uint16_t SrvrTidBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) co
 uint16_t SrvrTidBase::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 0, kAllIds, kAllCount);
 }
 int32_t SrvrTidBase::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -173,7 +173,7 @@ uint16_t XferModRqBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) 
 uint16_t XferModRqBase::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 0, kAllIds, kAllCount);
 }
 XferInfo* XferModRqBase::GetXferInfo() const { return static_cast<XferInfo*>(xferInfo_); }
 uint16_t XferModRqBase::SetXferInfo(Element* child) {
@@ -271,7 +271,7 @@ uint16_t XferModRsBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) 
 uint16_t XferModRsBase::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 0, kAllIds, kAllCount);
 }
 XferInfo* XferModRsBase::GetXferInfo() const { return static_cast<XferInfo*>(xferInfo_); }
 uint16_t XferModRsBase::SetXferInfo(Element* child) {
@@ -385,12 +385,12 @@ uint16_t XferRsBase::RequiredChildIds(const uint32_t** ids, uint16_t* count) con
 uint16_t XferRsBase::SetCurDef(const TagString& value) {
   if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
   if (!value.IsAllocated()) curDef_.Set("");
-  return MarkPresent(518);
+  return MarkPresentAt(518, 0, kAllIds, kAllCount);
 }
 uint16_t XferRsBase::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 1, kAllIds, kAllCount);
 }
 XferInfo* XferRsBase::GetXferInfo() const { return static_cast<XferInfo*>(xferInfo_); }
 uint16_t XferRsBase::SetXferInfo(Element* child) {
@@ -405,7 +405,7 @@ uint16_t XferRsBase::SetXferInfo(Element* child) {
 }
 uint16_t XferRsBase::SetDtXferPrj(const DateTime& value) {
   dtXferPrj_.Assign(value);
-  return MarkPresent(575);
+  return MarkPresentAt(575, 3, kAllIds, kAllCount);
 }
 uint16_t XferRsBase::SetDtXferPrjFromText(const TagString& text) {
   DateTime value;
@@ -414,7 +414,7 @@ uint16_t XferRsBase::SetDtXferPrjFromText(const TagString& text) {
 }
 uint16_t XferRsBase::SetDtPosted(const DateTime& value) {
   dtPosted_.Assign(value);
-  return MarkPresent(563);
+  return MarkPresentAt(563, 4, kAllIds, kAllCount);
 }
 uint16_t XferRsBase::SetDtPostedFromText(const TagString& text) {
   DateTime value;
@@ -512,7 +512,7 @@ uint16_t IntraRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 uint16_t IntraRs::SetRecSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) recSrvrTid_.Set("");
-  return MarkPresent(876);
+  return MarkPresentAt(876, 5, kAllIds, kAllCount);
 }
 XferPrcSts* IntraRs::GetXferPrcSts() const { return static_cast<XferPrcSts*>(xferPrcSts_); }
 uint16_t IntraRs::SetXferPrcSts(Element* child) {
@@ -635,12 +635,12 @@ uint16_t InterRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const 
 uint16_t InterRs::SetRefNum(const TagString& value) {
   if (value.IsAllocated() && !refNum_.Assign(value)) return 0;
   if (!value.IsAllocated()) refNum_.Set("");
-  return MarkPresent(878);
+  return MarkPresentAt(878, 5, kAllIds, kAllCount);
 }
 uint16_t InterRs::SetRecSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !recSrvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) recSrvrTid_.Set("");
-  return MarkPresent(876);
+  return MarkPresentAt(876, 6, kAllIds, kAllCount);
 }
 XferPrcSts* InterRs::GetXferPrcSts() const { return static_cast<XferPrcSts*>(xferPrcSts_); }
 uint16_t InterRs::SetXferPrcSts(Element* child) {

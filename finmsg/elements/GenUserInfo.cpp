@@ -20,67 +20,67 @@ uint16_t ChgUserInfoRq::RequiredChildIds(const uint32_t** ids, uint16_t* count) 
 uint16_t ChgUserInfoRq::SetFirstName(const TagString& value) {
   if (value.IsAllocated() && !firstName_.Assign(value)) return 0;
   if (!value.IsAllocated()) firstName_.Set("");
-  return MarkPresent(610);
+  return MarkPresentAt(610, 0, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRq::SetMiddleName(const TagString& value) {
   if (value.IsAllocated() && !middleName_.Assign(value)) return 0;
   if (!value.IsAllocated()) middleName_.Set("");
-  return MarkPresent(730);
+  return MarkPresentAt(730, 1, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRq::SetLastName(const TagString& value) {
   if (value.IsAllocated() && !lastName_.Assign(value)) return 0;
   if (!value.IsAllocated()) lastName_.Set("");
-  return MarkPresent(704);
+  return MarkPresentAt(704, 2, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRq::SetAddr1(const TagString& value) {
   if (value.IsAllocated() && !addr1_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr1_.Set("");
-  return MarkPresent(391);
+  return MarkPresentAt(391, 3, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRq::SetAddr2(const TagString& value) {
   if (value.IsAllocated() && !addr2_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr2_.Set("");
-  return MarkPresent(392);
+  return MarkPresentAt(392, 4, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRq::SetAddr3(const TagString& value) {
   if (value.IsAllocated() && !addr3_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr3_.Set("");
-  return MarkPresent(393);
+  return MarkPresentAt(393, 5, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRq::SetCity(const TagString& value) {
   if (value.IsAllocated() && !city_.Assign(value)) return 0;
   if (!value.IsAllocated()) city_.Set("");
-  return MarkPresent(496);
+  return MarkPresentAt(496, 6, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRq::SetState(const TagString& value) {
   if (value.IsAllocated() && !state_.Assign(value)) return 0;
   if (!value.IsAllocated()) state_.Set("");
-  return MarkPresent(939);
+  return MarkPresentAt(939, 7, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRq::SetPostalCode(const TagString& value) {
   if (value.IsAllocated() && !postalCode_.Assign(value)) return 0;
   if (!value.IsAllocated()) postalCode_.Set("");
-  return MarkPresent(830);
+  return MarkPresentAt(830, 8, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRq::SetCountry(const TagString& value) {
   if (value.IsAllocated() && !country_.Assign(value)) return 0;
   if (!value.IsAllocated()) country_.Set("");
-  return MarkPresent(509);
+  return MarkPresentAt(509, 9, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRq::SetDayPhone(const TagString& value) {
   if (value.IsAllocated() && !dayPhone_.Assign(value)) return 0;
   if (!value.IsAllocated()) dayPhone_.Set("");
-  return MarkPresent(523);
+  return MarkPresentAt(523, 10, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRq::SetEvePhone(const TagString& value) {
   if (value.IsAllocated() && !evePhone_.Assign(value)) return 0;
   if (!value.IsAllocated()) evePhone_.Set("");
-  return MarkPresent(588);
+  return MarkPresentAt(588, 11, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRq::SetEmail(const TagString& value) {
   if (value.IsAllocated() && !email_.Assign(value)) return 0;
   if (!value.IsAllocated()) email_.Set("");
-  return MarkPresent(578);
+  return MarkPresentAt(578, 12, kAllIds, kAllCount);
 }
 int32_t ChgUserInfoRq::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -214,71 +214,71 @@ uint16_t ChgUserInfoRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) 
 uint16_t ChgUserInfoRs::SetFirstName(const TagString& value) {
   if (value.IsAllocated() && !firstName_.Assign(value)) return 0;
   if (!value.IsAllocated()) firstName_.Set("");
-  return MarkPresent(610);
+  return MarkPresentAt(610, 0, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetMiddleName(const TagString& value) {
   if (value.IsAllocated() && !middleName_.Assign(value)) return 0;
   if (!value.IsAllocated()) middleName_.Set("");
-  return MarkPresent(730);
+  return MarkPresentAt(730, 1, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetLastName(const TagString& value) {
   if (value.IsAllocated() && !lastName_.Assign(value)) return 0;
   if (!value.IsAllocated()) lastName_.Set("");
-  return MarkPresent(704);
+  return MarkPresentAt(704, 2, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetAddr1(const TagString& value) {
   if (value.IsAllocated() && !addr1_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr1_.Set("");
-  return MarkPresent(391);
+  return MarkPresentAt(391, 3, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetAddr2(const TagString& value) {
   if (value.IsAllocated() && !addr2_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr2_.Set("");
-  return MarkPresent(392);
+  return MarkPresentAt(392, 4, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetAddr3(const TagString& value) {
   if (value.IsAllocated() && !addr3_.Assign(value)) return 0;
   if (!value.IsAllocated()) addr3_.Set("");
-  return MarkPresent(393);
+  return MarkPresentAt(393, 5, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetCity(const TagString& value) {
   if (value.IsAllocated() && !city_.Assign(value)) return 0;
   if (!value.IsAllocated()) city_.Set("");
-  return MarkPresent(496);
+  return MarkPresentAt(496, 6, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetState(const TagString& value) {
   if (value.IsAllocated() && !state_.Assign(value)) return 0;
   if (!value.IsAllocated()) state_.Set("");
-  return MarkPresent(939);
+  return MarkPresentAt(939, 7, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetPostalCode(const TagString& value) {
   if (value.IsAllocated() && !postalCode_.Assign(value)) return 0;
   if (!value.IsAllocated()) postalCode_.Set("");
-  return MarkPresent(830);
+  return MarkPresentAt(830, 8, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetCountry(const TagString& value) {
   if (value.IsAllocated() && !country_.Assign(value)) return 0;
   if (!value.IsAllocated()) country_.Set("");
-  return MarkPresent(509);
+  return MarkPresentAt(509, 9, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetDayPhone(const TagString& value) {
   if (value.IsAllocated() && !dayPhone_.Assign(value)) return 0;
   if (!value.IsAllocated()) dayPhone_.Set("");
-  return MarkPresent(523);
+  return MarkPresentAt(523, 10, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetEvePhone(const TagString& value) {
   if (value.IsAllocated() && !evePhone_.Assign(value)) return 0;
   if (!value.IsAllocated()) evePhone_.Set("");
-  return MarkPresent(588);
+  return MarkPresentAt(588, 11, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetEmail(const TagString& value) {
   if (value.IsAllocated() && !email_.Assign(value)) return 0;
   if (!value.IsAllocated()) email_.Set("");
-  return MarkPresent(578);
+  return MarkPresentAt(578, 12, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetDtInfoChg(const DateTime& value) {
   dtInfoChg_.Assign(value);
-  return MarkPresent(556);
+  return MarkPresentAt(556, 13, kAllIds, kAllCount);
 }
 uint16_t ChgUserInfoRs::SetDtInfoChgFromText(const TagString& text) {
   DateTime value;

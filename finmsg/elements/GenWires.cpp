@@ -74,7 +74,7 @@ uint16_t WireRq::SetWireDestBank(Element* child) {
 }
 uint16_t WireRq::SetTrnAmt(const DecimalAmount& value) {
   trnAmt_ = value;
-  return MarkPresent(994);
+  return MarkPresentAt(994, 3, kAllIds, kAllCount);
 }
 uint16_t WireRq::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -83,7 +83,7 @@ uint16_t WireRq::SetTrnAmtFromText(const TagString& text) {
 }
 uint16_t WireRq::SetDtDue(const DateTime& value) {
   dtDue_.Assign(value);
-  return MarkPresent(553);
+  return MarkPresentAt(553, 4, kAllIds, kAllCount);
 }
 uint16_t WireRq::SetDtDueFromText(const TagString& text) {
   DateTime value;
@@ -93,7 +93,7 @@ uint16_t WireRq::SetDtDueFromText(const TagString& text) {
 uint16_t WireRq::SetPayInstruct(const TagString& value) {
   if (value.IsAllocated() && !payInstruct_.Assign(value)) return 0;
   if (!value.IsAllocated()) payInstruct_.Set("");
-  return MarkPresent(789);
+  return MarkPresentAt(789, 5, kAllIds, kAllCount);
 }
 int32_t WireRq::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);
@@ -197,12 +197,12 @@ uint16_t WireRs::RequiredChildIds(const uint32_t** ids, uint16_t* count) const {
 uint16_t WireRs::SetCurDef(const TagString& value) {
   if (value.IsAllocated() && !curDef_.Assign(value)) return 0;
   if (!value.IsAllocated()) curDef_.Set("");
-  return MarkPresent(518);
+  return MarkPresentAt(518, 0, kAllIds, kAllCount);
 }
 uint16_t WireRs::SetSrvrTid(const TagString& value) {
   if (value.IsAllocated() && !srvrTid_.Assign(value)) return 0;
   if (!value.IsAllocated()) srvrTid_.Set("");
-  return MarkPresent(938);
+  return MarkPresentAt(938, 1, kAllIds, kAllCount);
 }
 BankAcctFrom* WireRs::GetBankAcctFrom() const { return static_cast<BankAcctFrom*>(bankAcctFrom_); }
 uint16_t WireRs::SetBankAcctFrom(Element* child) {
@@ -239,7 +239,7 @@ uint16_t WireRs::SetWireDestBank(Element* child) {
 }
 uint16_t WireRs::SetTrnAmt(const DecimalAmount& value) {
   trnAmt_ = value;
-  return MarkPresent(994);
+  return MarkPresentAt(994, 5, kAllIds, kAllCount);
 }
 uint16_t WireRs::SetTrnAmtFromText(const TagString& text) {
   DecimalAmount value;
@@ -248,7 +248,7 @@ uint16_t WireRs::SetTrnAmtFromText(const TagString& text) {
 }
 uint16_t WireRs::SetDtDue(const DateTime& value) {
   dtDue_.Assign(value);
-  return MarkPresent(553);
+  return MarkPresentAt(553, 6, kAllIds, kAllCount);
 }
 uint16_t WireRs::SetDtDueFromText(const TagString& text) {
   DateTime value;
@@ -258,11 +258,11 @@ uint16_t WireRs::SetDtDueFromText(const TagString& text) {
 uint16_t WireRs::SetPayInstruct(const TagString& value) {
   if (value.IsAllocated() && !payInstruct_.Assign(value)) return 0;
   if (!value.IsAllocated()) payInstruct_.Set("");
-  return MarkPresent(789);
+  return MarkPresentAt(789, 7, kAllIds, kAllCount);
 }
 uint16_t WireRs::SetDtXferPrj(const DateTime& value) {
   dtXferPrj_.Assign(value);
-  return MarkPresent(575);
+  return MarkPresentAt(575, 8, kAllIds, kAllCount);
 }
 uint16_t WireRs::SetDtXferPrjFromText(const TagString& text) {
   DateTime value;
@@ -271,7 +271,7 @@ uint16_t WireRs::SetDtXferPrjFromText(const TagString& text) {
 }
 uint16_t WireRs::SetDtPosted(const DateTime& value) {
   dtPosted_.Assign(value);
-  return MarkPresent(563);
+  return MarkPresentAt(563, 9, kAllIds, kAllCount);
 }
 uint16_t WireRs::SetDtPostedFromText(const TagString& text) {
   DateTime value;
@@ -280,7 +280,7 @@ uint16_t WireRs::SetDtPostedFromText(const TagString& text) {
 }
 uint16_t WireRs::SetFee(const DecimalAmount& value) {
   fee_ = value;
-  return MarkPresent(597);
+  return MarkPresentAt(597, 10, kAllIds, kAllCount);
 }
 uint16_t WireRs::SetFeeFromText(const TagString& text) {
   DecimalAmount value;
@@ -290,7 +290,7 @@ uint16_t WireRs::SetFeeFromText(const TagString& text) {
 uint16_t WireRs::SetConfMsg(const TagString& value) {
   if (value.IsAllocated() && !confMsg_.Assign(value)) return 0;
   if (!value.IsAllocated()) confMsg_.Set("");
-  return MarkPresent(506);
+  return MarkPresentAt(506, 11, kAllIds, kAllCount);
 }
 int32_t WireRs::OnLeaf(const Token& token, const char* value) {
   TagString copy(nullptr);

@@ -410,7 +410,11 @@ def failed(c, r):
 
 def leaf_defs(c, r):
     cn, out = c.name, []
-    mark = 'MarkPresent(%d)' % r.id
+    ids = all_ids(c)
+    if r.id in ids:
+        mark = 'MarkPresentAt(%d, %d, kAllIds, kAllCount)' % (r.id, ids.index(r.id))
+    else:
+        mark = 'MarkPresent(%d)' % r.id
     if r.repeat:
         arg = {'text': 'const TagString&', 'textitem': 'const char*', 'enum16': 'uint16_t'}[r.type]
         out.append('uint16_t %s::Set%s(uint16_t index, %s value) {' % (cn, r.name, arg))

@@ -163,6 +163,76 @@ TEST_F(DateTimeTest, CopiesGoThroughTheBinaryForm) {
   EXPECT_EQ(size, 0);
 }
 
+// A copy holds exactly what the binary form carries, out-of-range fields and
+// odd zones included, and keeps the text of a bad value.
+TEST_F(DateTimeTest, CopyEqualsTheBinaryTrip) {
+  struct Case {
+    const char* text;
+    uint16_t month;  // set after the parse (0: as parsed)
+    const char* zone;  // set after the parse (null: as parsed)
+  };
+  const Case cases[] = {
+      {"20240315081500.250[-8:PACIFIC]", 0, nullptr},
+      {"20240315", 300, nullptr},
+      {"20240315", 0, "-----"},
+      {"20240315", 0, "-----X"},
+      {"20240315", 0, "AB"},
+      {"20241399", 0, nullptr},
+      {"2024031525", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    DateTime d;
+    d.Parse(c.text);
+    if (c.month) d.month = c.month;
+    if (c.zone) d.zone.Set(c.zone);
+    uint8_t area[19];
+    uint16_t size = 0;
+    d.ToBinary(area, &size);
+    DateTime trip;
+    ASSERT_EQ(trip.FromBinary(area, size), 1);
+    DateTime copy;
+    copy.Assign(d);
+    uint8_t a[19] = {}, b[19] = {};
+    trip.ToBinary(a, &size);
+    copy.ToBinary(b, &size);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    EXPECT_STREQ(copy.zone.Text(), trip.zone.Text());
+    EXPECT_EQ(copy.month, trip.month);
+    const char* kept = d.UnparsedText();
+    if (kept)
+      EXPECT_STREQ(copy.UnparsedText(), kept);
+    else
+      EXPECT_EQ(copy.UnparsedText(), nullptr);
+    EXPECT_EQ(TextOf(copy), kept ? std::string(kept) : TextOf(trip));
+  }
+}
+
+// The all-digit forms read as the same text with a trailing blank does, which
+// takes the general way: fields, kept text and diagnostics alike.
+TEST_F(DateTimeTest, DigitFormsReadAsTheGeneralWay) {
+  const char* texts[] = {"19981231", "20000229", "19980229", "19981301", "00000000",
+                         "19981231235960", "19981231240000", "19981231120061", "1998123112000", "199812311200001"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    DiagnosticLog::Instance().Clear();
+    DateTime fast;
+    fast.Parse(text);
+    const uint32_t fastLogged = DiagnosticLog::Instance().Count();
+    DiagnosticLog::Instance().Clear();
+    DateTime general;
+    general.Parse((std::string(text) + " ").c_str());
+    EXPECT_EQ(fastLogged, DiagnosticLog::Instance().Count());
+    uint8_t a[19] = {}, b[19] = {};
+    uint16_t size = 0;
+    fast.ToBinary(a, &size);
+    general.ToBinary(b, &size);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    EXPECT_EQ(TextOf(fast), TextOf(general));
+    EXPECT_EQ(fast.UnparsedText() != nullptr, general.UnparsedText() != nullptr);
+  }
+}
+
 TEST_F(DateTimeTest, OlderBinaryVersions) {
   const uint8_t v2[17] = {2, 0, 0xD0, 0x07, 6, 15, 13, 45, 30, 7, 0xFB, 0xFF, 'E', 'S', 'T', 0, 0};
   DateTime d;

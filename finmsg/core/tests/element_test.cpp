@@ -84,6 +84,36 @@ TEST_F(ElementTest, PresenceBitsFollowListPositions) {
   EXPECT_EQ(twice.Mask(0), 1u) << "an id listed twice uses its first position";
 }
 
+// The generated setters name the bit's position in their class's own list;
+// an element handing out another list (a derived class's) is searched.
+const uint32_t kOwnIds[] = {500, 501, 502};
+
+class OwnListElement : public Element {
+public:
+  uint16_t AllChildIds(const uint32_t** ids, uint16_t* count) const override {
+    *ids = kOwnIds;
+    *count = 3;
+    return 1;
+  }
+};
+
+TEST_F(ElementTest, MarkingAtAKnownPosition) {
+  const uint32_t* own = kOwnIds;
+  OwnListElement same;
+  EXPECT_EQ(same.MarkPresentAt(502, 2, own, 3), 1);
+  EXPECT_EQ(same.Mask(0), 4u);
+  EXPECT_EQ(same.IsPresent(502), 1);
+  EXPECT_EQ(same.MarkPresentAt(500, 0, own, 3), 1);
+  EXPECT_EQ(same.Mask(0), 5u);
+
+  ListElement derived({700, 502, 501, 500});
+  EXPECT_EQ(derived.MarkPresentAt(502, 2, own, 3), 1);
+  EXPECT_EQ(derived.Mask(0), 2u) << "the derived list's position";
+  EXPECT_EQ(derived.IsPresent(502), 1);
+  EXPECT_EQ(derived.MarkPresentAt(999, 1, own, 3), 0);
+  EXPECT_EQ(derived.Mask(0), 2u);
+}
+
 TEST_F(ElementTest, PresenceChecks) {
   ListElement choice({10, 11, 12}, {10, 12});
   EXPECT_EQ(choice.ExactlyOnePresent(), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +107,35 @@ TEST_F(TagReaderTest, WrittenTextReadsBackToTheSameText) {
   EXPECT_EQ(RoundTrip(text, &r), text);
   EXPECT_EQ(r, 0);
   EXPECT_EQ(DiagnosticLog::Instance().Count(), 0u);
+}
+
+// The reader tries the tag that followed the previous one last time before
+// the dictionary: a different tag of the same length, and an unknown one, in
+// that place are still read as themselves.
+TEST_F(TagReaderTest, RepeatedSequencesWithOtherTags) {
+  const std::string text =
+      "<OFX>\r\n<BANKMSGSRQV1>\r\n<STMTTRNRQ>\r\n<TRNUID>1\r\n<STMTRQ>\r\n"
+      "<BANKACCTFROM>\r\n<BANKID>1\r\n<ACCTID>2\r\n</BANKACCTFROM>\r\n"
+      "<BANKACCTFROM>\r\n<BANKID>3\r\n<ACCTID>4\r\n</BANKACCTFROM>\r\n"
+      "<BANKACCTFROM>\r\n<ACCTID>5\r\n<BANKID>6\r\n</BANKACCTFROM>\r\n"
+      "<BANKACCTFROM>\r\n<BANKID>7\r\n<BANKIX>8\r\n<ACCTID>9\r\n</BANKACCTFROM>\r\n"
+      "</STMTRQ>\r\n</STMTTRNRQ>\r\n</BANKMSGSRQV1>\r\n</OFX>\r\n";
+  Tree top(kAggregates, kLeaves);
+  TagReader reader;
+  reader.ReadBody(text.data(), uint32_t(text.size()), &top);
+  std::string seen;
+  std::function<void(const Tree&)> walk = [&](const Tree& t) {
+    for (const auto& item : t.items_) {
+      if (item.child) {
+        walk(*item.child);
+      } else {
+        seen += std::to_string(item.id) + "=" + item.value + " ";
+      }
+    }
+  };
+  walk(top);
+  EXPECT_EQ(seen, "996=1 418=1 376=2 418=3 376=4 376=5 418=6 418=7 376=9 ");
+  EXPECT_EQ(Count(kDiagUnexpectedLeaf), 1u) << "BANKIX";
 }
 
 TEST_F(TagReaderTest, LooseLayoutAndLeafEndTags) {
