@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/DocumentFieldWindow.h"
 #include "commands/FieldStatusRules.h"
 #include "commands/FormWindowHandlers.h"
 #include "commands/LinkedValues.h"
@@ -239,10 +240,32 @@ TEST_F(LinkFieldCellsTest, StatementFormsOpenInTheirFixedDialog) {
     UINT dialog;
   } cases[] = {
       {"a statement", other_->GetFieldGrid(), kDialogFixedForm},
-      {"the main form", view_->GetFieldGrid(), kDialogFormGrid},
-      {"no grid", nullptr, kDialogFormGrid},
+      {"the main form", view_->GetFieldGrid(), kDialogFormView},
+      {"no grid", nullptr, kDialogFormView},
   };
   for (const auto& c : cases) EXPECT_EQ(c.dialog, LinkFieldCellFactory::DialogIdFor(c.grid)) << c.name;
+}
+
+// The form dialog of a statement used the plain form view, so its imported
+// rows could be typed over without the question of a form window.
+TEST_F(LinkFieldCellsTest, TheStatementDialogsCellsKnowImportedRows) {
+  FormInstance* statement = formtest::Sample().Form(kFixedImportForm);
+  ASSERT_NE(statement, nullptr);
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  bool seen = false;
+  AfxTestHook::QueueDialog(kDialogFixedForm, IDOK, [&](CWnd* d) {
+    auto* dialog = dynamic_cast<FixedFormGridDialog*>(d);
+    ASSERT_NE(nullptr, dialog);
+    auto* view = dynamic_cast<DocumentFieldWindow*>(dialog->GetContent());
+    ASSERT_NE(nullptr, view) << "the dialog's form view is the document's";
+    EXPECT_EQ(FieldGridWindow::kViewDialog, view->GetViewId());
+    EXPECT_NE(nullptr, dynamic_cast<LinkFieldCellFactory*>(view->GetFactory()));
+    EXPECT_NE(nullptr, dynamic_cast<LinkType3Cell*>(view->GetFactory()->GetCell(kCellEdit)));
+    seen = true;
+  });
+  EXPECT_EQ(IDOK, ShowFormInDialog(nullptr, statement));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(-1, ShowFormInDialog(nullptr, nullptr));
 }
 
 TEST_F(LinkFieldCellsTest, RefreshImportsTheFieldAgainOrChangesNothing) {
