@@ -268,6 +268,40 @@ TEST_F(LinkFieldCellsTest, TheStatementDialogsCellsKnowImportedRows) {
   EXPECT_EQ(-1, ShowFormInDialog(nullptr, nullptr));
 }
 
+// Find next on a form window: the marked fields (estimate or note) in tab
+// order after the current one, wrapping; none left is said in a box.
+TEST_F(LinkFieldCellsTest, FindNextStepsThroughTheMarkedFields) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  struct Mark {
+    const char* name;
+    uint8_t attributes;
+  } marks[] = {{"L5", kAttrEstimate}, {"L10", kAttrNoted}};
+  for (const Mark& m : marks) instance_->Values().SetAttributes(F(m.name), 0, m.attributes, 0);
+  NamedDataHandler handler(view_.get());
+  Go("L1A");
+  struct Step {
+    int backwards;
+    const char* to;
+  } steps[] = {{0, "L5"}, {0, "L10"}, {0, "L5"}, {1, "L10"}, {1, "L5"}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(0, handler.StepMarkedField(s.backwards)) << s.to;
+    uint16_t field = 0, sub = 0;
+    view_->GetPosition(field, sub);
+    EXPECT_EQ(F(s.to), field) << (s.backwards ? "back to " : "on to ") << s.to;
+  }
+  EXPECT_TRUE(Boxes().empty());
+  for (const Mark& m : marks) instance_->Values().SetAttributes(F(m.name), 0, 0, m.attributes);
+  AfxTestHook::QueueMessageBox(IDOK);
+  EXPECT_EQ(kStatusNoMarkedField, handler.FindNext());
+  ASSERT_EQ(1u, Boxes().size());
+  EXPECT_EQ(LoadText(kIdsNoMarkedField), std::string(Boxes()[0].text));
+  uint16_t field = 0, sub = 0;
+  view_->GetPosition(field, sub);
+  EXPECT_EQ(F("L5"), field) << "the view stays";
+  NamedDataHandler none(nullptr);
+  EXPECT_EQ(6, none.StepMarkedField(0));
+}
+
 TEST_F(LinkFieldCellsTest, RefreshImportsTheFieldAgainOrChangesNothing) {
   AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
   ASSERT_EQ(instance_->StoreValue(F("L1A"), 0, 1000, false, StoreOrigin::Transfer), 0);
