@@ -75,9 +75,15 @@ class LookupPanel : public FindPanel {
  public:
   LookupPanel(FindPanel** holder, DocumentObject* document) : FindPanel(holder, document) {}
   PanelFrame* CreateFrame(int kind) override;
+  // The frame that holds the panel: it is closed when the panel goes
+  // without it (the document closing its windows).
+  void SetHolderFrame(HWND frame) { frame_ = frame; }
 
  protected:
   void PostNcDestroy() override;
+
+ private:
+  HWND frame_ = nullptr;
 };
 
 class LookupWindowModule : public NamedCommandTarget {

@@ -83,6 +83,9 @@ PanelFrame* LookupPanel::CreateFrame(int kind) {
 
 void LookupPanel::PostNcDestroy() {
   if (DocumentObject* document = GetDocument()) document->RemoveWindow(this);
+  // A frame going itself has destroyed the panel on its way: the close
+  // posted to it is dropped with the frame.
+  if (frame_ != nullptr && ::IsWindow(frame_)) ::PostMessageA(frame_, WM_CLOSE, 0, 0);
   delete this;
 }
 
@@ -178,7 +181,10 @@ StatusCode LookupWindowModule::OpenLookup() {
       window_ = nullptr;
     } else if (window_ != nullptr) {
       CWnd* holder = HolderOf(window_);
-      if (holder != window_) PlaceFrame(holder, window_->GetTemplateRect(), AfxGetMainWnd());
+      if (holder != window_) {
+        PlaceFrame(holder, window_->GetTemplateRect(), AfxGetMainWnd());
+        panel->SetHolderFrame(holder->GetSafeHwnd());
+      }
       window_->FocusQuery();
     }
   }

@@ -197,6 +197,21 @@ TEST_F(LookupWindowTest, ASecondOpeningBringsTheOpenPanelForward) {
   EXPECT_FALSE(document->HasWindow(second));
 }
 
+// Closing the document's windows took the panel out of its tool frame and
+// left the empty frame on the screen.
+TEST_F(LookupWindowTest, ClosingTheDocumentsWindowsClosesThePanelsFrame) {
+  ShowingDocument* document = Document("LOOK");
+  LookupWindowModule module(document);
+  ASSERT_EQ(0, module.OpenLookup());
+  HWND frame = ::GetParent(module.GetWindow()->GetSafeHwnd());
+  ASSERT_TRUE(::IsWindow(frame));
+  document->CloseWindows();
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+  EXPECT_EQ(nullptr, module.GetWindow());
+  EXPECT_FALSE(::IsWindow(frame)) << "no empty frame is left";
+}
+
 TEST_F(LookupWindowTest, ARefusedOpeningLeavesNoPanel) {
   ShowingDocument* document = Document("LOOK");
   LookupWindowModule module(document);
