@@ -18,6 +18,7 @@
 #include "commands/FormChooserModule.h"
 #include "foundation/ItemArray.h"
 #include "commands/ReferenceListModule.h"
+#include "commands/LookupWindowModule.h"
 
 class CCmdUI;
 class CWnd;
@@ -326,17 +327,7 @@ private:
   ReturnFileDocument* document_;
 };
 
-// 19: bound to the document; a null pointer and two zero words.
-class LookupWindowModule : public NamedCommandTarget {
-public:
-  explicit LookupWindowModule(ReturnFileDocument* document);
-  ReturnFileDocument* GetDocument() const { return document_; }
-
-private:
-  ReturnFileDocument* document_;
-  void* window_ = nullptr;
-  uint32_t words_[2] = {};
-};
+// 19: LookupWindowModule (LookupWindowModule.h).
 
 // 20: bound to the document under the fixed name it is given: the zoom of
 // every form window of the document at once, kept in the program's INI

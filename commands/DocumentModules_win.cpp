@@ -490,9 +490,6 @@ Row4FormModule::Row4FormModule(ReturnFileDocument* document)
 FormPartsModule::FormPartsModule(ReturnFileDocument* document)
     : NamedCommandTarget(NameOf(DocumentModule::kFormParts)), document_(document) {}
 
-LookupWindowModule::LookupWindowModule(ReturnFileDocument* document)
-    : NamedCommandTarget(NameOf(DocumentModule::kLookupWindow)), document_(document) {}
-
 ZoomCommandModule::ZoomCommandModule(ReturnFileDocument* document, const char* name)
     : NamedCommandTarget(name ? name : NameOf(DocumentModule::kZoomCommand)), document_(document) {}
 

@@ -14,6 +14,7 @@
 #define ID_CMD_GO_TO_FIELD 24109      /* a field picked in the form's field list */
 #define ID_CMD_HIGHLIGHT 24107        /* the return's "highlight entry fields" switch */
 #define ID_CMD_SHOW_NOTES 24129       /* the notes file beside the program */
+#define ID_CMD_FIND_NEXT_MARKED 24133 /* the next field marked as an estimate or noted */
 #define ID_CMD_ZOOM_FIRST 24110       /* 60, 80, ... 200 percent: 24110-24117 */
 #define ID_CMD_ZOOM_LAST 24117
 #define ID_CMD_ZOOM_FIT 24118

@@ -122,11 +122,28 @@ private:
   FieldListDialog* dialog_ = nullptr;
 };
 
-// 4: one pointer, under a name.
+// 4: one pointer (the form window), under a name. Find next moves the
+// window to the next field marked as an estimate or noted, after its
+// current position and wrapping at the end of the form.
+enum : StatusCode { kStatusNoMarkedField = 11050 };
+enum : uint16_t { kIdsNoMarkedField = 12334 };
 class NamedDataHandler : public NamedCommandTarget {
 public:
   explicit NamedDataHandler(void* data, const char* name = nullptr);
   void* GetData() const { return data_; }
+  // Moves the window (a form view) to its next (or previous) marked field:
+  // 0, 11050 when no other field of the form is marked, 6 without a form view.
+  StatusCode StepMarkedField(int backwards);
+  // StepMarkedField forwards; 11050 is said in the program's message box
+  // (12334, information, OK).
+  StatusCode FindNext();
+
+  afx_msg void OnFindNext();
+  afx_msg void OnUpdateFindNext(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+protected:
+  virtual void ReportNone();
 
 private:
   void* data_;

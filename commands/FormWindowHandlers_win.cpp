@@ -15,7 +15,9 @@
 #include "document/FormShape.h"
 #include "engine/document/InstanceMaker.h"
 #include "engine/document/ReturnEngine.h"
+#include "fields/FieldGrid.h"
 #include "fields/FieldGridWindow.h"
+#include "fields/value/FieldNavigator.h"
 #include "framework/Afx.h"
 #include "framework/Menu.h"
 #include "render/ResourceString.h"
@@ -176,6 +178,43 @@ void WindowValueHandler::OnUpdateGoToField(CCmdUI* ui) { ui->Enable(IsAvailable(
 
 NamedDataHandler::NamedDataHandler(void* data, const char* name)
     : NamedCommandTarget(Or(name, FormWindowHandler::kNamedData)), data_(data) {}
+
+BEGIN_MESSAGE_MAP(NamedDataHandler, CCmdTarget)
+  ON_COMMAND(ID_CMD_FIND_NEXT_MARKED, OnFindNext)
+  ON_UPDATE_COMMAND_UI(ID_CMD_FIND_NEXT_MARKED, OnUpdateFindNext)
+END_MESSAGE_MAP()
+
+StatusCode NamedDataHandler::StepMarkedField(int backwards) {
+  auto* view = DYNAMIC_DOWNCAST(FieldGridWindow, static_cast<CWnd*>(data_));
+  FieldGrid* grid = view != nullptr ? view->GetFieldGrid() : nullptr;
+  if (grid == nullptr) return 6;
+  uint16_t field = 0, sub = 0, toField = 0, toSub = 0;
+  view->GetPosition(field, sub);
+  bool found = false, wrapped = false;
+  const StatusCode status =
+      grid->FindNextField(field, sub, toField, toSub, found, wrapped, backwards != 0, kFilterMarked);
+  if (status != kStatusOk || !found) return status != kStatusOk ? status : kStatusNoMarkedField;
+  return view->GoToField(toField, toSub, 1, 0);
+}
+
+StatusCode NamedDataHandler::FindNext() {
+  const StatusCode status = StepMarkedField(0);
+  if (status == kStatusNoMarkedField) ReportNone();
+  return status;
+}
+
+void NamedDataHandler::ReportNone() {
+  ResourceString text(kIdsNoMarkedField);
+  MessageBoxDialog box(text.Text(), MB_OK | MB_ICONINFORMATION);
+  box.Run(AfxGetMainWnd());
+}
+
+void NamedDataHandler::OnFindNext() { FindNext(); }
+
+void NamedDataHandler::OnUpdateFindNext(CCmdUI* ui) {
+  auto* view = DYNAMIC_DOWNCAST(FieldGridWindow, static_cast<CWnd*>(data_));
+  ui->Enable(view != nullptr && view->GetFieldGrid() != nullptr ? TRUE : FALSE);
+}
 
 FieldWindowModule::FieldWindowModule(CWnd* window)
     : NamedCommandTarget(FormWindowHandlerName(FormWindowHandler::kFieldWindow)), window_(window) {}

@@ -23,7 +23,7 @@ enum : uint16_t {
 };
 enum : UINT {
   kDialogFixedForm = 10003,  // a statement form (kind 8) in its fixed dialog
-  kDialogFormGrid = 21001,
+  kDialogFormView = 21001,  // any other form in the form view
 };
 
 // The form whose imported rows are never typed over: its rows are the

@@ -153,8 +153,8 @@ StatusCode LinkFieldCellFactory::CreateByType(int type, FieldGrid* grid) {
 UINT LinkFieldCellFactory::DialogIdFor(const FieldGrid* grid) {
   if (grid == nullptr || grid->GetActiveCell() == nullptr || grid->GetActiveCell()->GetField() == 0 ||
       grid->GetWindow() == nullptr)
-    return kDialogFormGrid;
+    return kDialogFormView;
   FormInstance* instance = grid->GetWindow()->GetFormInstance();
   const FormShape* form = instance != nullptr ? instance->GetDefinition() : nullptr;
-  return form != nullptr && form->FormKind() == kStatementKind ? kDialogFixedForm : kDialogFormGrid;
+  return form != nullptr && form->FormKind() == kStatementKind ? kDialogFixedForm : kDialogFormView;
 }

@@ -112,7 +112,8 @@ class FormGridDialog : public SharedDialog {
   ~FormGridDialog() override;
 
   FieldGridWindow* CreateContent(RECT& rect) override;
-  FieldGridWindow* CreateGridWindow(StatusCode* status);
+  // The dialog's form view (a subclass may make its own kind).
+  virtual FieldGridWindow* CreateGridWindow(StatusCode* status);
   uint16_t IsDiscarded() const { return discarded_; }
   // Controls 1000 and 1002 follow the open table's insert and delete tests.
   void UpdateTableButtons();

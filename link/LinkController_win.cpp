@@ -751,5 +751,8 @@ void LinkController::OnImportedRows() {
 void LinkController::OnUpdateImportedRows(CCmdUI* pCmdUI) {
   FormInstance* instance = nullptr;
   uint16_t field = 0, sub = 0;
-  pCmdUI->Enable(host_ && host_->FieldUnderCaret(&instance, &field, &sub) && HasFieldFlag(instance, field, sub));
+  // The mark alone is not enough: values carried from another return carry
+  // it too, and the import has no rows behind them.
+  pCmdUI->Enable(host_ && host_->FieldUnderCaret(&instance, &field, &sub) && HasFieldFlag(instance, field, sub) &&
+                 IsImportedValue(instance, field, sub));
 }

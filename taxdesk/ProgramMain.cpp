@@ -27,6 +27,7 @@
 #include "fields/DisplayTextSource.h"
 #include "fields/FieldEdit.h"
 #include "fields/FormGridDialog.h"
+#include "commands/DocumentFieldWindow.h"
 #include "app/ReturnFileDocument.h"
 #include "fields/value/FieldValue.h"
 #include "pages/interview/InterviewStartup.h"
@@ -174,9 +175,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   // A library's picture links show their picture in the picture panel.
   SetPicturePanelMaker(MakeProgramPicturePanel);
   InstallDisplayTextSource();
-  // Statements and other forms owned by a line are filled in their dialog.
+  // Statements and other forms owned by a line are filled in their dialog,
+  // whose cells know the imported rows.
   ReturnFileDocument::SetFormDialogRunner([](ReturnFileDocument* document, FormInstance* instance) -> StatusCode {
-    return RunFormGridDialog(document, instance, 0, 0) < 0 ? StatusCode{3} : StatusCode{0};
+    return ShowFormInDialog(document, instance, 0, 0) < 0 ? StatusCode{3} : StatusCode{0};
   });
   return AfxWinMain(instance, previous, commandLine, show);
 }

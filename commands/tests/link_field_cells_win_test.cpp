@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/DocumentFieldWindow.h"
 #include "commands/FieldStatusRules.h"
 #include "commands/FormWindowHandlers.h"
 #include "commands/LinkedValues.h"
@@ -239,10 +240,66 @@ TEST_F(LinkFieldCellsTest, StatementFormsOpenInTheirFixedDialog) {
     UINT dialog;
   } cases[] = {
       {"a statement", other_->GetFieldGrid(), kDialogFixedForm},
-      {"the main form", view_->GetFieldGrid(), kDialogFormGrid},
-      {"no grid", nullptr, kDialogFormGrid},
+      {"the main form", view_->GetFieldGrid(), kDialogFormView},
+      {"no grid", nullptr, kDialogFormView},
   };
   for (const auto& c : cases) EXPECT_EQ(c.dialog, LinkFieldCellFactory::DialogIdFor(c.grid)) << c.name;
+}
+
+// The form dialog of a statement used the plain form view, so its imported
+// rows could be typed over without the question of a form window.
+TEST_F(LinkFieldCellsTest, TheStatementDialogsCellsKnowImportedRows) {
+  FormInstance* statement = formtest::Sample().Form(kFixedImportForm);
+  ASSERT_NE(statement, nullptr);
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  bool seen = false;
+  AfxTestHook::QueueDialog(kDialogFixedForm, IDOK, [&](CWnd* d) {
+    auto* dialog = dynamic_cast<FixedFormGridDialog*>(d);
+    ASSERT_NE(nullptr, dialog);
+    auto* view = dynamic_cast<DocumentFieldWindow*>(dialog->GetContent());
+    ASSERT_NE(nullptr, view) << "the dialog's form view is the document's";
+    EXPECT_EQ(FieldGridWindow::kViewDialog, view->GetViewId());
+    EXPECT_NE(nullptr, dynamic_cast<LinkFieldCellFactory*>(view->GetFactory()));
+    EXPECT_NE(nullptr, dynamic_cast<LinkType3Cell*>(view->GetFactory()->GetCell(kCellEdit)));
+    seen = true;
+  });
+  EXPECT_EQ(IDOK, ShowFormInDialog(nullptr, statement));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(-1, ShowFormInDialog(nullptr, nullptr));
+}
+
+// Find next on a form window: the marked fields (estimate or note) in tab
+// order after the current one, wrapping; none left is said in a box.
+TEST_F(LinkFieldCellsTest, FindNextStepsThroughTheMarkedFields) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  struct Mark {
+    const char* name;
+    uint8_t attributes;
+  } marks[] = {{"L5", kAttrEstimate}, {"L10", kAttrNoted}};
+  for (const Mark& m : marks) instance_->Values().SetAttributes(F(m.name), 0, m.attributes, 0);
+  NamedDataHandler handler(view_.get());
+  Go("L1A");
+  struct Step {
+    int backwards;
+    const char* to;
+  } steps[] = {{0, "L5"}, {0, "L10"}, {0, "L5"}, {1, "L10"}, {1, "L5"}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(0, handler.StepMarkedField(s.backwards)) << s.to;
+    uint16_t field = 0, sub = 0;
+    view_->GetPosition(field, sub);
+    EXPECT_EQ(F(s.to), field) << (s.backwards ? "back to " : "on to ") << s.to;
+  }
+  EXPECT_TRUE(Boxes().empty());
+  for (const Mark& m : marks) instance_->Values().SetAttributes(F(m.name), 0, 0, m.attributes);
+  AfxTestHook::QueueMessageBox(IDOK);
+  EXPECT_EQ(kStatusNoMarkedField, handler.FindNext());
+  ASSERT_EQ(1u, Boxes().size());
+  EXPECT_EQ(LoadText(kIdsNoMarkedField), std::string(Boxes()[0].text));
+  uint16_t field = 0, sub = 0;
+  view_->GetPosition(field, sub);
+  EXPECT_EQ(F("L5"), field) << "the view stays";
+  NamedDataHandler none(nullptr);
+  EXPECT_EQ(6, none.StepMarkedField(0));
 }
 
 TEST_F(LinkFieldCellsTest, RefreshImportsTheFieldAgainOrChangesNothing) {

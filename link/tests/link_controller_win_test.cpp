@@ -23,6 +23,7 @@
 #include "link/LinkIds.h"
 #include "link/LinkSession.h"
 #include "link/LinkSheet.h"
+#include "link/TransactionList.h"
 #include "link/CategoryTotals.h"
 #include "link/OutlineList.h"
 #include "link/tests/ReturnFixture.h"
@@ -269,6 +270,15 @@ TEST_F(LinkControllerTest, AccountingImportFillsTheReturn) {
   UpdateProbe on;
   controller.OnUpdateImportedRows(&on);
   EXPECT_EQ(on.enabled, TRUE);
+  // A value carried from another return carries the mark but no imported rows.
+  const uint16_t carried = ret_.Field("F1120", "TOTASSET");
+  ASSERT_EQ(ret_.Main()->StoreValue(carried, 0, 5000, false, StoreOrigin::Transfer), kStatusOk);
+  ASSERT_EQ(TransactionList::HasFieldFlag(ret_.Main(), carried, 0), 1);
+  host_.caretField = carried;
+  UpdateProbe carriedProbe;
+  controller.OnUpdateImportedRows(&carriedProbe);
+  EXPECT_EQ(carriedProbe.enabled, FALSE) << "a carried value has no imported rows";
+  host_.caretField = ret_.Field("F1120", "L1A");
   int rows = -1;
   {
     HOOK;
