@@ -332,12 +332,14 @@ const char* const kRecordedBenchDigest[5] = {
     "dd26e3e128c000d9efc1ccd0738772ce13d16c8f8821d08c11d6fbd2a497d16b",
     "c4ea1a2a8080f22c008ea3867521c7b3171fbfadf37b54738a949b67b1f95045",
     "9512d7c04573856eb50b6bd52190adb2929ddc51f53d4a817977f3929e2dc7d8"};
+// The fuzz corpus was minimised again (627 files); its digests were recorded
+// anew by the same codec the first ones came from (commit 07f10d9b).
 const char* const kRecordedFuzzDigest[5] = {
-    "14b80bf331a964cdc26f612752115408b31948561709ba7895a0a8d25ef95dcb",
-    "39607230653efb132bd5740d1752996c071c7171d362a6cb5a15ad6ac76909f5",
-    "5b0e0198e1f0c4fd26f69d06448c60a1bbf401499f89aefea801d517ef1d91ae",
-    "b26fd5fd3d28a43a5afd39d2da7da30eae601715e000c1c01d979635cc19a428",
-    "40329ab8b374dfb8e76442fadbc1b0903568438ce4fcb8ccbfc2fe2dcced02e3"};
+    "d0b5c88287b592d26ae902be7280e50a0895242e31d9296739d804e9d52ca9be",
+    "c54c06fd83a7c206e236cee9462d83482b217a9466fc80cec06055f4cbf9d133",
+    "b248897a3bfc468de60bcfe048602384bc901178eb750fb5e494fd96dc29ca29",
+    "37ffecf6129f47f8be7197eda8d85227c53ac75b2c85f0376b27279328ac15a5",
+    "8d8f8daa36608139ba7ae3d090d73b5450580df178e309b690cc3fe646cdb7e0"};
 
 // The block codec's fuzz corpus, every file in name order (its first 65000
 // bytes as one block).
