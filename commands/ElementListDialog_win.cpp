@@ -271,7 +271,9 @@ BOOL ElementListDialog::OnInitDialog() {
                                     reinterpret_cast<HMENU>(UINT_PTR(id)), AfxGetInstanceHandle(), nullptr);
       if (line != nullptr && font != nullptr) ::SendMessageA(line, WM_SETFONT, WPARAM(font), FALSE);
     }
-    p.panel->MoveWindow(&area, FALSE);
+    p.panel->ShowDisplay(1);
+    // Laid out again with its title lines.
+    p.panel->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(Width(area), Height(area)));
   }
   if (Width(g_lastRect) > 0 && Height(g_lastRect) > 0) {
     MoveWindow(&g_lastRect, FALSE);

@@ -9,6 +9,7 @@
 #include "app/ProgramApp.h"
 #include "app/ProgramDocument.h"
 #include "commands/NavigationModule.h"
+#include "commands/ExplanationCommand.h"
 #include "commands/ReferenceListModule.h"
 #include "document/NavigationState.h"
 #include "workspace/ItemListPageMaker.h"
@@ -170,6 +171,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   SetTaxYearSource(TaxYearOfEngine);
   SetUserStoreHook(ActivateReturnOf);
   ReferenceListModule::SetWindowMaker(OpenReferenceToolWindow);
+  theApp.Handlers().Add(new ExplanationCommand);
   InstallDisplayTextSource();
   // Statements and other forms owned by a line are filled in their dialog.
   ReturnFileDocument::SetFormDialogRunner([](ReturnFileDocument* document, FormInstance* instance) -> StatusCode {

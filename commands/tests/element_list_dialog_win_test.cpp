@@ -139,6 +139,18 @@ TEST_F(ElementListTest, AllFourPagesExplainTheFieldAndTheForm) {
     EXPECT_EQ(c.tab, dialog->Tabs().GetCurrentId());
     EXPECT_EQ(c.text, Shown(dialog->GetCurrentPage())) << c.page;
     EXPECT_TRUE(::IsWindowVisible(dialog->GetCurrentPage()->m_hWnd));
+    // The text shows in a display that fills the page's frame.
+    HWND display = dialog->GetCurrentPage()->GetDisplay()->Window()->m_hWnd;
+    EXPECT_TRUE(::IsWindowVisible(display)) << c.page;
+    RECT shown;
+    ::GetClientRect(display, &shown);
+    EXPECT_GT(shown.right, 200) << c.page;
+    EXPECT_GT(shown.bottom, 100) << c.page;
+    // Below the two title lines.
+    RECT displayRect, titleRect;
+    ::GetWindowRect(display, &displayRect);
+    ::GetWindowRect(::GetDlgItem(dialog->GetCurrentPage()->m_hWnd, kElementTextTitle2Id), &titleRect);
+    EXPECT_GE(displayRect.top, titleRect.bottom) << c.page;
     EXPECT_EQ("Form 1120", TextOf(dialog->GetCurrentPage()->m_hWnd, kElementTextTitle1Id));
   }
   // A field the entry does not explain.
