@@ -58,6 +58,10 @@ class FileCatalog : public ElementListCatalog {
   int GetUseCount() const { return uses_; }
   void SetWindowFlag(int flag) { windowFlag_ = flag; }
 
+  // 1 when the entry has something to show for the field of the form copy:
+  // kinds 1283 and 1284 when they explain it, 1286 always, others never.
+  int CanOpen(const CatalogEntry& entry, FormInstance* instance, const NameKey& field);
+
   // Opens the element list on the current field (25423 without a return or
   // a current field).
   StatusCode ShowForCurrentField();

@@ -97,6 +97,13 @@ StatusCode FileCatalog::ShowForCurrentField() {
   return ElementListDialog::ShowValue(this, 1, instance, field);
 }
 
+int FileCatalog::CanOpen(const CatalogEntry& entry, FormInstance* instance, const NameKey& field) {
+  if (entry.kind == kCatalogTopicEntry) return 1;
+  if (entry.kind != kCatalogLineEntry && entry.kind != kCatalogFormEntry) return 0;
+  FormattedText text;
+  return GetElementText(entry, instance, field, &text) == kStatusOk ? 1 : 0;
+}
+
 const CatalogEntry* FileCatalog::FindListedItem(uint16_t namesId) {
   char names[256] = "";
   if (::LoadStringA(AfxGetResourceHandle(), namesId, names, sizeof names) <= 0) return nullptr;

@@ -202,3 +202,13 @@ const CatalogEntry* CatalogSet::FindListed(const std::string& names) const {
   }
   return nullptr;
 }
+
+std::vector<const CatalogEntry*> CatalogSet::MenuTopics(const std::string& indexNames, size_t limit) const {
+  const CatalogEntry* index = FindListed(indexNames);
+  std::vector<const CatalogEntry*> topics;
+  for (const CatalogEntry& e : entries_) {
+    if (topics.size() >= limit) break;
+    if (e.kind == kCatalogTopicEntry && &e != index) topics.push_back(&e);
+  }
+  return topics;
+}

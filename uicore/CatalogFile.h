@@ -75,6 +75,9 @@ class CatalogSet {
   // A list of names separated by '|', ';' or ',' (blanks around a name are
   // dropped): the entry of the first name that finds one.
   const CatalogEntry* FindListed(const std::string& names) const;
+  // The entries of kind 1286 a menu lists, in order, at most `limit`,
+  // without the index entry (the one `indexNames` lists).
+  std::vector<const CatalogEntry*> MenuTopics(const std::string& indexNames, size_t limit = 6) const;
 
  private:
   std::vector<CatalogEntry> entries_;

@@ -159,6 +159,28 @@ TEST_F(ElementListTest, AllFourPagesExplainTheFieldAndTheForm) {
   EXPECT_EQ("There is no explanation of this line in the catalog.", Shown(dialog->GetCurrentPage()));
 }
 
+TEST_F(ElementListTest, AnEntryCanBeOpenedWhereItExplainsSomething) {
+  const CatalogEntry* help = catalog_.FindListedItem(11262);
+  const CatalogEntry* form = catalog_.FindListedItem(11263);
+  const CatalogEntry* index = catalog_.FindListedItem(11265);
+  ASSERT_NE(nullptr, help);
+  ASSERT_NE(nullptr, form);
+  ASSERT_NE(nullptr, index);
+  struct Case {
+    const CatalogEntry* entry;
+    FormInstance* instance;
+    const char* field;
+    int can;
+  } cases[] = {
+      {help, main_, "L1A", 1}, {help, main_, "L1B", 0}, {help, nullptr, "L1A", 0},
+      {form, main_, "L1B", 1}, {form, nullptr, "", 0},  {index, nullptr, "", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.can, catalog_.CanOpen(*c.entry, c.instance, NameKey(c.field))) << c.field;
+  CatalogEntry other;
+  other.kind = 1300;
+  EXPECT_EQ(0, catalog_.CanOpen(other, main_, NameKey("L1A")));
+}
+
 TEST_F(ElementListTest, WithoutTheWindowFlagOnlyTheFourthPageShows) {
   catalog_.SetWindowFlag(0);
   ElementListDialog* dialog = Open("L1A");

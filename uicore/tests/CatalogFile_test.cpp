@@ -166,6 +166,28 @@ TEST(CatalogSet, LeavesOutAFileThatDoesNotReadAndKeepsTheOthers) {
   EXPECT_EQ(files.LastFault(), kStatusCatalogInvalid);
 }
 
+TEST(CatalogSet, TheMenuListsUpToSixTopicsWithoutTheIndex) {
+  auto make = [](int topics, bool indexIsTopic) {
+    std::string text = "TAXDESK CATALOG 1\nentry 1283 Lines\n";
+    text += std::string("entry ") + (indexIsTopic ? "1286" : "1283") + " &Calculations\n";
+    for (int i = 1; i <= topics; ++i) text += "entry 1286 Topic " + std::to_string(i) + "\n";
+    return text;
+  };
+  struct Case {
+    int topics;
+    bool indexIsTopic;
+    size_t shown;
+  } cases[] = {{8, true, 6}, {8, false, 6}, {5, true, 5}, {0, true, 0}, {6, false, 6}};
+  for (const Case& c : cases) {
+    CatalogSet set;
+    const std::string text = make(c.topics, c.indexIsTopic);
+    ASSERT_EQ(set.AddFile(text.data(), text.size()), kStatusOk);
+    const std::vector<const CatalogEntry*> menu = set.MenuTopics("&Calculations");
+    ASSERT_EQ(menu.size(), c.shown) << c.topics;
+    for (size_t i = 0; i < menu.size(); ++i) EXPECT_EQ(menu[i]->name, "Topic " + std::to_string(i + 1));
+  }
+}
+
 // The authored catalog names the entries the element list's pages list and
 // explains the lines its fields lead to.
 TEST(CatalogSet, TheFormLibraryCatalogHoldsThePagesEntries) {
