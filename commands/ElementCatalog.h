@@ -38,7 +38,9 @@ class ElementListCatalog {
   // The form's short title and the field's text of an element.
   virtual void GetElementTitles(FormInstance* instance, const NameKey& field, std::string& form,
                                 std::string& text);
-  // Opens the catalog's own window (the element list's Catalog button).
+  // Opens the catalog's own window (the element list's Catalog button, which
+  // is enabled only for a catalog that has one).
+  virtual int HasWindow() { return 0; }
   virtual void OpenWindow() {}
 };
 
@@ -74,6 +76,7 @@ class FileCatalog : public ElementListCatalog {
   StatusCode GetElementText(const CatalogEntry& entry, FormInstance* instance, const NameKey& field,
                             FormattedText* out) override;
   int GetWindowFlag() override { return windowFlag_; }
+  int TestLibraryFlag10000() override;
 
  private:
   CatalogSet set_;

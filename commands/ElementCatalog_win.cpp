@@ -97,6 +97,11 @@ StatusCode FileCatalog::ShowForCurrentField() {
   return ElementListDialog::ShowValue(this, 1, instance, field);
 }
 
+int FileCatalog::TestLibraryFlag10000() {
+  FormCatalog* library = return_ != nullptr ? return_->GetFormLibrary() : nullptr;
+  return library != nullptr && (library->LibraryFlags() & 0x10000) != 0 ? 1 : 0;
+}
+
 int FileCatalog::CanOpen(const CatalogEntry& entry, FormInstance* instance, const NameKey& field) {
   if (entry.kind == kCatalogTopicEntry) return 1;
   if (entry.kind != kCatalogLineEntry && entry.kind != kCatalogFormEntry) return 0;

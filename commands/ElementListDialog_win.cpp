@@ -37,12 +37,19 @@ struct FormattedContent : ElementTextContent {
   FormattedText text;
 };
 
+// A colour-text control that leaves its frame's title alone.
+class PageTextControl : public ColourTextControl {
+ public:
+  using ColourTextControl::ColourTextControl;
+  void Describe(std::string* out) override { out->clear(); }
+};
+
 // The page's display: a colour-text control that does not follow links.
 class ColourTextDisplay : public ElementTextDisplay {
  public:
   ColourTextDisplay() {
     StatusCode status = 0;
-    control_ = std::make_unique<ColourTextControl>(&status, nullptr, 0, 0);
+    control_ = std::make_unique<PageTextControl>(&status, nullptr, 0, 0);
   }
   ~ColourTextDisplay() override {
     if (control_->m_hWnd != nullptr) control_->DestroyWindow();
@@ -247,7 +254,7 @@ RECT ElementListDialog::PageArea() const {
 
 BOOL ElementListDialog::OnInitDialog() {
   BaseDialog::OnInitDialog();
-  EnableControl(kElementListCatalogButton, uint16_t(mode_ == 1));
+  EnableControl(kElementListCatalogButton, uint16_t(mode_ == 1 && catalog_->HasWindow()));
   EnableControl(kElementListGoBackButton, 0);
   GetShellHost().RegisterWindow(this);
   tabs_.SetTarget(this);

@@ -42,8 +42,10 @@ const char kCatalog[] =
 
 class RecordingCatalog : public FileCatalog {
  public:
+  int HasWindow() override { return hasWindow; }
   void OpenWindow() override { ++windows; }
   int windows = 0;
+  int hasWindow = 1;
 };
 
 std::string Shown(ElementTextPanel* page) {
@@ -157,6 +159,24 @@ TEST_F(ElementListTest, AllFourPagesExplainTheFieldAndTheForm) {
   ElementListDialog::ShowValue(&catalog_, 1, main_, NameKey("L1B"));
   EXPECT_EQ(dialog, ElementListDialog::Current());  // the open one, fronted
   EXPECT_EQ("There is no explanation of this line in the catalog.", Shown(dialog->GetCurrentPage()));
+}
+
+// The second page's caption follows the return's library flag 0x10000.
+TEST_F(ElementListTest, PagesTakeTheirCaptionsCommandsAndListedNames) {
+  EXPECT_EQ(1, catalog_.TestLibraryFlag10000());  // the memory library has it
+  catalog_.SetReturn(nullptr);
+  EXPECT_EQ(0, catalog_.TestLibraryFlag10000());
+  struct Case {
+    int page, flag;
+    uint16_t caption, command, listed;
+  } cases[] = {{1, 0, 11251, 11200, 11262}, {2, 1, 11252, 11201, 11263}, {2, 0, 11255, 11201, 11263},
+               {3, 1, 11253, 11202, 11264}, {4, 0, 11254, 11203, 11265}, {5, 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    ElementListDialog::PageSpec spec = ElementListDialog::PageOf(c.page, c.flag);
+    EXPECT_EQ(c.caption, spec.caption) << c.page;
+    EXPECT_EQ(c.command, spec.command) << c.page;
+    EXPECT_EQ(c.listed, spec.listed) << c.page;
+  }
 }
 
 TEST_F(ElementListTest, AnEntryCanBeOpenedWhereItExplainsSomething) {
@@ -310,6 +330,13 @@ TEST_F(ElementListTest, TheCatalogButtonOpensTheCatalogsWindow) {
   ASSERT_NE(nullptr, dialog);
   dialog->SendMessage(WM_COMMAND, kElementListCatalogButton, 0);
   EXPECT_EQ(1, catalog_.windows);
+  // A catalog without a window of its own leaves the button disabled.
+  ElementListDialog::CloseOpen();
+  Pump();
+  catalog_.hasWindow = 0;
+  dialog = Open("L1A");
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, kElementListCatalogButton)));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ const char kListTitle[] = "Explanations";
 enum : UINT {
   kExplainLine = 11205,
   kTabs = 1013,
+  kCatalog = 1001,
   kGoBack = 1002,
   kFirstPage = 1005,  // a page's window is 1004 + its number
   kFormTitle = 1011,
@@ -118,6 +119,7 @@ TEST_F(ExplainDriverTest, HelpForThisLineShowsTheCatalogsPagesOnTheCurrentField)
   EXPECT_EQ("Form 1120, page 1", driver::ControlText(GetDlgItem(first, kFormTitle)));
   EXPECT_EQ("1a Gross receipts or sales", driver::ControlText(GetDlgItem(first, kFieldTitle)));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kGoBack)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kCatalog))) << "the program's catalog has no window";
 
   // The right arrow on the tabs moves to the second page; Go back returns.
   PostMessageA(GetDlgItem(dialog, kTabs), WM_KEYDOWN, VK_RIGHT, 0);
