@@ -79,13 +79,13 @@ class ElementListDialog : public BaseDialog, public ElementTextOwner {
   static RECT LastRect();
 
   // The pages' (list code, caption, command, listed-names string) by page number.
-  struct PageSpec {
+  struct PageInfo {
     int page;
     uint16_t caption;
     uint16_t command;
     uint16_t listed;
   };
-  static PageSpec PageOf(int page, int libraryFlag);
+  static PageInfo PageOf(int page, int libraryFlag);
 
   ElementListDialog(ElementListCatalog* catalog, int mode, CWnd* parent);
   ~ElementListDialog() override;

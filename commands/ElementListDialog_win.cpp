@@ -177,7 +177,7 @@ void ElementListDialog::CloseOpen() {
 
 RECT ElementListDialog::LastRect() { return g_lastRect; }
 
-ElementListDialog::PageSpec ElementListDialog::PageOf(int page, int libraryFlag) {
+ElementListDialog::PageInfo ElementListDialog::PageOf(int page, int libraryFlag) {
   switch (page) {
     case 1: return {1, 11251, 11200, 11262};
     case 2: return {2, uint16_t(libraryFlag ? 11252 : 11255), 11201, 11263};
@@ -202,13 +202,13 @@ ElementListDialog::~ElementListDialog() {
 }
 
 void ElementListDialog::AddPage(int number) {
-  PageSpec spec = PageOf(number, catalog_->TestLibraryFlag10000());
-  const CatalogEntry* entry = catalog_->FindListedItem(spec.listed);
+  PageInfo info = PageOf(number, catalog_->TestLibraryFlag10000());
+  const CatalogEntry* entry = catalog_->FindListedItem(info.listed);
   if (entry == nullptr) return;  // nothing listed: no page, no tab
   Page page;
   page.number = number;
-  page.command = spec.command;
-  page.panel.reset(new (std::nothrow) ElementTextPanel(this, uint32_t(number), uint32_t(number), spec.caption));
+  page.command = info.command;
+  page.panel.reset(new (std::nothrow) ElementTextPanel(this, uint32_t(number), uint32_t(number), info.caption));
   page.texts.reset(new (std::nothrow) PageTexts(catalog_, entry));
   if (page.panel == nullptr || page.texts == nullptr) return;
   page.panel->SetCatalog(page.texts.get());

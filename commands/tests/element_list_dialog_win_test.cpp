@@ -172,10 +172,10 @@ TEST_F(ElementListTest, PagesTakeTheirCaptionsCommandsAndListedNames) {
   } cases[] = {{1, 0, 11251, 11200, 11262}, {2, 1, 11252, 11201, 11263}, {2, 0, 11255, 11201, 11263},
                {3, 1, 11253, 11202, 11264}, {4, 0, 11254, 11203, 11265}, {5, 0, 0, 0, 0}};
   for (const Case& c : cases) {
-    ElementListDialog::PageSpec spec = ElementListDialog::PageOf(c.page, c.flag);
-    EXPECT_EQ(c.caption, spec.caption) << c.page;
-    EXPECT_EQ(c.command, spec.command) << c.page;
-    EXPECT_EQ(c.listed, spec.listed) << c.page;
+    ElementListDialog::PageInfo info = ElementListDialog::PageOf(c.page, c.flag);
+    EXPECT_EQ(c.caption, info.caption) << c.page;
+    EXPECT_EQ(c.command, info.command) << c.page;
+    EXPECT_EQ(c.listed, info.listed) << c.page;
   }
 }
 
