@@ -42,7 +42,27 @@ RECT WindowRectIn(HWND dialog, HWND control) {
   return r;
 }
 
+// Lets the list scroll sideways to its widest row.
+void FitHorizontalExtent(CListBox& list) {
+  HDC dc = ::GetDC(list.m_hWnd);
+  if (dc == nullptr) return;
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(list.SendMessage(WM_GETFONT, 0, 0)));
+  int widest = 0;
+  for (int row = 0; row < list.GetCount(); ++row) {
+    CString text;
+    list.GetText(row, text);
+    SIZE size = {0, 0};
+    ::GetTextExtentPoint32A(dc, text, text.GetLength(), &size);
+    if (size.cx > widest) widest = size.cx;
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(list.m_hWnd, dc);
+  // The row's text starts a few pixels in.
+  list.SendMessage(LB_SETHORIZONTALEXTENT, WPARAM(widest > 0 ? widest + 6 : 0), 0);
+}
+
 void RedrawNow(CListBox& list) {
+  FitHorizontalExtent(list);
   list.SendMessage(WM_SETREDRAW, TRUE, 0);
   ::RedrawWindow(list.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }

@@ -9,6 +9,7 @@
 #include "app/ProgramApp.h"
 #include "app/ProgramDocument.h"
 #include "commands/NavigationModule.h"
+#include "commands/ExplanationCommand.h"
 #include "commands/ReferenceListModule.h"
 #include "reference/PicturePanel.h"
 #include "document/NavigationState.h"
@@ -174,6 +175,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   ReferenceListModule::SetWindowMaker(OpenReferenceToolWindow);
   // A library's picture links show their picture in the picture panel.
   SetPicturePanelMaker(MakeProgramPicturePanel);
+  theApp.Handlers().Add(new ExplanationCommand);
   InstallDisplayTextSource();
   // Statements and other forms owned by a line are filled in their dialog,
   // whose cells know the imported rows.

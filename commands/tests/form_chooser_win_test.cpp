@@ -170,6 +170,31 @@ TEST_F(FormChooserTest, FormsViewIndentsByDepthMarksEmptyFormsAndLeavesOutStatem
   EXPECT_TRUE(document_->shown.empty()) << "closed: nothing shown";
 }
 
+// A row wider than the list can be scrolled to: the list's sideways extent
+// covers the widest row, and shrinks again when the rows are narrow.
+TEST_F(FormChooserTest, TheListScrollsSidewaysToItsWidestRow) {
+  FormShape* part = document_->GetActiveReturn()->GetFormLibrary()->FindForm(NameKey("PART"));
+  static_cast<MemoryForm*>(part)->SetTitle(
+      "Schedule M-2, Analysis of Unappropriated Retained Earnings per Books (line 25, Schedule L)");
+  Run(1, 24009, [&](FormChooserDialog& dialog) {
+    CListBox& list = dialog.GetList();
+    EXPECT_NE(0, ::GetWindowLongA(list.m_hWnd, GWL_STYLE) & WS_HSCROLL);
+    RECT client;
+    list.GetClientRect(&client);
+    const int extent = int(list.SendMessage(LB_GETHORIZONTALEXTENT, 0, 0));
+    EXPECT_GT(extent, client.right) << "the long row is wider than the list";
+    HDC dc = ::GetDC(list.m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(list.SendMessage(WM_GETFONT, 0, 0)));
+    for (const std::string& row : Rows(list)) {
+      SIZE size;
+      ::GetTextExtentPoint32A(dc, row.c_str(), int(row.size()), &size);
+      EXPECT_LE(size.cx, extent) << row;
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(list.m_hWnd, dc);
+  });
+}
+
 TEST_F(FormChooserTest, TheActiveWindowsInstanceIsTheCurrentRowAndAcceptShowsIt) {
   auto* window = new FormBoundWindow(document_.get(), part_);
   ASSERT_EQ(0, document_->AddWindow(window));

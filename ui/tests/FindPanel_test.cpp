@@ -244,7 +244,9 @@ TEST_F(FindPanelTest, ClosingClearsTheHolder) {
 TEST(PhraseSourceTest, ListsTheMatchingPhrasesOfItsLibrarysFile) {
   char folder[MAX_PATH];
   ::GetTempPathA(sizeof folder, folder);
-  const std::string path = std::string(folder) + "td_phrases_test.phr";
+  // A name of this process's own: other tests share the prefix's folder.
+  const std::string path =
+      std::string(folder) + "td_phrases_" + std::to_string(::GetCurrentProcessId()) + ".phr";
   const std::vector<PhraseRecord> records = {
       {"Sales", "F1120", "L1A"}, {"Gross sales", "F1120", "L1A"}, {"Rent paid", "F1120", "L16"}};
   const std::vector<uint8_t> bytes = WritePhraseFile("F1120", records);

@@ -1,0 +1,161 @@
+// Starts the real taxdesk.exe on a copy of the sample 1120 and opens the
+// element list from the Help menu's "Help for This Line": four tabbed pages
+// from the program folder's catalog, the current form and field named on
+// the page, the arrow key moving to the next page, Go back returning, and
+// Close.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/ShellIds.h"
+#include "framework/ResourceIds.h"
+#include "taxdesk/tests/DriverWindows.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+const char kFrameClass[] = "TaxdeskFrame";
+const char kListTitle[] = "Explanations";
+enum : UINT {
+  kExplainLine = 11205,
+  kTabs = 1013,
+  kCatalog = 1001,
+  kGoBack = 1002,
+  kFirstPage = 1005,  // a page's window is 1004 + its number
+  kFormTitle = 1011,
+  kFieldTitle = 1012,
+  kGoToField = 3031,
+};
+constexpr WPARAM kFieldL1A = 10;
+
+std::string IniPath() {
+  HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  char name[256] = "";
+  if (program != nullptr) {
+    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(program);
+  }
+  char folder[MAX_PATH];
+  GetWindowsDirectoryA(folder, sizeof folder);
+  return std::string(folder) + "\\" + name;
+}
+
+// The number of the visible page (0: none).
+int VisiblePage(HWND dialog) {
+  for (int page = 1; page <= 4; ++page) {
+    HWND w = GetDlgItem(dialog, kFirstPage + page - 1);
+    if (w != nullptr && IsWindowVisible(w)) return page;
+  }
+  return 0;
+}
+
+int WaitForPage(HWND dialog, int page) {
+  for (int i = 0; i < 100 && VisiblePage(dialog) != page; ++i) Sleep(100);
+  return VisiblePage(dialog);
+}
+
+class ExplainDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    ini_ = IniPath();
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+      pi_ = {};
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
+    DeleteFileA(ini_.c_str());
+  }
+  HWND Open(const char* name) {
+    const std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
+    if (!CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) return nullptr;
+    std::string folder = TD_PROGRAM_EXE;
+    folder = folder.substr(0, folder.rfind('\\'));
+    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + path + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    if (!CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
+      return nullptr;
+    HWND frame = driver::WaitForWindow(pi_, kFrameClass);
+    if (frame == nullptr) return nullptr;
+    WaitForInputIdle(pi_.hProcess, 60000);
+    return driver::ShowFormView(frame) != nullptr ? frame : nullptr;
+  }
+  // Puts the form view's caret on line 1a, then opens the element list.
+  HWND OpenList(HWND frame) {
+    HWND child = driver::ActiveChild(frame);
+    HWND editor = child != nullptr ? driver::VisibleEditor(child) : nullptr;
+    if (editor == nullptr) return nullptr;
+    SendMessageA(GetParent(editor), kGoToField, kFieldL1A, 0);
+    PostMessageA(frame, WM_COMMAND, kExplainLine, 0);
+    HWND dialog = driver::WaitForWindow(pi_, "#32770", kListTitle);
+    if (dialog != nullptr) WaitForPage(dialog, 1);
+    return dialog;
+  }
+
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+};
+
+TEST_F(ExplainDriverTest, HelpForThisLineShowsTheCatalogsPagesOnTheCurrentField) {
+  HWND frame = Open("EXPLAIN.DAT");
+  ASSERT_NE(nullptr, frame) << "no form window";
+  HWND dialog = OpenList(frame);
+  ASSERT_NE(nullptr, dialog) << "no element list";
+  ASSERT_EQ(1, VisiblePage(dialog));
+  for (int page = 1; page <= 4; ++page) EXPECT_NE(nullptr, GetDlgItem(dialog, kFirstPage + page - 1)) << page;
+  HWND first = GetDlgItem(dialog, kFirstPage);
+  EXPECT_EQ("Form 1120, page 1", driver::ControlText(GetDlgItem(first, kFormTitle)));
+  EXPECT_EQ("1a Gross receipts or sales", driver::ControlText(GetDlgItem(first, kFieldTitle)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kGoBack)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kCatalog))) << "the program's catalog has no window";
+
+  // The right arrow on the tabs moves to the second page; Go back returns.
+  PostMessageA(GetDlgItem(dialog, kTabs), WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(2, WaitForPage(dialog, 2));
+  for (int i = 0; i < 50 && !IsWindowEnabled(GetDlgItem(dialog, kGoBack)); ++i) Sleep(100);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kGoBack)));
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kGoBack, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kGoBack)));
+  EXPECT_EQ(1, WaitForPage(dialog, 1));
+
+  // A second request fronts the same dialog.
+  PostMessageA(frame, WM_COMMAND, kExplainLine, 0);
+  Sleep(500);
+  EXPECT_EQ(dialog, driver::FindWindowOf(pi_.dwProcessId, "#32770", kListTitle));
+
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+  for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(100);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi_.hProcess, 0)) << "the program runs on";
+}
+
+// Held for the camera (framework/tests/screenshot.sh): the element list over
+// the sample's form view.
+class Screenshot : public ExplainDriverTest {};
+
+TEST_F(Screenshot, TheElementList) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  HWND frame = Open("EXPLAINSHOT.DAT");
+  ASSERT_NE(nullptr, frame);
+  HWND dialog = OpenList(frame);
+  ASSERT_NE(nullptr, dialog);
+  Sleep(800);
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  TerminateProcess(pi_.hProcess, 0);
+}
+
+}  // namespace
