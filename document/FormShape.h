@@ -19,6 +19,7 @@
 enum : uint32_t {
   kEntryEngineField = 0x80,  // calculated by the form engine (first flags byte 0x80)
   kEntryInGroup = 0x40,      // member of a repeat group
+  kEntryMarker = 0x10000,    // a value the program keeps for itself: no cell, never printed
 };
 
 enum : uint16_t { kNoGroup = 0xFFFF, kVariableRows = 0xFFF0 };

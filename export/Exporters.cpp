@@ -8,6 +8,7 @@
 #include "document/DocumentFile.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
+#include "document/FormShape.h"
 #include "document/value/ValueRecord.h"
 #include "engine/FormEngine.h"
 #include "engine/document/PendingWorkRunner.h"
@@ -193,7 +194,16 @@ int KeyValueExporter::CheckFormSet(const ResourceRoot* root, const char* name) c
   TextString row;
   const StatusCode read = texts.GetString(kExportFormSetRow, row);
   texts.Close();
-  return read == kStatusOk && row.Length() > 0 ? 1 : 0;
+  if (read != kStatusOk || row.Length() == 0) return 0;
+  return !return_ || HasExportMarker(return_) ? 1 : 0;
+}
+
+int KeyValueExporter::HasExportMarker(const FormDocument* ret) {
+  FormCatalog* library = ret ? ret->GetFormLibrary() : nullptr;
+  NameKey main;
+  if (!library || library->MainFormName(main) != kStatusOk) return 0;
+  FormShape* form = library->FindForm(main);
+  return form && form->FindField(NameKey(kExportMarkField)) != 0 ? 1 : 0;
 }
 
 int FileExporter::Run() {

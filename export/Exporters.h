@@ -124,8 +124,11 @@ public:
   int IsLoaded() const { return DllExporter::IsLoaded() ? 1 : 0; }
 
   // 1 when the DLL is loaded and the form set of the name (a library of the
-  // root) names its export: row 20 of its text table 4110 is not empty.
+  // root) names its export: row 20 of its text table 4110 is not empty; and
+  // the exporter's return, when it has one, can carry the export marker.
   int CheckFormSet(const ResourceRoot* root, const char* name) const;
+  // 1 when the main form of the return's library has the export marker field.
+  static int HasExportMarker(const FormDocument* ret);
 
   StatusCode Begin(uint32_t device, uint32_t value);
   StatusCode Transfer(const TextString& path, TextString& result);

@@ -41,6 +41,9 @@ enum : uint16_t {
   kIdsAnswerSection = 11477,
   kIdsAnswerKey = 11478,
   kIdsUpdateRequest = 11480,
+  kIdsTransferBusy = 11481,
+  kIdsTransferDone = 11482,
+  kIdsTransferFailed = 11483,
   kIdsServiceText = 20673,
   kIdsZoomSection = 10591,
   kIdsWorkBusy = 10546,
@@ -66,6 +69,7 @@ enum : uint16_t {
   ID_SERVICE_UPDATE = 0x5423,
   ID_SERVICE_TRANSMIT = 0x5424,
   ID_SERVICE_FILE_LIST = 0x5425,
+  ID_SERVICE_TRANSFER = 0x5426,
 };
 
 enum : uint16_t { kStatusServiceCancelled = 3002, kStatusServiceMissing = 6, kStatusServiceFailed = 2 };

@@ -19,6 +19,7 @@
 #include "framework/ResourceIds.h"
 #include "framework/TestHook.h"
 #include "service/ServiceIds.h"
+#include "service/TransferState.h"
 #include "service/ServiceWrappers.h"
 #include "ui/MessageBox.h"
 
@@ -474,11 +475,46 @@ int ServiceModule::TransmitReturn(const char* text) {
   return session.ShowTextFromString(renamed);
 }
 
+StatusCode ServiceModule::TransferReturn() {
+  auto* document = dynamic_cast<ReturnFileDocument*>(CurrentDocument());
+  if (document == nullptr || document->GetDocumentFile() == nullptr) return 2;
+  if (runningBusy != nullptr || GetServiceState().waiting) return 2;
+  // The pack file holds the saved return: changes are saved first.
+  DocumentManager* manager = document->GetDocumentManager();
+  if (manager != nullptr) {
+    StatusCode saved = 0;
+    const int goOn = manager->SaveIfModified(&saved, document);
+    if (saved != 0 && saved != kStatusCancelled) manager->ReportFileError(&saved, kIdsSaveFailed);
+    if (goOn == 0 || saved != 0) return saved != 0 ? saved : StatusCode(kStatusTransferCancelled);
+  }
+  CString path;
+  document->GetPathName(path);
+  if (path.IsEmpty()) return 2;
+  StatusCode status = 0;
+  {
+    BusyWindow busy(kIdsTransferBusy, 2);
+    busy.Show(0);
+    TransferState state(document->GetDocumentFile(), document->GetActiveReturn());
+    status = state.TransferPasses(LPCSTR(path));
+  }
+  if (status == 0) {
+    ShowMessage(kIdsTransferDone);
+  } else if (status != kStatusTransferCancelled) {
+    char text[512] = "";
+    wsprintfA(text, ServiceString(kIdsTransferFailed).c_str(), unsigned(status));
+    MessageBoxDialog box(text, MB_OK | MB_ICONEXCLAMATION);
+    box.Run(AfxGetMainWnd());
+  }
+  return status;
+}
+
 std::string ServiceModule::GetServiceProgramPath() { return ServiceSession::GetServiceProgramPath(); }
 
 BEGIN_MESSAGE_MAP(ProgramServiceModule, ServiceModule)
   ON_COMMAND(ID_SERVICE_UPDATE, OnCheckForUpdates)
   ON_COMMAND(ID_SERVICE_TRANSMIT, OnTransmitReturn)
+  ON_COMMAND(ID_SERVICE_TRANSFER, OnTransferReturn)
+  ON_UPDATE_COMMAND_UI(ID_SERVICE_TRANSFER, OnEnableService)
   ON_UPDATE_COMMAND_UI(ID_SERVICE_UPDATE, OnEnableService)
   ON_UPDATE_COMMAND_UI(ID_SERVICE_TRANSMIT, OnEnableService)
 END_MESSAGE_MAP()

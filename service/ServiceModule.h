@@ -72,6 +72,10 @@ class ServiceModule : public NamedCommandTarget {
   uint16_t SendFileList(uint16_t textId, uint16_t defaultId);
   void CheckForUpdates();
   int TransmitReturn(const char* text);
+  // The current return handed to the service in two passes (saved first
+  // when modified); the result shown. The transfer's status, 2 when there is
+  // no return document or another request runs.
+  StatusCode TransferReturn();
   static std::string GetServiceProgramPath();
   static uint16_t TD_SERVICE_CALL ReportProgress(uint32_t event, const ServiceCompletionRecord* record);
 
@@ -130,6 +134,7 @@ class ProgramServiceModule : public ServiceModule {
 
   afx_msg void OnCheckForUpdates() { CheckForUpdates(); }
   afx_msg void OnTransmitReturn();
+  afx_msg void OnTransferReturn() { TransferReturn(); }
   afx_msg void OnEnableService(CCmdUI* cmdUI) { ServiceModule::OnEnableCached(cmdUI); }
   std::string ServiceProgramPath() const { return ServiceModule::GetServiceProgramPath(); }
   DECLARE_MESSAGE_MAP()

@@ -158,6 +158,11 @@ TEST_F(ExportersTest, MarkersAreUserStoresAndEqualValuesStoreNothing) {
     KeyValueExporter keyValue(&status, ret_, 0, 1);
     EXPECT_EQ(0, keyValue.CheckFormSet(nullptr, "F1120"));
   }
+  // Only a library whose main form holds the marker field carries the export.
+  EXPECT_EQ(0, KeyValueExporter::HasExportMarker(ret_));
+  EXPECT_EQ(0, KeyValueExporter::HasExportMarker(nullptr));
+  static_cast<MemoryForm*>(fx_.catalog->FindLibrary("F1120")->FindForm(NameKey("MAIN")))->AddField(kExportMarkField, 7);
+  EXPECT_EQ(1, KeyValueExporter::HasExportMarker(ret_));
   // The file export's preparation answers 1 without a review.
   EXPECT_EQ(1, exporter.Run());
 }

@@ -84,8 +84,11 @@ TEST(ReturnPages, GeometryOfEveryLayout) {
         for (uint16_t n = 1; n <= layout->CellCount(); ++n) {
           const CellLayout* c = layout->Cell(n);
           const uint8_t code = shape->Entry(n) ? shape->Entry(n)->code : 0;
-          // Every field that holds a value has its cell on one of the pages.
-          EXPECT_TRUE(c || code == 1 || code == 2) << "field " << n << " has no cell";
+          const bool marker = shape->Entry(n) && (shape->Entry(n)->flags & kEntryMarker);
+          // Every field that holds a value has its cell on one of the pages;
+          // a marker never has one.
+          EXPECT_TRUE(c || code == 1 || code == 2 || marker) << "field " << n << " has no cell";
+          EXPECT_FALSE(c && marker) << "marker field " << n << " has a cell";
           if (!c) continue;
           const uint16_t rows = view.IsTableField(n, 0) ? 2 : 1;
           for (uint16_t sub = 0; sub < rows; ++sub) {

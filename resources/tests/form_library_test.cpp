@@ -130,7 +130,7 @@ TEST_F(FormLibraryTest, FieldDirectoryCarriesValueTypeCodes) {
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(f->LockTables(0), 0);
   ASSERT_EQ(f->LockTables(0), 0);  // nested
-  EXPECT_EQ(f->GetFieldCount(), 77);
+  EXPECT_EQ(f->GetFieldCount(), 80);
   struct Case { const char* name; uint8_t code; uint8_t kind; } cases[] = {
       {"NAME", 7, 1}, {"EIN", 9, 0}, {"L1A", 10, 0}, {"L1B", 11, 0}, {"INITRET", 3, 0},
       {"RETCHK", 2, 0}, {"L30", 10, 0}, {"PTIN", 21, 3}};
@@ -154,7 +154,7 @@ TEST_F(FormLibraryTest, FieldDirectoryCarriesValueTypeCodes) {
   EXPECT_EQ(info.inPart2, 1);
   EXPECT_FALSE(f->IsPart2Field(f->FindField("L37B")));
   EXPECT_EQ(f->GetFieldEntry(0), nullptr);
-  EXPECT_EQ(f->GetFieldEntry(78), nullptr);
+  EXPECT_EQ(f->GetFieldEntry(81), nullptr);
   EXPECT_EQ(f->FindField("NOSUCH"), 0);
   f->UnlockTables();
   f->UnlockTables();
@@ -535,7 +535,7 @@ TEST_F(FormLibraryTest, IndexCacheIsBuiltReadAndUsedForReverseLinks) {
   EXPECT_EQ(cache.Find(&s, NameKey("OTHDED")), nullptr);
   ASSERT_EQ(block->Lock(), 0);
   EXPECT_EQ(block->FormEntryCount(), 2);
-  EXPECT_EQ(block->FieldCount(), 77);
+  EXPECT_EQ(block->FieldCount(), 80);
   EXPECT_EQ(block->RowCount(), 4);
 
   FormDefinition* f = Form("F1120", "F1120");

@@ -1,6 +1,7 @@
 // TDXFER.DLL stand-in: the service's transfer library. Requests complete on
 // the caller's thread from a timer (event 0, then event 1), with the status
-// and answer SERVICE.INI gives for the request's name (FORMAT.md).
+// and answer SERVICE.INI gives for the request's name, or for a transfer's
+// return and pass (FORMAT.md).
 #include <windows.h>
 
 #include <cstdlib>
@@ -10,16 +11,19 @@
 #include <vector>
 
 #include "service/ServiceExports.h"
+#include "service/core/TransferFiles.h"
 #include "standins/service/StandinService.h"
 
 using standin::Log;
 using standin::Setting;
 using standin::SettingInt;
+using standin::WriteSetting;
 
 namespace {
 
 struct Pending {
-  std::string name;
+  std::string name;  // the section's name after "Request:"
+  uint16_t status = 0;
   std::string folder;  // where an answer file is copied ("" : the temporary folder)
   ServiceCallback callback = nullptr;
   uint32_t handle = 0;
@@ -73,7 +77,7 @@ void CALLBACK Complete(HWND, UINT, UINT_PTR timer, DWORD) {
   requests.erase(r);
   const std::string text = Answer(p);
   std::vector<char> bytes(6 + text.size() + 1, 0);
-  const uint16_t status = uint16_t(SettingInt(Section(p.name), "Status", 0));
+  const uint16_t status = p.status;
   memcpy(bytes.data(), &status, 2);
   memcpy(bytes.data() + 6, text.c_str(), text.size() + 1);
   const auto* record = reinterpret_cast<const ServiceCompletionRecord*>(bytes.data());
@@ -82,6 +86,22 @@ void CALLBACK Complete(HWND, UINT, UINT_PTR timer, DWORD) {
     p.callback(0, record);
     p.callback(1, record);
   }
+}
+
+// The status of a section's next completion: Statuses lists one per
+// request in turn (the last one repeats), else Status.
+uint16_t NextStatus(const std::string& section) {
+  const std::string list = Setting(section, "Statuses");
+  if (list.empty()) return uint16_t(SettingInt(section, "Status", 0));
+  const int sent = SettingInt(section, "Sent", 0);
+  WriteSetting(section, "Sent", std::to_string(sent + 1).c_str());
+  size_t start = 0;
+  for (int i = 0; i < sent; ++i) {
+    const size_t comma = list.find(',', start);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return uint16_t(strtoul(list.c_str() + start, nullptr, 10));
 }
 
 uint32_t Submit(uint16_t* status, uint32_t handle, const std::string& name, const std::string& folder,
@@ -95,12 +115,34 @@ uint32_t Submit(uint16_t* status, uint32_t handle, const std::string& name, cons
   if (refused != 0) return 0;
   Pending p;
   p.name = name;
+  p.status = NextStatus(Section(name));
   p.folder = folder;
   p.callback = callback;
   p.handle = handle;
   const uint32_t id = nextRequest++;
   requests[id] = p;
   return id;
+}
+
+// A transfer's request file: its section is "Request:Transfer:<return>:<pass>"
+// (pass 1, or 2 when it names a pack file). With KeepRequests set, the
+// request file and its pack file are copied to RECEIVED\<n>.req and .pck.
+bool TransferSection(const std::string& requestFile, std::string& name) {
+  std::vector<std::string> items;
+  std::string pack;
+  if (transfer::ReadRequestFile(requestFile, items, pack) != transfer::kOk) return false;
+  name = "Transfer:" + items[2] + ":" + (pack.empty() ? "1" : "2");
+  Log("Request %s items=%u pack=\"%s\"", name.c_str(), unsigned(items.size()), pack.c_str());
+  if (SettingInt("Files", "KeepRequests", 0) != 0) {
+    const std::string kept = standin::ModuleFolder() + "RECEIVED";
+    CreateDirectoryA(kept.c_str(), nullptr);
+    const int n = SettingInt("Files", "Kept", 0) + 1;
+    WriteSetting("Files", "Kept", std::to_string(n).c_str());
+    const std::string base = kept + "\\" + std::to_string(n);
+    CopyFileA(requestFile.c_str(), (base + ".req").c_str(), FALSE);
+    if (!pack.empty()) CopyFileA(pack.c_str(), (base + ".pck").c_str(), FALSE);
+  }
+  return true;
 }
 
 }  // namespace
@@ -140,6 +182,9 @@ uint32_t TD_SERVICE_CALL TdxSubmitRequestEx(uint16_t* status, uint32_t handle, c
                                             const char* text3, ServiceCallback callback, uint32_t zero) {
   Log("SubmitRequestEx %u \"%s\" \"%s\" \"%s\" %u", handle, text1 ? text1 : "", text2 ? text2 : "",
       text3 ? text3 : "", zero);
+  std::string name;
+  if (text2 != nullptr && TransferSection(text2, name))
+    return Submit(status, handle, name, text3 ? text3 : "", callback);
   return Submit(status, handle, text1 ? text1 : "", text2 ? text2 : "", callback);
 }
 

@@ -1,12 +1,49 @@
 #pragma once
 // Finding and reading the running program's windows from a driver test:
 // top-level windows of its process by class (and caption), controls of its
-// frame by id, and their texts.
+// frame by id, and their texts; starting and ending the program and the
+// path of its INI file.
 #include <windows.h>
 
 #include <string>
 
+#include "app/ShellIds.h"
+
 namespace driver {
+
+// The program's INI file in the Windows folder, named by the program's
+// string IDS_INI_NAME.
+inline std::string ProgramIniPath(const char* exe) {
+  HMODULE program = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  char name[256] = "";
+  if (program != nullptr) {
+    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(program);
+  }
+  char folder[MAX_PATH];
+  GetWindowsDirectoryA(folder, sizeof folder);
+  return std::string(folder) + "\\" + name;
+}
+
+// Starts the program in its own folder on the quoted argument (none when
+// empty); false when it cannot start.
+inline bool StartProgram(const char* exe, const std::string& argument, PROCESS_INFORMATION& pi) {
+  std::string folder = exe;
+  folder = folder.substr(0, folder.rfind('\\'));
+  std::string line = "\"" + std::string(exe) + "\"" + (argument.empty() ? "" : " \"" + argument + "\"");
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  return CreateProcessA(exe, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi) != 0;
+}
+
+// Ends a program still running (exit code 99) and lets its handles go.
+inline void EndProgram(PROCESS_INFORMATION& pi) {
+  if (pi.hProcess == nullptr) return;
+  if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  pi = {};
+}
 
 // The window's text as GetWindowText reads it: for another process's
 // window, its caption only.

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/ShellIds.h"
-#include "framework/ResourceIds.h"
 #include "taxdesk/tests/DriverWindows.h"
 
 #ifndef TD_PROGRAM_EXE
@@ -19,7 +18,6 @@
 namespace {
 
 using driver::ActiveChild;
-using driver::ClassOf;
 using driver::ControlText;
 using driver::VisibleEditor;
 
@@ -31,69 +29,26 @@ constexpr WPARAM kFieldL21 = 32, kFieldL27 = 38;
 // The calculator's keys.
 enum : int { kTransfer = 1005, kEquals = 1009, kDigit0 = 1010, kSeparator = 1021, kAdd = 1004, kDisplay = 1000 };
 
-std::string IniPath() {
-  HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  char name[256] = "";
-  if (program != nullptr) {
-    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
-    FreeLibrary(program);
-  }
-  char folder[MAX_PATH];
-  GetWindowsDirectoryA(folder, sizeof folder);
-  return std::string(folder) + "\\" + name;
-}
-
-struct Search {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindFrame(HWND w, LPARAM lParam) {
-  auto* s = reinterpret_cast<Search*>(lParam);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  if (pid == s->pid && ClassOf(w) == kFrameClass && IsWindowVisible(w)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 class CalculatorDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
     if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
-    ini_ = IniPath();
+    ini_ = driver::ProgramIniPath(TD_PROGRAM_EXE);
     std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
   }
   void TearDown() override {
-    if (pi_.hProcess != nullptr) {
-      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
-      CloseHandle(pi_.hProcess);
-      CloseHandle(pi_.hThread);
-      pi_ = {};
-    }
+    driver::EndProgram(pi_);
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
     DeleteFileA(ini_.c_str());
   }
   // Starts the program on the file and answers its frame once the form view is up.
   HWND Open(const std::string& path) {
-    std::string folder = TD_PROGRAM_EXE;
-    folder = folder.substr(0, folder.rfind('\\'));
-    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + path + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    if (!CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
-      return nullptr;
-    Search s = {pi_.dwProcessId, nullptr};
-    for (int i = 0; i < 600 && s.found == nullptr; ++i) {
-      EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&s));
-      if (s.found == nullptr) Sleep(100);
-    }
-    if (s.found == nullptr) return nullptr;
+    if (!driver::StartProgram(TD_PROGRAM_EXE, path, pi_)) return nullptr;
+    HWND frame = driver::WaitForWindow(pi_, kFrameClass);
+    if (frame == nullptr) return nullptr;
     WaitForInputIdle(pi_.hProcess, 60000);
-    return driver::ShowFormView(s.found) != nullptr ? s.found : nullptr;
+    return driver::ShowFormView(frame) != nullptr ? frame : nullptr;
   }
   // The form view of the frame's active window.
   HWND ActiveView(HWND frame) {
@@ -125,10 +80,7 @@ class CalculatorDriverTest : public ::testing::Test {
     return seen;
   }
   void Close(bool save) {
-    HWND frame = nullptr;
-    Search s = {pi_.dwProcessId, nullptr};
-    EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&s));
-    frame = s.found;
+    HWND frame = driver::FindWindowOf(pi_.dwProcessId, kFrameClass);
     ASSERT_NE(nullptr, frame);
     if (save) {
       PostMessageA(frame, WM_COMMAND, kFileSave, 0);

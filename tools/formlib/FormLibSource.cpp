@@ -530,8 +530,11 @@ bool ParseField(Cursor& in, const Line& line, FieldSource* f) {
       f->note = t[++i].text;
       f->hasNote = true;
     } else if (w == "flags" && hasValue && Number(t[i + 1].text, 0, 0x7FFFFFFF, &v)) {
-      f->flags = static_cast<uint32_t>(v) & ~0x40u;
+      f->flags = (f->flags & kFieldMarkerFlag) | (static_cast<uint32_t>(v) & ~(0x40u | kFieldMarkerFlag));
       ++i;
+    } else if (w == "marker") {
+      // A value the program keeps for itself: it has no cell and never prints.
+      f->flags |= kFieldMarkerFlag;
     } else if (w == "link" && hasValue) {
       std::string target = Upper(t[++i].text);
       size_t d = target.find('.');

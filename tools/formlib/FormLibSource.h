@@ -9,6 +9,10 @@
 
 #include "tools/rescompile/ResourceSource.h"
 
+// A field of the `marker` kind: its directory flags carry this bit (the
+// program reads it as kEntryMarker); such a field has no cell on a page.
+constexpr uint32_t kFieldMarkerFlag = 0x10000;
+
 struct FieldSource {
   std::string name;
   uint8_t code = 0, kind = 0;

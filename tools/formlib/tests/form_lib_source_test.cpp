@@ -49,6 +49,25 @@ TEST(FormLibSource, CompilesDirectoryGroupsTextsAndLists) {
   ASSERT_NE(Find(out, 1000, 0), nullptr);
 }
 
+TEST(FormLibSource, AMarkerFieldCarriesItsFlagBesideTheOthers) {
+  LibrarySource lib;
+  std::string error;
+  ASSERT_TRUE(ParseLibraryFolder(Data("marker"), &lib, &error)) << error;
+  ResourceSource out;
+  ASSERT_TRUE(BuildLibrary(lib, {lib}, &out, &error)) << error;
+  const SourceItem* dir = Find(out, 1900, lib.forms[0].subId);
+  ASSERT_NE(dir, nullptr);
+  ASSERT_EQ(dir->data.size(), 2u + 4 * 14);
+  auto flags = [&](size_t n) {
+    const uint8_t* p = dir->data.data() + 2 + n * 14 + 10;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  };
+  EXPECT_EQ(flags(0), 0u) << "X";
+  EXPECT_EQ(flags(1), kFieldMarkerFlag) << "M";
+  EXPECT_EQ(flags(2), kFieldMarkerFlag | 0x10) << "N: flags after marker keep it";
+  EXPECT_EQ(flags(3), kFieldMarkerFlag | 0x10) << "O: marker after flags";
+}
+
 TEST(FormLibSource, ErrorsNameTheFileAndLine) {
   LibrarySource lib;
   std::string error;

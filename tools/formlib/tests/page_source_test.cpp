@@ -378,7 +378,8 @@ TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
               overlaps += " " + form.Fields()[j]->name + "/" + form.Fields()[i]->name;
           }
         }
-        if (c || code == 1 || code == 2) continue;
+        // An option group's head and a marker have no cell.
+        if (c || code == 1 || code == 2 || (form.Fields()[i]->flags & kFieldMarkerFlag)) continue;
         ++missing;
         names += " " + form.Fields()[i]->name;
       }
