@@ -12,7 +12,9 @@
 #include "kit/DialogTemplate.h"
 #include "workspace/ScreenBase.h"
 
+class DocumentFile;
 class DocumentItemTable;
+class FormDocument;
 class FormInstance;
 class ItemChoiceList;
 class ItemRowConditions;
@@ -433,8 +435,112 @@ class CodeScreen10109 : public ScreenBase {
   using ScreenBase::ScreenBase;
 };
 
-// The list codes' plain screen.
+// The list codes' plain screen, and the base of the hand-off chain's screens
+// (10518-10542). The chain's state is the document file's settings: a mode
+// (1-3) and a library name.
 class ListCodeScreen : public HandlerScreen {
  public:
   using HandlerScreen::HandlerScreen;
+  PaneController* GetPaneController() const { return GetController(); }
+
+ protected:
+  DocumentFile* SettingsFile() const;
+  uint32_t SettingsMode() const;
+  std::string SettingsName() const;
+  void SetSettings(uint32_t mode, const char* name);
 };
+
+// 10518, 10519: how the return is handed on (21366 mode 1, 21368 mode 2,
+// 21367 mode 3).
+class ModeChoiceScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// 10523, or 10524 (the whole pane) when the document file holds answers.
+class TransferScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  RECT* GetRect(RECT* out) override;
+  // Mode 2 -> 10541, 3 -> 10540, 1 -> 10539.
+  ScreenCode GetNextScreenCode() override;
+};
+
+// 10539-10541: 10525 after 21374, else 10501.
+class TransferResultScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  ScreenCode GetNextScreenCode() override;
+};
+
+// 10525: the transfer's lines over the whole pane.
+class TransferListScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  RECT* GetRect(RECT* out) override;
+  // 10527 when the file holds a state for the resolved library, 10528 for
+  // the settings name.
+  ScreenCode GetNextScreenCode() override;
+};
+
+// 10529, 10530: prints the library's print list (4159) after checking the
+// library support's field; 21378 leaves.
+class FormPrintScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  // The print list: each listed form the return holds (its first copy) as many
+  // times as its row's count.
+  std::vector<FormInstance*> ListedForms();
+  void Print();
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// 10533, 10534: 21381 the settings name in its format, 21382 the library's
+// hand-off note, 21383 the return's name.
+class DynamicTextScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  int AddText(HFONT font, int ramp, const TemplateItem& item) override;
+};
+
+// 10536 -> 10535; 10537 -> 10528 when the file holds a state for the
+// settings name, else 10535.
+class LibraryCheckScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  ScreenCode GetNextScreenCode() override;
+};
+
+// 10538: which return is handed on. None qualifying: mode 1 and 10542; more
+// than one: the choice dialog (Cancel: mode 1 and 10542); then 10518 when
+// the chosen library passes its second test, else 10519.
+class ReturnChoiceScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  ScreenCode GetNextScreenCode() override;
+  // The returns of the file whose library passes the support's first test.
+  std::vector<FormDocument*> QualifyingReturns() const;
+};
+
+// 10542: prints the forms of the second filter in modes 1 and 3, then
+// leaves with 21350.
+class PrintChoiceScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// The list kind's screen for a code.
+ScreenBase* MakeListScreen(ScreenCode code, PaneController* controller);
+// The list controller's check of the document: the document file holds the
+// answers of a transfer (none until returns can be handed on).
+int ListFileHoldsAnswers(PaneController* controller);
+// The list controller's name lookup: the settings name, 1 when there is one.
+int LookupListName(PaneController* controller, std::string* name, StatusCode* status);

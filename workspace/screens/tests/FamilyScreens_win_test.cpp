@@ -28,6 +28,9 @@
 #include "document/ValueStore.h"
 #include "workspace/screens/FamilyScreenFactory.h"
 #include "workspace/screens/FamilyScreens.h"
+#include "workspace/screens/LibrarySupport.h"
+#include "document/SettingsComponent.h"
+#include <typeinfo>
 #include "workspace/screens/LaunchProgram.h"
 #include "workspace/screens/ScreenPorts.h"
 #include "workspace/screens/TableItemBuilder.h"
@@ -712,3 +715,198 @@ TEST_F(Launch, OnlyOtherUnownedFramesOfTheClassAreClosed) {
 }
 
 }  // namespace
+
+// --- The hand-off chain ------------------------------------------------------
+
+namespace {
+
+void Word(std::vector<uint8_t>& d, unsigned v) {
+  d.push_back(uint8_t(v));
+  d.push_back(uint8_t(v >> 8));
+}
+void Name(std::vector<uint8_t>& d, const char* n) {
+  std::string s(n);
+  s.resize(8, ' ');
+  d.insert(d.end(), s.begin(), s.end());
+}
+void Counted(std::vector<uint8_t>& d, const std::string& t) {
+  d.push_back(uint8_t(t.size()));
+  d.insert(d.end(), t.begin(), t.end());
+}
+
+// A library support as formlib writes it: texts 0 and 5, one entry in each
+// list.
+std::vector<uint8_t> Support(unsigned tests, const char* form = "MAIN", const char* field = "SIGN") {
+  std::vector<uint8_t> d;
+  Word(d, 1);
+  Word(d, tests);
+  Name(d, form);
+  Name(d, field);
+  Word(d, 6);
+  for (const char* t : {"Check these", "", "", "", "", "The note"}) Counted(d, t);
+  Word(d, 1);
+  Name(d, "MAIN");
+  Name(d, "NAME");
+  Counted(d, "The name");
+  Word(d, 1);
+  Name(d, "MAIN");
+  Name(d, "TOTAL");
+  Counted(d, "The total");
+  return d;
+}
+
+// A return of its own library holding the support (and the print list).
+FormDocument* SupportedReturn(DocFixture& fx, const char* library, const std::vector<uint8_t>& support,
+                              const std::vector<uint8_t>& printList = {}) {
+  MemoryLibrary* lib = fx.catalog->Add(new MemoryLibrary(library, "MAIN", 0));
+  MemoryForm* main = lib->Add(new MemoryForm("MAIN"));
+  main->AddField("NAME", 7);
+  main->AddField("SIGN", 7);
+  main->AddField("TOTAL", 10);
+  lib->Add(new MemoryForm("SCHED"));
+  lib->Add(new MemoryForm("OTHER"));
+  if (!support.empty()) lib->SetTypedResource(LibrarySupport::kResourceType, support);
+  if (!printList.empty()) lib->SetTypedResource(4159, printList);
+  return fx.NewReturn(library);
+}
+
+}  // namespace
+
+TEST(LibrarySupportRecord, ReadsWhatTheCompilerWritesAndRefusesCutBytes) {
+  const std::vector<uint8_t> bytes = Support(3);
+  LibrarySupport support;
+  ASSERT_EQ(support.Parse(bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(support.PassesTest(1), 1);
+  EXPECT_EQ(support.PassesTest(2), 1);
+  EXPECT_EQ(support.PassesTest(3), 0);
+  EXPECT_EQ(support.FormName(), "MAIN") << "padding dropped";
+  EXPECT_EQ(support.FieldName(), "SIGN");
+  EXPECT_EQ(support.GetText(0), "Check these");
+  EXPECT_EQ(support.GetText(5), "The note");
+  EXPECT_EQ(support.GetText(9), "") << "past the texts";
+  ASSERT_EQ(support.GetList(1).size(), 1u);
+  EXPECT_EQ(support.GetList(1)[0].field, "NAME");
+  EXPECT_EQ(support.GetList(2)[0].text, "The total");
+  // Every cut of the bytes is refused and leaves nothing read.
+  for (size_t cut = 1; cut < bytes.size(); ++cut) {
+    EXPECT_EQ(support.Parse(bytes.data(), cut), 10250) << cut;
+    EXPECT_EQ(support.PassesTest(1), 0) << cut;
+    EXPECT_TRUE(support.GetList(1).empty()) << cut;
+  }
+  std::vector<uint8_t> other = bytes;
+  other[0] = 2;
+  EXPECT_EQ(support.Parse(other.data(), other.size()), 10250) << "another version";
+  EXPECT_EQ(support.Parse(nullptr, 0), 202);
+  EXPECT_EQ(support.Load(nullptr), 202);
+}
+
+TEST_F(FamilyScreens, TheChainLeadsByTheModeAndThePressedControl) {
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  PaneController* controller = window->GetPaneController();
+  StatusCode st = 0;
+  SettingsComponent10005* settings = SettingsComponent10005::GetOrCreate(st, fx.file);
+  ASSERT_NE(settings, nullptr);
+  struct Case {
+    ScreenCode code;
+    uint32_t mode;
+    UINT finished;  // 0: not finished
+    ScreenCode next;
+  } cases[] = {
+      {10523, 1, 0, 10539},     {10523, 2, 0, 10541},     {10523, 3, 0, 10540},
+      {10540, 1, 21374, 10525}, {10541, 1, 21050, 10501}, {10540, 1, 0, 10501},
+      {10536, 0, 0, 10535},     {10537, 0, 0, 10535},
+      // No transfer state for either name: the handler screen's answer (no
+      // record is read before Create).
+      {10525, 1, 21050, 10100},
+  };
+  for (const Case& c : cases) {
+    settings->SetMode(c.mode);
+    std::unique_ptr<ScreenBase> screen(MakeListScreen(c.code, controller));
+    ASSERT_NE(screen, nullptr) << c.code;
+    if (c.finished) screen->Finish(c.finished);
+    EXPECT_EQ(screen->GetNextScreenCode(), c.next) << c.code << " in mode " << c.mode;
+  }
+  // The codes no class claims make the plain screen; the transfer screen keeps
+  // its code while the file holds no answers.
+  for (ScreenCode code : {ScreenCode{10524}, ScreenCode{10526}, ScreenCode{10535}}) {
+    std::unique_ptr<ScreenBase> screen(MakeListScreen(code, controller));
+    EXPECT_EQ(typeid(*screen), typeid(ListCodeScreen)) << code;
+  }
+  std::unique_ptr<ScreenBase> transfer(MakeListScreen(10523, controller));
+  EXPECT_EQ(transfer->GetCode(), 10523);
+}
+
+TEST_F(FamilyScreens, TheModeButtonsSetTheModeThroughTheListController) {
+  Open();
+  struct Case {
+    UINT button;
+    uint32_t mode;
+  } cases[] = {{21366, 1}, {21368, 2}, {21367, 3}};
+  for (const Case& c : cases) {
+    ScreenBase* screen = Show(10518);
+    ASSERT_NE(dynamic_cast<ModeChoiceScreen*>(screen), nullptr) << "the factory makes the list kind's screens";
+    EXPECT_EQ(window->GetPaneController()->GetKind(), 7);
+    Click(c.button);
+    EXPECT_EQ(SettingsComponent10005::GetMode(fx.file), c.mode) << c.button;
+    EXPECT_TRUE(screen->IsLeaving());
+    EXPECT_EQ(screen->GetPressedControl(), int(c.button));
+    EXPECT_EQ(screen->GetNextScreenCode(), 10523) << "the record's next code";
+  }
+}
+
+TEST_F(FamilyScreens, TheReturnChoiceTakesTheQualifyingReturn) {
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  PaneController* controller = window->GetPaneController();
+  // No return of the file has a support that lets it be chosen.
+  SupportedReturn(fx, "PLAIN", Support(0));
+  SupportedReturn(fx, "NONE", {});
+  {
+    std::unique_ptr<ScreenBase> screen(MakeListScreen(10538, controller));
+    EXPECT_EQ(screen->GetNextScreenCode(), 10542);
+    EXPECT_EQ(SettingsComponent10005::GetMode(fx.file), 1u);
+  }
+  // One qualifying return: its name is kept, mode 0, and its second test
+  // decides the next screen.
+  SupportedReturn(fx, "ONCE", Support(1));
+  {
+    std::unique_ptr<ScreenBase> screen(MakeListScreen(10538, controller));
+    EXPECT_EQ(screen->GetNextScreenCode(), 10519);
+    TextString name;
+    SettingsComponent10005::GetName(name, fx.file);
+    EXPECT_STREQ(name.Text(), "ONCE");
+    EXPECT_EQ(SettingsComponent10005::GetMode(fx.file), 0u);
+  }
+}
+
+TEST_F(FamilyScreens, TheReturnChoiceGoesOnByTheChosenLibrarysSecondTest) {
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  FormDocument* both = SupportedReturn(fx, "BOTH", Support(3));
+  host.active = both;
+  std::unique_ptr<ScreenBase> screen(MakeListScreen(10538, window->GetPaneController()));
+  EXPECT_EQ(screen->GetNextScreenCode(), 10518);
+}
+
+TEST_F(FamilyScreens, ThePrintListTakesEachHeldFormItsCountOfTimes) {
+  std::vector<uint8_t> rows;
+  Word(rows, 4);
+  for (auto row : {std::pair<const char*, unsigned>{"MAIN", 1}, {"SCHED", 2}, {"OTHER", 1}, {"ABSENT", 3}}) {
+    Name(rows, row.first);
+    Word(rows, row.second);
+  }
+  rows.resize(rows.size() - 1);  // the last row is cut short: left out
+  host.active = SupportedReturn(fx, "PRINTS", Support(1), rows);
+  StatusCode st = 0;
+  FormInstance* main = host.active->CreateInstance(&st, NameKey("MAIN"), 0);
+  FormInstance* sched = host.active->CreateInstance(&st, NameKey("SCHED"), 0);
+  ASSERT_TRUE(main && sched);
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  std::unique_ptr<ScreenBase> screen(MakeListScreen(10529, window->GetPaneController()));
+  auto* print = dynamic_cast<FormPrintScreen*>(screen.get());
+  ASSERT_NE(print, nullptr);
+  EXPECT_EQ(print->ListedForms(), (std::vector<FormInstance*>{main, sched, sched}))
+      << "OTHER is not held, ABSENT's row is cut";
+}
