@@ -486,6 +486,23 @@ class TransferListScreen : public ListCodeScreen {
   ScreenCode GetNextScreenCode() override;
 };
 
+class EntryEditWindow;
+
+// 10527, 10528: each edit item of the template edits the field the library
+// support names, on the return's first copy of its form (made when the
+// return has none). An item whose field cannot be had is left out.
+class FieldEntryScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  ~FieldEntryScreen() override;
+  int AddEditItem(const TemplateItem& item) override;
+  size_t GetEditCount() const { return edits_.size(); }
+  EntryEditWindow* GetEdit(size_t i) const { return edits_[i].get(); }
+
+ private:
+  std::vector<std::unique_ptr<EntryEditWindow>> edits_;
+};
+
 // 10529, 10530: prints the library's print list (4159) after checking the
 // library support's field; 21378 leaves.
 class FormPrintScreen : public ListCodeScreen {

@@ -12,6 +12,7 @@
 #include "document/NavigationState.h"
 #include "document/SettingsComponent.h"
 #include "foundation/ItemArray.h"
+#include "pages/EntryWindows.h"
 #include "foundation/NameKey.h"
 #include "foundation/ResourceScope.h"
 #include "render/ResourceString.h"
@@ -133,6 +134,33 @@ ScreenCode TransferListScreen::GetNextScreenCode() {
   if (ok && FileHoldsLibraryState(file, resolved.c_str())) return 10527;
   if (FileHoldsLibraryState(file, SettingsName().c_str())) return 10528;
   return ListCodeScreen::GetNextScreenCode();
+}
+
+FieldEntryScreen::~FieldEntryScreen() {
+  for (auto& edit : edits_)
+    if (edit->m_hWnd) edit->DestroyWindow();
+}
+
+int FieldEntryScreen::AddEditItem(const TemplateItem& item) {
+  std::unique_ptr<EntryEditWindow> edit(new (std::nothrow) EntryEditWindow);
+  if (!edit) return 0;
+  PaneController* controller = GetController();
+  StatusCode status = 0;
+  NavigationState* state = NavigationState::GetOrCreate(status, controller->GetWorkspaceWindow()->GetNavigationContext());
+  FormDocument* form = state ? state->GetActiveDocument() : nullptr;
+  if (form == nullptr) form = controller->GetFormDocument();
+  LibrarySupport support;
+  if (!SupportOf(form, &support)) return 0;
+  FormInstance* instance = InstanceOf(form, support.FormName());
+  if (instance == nullptr) return 0;
+  const uint16_t field = instance->GetFieldNumber(NameKey(support.FieldName().c_str()), status);
+  if (field == 0 || status != 0) return 0;
+  RECT r = item.Rect();
+  ToPaneRect(&r);
+  if (edit->Create(nullptr, controller->GetWorkspaceWindow(), r, instance, field, 0, item.id) != 0) return 0;
+  edit->ShowWindow(SW_SHOW);
+  edits_.push_back(std::move(edit));
+  return 1;
 }
 
 std::vector<FormInstance*> FormPrintScreen::ListedForms() {
@@ -299,6 +327,7 @@ ScreenBase* MakeListScreen(ScreenCode code, PaneController* controller) {
     // 10539 is the return's overview in the walk: it keeps its record.
     case 10540: case 10541: return new TransferResultScreen(controller, code);
     case 10525: return new TransferListScreen(controller, code);
+    case 10527: case 10528: return new FieldEntryScreen(controller, code);
     case 10529: case 10530: return new FormPrintScreen(controller, code);
     case 10533: case 10534: return new DynamicTextScreen(controller, code);
     case 10536: case 10537: return new LibraryCheckScreen(controller, code);

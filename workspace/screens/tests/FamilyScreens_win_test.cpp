@@ -29,6 +29,7 @@
 #include "workspace/screens/FamilyScreenFactory.h"
 #include "workspace/screens/FamilyScreens.h"
 #include "workspace/screens/LibrarySupport.h"
+#include "pages/EntryWindows.h"
 #include "document/SettingsComponent.h"
 #include <typeinfo>
 #include "workspace/screens/LaunchProgram.h"
@@ -909,4 +910,57 @@ TEST_F(FamilyScreens, ThePrintListTakesEachHeldFormItsCountOfTimes) {
   ASSERT_NE(print, nullptr);
   EXPECT_EQ(print->ListedForms(), (std::vector<FormInstance*>{main, sched, sched}))
       << "OTHER is not held, ABSENT's row is cut";
+}
+
+TEST_F(FamilyScreens, FieldEntryEditsTheSupportsFieldOnTheFormsFirstCopy) {
+  host.active = SupportedReturn(fx, "SIGNED", Support(1, "SCHED", "SIGN"));
+  MemoryLibrary* lib = static_cast<MemoryLibrary*>(fx.catalog->FindLibrary("SIGNED"));
+  static_cast<MemoryForm*>(lib->FindForm(NameKey("SCHED")))->AddField("SIGN", 7);
+  fx.file->SetActiveDocument(host.active);
+  Open();
+  auto* screen = dynamic_cast<FieldEntryScreen*>(Show(10527));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->GetEditCount(), 1u);
+  FormInstance* sched = host.active->FindFirstOfForm(NameKey("SCHED"));
+  ASSERT_NE(sched, nullptr) << "the form is made when the return has none";
+  EntryEditWindow* edit = screen->GetEdit(0);
+  EXPECT_EQ(edit->GetInstance(), sched);
+  EXPECT_EQ(edit->GetDlgCtrlID(), 21379);
+  EXPECT_TRUE(edit->IsWindowVisible());
+
+  // A support naming a field the form lacks leaves the item out.
+  host.active = SupportedReturn(fx, "NOFIELD", Support(1, "MAIN", "ABSENT"));
+  fx.file->SetActiveDocument(host.active);
+  screen = dynamic_cast<FieldEntryScreen*>(Show(10527));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->GetEditCount(), 0u);
+}
+
+TEST_F(FamilyScreens, TheDynamicTextsNeedTheActiveReturn) {
+  host.active = SupportedReturn(fx, "NOTED", Support(1));
+  StatusCode st = 0;
+  SettingsComponent10005* settings = SettingsComponent10005::GetOrCreate(st, fx.file);
+  ASSERT_NE(settings, nullptr);
+  settings->SetName("NOTED");
+  Open();
+  struct Case {
+    FormDocument* active;
+    std::vector<std::string> texts;  // besides the title
+  } cases[] = {
+      {nullptr, {}},
+      {host.active, {"The NOTED return is ready.", "The note"}},
+  };
+  for (const Case& c : cases) {
+    fx.file->SetActiveDocument(c.active);
+    ScreenBase* screen = Show(10533);
+    ASSERT_NE(dynamic_cast<DynamicTextScreen*>(screen), nullptr);
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < screen->GetTextCount(); ++i) {
+      char text[256] = "";
+      ::GetWindowTextA(screen->GetText(i)->m_hWnd, text, sizeof text);
+      if (std::string(text) != "Ready") shown.push_back(text);
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, c.texts) << (c.active ? "with" : "without") << " an active return";
+  }
 }
