@@ -421,6 +421,9 @@ class ItemTypeListScreen : public PaneScreen {
   ItemTypeListScreen(PaneController* controller, ScreenCode code);
   ~ItemTypeListScreen() override;
   int ShowsTabs() override { return 0; }
+  // The screen, then the document file's navigation list from its builder
+  // (made, or rebuilt when stale).
+  StatusCode Create() override;
   // A builder of the navigation list for the table (the caller owns it);
   // null when it cannot be made.
   TableItemBuilder* CreateTableBuilder(DocumentItemTable* table);

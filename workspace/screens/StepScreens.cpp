@@ -20,6 +20,7 @@
 #include "workspace/screens/FamilyScreens.h"
 #include "workspace/screens/ScreenCommandIds.h"
 #include "workspace/screens/ScreenPorts.h"
+#include "workspace/screens/NavigationTable.h"
 #include "workspace/screens/TableItemBuilder.h"
 
 int BranchScreen::PassesBranchTest(WorkspaceWindow* window) { return CarriedValueCount(window) > 0 ? 1 : 0; }
@@ -393,37 +394,19 @@ ItemTypeListScreen::ItemTypeListScreen(PaneController* controller, ScreenCode co
   controller->GetWorkspaceWindow()->ShowBottomControl(0);
 }
 
-namespace {
-
-// The rows' questions answered from the workspace's return.
-class WindowRowConditions : public ItemRowConditions {
- public:
-  explicit WindowRowConditions(PaneController* controller) : controller_(controller) {}
-  int LibraryHasFlag(uint32_t flag) override { return ActiveLibraryHasFlag(controller_, flag); }
-
- private:
-  PaneController* controller_;
-};
-
-}  // namespace
-
 TableItemBuilder* ItemTypeListScreen::CreateTableBuilder(DocumentItemTable* table) {
-  NavigationContext* context = GetController()->GetWorkspaceWindow()->GetNavigationContext();
-  DocumentFile* file = context ? context->GetFile() : nullptr;
-  if (file == nullptr) return nullptr;
-  StatusCode status = 0;
-  NameIndexComponent* names = NameIndexComponent::GetOrCreate(status, file);
-  if (names == nullptr || status) return nullptr;
-  if (!conditions_) conditions_.reset(new (std::nothrow) WindowRowConditions(GetController()));
-  ResourceCatalog* root = file->GetResourceRoot();
-  auto* builder = new (std::nothrow)
-      TableItemBuilder(&status, table, &names->Table(), GetController()->GetFormDocument(),
-                       GetController()->GetResourceDll(), root ? root->Stamp() : 0, conditions_.get());
-  if (builder && status) {
-    delete builder;
-    return nullptr;
-  }
-  return builder;
+  WorkspaceWindow* window = GetController()->GetWorkspaceWindow();
+  if (!conditions_) conditions_.reset(CreateWindowRowConditions(window));
+  return CreateNavigationBuilder(window, table, conditions_.get());
+}
+
+StatusCode ItemTypeListScreen::Create() {
+  StatusCode status = PaneScreen::Create();
+  if (status) return status;
+  // The document file's navigation list comes from this screen's builder.
+  StatusCode installed = 0;
+  InstallNavigationTable(GetController()->GetWorkspaceWindow(), &installed);
+  return 0;
 }
 
 ItemTypeListScreen::~ItemTypeListScreen() {

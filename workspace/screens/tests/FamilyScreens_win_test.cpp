@@ -29,6 +29,7 @@
 #include "workspace/screens/FamilyScreenFactory.h"
 #include "workspace/screens/FamilyScreens.h"
 #include "workspace/screens/LibrarySupport.h"
+#include "workspace/screens/NavigationTable.h"
 #include "pages/EntryWindows.h"
 #include "document/SettingsComponent.h"
 #include <typeinfo>
@@ -528,6 +529,47 @@ TEST_F(FamilyScreens, TheItemTypeScreenMakesTheNavigationListsBuilder) {
     EXPECT_NE(r[2] | r[3] << 8, 10504);
   }
   EXPECT_GT(table.GetCount(), 0);
+}
+
+// The form rows (kind 5) of the file's item table, by their names' texts.
+std::vector<std::string> FormRows(DocFixture& fx) {
+  std::vector<std::string> rows;
+  auto* component = static_cast<ItemTableComponent*>(fx.file->FindComponent(ItemTableComponent::kKey));
+  auto* names = static_cast<NameIndexComponent*>(fx.file->FindComponent(NameIndexComponent::kKey));
+  if (component == nullptr || names == nullptr) return rows;
+  DocumentItemTable& table = component->Table();
+  for (uint16_t i = 0; i < table.GetCount(); ++i) {
+    StatusCode st = 0;
+    const uint8_t* r = table.GetRecord(st, i);
+    if (r == nullptr || r[0] != 5) continue;
+    const char* text = names->Table().NameAt(uint16_t(r[4] | r[5] << 8));
+    rows.push_back(text ? text : "");
+  }
+  return rows;
+}
+
+TEST_F(FamilyScreens, TheItemTypeScreenInstallsTheFilesNavigationList) {
+  UseLibrary(0);
+  Open();
+  // Made alone, the list leaves nothing to save.
+  fx.file->MarkComponentsModified(false);
+  StatusCode installed = 0;
+  ASSERT_NE(InstallNavigationTable(window, &installed), nullptr);
+  EXPECT_EQ(installed, 0);
+  EXPECT_FALSE(fx.file->ComponentsModified());
+  ASSERT_NE(Show(10116), nullptr);
+  auto* component = static_cast<ItemTableComponent*>(fx.file->FindComponent(ItemTableComponent::kKey));
+  ASSERT_NE(component, nullptr);
+  EXPECT_GT(component->Table().GetCount(), 0);
+  EXPECT_TRUE(FormRows(fx).empty()) << "the return holds no form yet";
+  // A form added to the return: the outline is stale, and the next showing
+  // rebuilds it in the same component.
+  StatusCode st = 0;
+  ASSERT_NE(host.active->CreateInstance(&st, NameKey("MAIN"), 0), nullptr);
+  ASSERT_NE(Show(10104), nullptr);
+  ASSERT_NE(Show(10116), nullptr);
+  EXPECT_EQ(fx.file->FindComponent(ItemTableComponent::kKey), component);
+  EXPECT_EQ(FormRows(fx).size(), 1u);
 }
 
 // Every code the screen table gives a class of its own has a template and a
