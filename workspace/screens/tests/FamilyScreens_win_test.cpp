@@ -531,6 +531,39 @@ TEST_F(FamilyScreens, TheItemTypeScreenMakesTheNavigationListsBuilder) {
   EXPECT_GT(table.GetCount(), 0);
 }
 
+// The carry-over module under its fixed name: answers what it is told.
+class FakeCarry : public NamedCommandTarget, public StepModulePort {
+ public:
+  FakeCarry() : NamedCommandTarget(screen_modules::kCarryOver) {}
+  int Run(int, int, const char* path) override {
+    paths.push_back(path ? path : "(asks)");
+    return result;
+  }
+  int result = 1;
+  std::vector<std::string> paths;
+};
+
+TEST_F(FamilyScreens, ChoosingTheFileLeadsToTheReviewOnlyAfterACarry) {
+  auto* carry = new FakeCarry;
+  document.Handlers().Add(carry);
+  Open();
+  struct Case {
+    int carried;
+    bool leaves;
+    ScreenCode next;
+  } cases[] = {{0, false, 10100}, {1, true, 10114}};
+  for (const Case& c : cases) {
+    carry->result = c.carried;
+    ScreenBase* screen = Show(10113);
+    ASSERT_NE(dynamic_cast<ModuleStepScreen*>(screen), nullptr);
+    Click(21409);
+    EXPECT_EQ(screen->IsLeaving() != 0, c.leaves) << c.carried;
+    EXPECT_EQ(screen->GetNextScreenCode(), c.next) << c.carried;
+  }
+  // The module asks for the file itself each time.
+  EXPECT_EQ(carry->paths, (std::vector<std::string>{"(asks)", "(asks)"}));
+}
+
 // The form rows (kind 5) of the file's item table, by their names' texts.
 std::vector<std::string> FormRows(DocFixture& fx) {
   std::vector<std::string> rows;
