@@ -102,11 +102,22 @@ TEST_F(ScreensDriver, TheFamiliesShowTheirScreens) {
   struct Code {
     uint16_t code;
     const char* title;
-  } codes[] = {{10402, "What to review"}, {10704, "Print the return's lists"}, {10112, "Open last year's return"}};
+  } codes[] = {{10402, "What to review"},
+               {10704, "Print the return's lists"},
+               {10112, "Open last year's return"},
+               {10116, "Reference lists"}};
   for (const Code& c : codes) {
     GoTo(c.code);
     EXPECT_EQ(c.title, WaitForScreen(frame_, c.title)) << c.code;
   }
+  // The reference item types' buttons, with their bitmap faces' size.
+  HWND type = FindControl(frame_, 25750);
+  ASSERT_NE(nullptr, type);
+  RECT r;
+  GetWindowRect(type, &r);
+  EXPECT_EQ(200, r.right - r.left);
+  EXPECT_EQ(32, r.bottom - r.top);
+  EXPECT_NE(nullptr, FindControl(frame_, 25757));
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
 }
 
@@ -142,6 +153,9 @@ TEST_F(Screenshot, TheFamilyScreen) {
   if (screen && atoi(screen) == 10539) {
     // The overview in the whole screen, the item list below it.
     ShowWindow(frame_, SW_MAXIMIZE);
+  } else if (screen && atoi(screen) == 10116) {
+    GoTo(10116);
+    ASSERT_EQ("Reference lists", WaitForScreen(frame_, "Reference lists"));
   } else if (screen && atoi(screen) == 10402) {
     GoTo(10402);
     ASSERT_EQ("What to review", WaitForScreen(frame_, "What to review"));

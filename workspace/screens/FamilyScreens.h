@@ -418,18 +418,34 @@ class FoundFileScreen : public ScreenBase {
 // The reference item types (10106 for the special return, else 10116).
 class ItemTypeListScreen : public PaneScreen {
  public:
+  enum : uint16_t { kItemButtonStyle = 1509 };
   ItemTypeListScreen(PaneController* controller, ScreenCode code);
   ~ItemTypeListScreen() override;
   int ShowsTabs() override { return 0; }
   // The screen, then the document file's navigation list from its builder
   // (made, or rebuilt when stale).
   StatusCode Create() override;
+  // An item with neither style bit 2 nor 4 becomes a bitmap button: its
+  // width names the bitmap (faces from style table 1509, the size of cell
+  // 5611), its height the tip's text (0 none). 1 when made.
+  int AddButtonItem(const TemplateItem& item) override;
+  size_t GetButtonCount() const { return buttons_.size(); }
+  CWnd* GetButton(size_t i) const { return buttons_[i].get(); }
+  // The reference item types the buttons open (the command ids).
+  static bool IsItemTypeCommand(UINT id);
+  // The looked-up type the command opens, 0 without the reference-list
+  // module or when the return's library does not list it.
+  uint16_t LookedUpType(UINT id);
   // A builder of the navigation list for the table (the caller owns it);
   // null when it cannot be made.
   TableItemBuilder* CreateTableBuilder(DocumentItemTable* table);
 
+ protected:
+  int HandleCommand(UINT id) override;
+
  private:
   std::unique_ptr<ItemRowConditions> conditions_;
+  std::vector<std::unique_ptr<CWnd>> buttons_;
 };
 
 // 10109: the screen its template and record describe.

@@ -31,6 +31,7 @@
 #include "workspace/screens/LibrarySupport.h"
 #include "workspace/screens/NavigationTable.h"
 #include "pages/EntryWindows.h"
+#include "kit/ButtonElement.h"
 #include "document/SettingsComponent.h"
 #include <typeinfo>
 #include "workspace/screens/LaunchProgram.h"
@@ -529,6 +530,32 @@ TEST_F(FamilyScreens, TheItemTypeScreenMakesTheNavigationListsBuilder) {
     EXPECT_NE(r[2] | r[3] << 8, 10504);
   }
   EXPECT_GT(table.GetCount(), 0);
+}
+
+TEST_F(FamilyScreens, TheItemTypeButtonsTakeTheirFacesSizeAndDoNothingWithoutTheModule) {
+  Open();
+  auto* screen = dynamic_cast<ItemTypeListScreen*>(Show(10116));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->GetButtonCount(), 1u) << "a check box and a missing bitmap make no button";
+  auto* button = dynamic_cast<ButtonElement*>(screen->GetButton(0));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetDlgCtrlID(), 25750);
+  CRect r;
+  button->GetWindowRect(&r);
+  EXPECT_EQ(r.Width(), 200) << "the face cell's size";
+  EXPECT_EQ(r.Height(), 32);
+  EXPECT_TRUE(button->IsWindowVisible());
+  char caption[64] = "";
+  ::GetWindowTextA(button->m_hWnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Form instructions");
+  // Without the reference-list module a command does nothing and the
+  // screen stays.
+  Click(25750);
+  EXPECT_FALSE(screen->IsLeaving());
+  EXPECT_EQ(screen->LookedUpType(25750), 0);
+  for (UINT id : {25750u, 25751u, 25752u, 25753u, 25754u, 25755u, 25757u})
+    EXPECT_TRUE(ItemTypeListScreen::IsItemTypeCommand(id)) << id;
+  for (UINT id : {25749u, 25756u, 25758u}) EXPECT_FALSE(ItemTypeListScreen::IsItemTypeCommand(id)) << id;
 }
 
 // The carry-over module under its fixed name: answers what it is told.
