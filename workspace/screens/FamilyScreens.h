@@ -506,6 +506,8 @@ class TransferListScreen : public ListCodeScreen {
 };
 
 class EntryEditWindow;
+class LibrarySupport;
+struct SupportEntry;
 
 // 10527, 10528: each edit item of the template edits the field the library
 // support names, on the return's first copy of its form (made when the
@@ -534,6 +536,43 @@ class FormPrintScreen : public ListCodeScreen {
 
  protected:
   int HandleCommand(UINT id) override;
+};
+
+// 10531, 10532: a summary of the return over the whole pane, headings
+// and entries from the library support: heading 0; heading 1 and the first
+// field list's entries that hold a value, when one does; heading 2 and the
+// second list's likewise; heading 3 and the return's review errors, when it
+// has any. A text that would end below the pane stops the summary with 25803
+// (what came before stays).
+class SummaryListScreen : public ListCodeScreen {
+ public:
+  enum : StatusCode { kStatusSummaryFull = 25803 };
+  using ListCodeScreen::ListCodeScreen;
+  ~SummaryListScreen() override;
+  StatusCode Create() override;
+  RECT* GetRect(RECT* out) override;
+  // The name lookup's status other than 0: the handler screen's answer;
+  // found: 10533 (10531) or 10534 (10532); not found: 10537 or 10536.
+  ScreenCode GetNextScreenCode() override;
+  struct Line {
+    std::unique_ptr<CWnd> window;
+    bool heading;
+  };
+  const std::vector<Line>& GetLines() const { return lines_; }
+
+ private:
+  StatusCode AddHeading(const LibrarySupport& support, int n);
+  // The list's entries whose field holds a value (a field the form lacks
+  // holds none): only counted (found) on
+  // the test pass, else shown.
+  StatusCode AddEntries(FormDocument* form, const std::vector<SupportEntry>& list, bool test, int* found);
+  StatusCode AddLine(const std::string& text, bool heading);
+
+  HDC dc_ = nullptr;
+  RECT layout_ = {0, 0, 0, 0};
+  int indent_ = 0;
+  int headings_ = 1;
+  std::vector<Line> lines_;
 };
 
 // 10533, 10534: 21381 the settings name in its format, 21382 the library's

@@ -11,6 +11,7 @@
 #include "document/FormShape.h"
 #include "document/NavigationState.h"
 #include "document/SettingsComponent.h"
+#include "document/ValueStore.h"
 #include "foundation/ItemArray.h"
 #include "pages/EntryWindows.h"
 #include "foundation/NameKey.h"
@@ -230,6 +231,133 @@ int FormPrintScreen::HandleCommand(UINT id) {
   return ListCodeScreen::HandleCommand(id);
 }
 
+// --- The summary -------------------------------------------------------------
+
+namespace {
+// The sample whose width gives the average character (its 52 letters).
+const char kSampleText[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+// The space kept above the summary.
+const char kSummaryTop[] = "Summary of the return";
+}  // namespace
+
+SummaryListScreen::~SummaryListScreen() {
+  for (Line& line : lines_)
+    if (line.window && line.window->m_hWnd) line.window->DestroyWindow();
+  WorkspaceWindow* window = GetController()->GetWorkspaceWindow();
+  if (dc_) ::ReleaseDC(window && window->m_hWnd ? window->m_hWnd : nullptr, dc_);
+}
+
+RECT* SummaryListScreen::GetRect(RECT* out) {
+  GetController()->GetWorkspaceRect(out);
+  return out;
+}
+
+StatusCode SummaryListScreen::Create() {
+  PaneController* controller = GetController();
+  WorkspaceWindow* window = controller->GetWorkspaceWindow();
+  dc_ = ::GetDC(window->m_hWnd);
+  if (dc_ == nullptr) return 3;
+  headings_ = 1;
+  HGDIOBJ old = ::SelectObject(dc_, window->GetScreenFont(WorkspaceWindow::kTextFont));
+  SIZE extent = {0, 0};
+  ::GetTextExtentPoint32A(dc_, kSampleText, int(sizeof kSampleText - 1), &extent);
+  ::SelectObject(dc_, old);
+  indent_ = (extent.cx / 52) * 12 / 4;
+  // The layout: the pane less its offset and the right margin.
+  POINT offset = {0, 0};
+  controller->GetPaneOffset(&offset);
+  RECT pane;
+  GetRect(&pane);
+  layout_ = pane;
+  layout_.left += offset.x + 6;
+  layout_.right -= 73;
+  layout_.bottom = pane.bottom - offset.y;
+  RECT top = layout_;
+  ::DrawTextA(dc_, kSummaryTop, -1, &top, DT_CALCRECT | DT_WORDBREAK | DT_EXTERNALLEADING);
+  layout_.top += top.bottom - top.top;
+
+  StatusCode status = 0;
+  NavigationState* state = NavigationState::GetOrCreate(status, window->GetNavigationContext());
+  if (state == nullptr) return status ? status : 3;
+  FormDocument* form = state->GetActiveDocument();
+  if (form == nullptr || form->GetFormLibrary() == nullptr) return 3;
+  LibrarySupport support;
+  if ((status = support.Load(form->GetFormLibrary())) != 0) return status;
+  if ((status = AddHeading(support, 0)) != 0) return status;
+  for (int n = 1; n <= 2; ++n) {
+    int found = 0;
+    if ((status = AddEntries(form, support.GetList(n), true, &found)) != 0) return status;
+    if (!found) continue;
+    if ((status = AddHeading(support, n)) != 0) return status;
+    if ((status = AddEntries(form, support.GetList(n), false, &found)) != 0) return status;
+  }
+  const std::string errors = ReturnHandOffText(form, 0);
+  if (!errors.empty()) {
+    if ((status = AddHeading(support, 3)) != 0) return status;
+    if ((status = AddLine(errors, false)) != 0) return status;
+  }
+  return 0;
+}
+
+StatusCode SummaryListScreen::AddHeading(const LibrarySupport& support, int n) {
+  const std::string& text = support.GetText(n);
+  if (text.empty()) return 0;
+  ++headings_;
+  return AddLine(text, true);
+}
+
+StatusCode SummaryListScreen::AddEntries(FormDocument* form, const std::vector<SupportEntry>& list, bool test,
+                                         int* found) {
+  for (const SupportEntry& entry : list) {
+    FormInstance* instance = InstanceOf(form, entry.form);
+    if (instance == nullptr) return 3;
+    StatusCode status = 0;
+    const uint16_t field = instance->GetFieldNumber(NameKey(entry.field.c_str()), status);
+    if (status) return status;
+    instance->Lock();
+    const FieldObject* slot = field != 0 ? instance->GetFieldObject(status, field, 0, false) : nullptr;
+    const bool held = slot != nullptr && slot->IsSet();
+    instance->Unlock();
+    if (!held) continue;
+    *found = 1;
+    if (!test && (status = AddLine(entry.text, false)) != 0) return status;
+  }
+  if (!test) layout_.top += 3;
+  return 0;
+}
+
+StatusCode SummaryListScreen::AddLine(const std::string& text, bool heading) {
+  WorkspaceWindow* window = GetController()->GetWorkspaceWindow();
+  HFONT font = window->GetScreenFont(heading ? WorkspaceWindow::kTextFont : WorkspaceWindow::kBodyFont);
+  RECT r = layout_;
+  r.left += indent_ * (heading ? 1 : 3);
+  // Measured in the font it is drawn in, so that nothing is cut.
+  RECT measured = r;
+  HGDIOBJ old = ::SelectObject(dc_, font);
+  ::DrawTextA(dc_, text.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_EXTERNALLEADING);
+  ::SelectObject(dc_, old);
+  const int height = measured.bottom - measured.top;
+  if (layout_.top + height > layout_.bottom) return kStatusSummaryFull;
+  r.bottom = r.top + height;
+  layout_.top += height + (heading ? 3 : -3);
+  std::unique_ptr<CWnd> line(new (std::nothrow) CWnd);
+  if (!line) return 3;
+  if (!line->CreateEx(0, "STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, r, window, 0xFFFF)) return 3;
+  line->SendMessage(WM_SETFONT, WPARAM(font), 0);
+  lines_.push_back({std::move(line), heading});
+  return 0;
+}
+
+ScreenCode SummaryListScreen::GetNextScreenCode() {
+  std::string name;
+  StatusCode status = 0;
+  if (LookupListName(GetController(), &name, &status)) {
+    if (status) return ListCodeScreen::GetNextScreenCode();
+    return GetCode() == 10531 ? ScreenCode{10533} : ScreenCode{10534};
+  }
+  return GetCode() == 10531 ? ScreenCode{10537} : ScreenCode{10536};
+}
+
 int DynamicTextScreen::AddText(HFONT font, int ramp, const TemplateItem& item) {
   PaneController* controller = GetController();
   StatusCode status = 0;
@@ -329,6 +457,7 @@ ScreenBase* MakeListScreen(ScreenCode code, PaneController* controller) {
     case 10525: return new TransferListScreen(controller, code);
     case 10527: case 10528: return new FieldEntryScreen(controller, code);
     case 10529: case 10530: return new FormPrintScreen(controller, code);
+    case 10531: case 10532: return new SummaryListScreen(controller, code);
     case 10533: case 10534: return new DynamicTextScreen(controller, code);
     case 10536: case 10537: return new LibraryCheckScreen(controller, code);
     case 10538: return new ReturnChoiceScreen(controller, code);

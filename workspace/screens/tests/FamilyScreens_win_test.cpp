@@ -832,25 +832,32 @@ void Name(std::vector<uint8_t>& d, const char* n) {
   s.resize(8, ' ');
   d.insert(d.end(), s.begin(), s.end());
 }
+// As formlib writes them: a byte, or 255 and a word for 255 and more.
 void Counted(std::vector<uint8_t>& d, const std::string& t) {
-  d.push_back(uint8_t(t.size()));
+  if (t.size() < 255) {
+    d.push_back(uint8_t(t.size()));
+  } else {
+    d.push_back(255);
+    Word(d, unsigned(t.size()));
+  }
   d.insert(d.end(), t.begin(), t.end());
 }
 
 // A library support as formlib writes it: texts 0 and 5, one entry in each
 // list.
-std::vector<uint8_t> Support(unsigned tests, const char* form = "MAIN", const char* field = "SIGN") {
+std::vector<uint8_t> Support(unsigned tests, const char* form = "MAIN", const char* field = "SIGN",
+                             std::vector<std::string> texts = {"Check these", "", "", "", "", "The note"}) {
   std::vector<uint8_t> d;
   Word(d, 1);
   Word(d, tests);
   Name(d, form);
   Name(d, field);
-  Word(d, 6);
-  for (const char* t : {"Check these", "", "", "", "", "The note"}) Counted(d, t);
+  Word(d, unsigned(texts.size()));
+  for (const std::string& t : texts) Counted(d, t);
   Word(d, 1);
   Name(d, "MAIN");
-  Name(d, "NAME");
-  Counted(d, "The name");
+  Name(d, "COUNT");
+  Counted(d, "The count");
   Word(d, 1);
   Name(d, "MAIN");
   Name(d, "TOTAL");
@@ -866,6 +873,7 @@ FormDocument* SupportedReturn(DocFixture& fx, const char* library, const std::ve
   main->AddField("NAME", 7);
   main->AddField("SIGN", 7);
   main->AddField("TOTAL", 10);
+  main->AddField("COUNT", 10);
   lib->Add(new MemoryForm("SCHED"));
   lib->Add(new MemoryForm("OTHER"));
   if (!support.empty()) lib->SetTypedResource(LibrarySupport::kResourceType, support);
@@ -888,7 +896,7 @@ TEST(LibrarySupportRecord, ReadsWhatTheCompilerWritesAndRefusesCutBytes) {
   EXPECT_EQ(support.GetText(5), "The note");
   EXPECT_EQ(support.GetText(9), "") << "past the texts";
   ASSERT_EQ(support.GetList(1).size(), 1u);
-  EXPECT_EQ(support.GetList(1)[0].field, "NAME");
+  EXPECT_EQ(support.GetList(1)[0].field, "COUNT");
   EXPECT_EQ(support.GetList(2)[0].text, "The total");
   // Every cut of the bytes is refused and leaves nothing read.
   for (size_t cut = 1; cut < bytes.size(); ++cut) {
@@ -1036,6 +1044,84 @@ TEST_F(FamilyScreens, FieldEntryEditsTheSupportsFieldOnTheFormsFirstCopy) {
   screen = dynamic_cast<FieldEntryScreen*>(Show(10527));
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->GetEditCount(), 0u);
+}
+
+// The summary's lines in order, headings marked "# ".
+std::vector<std::string> SummaryLines(const SummaryListScreen& screen) {
+  std::vector<std::string> lines;
+  for (const auto& line : screen.GetLines()) {
+    char text[256] = "";
+    ::GetWindowTextA(line.window->m_hWnd, text, sizeof text);
+    lines.push_back((line.heading ? "# " : "") + std::string(text));
+  }
+  return lines;
+}
+
+TEST_F(FamilyScreens, TheSummaryShowsOnlyTheListsWithAFieldThatHoldsAValue) {
+  host.active = SupportedReturn(fx, "SUMMED", Support(1, "MAIN", "SIGN", {"Check these", "Who", "How much"}));
+  fx.file->SetActiveDocument(host.active);
+  StatusCode st = 0;
+  FormInstance* main = host.active->CreateInstance(&st, NameKey("MAIN"), 0);
+  ASSERT_NE(main, nullptr);
+  Open();
+  // COUNT holds nothing yet: neither list has a value to show.
+  auto* screen = dynamic_cast<SummaryListScreen*>(Show(10531));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(SummaryLines(*screen), (std::vector<std::string>{"# Check these"}));
+  // A value in the first list's field: its heading and entry; the second
+  // list's field (TOTAL) still holds none.
+  const uint16_t total = main->GetDefinition()->FindField(NameKey("TOTAL"));
+  ASSERT_EQ(main->StoreValue(main->GetDefinition()->FindField(NameKey("COUNT")), 0, 1, false, StoreOrigin::User), 0);
+  screen = dynamic_cast<SummaryListScreen*>(Show(10531));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(SummaryLines(*screen), (std::vector<std::string>{"# Check these", "# Who", "The count"}));
+  ASSERT_EQ(main->StoreValue(total, 0, 500, false, StoreOrigin::User), 0);
+  screen = dynamic_cast<SummaryListScreen*>(Show(10531));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(SummaryLines(*screen),
+            (std::vector<std::string>{"# Check these", "# Who", "The count", "# How much", "The total"}));
+  // Headings and entries go down the pane, each below the one before.
+  for (size_t i = 1; i < screen->GetLines().size(); ++i) {
+    CRect a, b;
+    screen->GetLines()[i - 1].window->GetWindowRect(&a);
+    screen->GetLines()[i].window->GetWindowRect(&b);
+    EXPECT_LE(a.bottom, b.top + 3) << i;
+  }
+}
+
+TEST_F(FamilyScreens, ASummaryThatWouldRunOffThePaneStopsWhereItIs) {
+  std::string words;
+  for (int i = 0; i < 600; ++i) words += "word ";
+  host.active = SupportedReturn(fx, "LONG", Support(1, "MAIN", "SIGN", {"Check these", words}));
+  fx.file->SetActiveDocument(host.active);
+  StatusCode st = 0;
+  FormInstance* main = host.active->CreateInstance(&st, NameKey("MAIN"), 0);
+  ASSERT_EQ(main->StoreValue(main->GetDefinition()->FindField(NameKey("COUNT")), 0, 1, false, StoreOrigin::User), 0);
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  std::unique_ptr<ScreenBase> screen(MakeListScreen(10531, window->GetPaneController()));
+  auto* summary = dynamic_cast<SummaryListScreen*>(screen.get());
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->Create(), 25803);
+  EXPECT_EQ(SummaryLines(*summary), (std::vector<std::string>{"# Check these"})) << "what came before stays";
+}
+
+TEST_F(FamilyScreens, TheSummaryGoesOnByTheNameLookup) {
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  PaneController* controller = window->GetPaneController();
+  struct Case {
+    const char* name;  // null: no settings
+    ScreenCode code, next;
+  } cases[] = {{nullptr, 10531, 10537}, {nullptr, 10532, 10536}, {"F1120", 10531, 10533}, {"F1120", 10532, 10534}};
+  for (const Case& c : cases) {
+    if (c.name) {
+      StatusCode st = 0;
+      SettingsComponent10005::GetOrCreate(st, fx.file)->SetName(c.name);
+    }
+    std::unique_ptr<ScreenBase> screen(MakeListScreen(c.code, controller));
+    EXPECT_EQ(screen->GetNextScreenCode(), c.next) << c.code << (c.name ? " named" : "");
+  }
 }
 
 TEST_F(FamilyScreens, TheDynamicTextsNeedTheActiveReturn) {
