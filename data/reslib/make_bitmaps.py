@@ -139,20 +139,20 @@ def push_faces():
 
 
 def item_type_faces(n):
-    # Four faces of 200 x 32 (normal, pressed, focused, disabled), stacked;
+    # Four faces of 180 x 32 (normal, pressed, focused, disabled), stacked;
     # a square of the type's own colour sits at the left of each.
     marks = (NAVY, TEAL, (148, 57, 16), (57, 148, 16), (148, 16, 148), (16, 148, 148), (110, 109, 97))
-    px = canvas(200, 128, FACE)
+    px = canvas(180, 128, FACE)
     for k in range(4):
         t = 32 * k
         body = (CREAM, SHADE, CREAM, (232, 232, 232))[k]
-        rect(px, 0, t, 200, t + 32, body)
+        rect(px, 0, t, 180, t + 32, body)
         if k == 1:
-            frame(px, 0, t, 200, t + 32, DEEP, WHITE)
+            frame(px, 0, t, 180, t + 32, DEEP, WHITE)
         else:
-            frame(px, 0, t, 200, t + 32, WHITE, DEEP)
+            frame(px, 0, t, 180, t + 32, WHITE, DEEP)
         if k == 2:
-            frame(px, 3, t + 3, 197, t + 29, NAVY, NAVY)
+            frame(px, 3, t + 3, 177, t + 29, NAVY, NAVY)
         mark = marks[n] if k != 3 else SHADE
         rect(px, 8, t + 8, 24, t + 24, mark)
     return px

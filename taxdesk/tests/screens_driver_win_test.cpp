@@ -115,7 +115,7 @@ TEST_F(ScreensDriver, TheFamiliesShowTheirScreens) {
   ASSERT_NE(nullptr, type);
   RECT r;
   GetWindowRect(type, &r);
-  EXPECT_EQ(200, r.right - r.left);
+  EXPECT_EQ(180, r.right - r.left);
   EXPECT_EQ(32, r.bottom - r.top);
   EXPECT_NE(nullptr, FindControl(frame_, 25757));
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";

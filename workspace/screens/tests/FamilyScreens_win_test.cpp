@@ -542,7 +542,7 @@ TEST_F(FamilyScreens, TheItemTypeButtonsTakeTheirFacesSizeAndDoNothingWithoutThe
   EXPECT_EQ(button->GetDlgCtrlID(), 25750);
   CRect r;
   button->GetWindowRect(&r);
-  EXPECT_EQ(r.Width(), 200) << "the face cell's size";
+  EXPECT_EQ(r.Width(), 180) << "the face cell's size";
   EXPECT_EQ(r.Height(), 32);
   EXPECT_TRUE(button->IsWindowVisible());
   char caption[64] = "";
