@@ -18,6 +18,7 @@
 #include "workspace/WorkspacePanels.h"
 #include "workspace/WorkspaceWindow.h"
 #include "workspace/screens/FamilyScreenFactory.h"
+#include "workspace/screens/NavigationTable.h"
 #include "pages/PagePaneController.h"
 #include "app/ProgramResourceHolder.h"
 #include "app/SessionEnvironment.h"
@@ -91,7 +92,12 @@ class ProgramWorkspaceFactory : public FamilyScreenFactory {
     }
     return module;
   }
-  CWnd* CreateItemListPage(WorkspaceWindow* window) override { return MakeItemListPage(window); }
+  // The list shows the file's navigation list, made for the return first.
+  CWnd* CreateItemListPage(WorkspaceWindow* window) override {
+    StatusCode status = 0;
+    InstallNavigationTable(window, &status);
+    return MakeItemListPage(window);
+  }
   CWnd* CreateItemPanel(WorkspaceWindow* window) override {
     auto* panel = static_cast<WorkspaceItemPanel*>(FamilyScreenFactory::CreateItemPanel(window));
     if (panel != nullptr) panel->SetFamilySource(&theFamilies);

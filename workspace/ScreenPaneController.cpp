@@ -94,4 +94,7 @@ BOOL ScreenPaneController::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHA
   return PaneController::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-ScreenBase* ListScreenPaneController::CreateScreen(ScreenCode& code) { return new HandlerScreen(this, code); }
+ScreenBase* ListScreenPaneController::CreateScreen(ScreenCode& code) {
+  WorkspaceFactory* factory = GetWorkspaceWindow()->GetFactory();
+  return factory ? factory->CreateListScreen(code, this) : new HandlerScreen(this, code);
+}

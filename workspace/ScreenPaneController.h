@@ -45,7 +45,6 @@ class ListScreenPaneController : public ScreenPaneController {
  public:
   using ScreenPaneController::ScreenPaneController;
   int GetKind() override { return 7; }
-  // The list screens come with their own classes; until then a handler
-  // screen of the code.
+  // The factory's list screen for the code.
   ScreenBase* CreateScreen(ScreenCode& code) override;
 };

@@ -75,6 +75,10 @@ PaneController* WorkspaceFactory::CreateScreenController(WorkspaceWindow* window
   return new ScreenPaneController(window);
 }
 
+ScreenBase* WorkspaceFactory::CreateListScreen(ScreenCode code, PaneController* controller) {
+  return new HandlerScreen(controller, code);
+}
+
 ScreenBase* WorkspaceFactory::CreateScreen(ScreenCode code, PaneController* controller) {
   WorkspaceWindow* window = controller ? controller->GetWorkspaceWindow() : nullptr;
   ScreenChoice choice = ChooseScreen(code, IsSpecialReturn(window), LibraryHasFlag(window, 2));

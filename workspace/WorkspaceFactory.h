@@ -42,6 +42,8 @@ class WorkspaceFactory : public WorkspaceFactoryBase {
   virtual PaneController* CreateFramedPageController(WorkspaceWindow*, ScreenCode) { return nullptr; }
   // 19: the screen of the code, by the screen table.
   virtual ScreenBase* CreateScreen(ScreenCode code, PaneController* controller);
+  // A list code's screen (kind 7): a handler screen of the code here.
+  virtual ScreenBase* CreateListScreen(ScreenCode code, PaneController* controller);
   virtual CWnd* CreateItemListPage(WorkspaceWindow*) { return nullptr; }
   // The ItemAction of a record (null for a kind without one); names: the
   // file's NameTable.

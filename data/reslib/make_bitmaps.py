@@ -138,6 +138,26 @@ def push_faces():
     return px
 
 
+def item_type_faces(n):
+    # Four faces of 180 x 32 (normal, pressed, focused, disabled), stacked;
+    # a square of the type's own colour sits at the left of each.
+    marks = (NAVY, TEAL, (148, 57, 16), (57, 148, 16), (148, 16, 148), (16, 148, 148), (110, 109, 97))
+    px = canvas(180, 128, FACE)
+    for k in range(4):
+        t = 32 * k
+        body = (CREAM, SHADE, CREAM, (232, 232, 232))[k]
+        rect(px, 0, t, 180, t + 32, body)
+        if k == 1:
+            frame(px, 0, t, 180, t + 32, DEEP, WHITE)
+        else:
+            frame(px, 0, t, 180, t + 32, WHITE, DEEP)
+        if k == 2:
+            frame(px, 3, t + 3, 177, t + 29, NAVY, NAVY)
+        mark = marks[n] if k != 3 else SHADE
+        rect(px, 8, t + 8, 24, t + 24, mark)
+    return px
+
+
 def glyphs(radio):
     # Four glyphs of 13 x 13 in a row: off, on, focused, disabled.
     px = canvas(52, 13, KEY)
@@ -297,6 +317,8 @@ def main():
     vga = vga16()
     write_bmp("palette_50.bmp", [[(y // 2) * 4 + x // 2 for x in range(8)] for y in range(8)], vga)
     write_bmp("push_81.bmp", push_faces())
+    for n in range(7):
+        write_bmp("types_%d.bmp" % (301 + n), item_type_faces(n))
     write_bmp("check_66.bmp", glyphs(False))
     write_bmp("radio_61.bmp", glyphs(True))
     write_bmp("caption_100.bmp", caption_buttons("-"))

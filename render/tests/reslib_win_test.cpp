@@ -66,7 +66,9 @@ std::vector<Rgb> Table(const uint8_t* dib, const DibLayout& l) {
 const std::map<uint16_t, std::pair<uint16_t, bool>> kTables = {
     {61, {1504, false}},  {66, {1502, false}},  {81, {1505, false}},   {100, {103, false}},
     {103, {103, false}},  {111, {111, false}},  {112, {1500, false}},  {114, {5650, true}},
-    {104, {1501, false}}, {1062, {1062, false}},
+    {104, {1501, false}}, {1062, {1062, false}}, {301, {1509, false}}, {302, {1509, false}},
+    {303, {1509, false}}, {304, {1509, false}},  {305, {1509, false}}, {306, {1509, false}},
+    {307, {1509, false}},
 };
 
 TEST(ResourceLibrary, LoadsAsADataFile) {
@@ -133,8 +135,9 @@ TEST(ResourceLibrary, EveryStyleTableParsesInsideItsBitmap) {
     EXPECT_GT(key.CountCells(t.CellAt(0)->id_), 0) << bitmap;
   }
   for (uint16_t id : Ids(Reslib(), MAKEINTRESOURCEA(10))) {
-    // The workspace's button widths (51) and screen records (by screen code).
-    if (id == 51 || (id >= 10100 && id <= 10799)) continue;
+    // The workspace's button widths (51), screen records (by screen code)
+    // and navigation rows (21000-21004).
+    if (id == 51 || (id >= 10100 && id <= 10799) || (id >= 21000 && id <= 21004)) continue;
     EXPECT_TRUE(used.count(id)) << "RCDATA " << id << " belongs to no bitmap";
   }
   // The faces' conventions: four occurrences of the face and glyph cells.

@@ -21,7 +21,7 @@ namespace {
 using namespace driver;
 
 const char kFrameClass[] = "TaxdeskFrame";
-enum : UINT { kFamilyFirst = 21030, kFormView = 21001, kMsgGoToScreen = 4024 };
+enum : UINT { kFamilyFirst = 21030, kFormView = 21001, kMsgGoToScreen = 4024, kItemList = 21045 };
 
 class ScreensDriver : public ::testing::Test {
  protected:
@@ -102,12 +102,43 @@ TEST_F(ScreensDriver, TheFamiliesShowTheirScreens) {
   struct Code {
     uint16_t code;
     const char* title;
-  } codes[] = {{10402, "What to review"}, {10704, "Print the return's lists"}, {10112, "Open last year's return"}};
+  } codes[] = {{10402, "What to review"},
+               {10704, "Print the return's lists"},
+               {10112, "Open last year's return"},
+               {10116, "Reference lists"}};
   for (const Code& c : codes) {
     GoTo(c.code);
     EXPECT_EQ(c.title, WaitForScreen(frame_, c.title)) << c.code;
   }
+  // The reference item types' buttons, with their bitmap faces' size.
+  HWND type = FindControl(frame_, 25750);
+  ASSERT_NE(nullptr, type);
+  RECT r;
+  GetWindowRect(type, &r);
+  EXPECT_EQ(180, r.right - r.left);
+  EXPECT_EQ(32, r.bottom - r.top);
+  EXPECT_NE(nullptr, FindControl(frame_, 25757));
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+}
+
+// The workspace's first tab lists the navigation rows and the return's
+// forms under them, with the overview shown; the program asks nothing when
+// it closes (the list alone leaves nothing to save).
+TEST_F(ScreensDriver, TheItemListShowsTheNavigationRowsAndTheForms) {
+  ASSERT_NO_FATAL_FAILURE(Open("Items.DAT"));
+  ControlSearch search = {kItemList, nullptr};
+  for (int i = 0; i < 100 && search.found == nullptr; ++i) {
+    EnumChildWindows(frame_, FindAnyControl, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) Sleep(100);
+  }
+  HWND list = search.found;
+  ASSERT_NE(nullptr, list) << "the item list is made";
+  // Eight navigation rows (the hand-on row kept: the 1120 library has flag
+  // 2) and at least the return's main form.
+  const LRESULT rows = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  EXPECT_GT(rows, 8) << rows;
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 20000)) << "the program closed without a question";
 }
 
 // Held for the camera: the screen of TD_SCREENSHOT_SCREEN (home by default).
@@ -119,7 +150,13 @@ TEST_F(Screenshot, TheFamilyScreen) {
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: taxdesk/tests/screens_screenshot.sh";
   const char* screen = getenv("TD_SCREENSHOT_SCREEN");
   ASSERT_NO_FATAL_FAILURE(Open("ScreensShot.DAT"));
-  if (screen && atoi(screen) == 10402) {
+  if (screen && atoi(screen) == 10539) {
+    // The overview in the whole screen, the item list below it.
+    ShowWindow(frame_, SW_MAXIMIZE);
+  } else if (screen && atoi(screen) == 10116) {
+    GoTo(10116);
+    ASSERT_EQ("Reference lists", WaitForScreen(frame_, "Reference lists"));
+  } else if (screen && atoi(screen) == 10402) {
     GoTo(10402);
     ASSERT_EQ("What to review", WaitForScreen(frame_, "What to review"));
   } else {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Screenshots of the sample 1120's home screen and entry choice under Xvfb:
+# Screenshots of the sample 1120's home screen, entry choice, item list and
+# reference item types under Xvfb:
 #   screens_screenshot.sh TEST_EXE OUT_DIR
 # Exits 77 (skipped) when Xvfb or ImageMagick is missing.
 set -u
@@ -10,7 +11,9 @@ mkdir -p "$outdir"
 outdir="$(cd "$outdir" && pwd)"
 . "$(cd "$(dirname "$0")/../.." && pwd)/tools/wine/screenshot.sh"
 
-td_shot_xvfb 800x600 "$0" "$exe" "$outdir" ${3:+"$3"}
+td_shot_xvfb 1024x900 "$0" "$exe" "$outdir" ${3:+"$3"}
 td_shot_prefix "$(dirname "$exe")/../wineprefix-display"
 td_shot_take "$exe" "$outdir/home.png" "the home screen" TD_SCREENSHOT_SCREEN=10104 || exit 1
 td_shot_take "$exe" "$outdir/entry-choice.png" "the entry choice" TD_SCREENSHOT_SCREEN=10402
+td_shot_take "$exe" "$outdir/item-list.png" "the item list" TD_SCREENSHOT_SCREEN=10539
+td_shot_take "$exe" "$outdir/item-types.png" "the reference item types" TD_SCREENSHOT_SCREEN=10116

@@ -191,7 +191,7 @@ int ParseTable(Cursor& in, const Line& line, std::vector<TableSource>& tables,
   const std::vector<Token>& t = line.tokens;
   const std::string& word = t[0].text;
   static const char* kWords[] = {"strings", "list", "keytable", "formpair", "formpairs",
-                                 "sections", "names", "namevalues", "namepair", "raw"};
+                                 "sections", "names", "namevalues", "namepair", "raw", "support"};
   bool known = false;
   for (const char* w : kWords) known = known || word == w;
   if (!known) return 0;
@@ -223,6 +223,14 @@ int ParseTable(Cursor& in, const Line& line, std::vector<TableSource>& tables,
     tables.push_back(table);
     return 1;
   }
+  // support T tests FLAGS form FORM field FIELD: the header words.
+  long supportTests = 0;
+  if (word == "support" &&
+      (t.size() != 8 || t[2].text != "tests" || !Number(t[3].text, 0, 65535, &supportTests) ||
+       t[4].text != "form" || !ValidName(t[5].text) || t[6].text != "field" || !ValidName(t[7].text)))
+    return in.Fail(line, "support TYPE tests FLAGS form FORM field FIELD") ? 1 : -1;
+  std::vector<std::string> supportTexts;
+  std::vector<std::vector<uint8_t>> supportLists[2];
   std::vector<std::string> strings;
   std::vector<std::vector<uint8_t>> rows;
   std::vector<std::vector<std::string>> sections;
@@ -335,6 +343,20 @@ int ParseTable(Cursor& in, const Line& line, std::vector<TableSource>& tables,
       if (r.size() > 16 + 255) return in.Fail(l, "keytable: a row holds at most 271 bytes") ? 1 : -1;
       r[0] = static_cast<uint8_t>(r.size() - 16);
       keyRows.push_back({static_cast<uint16_t>(key), static_cast<uint8_t>(sub), r});
+    } else if (word == "support") {
+      long n = 0;
+      if (u.size() == 3 && u[0].text == "text" && !u[0].quoted && Number(u[1].text, 0, 15, &n) && u[2].quoted) {
+        if (supportTexts.size() <= static_cast<size_t>(n)) supportTexts.resize(static_cast<size_t>(n) + 1);
+        supportTexts[static_cast<size_t>(n)] = u[2].text;
+      } else if (u.size() == 5 && u[0].text == "entry" && !u[0].quoted && Number(u[1].text, 1, 2, &n) &&
+                 ValidName(u[2].text) && ValidName(u[3].text) && u[4].quoted) {
+        std::vector<uint8_t>& r = supportLists[n - 1].emplace_back();
+        PutName(r, u[2].text);
+        PutName(r, u[3].text);
+        PutCounted(r, u[4].text);
+      } else {
+        return in.Fail(l, "support row: text N \"text\" or entry 1|2 FORM FIELD \"text\"") ? 1 : -1;
+      }
     } else if (word == "raw") {
       const std::string& op = u[0].text;
       for (size_t i = 1; i < u.size(); ++i) {
@@ -364,6 +386,17 @@ int ParseTable(Cursor& in, const Line& line, std::vector<TableSource>& tables,
   }
   if (word == "strings") {
     d = StringTable(strings);
+  } else if (word == "support") {
+    Put16(d, 1);
+    Put16(d, static_cast<uint32_t>(supportTests));
+    PutName(d, t[5].text);
+    PutName(d, t[7].text);
+    std::vector<uint8_t> texts = StringTable(supportTexts);
+    d.insert(d.end(), texts.begin(), texts.end());
+    for (const auto& list : supportLists) {
+      Put16(d, static_cast<uint32_t>(list.size()));
+      for (const auto& r : list) d.insert(d.end(), r.begin(), r.end());
+    }
   } else if (word == "formpairs" || word == "namevalues") {
     Put16(d, static_cast<uint32_t>(rows.size()));
     for (const auto& r : rows) d.insert(d.end(), r.begin(), r.end());

@@ -42,6 +42,10 @@ ScreenBase* FamilyScreenFactory::CreateScreen(ScreenCode code, PaneController* c
   return MakeFamilyScreen(choice, controller, entries);
 }
 
+ScreenBase* FamilyScreenFactory::CreateListScreen(ScreenCode code, PaneController* controller) {
+  return MakeListScreen(code, controller);
+}
+
 ScreenBase* MakeFamilyScreen(const ScreenChoice& choice, PaneController* controller, ItemChoiceList* entries) {
   using S = ScreenClass;
   ScreenCode code = choice.code;

@@ -15,6 +15,8 @@ class FamilyScreenFactory : public WorkspaceFactory {
   ~FamilyScreenFactory() override;
   ScreenCode ResolveScreenCode(ScreenCode code, WorkspaceWindow* window) override;
   ScreenBase* CreateScreen(ScreenCode code, PaneController* controller) override;
+  // The hand-off chain's screens (MakeListScreen).
+  ScreenBase* CreateListScreen(ScreenCode code, PaneController* controller) override;
   // The entry list 10402 ticks (not owned): the current return's report
   // entries; null without them.
   virtual ItemChoiceList* GetEntryList(PaneController* controller);

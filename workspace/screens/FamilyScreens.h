@@ -12,7 +12,9 @@
 #include "kit/DialogTemplate.h"
 #include "workspace/ScreenBase.h"
 
+class DocumentFile;
 class DocumentItemTable;
+class FormDocument;
 class FormInstance;
 class ItemChoiceList;
 class ItemRowConditions;
@@ -416,15 +418,34 @@ class FoundFileScreen : public ScreenBase {
 // The reference item types (10106 for the special return, else 10116).
 class ItemTypeListScreen : public PaneScreen {
  public:
+  enum : uint16_t { kItemButtonStyle = 1509 };
   ItemTypeListScreen(PaneController* controller, ScreenCode code);
   ~ItemTypeListScreen() override;
   int ShowsTabs() override { return 0; }
+  // The screen, then the document file's navigation list from its builder
+  // (made, or rebuilt when stale).
+  StatusCode Create() override;
+  // An item with neither style bit 2 nor 4 becomes a bitmap button: its
+  // width names the bitmap (faces from style table 1509, the size of cell
+  // 5611), its height the tip's text (0 none). 1 when made.
+  int AddButtonItem(const TemplateItem& item) override;
+  size_t GetButtonCount() const { return buttons_.size(); }
+  CWnd* GetButton(size_t i) const { return buttons_[i].get(); }
+  // The reference item types the buttons open (the command ids).
+  static bool IsItemTypeCommand(UINT id);
+  // The looked-up type the command opens, 0 without the reference-list
+  // module or when the return's library does not list it.
+  uint16_t LookedUpType(UINT id);
   // A builder of the navigation list for the table (the caller owns it);
   // null when it cannot be made.
   TableItemBuilder* CreateTableBuilder(DocumentItemTable* table);
 
+ protected:
+  int HandleCommand(UINT id) override;
+
  private:
   std::unique_ptr<ItemRowConditions> conditions_;
+  std::vector<std::unique_ptr<CWnd>> buttons_;
 };
 
 // 10109: the screen its template and record describe.
@@ -433,8 +454,168 @@ class CodeScreen10109 : public ScreenBase {
   using ScreenBase::ScreenBase;
 };
 
-// The list codes' plain screen.
+// The list codes' plain screen, and the base of the hand-off chain's screens
+// (10518-10542). The chain's state is the document file's settings: a mode
+// (1-3) and a library name.
 class ListCodeScreen : public HandlerScreen {
  public:
   using HandlerScreen::HandlerScreen;
+  PaneController* GetPaneController() const { return GetController(); }
+
+ protected:
+  DocumentFile* SettingsFile() const;
+  uint32_t SettingsMode() const;
+  std::string SettingsName() const;
+  void SetSettings(uint32_t mode, const char* name);
 };
+
+// 10518, 10519: how the return is handed on (21366 mode 1, 21368 mode 2,
+// 21367 mode 3).
+class ModeChoiceScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// 10523, or 10524 (the whole pane) when the document file holds answers.
+class TransferScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  RECT* GetRect(RECT* out) override;
+  // Mode 2 -> 10541, 3 -> 10540, 1 -> 10539.
+  ScreenCode GetNextScreenCode() override;
+};
+
+// 10539-10541: 10525 after 21374, else 10501.
+class TransferResultScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  ScreenCode GetNextScreenCode() override;
+};
+
+// 10525: the transfer's lines over the whole pane.
+class TransferListScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  RECT* GetRect(RECT* out) override;
+  // 10527 when the file holds a state for the resolved library, 10528 for
+  // the settings name.
+  ScreenCode GetNextScreenCode() override;
+};
+
+class EntryEditWindow;
+class LibrarySupport;
+struct SupportEntry;
+
+// 10527, 10528: each edit item of the template edits the field the library
+// support names, on the return's first copy of its form (made when the
+// return has none). An item whose field cannot be had is left out.
+class FieldEntryScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  ~FieldEntryScreen() override;
+  int AddEditItem(const TemplateItem& item) override;
+  size_t GetEditCount() const { return edits_.size(); }
+  EntryEditWindow* GetEdit(size_t i) const { return edits_[i].get(); }
+
+ private:
+  std::vector<std::unique_ptr<EntryEditWindow>> edits_;
+};
+
+// 10529, 10530: prints the library's print list (4159) after checking the
+// library support's field; 21378 leaves.
+class FormPrintScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  // The print list: each listed form the return holds (its first copy) as many
+  // times as its row's count.
+  std::vector<FormInstance*> ListedForms();
+  void Print();
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// 10531, 10532: a summary of the return over the whole pane, headings
+// and entries from the library support: heading 0; heading 1 and the first
+// field list's entries that hold a value, when one does; heading 2 and the
+// second list's likewise; heading 3 and the return's review errors, when it
+// has any. A text that would end below the pane stops the summary with 25803
+// (what came before stays).
+class SummaryListScreen : public ListCodeScreen {
+ public:
+  enum : StatusCode { kStatusSummaryFull = 25803 };
+  using ListCodeScreen::ListCodeScreen;
+  ~SummaryListScreen() override;
+  StatusCode Create() override;
+  RECT* GetRect(RECT* out) override;
+  // The name lookup's status other than 0: the handler screen's answer;
+  // found: 10533 (10531) or 10534 (10532); not found: 10537 or 10536.
+  ScreenCode GetNextScreenCode() override;
+  struct Line {
+    std::unique_ptr<CWnd> window;
+    bool heading;
+  };
+  const std::vector<Line>& GetLines() const { return lines_; }
+
+ private:
+  StatusCode AddHeading(const LibrarySupport& support, int n);
+  // The list's entries whose field holds a value (a field the form lacks
+  // holds none): only counted (found) on
+  // the test pass, else shown.
+  StatusCode AddEntries(FormDocument* form, const std::vector<SupportEntry>& list, bool test, int* found);
+  StatusCode AddLine(const std::string& text, bool heading);
+
+  HDC dc_ = nullptr;
+  RECT layout_ = {0, 0, 0, 0};
+  int indent_ = 0;
+  int headings_ = 1;
+  std::vector<Line> lines_;
+};
+
+// 10533, 10534: 21381 the settings name in its format, 21382 the library's
+// hand-off note, 21383 the return's name.
+class DynamicTextScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  int AddText(HFONT font, int ramp, const TemplateItem& item) override;
+};
+
+// 10536 -> 10535; 10537 -> 10528 when the file holds a state for the
+// settings name, else 10535.
+class LibraryCheckScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  ScreenCode GetNextScreenCode() override;
+};
+
+// 10538: which return is handed on. None qualifying: mode 1 and 10542; more
+// than one: the choice dialog (Cancel: mode 1 and 10542); then 10518 when
+// the chosen library passes its second test, else 10519.
+class ReturnChoiceScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  ScreenCode GetNextScreenCode() override;
+  // The returns of the file whose library passes the support's first test.
+  std::vector<FormDocument*> QualifyingReturns() const;
+};
+
+// 10542: prints the forms of the second filter in modes 1 and 3, then
+// leaves with 21350.
+class PrintChoiceScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+
+ protected:
+  int HandleCommand(UINT id) override;
+};
+
+// The list kind's screen for a code.
+ScreenBase* MakeListScreen(ScreenCode code, PaneController* controller);
+// The list controller's check of the document: the document file holds the
+// answers of a transfer (none until returns can be handed on).
+int ListFileHoldsAnswers(PaneController* controller);
+// The list controller's name lookup: the settings name, 1 when there is one.
+int LookupListName(PaneController* controller, std::string* name, StatusCode* status);

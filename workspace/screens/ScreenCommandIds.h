@@ -46,6 +46,19 @@ enum : UINT {
   kCmdRunModule = 21409,
   kCmdPostCommand10000 = 21410,
   kIdPreview = 21411,
+  kCmdPrintForms = 21412,   // 10529/10530: the library's print list
+  kCmdPrintChoice = 21413,  // 10542: the second filter's forms
+  kIdPrinted = 21349,       // the hand-off chain's pressed controls
+  kIdPrintChoiceDone = 21350,
+  kIdModeOne = 21366,
+  kIdModeThree = 21367,
+  kIdModeTwo = 21368,
+  kIdTransferred = 21372,
+  kIdShowList = 21374,
+  kIdPrintLeave = 21378,
+  kIdNameText = 21381,
+  kIdNoteText = 21382,
+  kIdReturnText = 21383,
 };
 
 // The string ids the screens show or read.
@@ -58,4 +71,9 @@ enum : UINT {
   kIdsNothingToPrint = 21510,
   kIdsReviewErrors = 435,
   kIdsReleaseCarried = 20684,
+  kIdsChoiceTitle = 432,  // the hand-off's choice of return
+  kIdsChoicePrompt = 433,
+  kIdsChoiceCancel = 434,
+  kIdsFieldMissing = 454,  // the hand-off field is missing: print anyway?
+  kIdsFieldMissingAsk = 455,
 };

@@ -20,6 +20,11 @@
 #include "workspace/screens/FamilyScreens.h"
 #include "workspace/screens/ScreenCommandIds.h"
 #include "workspace/screens/ScreenPorts.h"
+#include "commands/ReferenceListModule.h"
+#include "kit/ButtonElement.h"
+#include "render/BitmapCache.h"
+#include "ui/TipWindow.h"
+#include "workspace/screens/NavigationTable.h"
 #include "workspace/screens/TableItemBuilder.h"
 
 int BranchScreen::PassesBranchTest(WorkspaceWindow* window) { return CarriedValueCount(window) > 0 ? 1 : 0; }
@@ -393,40 +398,64 @@ ItemTypeListScreen::ItemTypeListScreen(PaneController* controller, ScreenCode co
   controller->GetWorkspaceWindow()->ShowBottomControl(0);
 }
 
-namespace {
-
-// The rows' questions answered from the workspace's return.
-class WindowRowConditions : public ItemRowConditions {
- public:
-  explicit WindowRowConditions(PaneController* controller) : controller_(controller) {}
-  int LibraryHasFlag(uint32_t flag) override { return ActiveLibraryHasFlag(controller_, flag); }
-
- private:
-  PaneController* controller_;
-};
-
-}  // namespace
-
 TableItemBuilder* ItemTypeListScreen::CreateTableBuilder(DocumentItemTable* table) {
-  NavigationContext* context = GetController()->GetWorkspaceWindow()->GetNavigationContext();
-  DocumentFile* file = context ? context->GetFile() : nullptr;
-  if (file == nullptr) return nullptr;
-  StatusCode status = 0;
-  NameIndexComponent* names = NameIndexComponent::GetOrCreate(status, file);
-  if (names == nullptr || status) return nullptr;
-  if (!conditions_) conditions_.reset(new (std::nothrow) WindowRowConditions(GetController()));
-  ResourceCatalog* root = file->GetResourceRoot();
-  auto* builder = new (std::nothrow)
-      TableItemBuilder(&status, table, &names->Table(), GetController()->GetFormDocument(),
-                       GetController()->GetResourceDll(), root ? root->Stamp() : 0, conditions_.get());
-  if (builder && status) {
-    delete builder;
-    return nullptr;
-  }
-  return builder;
+  WorkspaceWindow* window = GetController()->GetWorkspaceWindow();
+  if (!conditions_) conditions_.reset(CreateWindowRowConditions(window));
+  return CreateNavigationBuilder(window, table, conditions_.get());
+}
+
+StatusCode ItemTypeListScreen::Create() {
+  StatusCode status = PaneScreen::Create();
+  if (status) return status;
+  // The document file's navigation list comes from this screen's builder.
+  StatusCode installed = 0;
+  InstallNavigationTable(GetController()->GetWorkspaceWindow(), &installed);
+  return 0;
 }
 
 ItemTypeListScreen::~ItemTypeListScreen() {
+  for (auto& button : buttons_)
+    if (button->m_hWnd) button->DestroyWindow();
   WorkspaceWindow* window = GetController()->GetWorkspaceWindow();
   if (window && window->m_hWnd && ::IsWindow(window->m_hWnd)) window->ShowBottomControl(1);
+}
+
+int ItemTypeListScreen::AddButtonItem(const TemplateItem& item) {
+  if (item.style & 6) return 0;
+  WorkspaceWindow* window = GetController()->GetWorkspaceWindow();
+  HMODULE resources = window->GetResourceDll();
+  RECT r = item.Rect();
+  ToPaneRect(&r);
+  const BitmapKey key(item.cx, resources, kItemButtonStyle, resources);
+  RECT cell;
+  if (!key.GetCellRect(kCellFace, &cell, 1)) return 0;
+  r.right = r.left + (cell.right - cell.left);
+  r.bottom = r.top + (cell.bottom - cell.top);
+  std::unique_ptr<ButtonElement> button(new (std::nothrow) ButtonElement(key, kCellFace, cell, 1));
+  if (!button) return 0;
+  if (!button->Create(item.text.Text(), item.style | 0x1000000B, r, window, item.id)) return 0;
+  if (item.cy != 0) TipWindow::AddTip(button->GetSafeHwnd(), int32_t(item.cy), resources, -1, 1, nullptr, 500);
+  buttons_.push_back(std::move(button));
+  return 1;
+}
+
+bool ItemTypeListScreen::IsItemTypeCommand(UINT id) {
+  return id >= 25750 && id <= 25757 && id != 25756;
+}
+
+uint16_t ItemTypeListScreen::LookedUpType(UINT id) {
+  auto* module = dynamic_cast<ReferenceListModule*>(FindDocumentModule(GetController(), screen_modules::kReferenceList));
+  if (module == nullptr || !IsItemTypeCommand(id)) return 0;
+  return module->GetTypeTable().Lookup(uint16_t(id));
+}
+
+int ItemTypeListScreen::HandleCommand(UINT id) {
+  if (!IsItemTypeCommand(id)) return PaneScreen::HandleCommand(id);
+  auto* module = dynamic_cast<ReferenceListModule*>(FindDocumentModule(GetController(), screen_modules::kReferenceList));
+  const uint16_t type = LookedUpType(id);
+  // The type's file is looked for (the module asks where it is); the list of
+  // its items opens in the element-list dialog, which the program does not
+  // have yet.
+  if (module && type) module->FindItemFile(type, GetController()->GetWorkspaceWindow(), 1);
+  return 1;
 }

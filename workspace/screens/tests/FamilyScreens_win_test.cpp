@@ -28,6 +28,12 @@
 #include "document/ValueStore.h"
 #include "workspace/screens/FamilyScreenFactory.h"
 #include "workspace/screens/FamilyScreens.h"
+#include "workspace/screens/LibrarySupport.h"
+#include "workspace/screens/NavigationTable.h"
+#include "pages/EntryWindows.h"
+#include "kit/ButtonElement.h"
+#include "document/SettingsComponent.h"
+#include <typeinfo>
 #include "workspace/screens/LaunchProgram.h"
 #include "workspace/screens/ScreenPorts.h"
 #include "workspace/screens/TableItemBuilder.h"
@@ -526,6 +532,106 @@ TEST_F(FamilyScreens, TheItemTypeScreenMakesTheNavigationListsBuilder) {
   EXPECT_GT(table.GetCount(), 0);
 }
 
+TEST_F(FamilyScreens, TheItemTypeButtonsTakeTheirFacesSizeAndDoNothingWithoutTheModule) {
+  Open();
+  auto* screen = dynamic_cast<ItemTypeListScreen*>(Show(10116));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->GetButtonCount(), 1u) << "a check box and a missing bitmap make no button";
+  auto* button = dynamic_cast<ButtonElement*>(screen->GetButton(0));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetDlgCtrlID(), 25750);
+  CRect r;
+  button->GetWindowRect(&r);
+  EXPECT_EQ(r.Width(), 180) << "the face cell's size";
+  EXPECT_EQ(r.Height(), 32);
+  EXPECT_TRUE(button->IsWindowVisible());
+  char caption[64] = "";
+  ::GetWindowTextA(button->m_hWnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Form instructions");
+  // Without the reference-list module a command does nothing and the
+  // screen stays.
+  Click(25750);
+  EXPECT_FALSE(screen->IsLeaving());
+  EXPECT_EQ(screen->LookedUpType(25750), 0);
+  for (UINT id : {25750u, 25751u, 25752u, 25753u, 25754u, 25755u, 25757u})
+    EXPECT_TRUE(ItemTypeListScreen::IsItemTypeCommand(id)) << id;
+  for (UINT id : {25749u, 25756u, 25758u}) EXPECT_FALSE(ItemTypeListScreen::IsItemTypeCommand(id)) << id;
+}
+
+// The carry-over module under its fixed name: answers what it is told.
+class FakeCarry : public NamedCommandTarget, public StepModulePort {
+ public:
+  FakeCarry() : NamedCommandTarget(screen_modules::kCarryOver) {}
+  int Run(int, int, const char* path) override {
+    paths.push_back(path ? path : "(asks)");
+    return result;
+  }
+  int result = 1;
+  std::vector<std::string> paths;
+};
+
+TEST_F(FamilyScreens, ChoosingTheFileLeadsToTheReviewOnlyAfterACarry) {
+  auto* carry = new FakeCarry;
+  document.Handlers().Add(carry);
+  Open();
+  struct Case {
+    int carried;
+    bool leaves;
+    ScreenCode next;
+  } cases[] = {{0, false, 10100}, {1, true, 10114}};
+  for (const Case& c : cases) {
+    carry->result = c.carried;
+    ScreenBase* screen = Show(10113);
+    ASSERT_NE(dynamic_cast<ModuleStepScreen*>(screen), nullptr);
+    Click(21409);
+    EXPECT_EQ(screen->IsLeaving() != 0, c.leaves) << c.carried;
+    EXPECT_EQ(screen->GetNextScreenCode(), c.next) << c.carried;
+  }
+  // The module asks for the file itself each time.
+  EXPECT_EQ(carry->paths, (std::vector<std::string>{"(asks)", "(asks)"}));
+}
+
+// The form rows (kind 5) of the file's item table, by their names' texts.
+std::vector<std::string> FormRows(DocFixture& fx) {
+  std::vector<std::string> rows;
+  auto* component = static_cast<ItemTableComponent*>(fx.file->FindComponent(ItemTableComponent::kKey));
+  auto* names = static_cast<NameIndexComponent*>(fx.file->FindComponent(NameIndexComponent::kKey));
+  if (component == nullptr || names == nullptr) return rows;
+  DocumentItemTable& table = component->Table();
+  for (uint16_t i = 0; i < table.GetCount(); ++i) {
+    StatusCode st = 0;
+    const uint8_t* r = table.GetRecord(st, i);
+    if (r == nullptr || r[0] != 5) continue;
+    const char* text = names->Table().NameAt(uint16_t(r[4] | r[5] << 8));
+    rows.push_back(text ? text : "");
+  }
+  return rows;
+}
+
+TEST_F(FamilyScreens, TheItemTypeScreenInstallsTheFilesNavigationList) {
+  UseLibrary(0);
+  Open();
+  // Made alone, the list leaves nothing to save.
+  fx.file->MarkComponentsModified(false);
+  StatusCode installed = 0;
+  ASSERT_NE(InstallNavigationTable(window, &installed), nullptr);
+  EXPECT_EQ(installed, 0);
+  EXPECT_FALSE(fx.file->ComponentsModified());
+  ASSERT_NE(Show(10116), nullptr);
+  auto* component = static_cast<ItemTableComponent*>(fx.file->FindComponent(ItemTableComponent::kKey));
+  ASSERT_NE(component, nullptr);
+  EXPECT_GT(component->Table().GetCount(), 0);
+  EXPECT_TRUE(FormRows(fx).empty()) << "the return holds no form yet";
+  // A form added to the return: the outline is stale, and the next showing
+  // rebuilds it in the same component.
+  StatusCode st = 0;
+  ASSERT_NE(host.active->CreateInstance(&st, NameKey("MAIN"), 0), nullptr);
+  ASSERT_NE(Show(10104), nullptr);
+  ASSERT_NE(Show(10116), nullptr);
+  EXPECT_EQ(fx.file->FindComponent(ItemTableComponent::kKey), component);
+  EXPECT_EQ(FormRows(fx).size(), 1u);
+}
+
 // Every code the screen table gives a class of its own has a template and a
 // record in the resource library; the entry choice keeps the ids of its
 // boxes free.
@@ -712,3 +818,337 @@ TEST_F(Launch, OnlyOtherUnownedFramesOfTheClassAreClosed) {
 }
 
 }  // namespace
+
+// --- The hand-off chain ------------------------------------------------------
+
+namespace {
+
+void Word(std::vector<uint8_t>& d, unsigned v) {
+  d.push_back(uint8_t(v));
+  d.push_back(uint8_t(v >> 8));
+}
+void Name(std::vector<uint8_t>& d, const char* n) {
+  std::string s(n);
+  s.resize(8, ' ');
+  d.insert(d.end(), s.begin(), s.end());
+}
+// As formlib writes them: a byte, or 255 and a word for 255 and more.
+void Counted(std::vector<uint8_t>& d, const std::string& t) {
+  if (t.size() < 255) {
+    d.push_back(uint8_t(t.size()));
+  } else {
+    d.push_back(255);
+    Word(d, unsigned(t.size()));
+  }
+  d.insert(d.end(), t.begin(), t.end());
+}
+
+// A library support as formlib writes it: texts 0 and 5, one entry in each
+// list.
+std::vector<uint8_t> Support(unsigned tests, const char* form = "MAIN", const char* field = "SIGN",
+                             std::vector<std::string> texts = {"Check these", "", "", "", "", "The note"}) {
+  std::vector<uint8_t> d;
+  Word(d, 1);
+  Word(d, tests);
+  Name(d, form);
+  Name(d, field);
+  Word(d, unsigned(texts.size()));
+  for (const std::string& t : texts) Counted(d, t);
+  Word(d, 1);
+  Name(d, "MAIN");
+  Name(d, "COUNT");
+  Counted(d, "The count");
+  Word(d, 1);
+  Name(d, "MAIN");
+  Name(d, "TOTAL");
+  Counted(d, "The total");
+  return d;
+}
+
+// A return of its own library holding the support (and the print list).
+FormDocument* SupportedReturn(DocFixture& fx, const char* library, const std::vector<uint8_t>& support,
+                              const std::vector<uint8_t>& printList = {}) {
+  MemoryLibrary* lib = fx.catalog->Add(new MemoryLibrary(library, "MAIN", 0));
+  MemoryForm* main = lib->Add(new MemoryForm("MAIN"));
+  main->AddField("NAME", 7);
+  main->AddField("SIGN", 7);
+  main->AddField("TOTAL", 10);
+  main->AddField("COUNT", 10);
+  lib->Add(new MemoryForm("SCHED"));
+  lib->Add(new MemoryForm("OTHER"));
+  if (!support.empty()) lib->SetTypedResource(LibrarySupport::kResourceType, support);
+  if (!printList.empty()) lib->SetTypedResource(4159, printList);
+  return fx.NewReturn(library);
+}
+
+}  // namespace
+
+TEST(LibrarySupportRecord, ReadsWhatTheCompilerWritesAndRefusesCutBytes) {
+  const std::vector<uint8_t> bytes = Support(3);
+  LibrarySupport support;
+  ASSERT_EQ(support.Parse(bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(support.PassesTest(1), 1);
+  EXPECT_EQ(support.PassesTest(2), 1);
+  EXPECT_EQ(support.PassesTest(3), 0);
+  EXPECT_EQ(support.FormName(), "MAIN") << "padding dropped";
+  EXPECT_EQ(support.FieldName(), "SIGN");
+  EXPECT_EQ(support.GetText(0), "Check these");
+  EXPECT_EQ(support.GetText(5), "The note");
+  EXPECT_EQ(support.GetText(9), "") << "past the texts";
+  ASSERT_EQ(support.GetList(1).size(), 1u);
+  EXPECT_EQ(support.GetList(1)[0].field, "COUNT");
+  EXPECT_EQ(support.GetList(2)[0].text, "The total");
+  // Every cut of the bytes is refused and leaves nothing read.
+  for (size_t cut = 1; cut < bytes.size(); ++cut) {
+    EXPECT_EQ(support.Parse(bytes.data(), cut), 10250) << cut;
+    EXPECT_EQ(support.PassesTest(1), 0) << cut;
+    EXPECT_TRUE(support.GetList(1).empty()) << cut;
+  }
+  std::vector<uint8_t> other = bytes;
+  other[0] = 2;
+  EXPECT_EQ(support.Parse(other.data(), other.size()), 10250) << "another version";
+  EXPECT_EQ(support.Parse(nullptr, 0), 202);
+  EXPECT_EQ(support.Load(nullptr), 202);
+}
+
+TEST_F(FamilyScreens, TheChainLeadsByTheModeAndThePressedControl) {
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  PaneController* controller = window->GetPaneController();
+  StatusCode st = 0;
+  SettingsComponent10005* settings = SettingsComponent10005::GetOrCreate(st, fx.file);
+  ASSERT_NE(settings, nullptr);
+  struct Case {
+    ScreenCode code;
+    uint32_t mode;
+    UINT finished;  // 0: not finished
+    ScreenCode next;
+  } cases[] = {
+      {10523, 1, 0, 10539},     {10523, 2, 0, 10541},     {10523, 3, 0, 10540},
+      {10540, 1, 21374, 10525}, {10541, 1, 21050, 10501}, {10540, 1, 0, 10501},
+      {10536, 0, 0, 10535},     {10537, 0, 0, 10535},
+      // No transfer state for either name: the handler screen's answer (no
+      // record is read before Create).
+      {10525, 1, 21050, 10100},
+  };
+  for (const Case& c : cases) {
+    settings->SetMode(c.mode);
+    std::unique_ptr<ScreenBase> screen(MakeListScreen(c.code, controller));
+    ASSERT_NE(screen, nullptr) << c.code;
+    if (c.finished) screen->Finish(c.finished);
+    EXPECT_EQ(screen->GetNextScreenCode(), c.next) << c.code << " in mode " << c.mode;
+  }
+  // The codes no class claims make the plain screen; the transfer screen keeps
+  // its code while the file holds no answers.
+  for (ScreenCode code : {ScreenCode{10524}, ScreenCode{10526}, ScreenCode{10535}}) {
+    std::unique_ptr<ScreenBase> screen(MakeListScreen(code, controller));
+    EXPECT_EQ(typeid(*screen), typeid(ListCodeScreen)) << code;
+  }
+  std::unique_ptr<ScreenBase> transfer(MakeListScreen(10523, controller));
+  EXPECT_EQ(transfer->GetCode(), 10523);
+}
+
+TEST_F(FamilyScreens, TheModeButtonsSetTheModeThroughTheListController) {
+  Open();
+  struct Case {
+    UINT button;
+    uint32_t mode;
+  } cases[] = {{21366, 1}, {21368, 2}, {21367, 3}};
+  for (const Case& c : cases) {
+    ScreenBase* screen = Show(10518);
+    ASSERT_NE(dynamic_cast<ModeChoiceScreen*>(screen), nullptr) << "the factory makes the list kind's screens";
+    EXPECT_EQ(window->GetPaneController()->GetKind(), 7);
+    Click(c.button);
+    EXPECT_EQ(SettingsComponent10005::GetMode(fx.file), c.mode) << c.button;
+    EXPECT_TRUE(screen->IsLeaving());
+    EXPECT_EQ(screen->GetPressedControl(), int(c.button));
+    EXPECT_EQ(screen->GetNextScreenCode(), 10523) << "the record's next code";
+  }
+}
+
+TEST_F(FamilyScreens, TheReturnChoiceTakesTheQualifyingReturn) {
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  PaneController* controller = window->GetPaneController();
+  // No return of the file has a support that lets it be chosen.
+  SupportedReturn(fx, "PLAIN", Support(0));
+  SupportedReturn(fx, "NONE", {});
+  {
+    std::unique_ptr<ScreenBase> screen(MakeListScreen(10538, controller));
+    EXPECT_EQ(screen->GetNextScreenCode(), 10542);
+    EXPECT_EQ(SettingsComponent10005::GetMode(fx.file), 1u);
+  }
+  // One qualifying return: its name is kept, mode 0, and its second test
+  // decides the next screen.
+  SupportedReturn(fx, "ONCE", Support(1));
+  {
+    std::unique_ptr<ScreenBase> screen(MakeListScreen(10538, controller));
+    EXPECT_EQ(screen->GetNextScreenCode(), 10519);
+    TextString name;
+    SettingsComponent10005::GetName(name, fx.file);
+    EXPECT_STREQ(name.Text(), "ONCE");
+    EXPECT_EQ(SettingsComponent10005::GetMode(fx.file), 0u);
+  }
+}
+
+TEST_F(FamilyScreens, TheReturnChoiceGoesOnByTheChosenLibrarysSecondTest) {
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  FormDocument* both = SupportedReturn(fx, "BOTH", Support(3));
+  host.active = both;
+  std::unique_ptr<ScreenBase> screen(MakeListScreen(10538, window->GetPaneController()));
+  EXPECT_EQ(screen->GetNextScreenCode(), 10518);
+}
+
+TEST_F(FamilyScreens, ThePrintListTakesEachHeldFormItsCountOfTimes) {
+  std::vector<uint8_t> rows;
+  Word(rows, 4);
+  for (auto row : {std::pair<const char*, unsigned>{"MAIN", 1}, {"SCHED", 2}, {"OTHER", 1}, {"ABSENT", 3}}) {
+    Name(rows, row.first);
+    Word(rows, row.second);
+  }
+  rows.resize(rows.size() - 1);  // the last row is cut short: left out
+  host.active = SupportedReturn(fx, "PRINTS", Support(1), rows);
+  StatusCode st = 0;
+  FormInstance* main = host.active->CreateInstance(&st, NameKey("MAIN"), 0);
+  FormInstance* sched = host.active->CreateInstance(&st, NameKey("SCHED"), 0);
+  ASSERT_TRUE(main && sched);
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  std::unique_ptr<ScreenBase> screen(MakeListScreen(10529, window->GetPaneController()));
+  auto* print = dynamic_cast<FormPrintScreen*>(screen.get());
+  ASSERT_NE(print, nullptr);
+  EXPECT_EQ(print->ListedForms(), (std::vector<FormInstance*>{main, sched, sched}))
+      << "OTHER is not held, ABSENT's row is cut";
+}
+
+TEST_F(FamilyScreens, FieldEntryEditsTheSupportsFieldOnTheFormsFirstCopy) {
+  host.active = SupportedReturn(fx, "SIGNED", Support(1, "SCHED", "SIGN"));
+  MemoryLibrary* lib = static_cast<MemoryLibrary*>(fx.catalog->FindLibrary("SIGNED"));
+  static_cast<MemoryForm*>(lib->FindForm(NameKey("SCHED")))->AddField("SIGN", 7);
+  fx.file->SetActiveDocument(host.active);
+  Open();
+  auto* screen = dynamic_cast<FieldEntryScreen*>(Show(10527));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->GetEditCount(), 1u);
+  FormInstance* sched = host.active->FindFirstOfForm(NameKey("SCHED"));
+  ASSERT_NE(sched, nullptr) << "the form is made when the return has none";
+  EntryEditWindow* edit = screen->GetEdit(0);
+  EXPECT_EQ(edit->GetInstance(), sched);
+  EXPECT_EQ(edit->GetDlgCtrlID(), 21379);
+  EXPECT_TRUE(edit->IsWindowVisible());
+
+  // A support naming a field the form lacks leaves the item out.
+  host.active = SupportedReturn(fx, "NOFIELD", Support(1, "MAIN", "ABSENT"));
+  fx.file->SetActiveDocument(host.active);
+  screen = dynamic_cast<FieldEntryScreen*>(Show(10527));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->GetEditCount(), 0u);
+}
+
+// The summary's lines in order, headings marked "# ".
+std::vector<std::string> SummaryLines(const SummaryListScreen& screen) {
+  std::vector<std::string> lines;
+  for (const auto& line : screen.GetLines()) {
+    char text[256] = "";
+    ::GetWindowTextA(line.window->m_hWnd, text, sizeof text);
+    lines.push_back((line.heading ? "# " : "") + std::string(text));
+  }
+  return lines;
+}
+
+TEST_F(FamilyScreens, TheSummaryShowsOnlyTheListsWithAFieldThatHoldsAValue) {
+  host.active = SupportedReturn(fx, "SUMMED", Support(1, "MAIN", "SIGN", {"Check these", "Who", "How much"}));
+  fx.file->SetActiveDocument(host.active);
+  StatusCode st = 0;
+  FormInstance* main = host.active->CreateInstance(&st, NameKey("MAIN"), 0);
+  ASSERT_NE(main, nullptr);
+  Open();
+  // COUNT holds nothing yet: neither list has a value to show.
+  auto* screen = dynamic_cast<SummaryListScreen*>(Show(10531));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(SummaryLines(*screen), (std::vector<std::string>{"# Check these"}));
+  // A value in the first list's field: its heading and entry; the second
+  // list's field (TOTAL) still holds none.
+  const uint16_t total = main->GetDefinition()->FindField(NameKey("TOTAL"));
+  ASSERT_EQ(main->StoreValue(main->GetDefinition()->FindField(NameKey("COUNT")), 0, 1, false, StoreOrigin::User), 0);
+  screen = dynamic_cast<SummaryListScreen*>(Show(10531));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(SummaryLines(*screen), (std::vector<std::string>{"# Check these", "# Who", "The count"}));
+  ASSERT_EQ(main->StoreValue(total, 0, 500, false, StoreOrigin::User), 0);
+  screen = dynamic_cast<SummaryListScreen*>(Show(10531));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(SummaryLines(*screen),
+            (std::vector<std::string>{"# Check these", "# Who", "The count", "# How much", "The total"}));
+  // Headings and entries go down the pane, each below the one before.
+  for (size_t i = 1; i < screen->GetLines().size(); ++i) {
+    CRect a, b;
+    screen->GetLines()[i - 1].window->GetWindowRect(&a);
+    screen->GetLines()[i].window->GetWindowRect(&b);
+    EXPECT_LE(a.bottom, b.top + 3) << i;
+  }
+}
+
+TEST_F(FamilyScreens, ASummaryThatWouldRunOffThePaneStopsWhereItIs) {
+  std::string words;
+  for (int i = 0; i < 600; ++i) words += "word ";
+  host.active = SupportedReturn(fx, "LONG", Support(1, "MAIN", "SIGN", {"Check these", words}));
+  fx.file->SetActiveDocument(host.active);
+  StatusCode st = 0;
+  FormInstance* main = host.active->CreateInstance(&st, NameKey("MAIN"), 0);
+  ASSERT_EQ(main->StoreValue(main->GetDefinition()->FindField(NameKey("COUNT")), 0, 1, false, StoreOrigin::User), 0);
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  std::unique_ptr<ScreenBase> screen(MakeListScreen(10531, window->GetPaneController()));
+  auto* summary = dynamic_cast<SummaryListScreen*>(screen.get());
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->Create(), 25803);
+  EXPECT_EQ(SummaryLines(*summary), (std::vector<std::string>{"# Check these"})) << "what came before stays";
+}
+
+TEST_F(FamilyScreens, TheSummaryGoesOnByTheNameLookup) {
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  PaneController* controller = window->GetPaneController();
+  struct Case {
+    const char* name;  // null: no settings
+    ScreenCode code, next;
+  } cases[] = {{nullptr, 10531, 10537}, {nullptr, 10532, 10536}, {"F1120", 10531, 10533}, {"F1120", 10532, 10534}};
+  for (const Case& c : cases) {
+    if (c.name) {
+      StatusCode st = 0;
+      SettingsComponent10005::GetOrCreate(st, fx.file)->SetName(c.name);
+    }
+    std::unique_ptr<ScreenBase> screen(MakeListScreen(c.code, controller));
+    EXPECT_EQ(screen->GetNextScreenCode(), c.next) << c.code << (c.name ? " named" : "");
+  }
+}
+
+TEST_F(FamilyScreens, TheDynamicTextsNeedTheActiveReturn) {
+  host.active = SupportedReturn(fx, "NOTED", Support(1));
+  StatusCode st = 0;
+  SettingsComponent10005* settings = SettingsComponent10005::GetOrCreate(st, fx.file);
+  ASSERT_NE(settings, nullptr);
+  settings->SetName("NOTED");
+  Open();
+  struct Case {
+    FormDocument* active;
+    std::vector<std::string> texts;  // besides the title
+  } cases[] = {
+      {nullptr, {}},
+      {host.active, {"The NOTED return is ready.", "The note"}},
+  };
+  for (const Case& c : cases) {
+    fx.file->SetActiveDocument(c.active);
+    ScreenBase* screen = Show(10533);
+    ASSERT_NE(dynamic_cast<DynamicTextScreen*>(screen), nullptr);
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < screen->GetTextCount(); ++i) {
+      char text[256] = "";
+      ::GetWindowTextA(screen->GetText(i)->m_hWnd, text, sizeof text);
+      if (std::string(text) != "Ready") shown.push_back(text);
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, c.texts) << (c.active ? "with" : "without") << " an active return";
+  }
+}
