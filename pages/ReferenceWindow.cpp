@@ -96,7 +96,10 @@ uint16_t ReferenceWindow::NormalizeType(uint16_t type) {
 
 BOOL ReferenceWindow::CreateCard(CWnd* parent, POINT at) {
   if (parent == nullptr || parent->m_hWnd == nullptr) return FALSE;
-  return Create(nullptr, "", kStyle, CRect(at.x, at.y, at.x, at.y), parent, kId);
+  if (!Create(nullptr, "", kStyle, CRect(at.x, at.y, at.x, at.y), parent, kId)) return FALSE;
+  // The window's text is the item's title.
+  ::SetWindowTextA(m_hWnd, titleText_.Text() != nullptr ? titleText_.Text() : "");
+  return TRUE;
 }
 
 int ReferenceWindow::OnCreate(LPCREATESTRUCT) {

@@ -20,17 +20,18 @@ BLUE = (0, 0, 255)
 NAVY = (49, 90, 181)
 
 
-def bmp24(width, height, pixel):
-    row = (width * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(height - 1, -1, -1):
-        line = bytearray()
-        for x in range(width):
-            r, g, b = pixel(x, y)
-            line += bytes((b, g, r))
-        data += line + bytes(row - len(line))
-    head = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    return b"BM" + struct.pack("<IHHI", 14 + len(head) + len(data), 0, 0, 14 + len(head)) + head + bytes(data)
+def bmp8(width, height, pixel):
+    """A bottom-up 8-bit BMP over the picture's own colours (the program
+    draws palette pictures); pixel(x, y) gives (r, g, b), y from the top."""
+    rows = [[pixel(x, y) for x in range(width)] for y in range(height)]
+    table = sorted({c for row in rows for c in row})
+    index = {c: i for i, c in enumerate(table)}
+    stride = (width + 3) & ~3
+    data = b"".join(bytes(index[c] for c in row) + bytes(stride - width) for row in reversed(rows))
+    head = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(data), 2835, 2835, len(table), 0)
+    colours = b"".join(struct.pack("BBBB", b, g, r, 0) for r, g, b in table)
+    offset = 14 + len(head) + len(colours)
+    return b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + head + colours + data
 
 
 def faces(glyph):
@@ -44,7 +45,7 @@ def faces(glyph):
         if glyph(gx, gy):
             return SHADE if disabled else INK
         return FACE
-    return bmp24(72, 18, pixel)
+    return bmp8(72, 18, pixel)
 
 
 def arrow(x, y):
@@ -112,7 +113,7 @@ def main():
     out = {
         "reference_25715.bmp": faces(arrow),
         "reference_25717.bmp": faces(question),
-        "reference_25720.bmp": bmp24(64, 32, type_picture),
+        "reference_25720.bmp": bmp8(64, 32, type_picture),
         "link_25600.cur": cursor(),
     }
     for name, data in out.items():

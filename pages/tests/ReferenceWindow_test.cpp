@@ -63,6 +63,9 @@ TEST_F(ReferenceWindowTest, TheCardIsLaidOutFromItsTemplate) {
   ASSERT_NO_FATAL_FAILURE(Make("1120"));
   EXPECT_EQ(card->GetTypeId(), 25750);
   EXPECT_EQ(::GetDlgCtrlID(card->m_hWnd), 0xFFFF);
+  char text[64] = "";
+  ::GetWindowTextA(card->m_hWnd, text, sizeof text);
+  EXPECT_STREQ(text, "Line 1a: gross receipts");
   EXPECT_EQ(DWORD(::GetWindowLongA(card->m_hWnd, GWL_STYLE)) & 0x50030000u, 0x50030000u);
   RECT r;
   ::GetWindowRect(card->m_hWnd, &r);
@@ -80,6 +83,35 @@ TEST_F(ReferenceWindowTest, TheCardIsLaidOutFromItsTemplate) {
   EXPECT_GT(card->GetCaptionRect().right, card->GetCaptionRect().left);
   EXPECT_GE(card->GetCaptionRect().top, card->GetTitleRect().bottom);
   EXPECT_EQ(card->GetTitleColour(), RGB(0, 0, 0));
+}
+
+// Pixels of the rectangle (card coordinates) that differ from the card's
+// background, as the card's nodes draw it.
+int InkIn(ReferenceWindow* card, const RECT& r) {
+  RECT client;
+  ::GetClientRect(card->m_hWnd, &client);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  card->Root().DrawInto(dc, client);
+  const COLORREF background = ::GetPixel(dc, client.right / 2, client.bottom - 8);
+  int ink = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) ink += ::GetPixel(dc, x, y) != background ? 1 : 0;
+  }
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  return ink;
+}
+
+TEST_F(ReferenceWindowTest, TheCardDrawsItsTitleCaptionAndPicture) {
+  ASSERT_NO_FATAL_FAILURE(Make("1120"));
+  EXPECT_GT(InkIn(card.get(), card->GetTitleRect()), 20);
+  EXPECT_GT(InkIn(card.get(), card->GetCaptionRect()), 20);
+  EXPECT_GT(InkIn(card.get(), {10, 10, 42, 42}), 20);
 }
 
 TEST_F(ReferenceWindowTest, ATypeTheListDoesNotOfferMakesNoButtons) {

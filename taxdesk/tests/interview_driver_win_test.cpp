@@ -27,7 +27,7 @@ using namespace driver;
 
 const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT { kFileSave = 0xE103, kFamilyInterview = 21032 };
-enum : int { kContinue = 21050, kBack = 21051, kFirstEntry = 5001 };
+enum : int { kContinue = 21050, kBack = 21051, kFirstEntry = 5001, kReferenceCard = 0xFFFF };
 
 // The answers of the first pages, by entry id: the corporation, its
 // address, its income.
@@ -175,6 +175,18 @@ class InterviewDriverTest : public ::testing::Test {
     GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
     return data.ftLastWriteTime;
   }
+  // A page's reference card: a visible child with the card's id and a
+  // title (other windows of the workspace may share the id); null when none.
+  static BOOL CALLBACK FindCard(HWND w, LPARAM l) {
+    if (GetDlgCtrlID(w) != kReferenceCard || !IsWindowVisible(w) || ControlText(w).empty()) return TRUE;
+    *reinterpret_cast<HWND*>(l) = w;
+    return FALSE;
+  }
+  HWND ReferenceCard() {
+    HWND found = nullptr;
+    EnumChildWindows(frame_, FindCard, LPARAM(&found));
+    return found;
+  }
   // Waits for a message box of the program and presses the button.
   bool Answer(int button) {
     for (int i = 0; i < 200 && Alive(); ++i) {
@@ -203,13 +215,23 @@ void InterviewDriverTest::AnswerTheFirstPageAndComeBack(const std::string& path)
   ASSERT_EQ("The return at a glance", WaitForEntry(21120, "The return at a glance"));
   PostMessageA(frame_, WM_COMMAND, kFamilyInterview, 0);
   ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
-  // The page tab shows the form the page writes into.
+  // The page tab shows the form the page writes into; the page's reference
+  // card is above the entries, titled with its item.
   EXPECT_NE(std::string::npos, WaitForPageTab("1120").find("1120")) << PageTabTitle();
+  HWND card = ReferenceCard();
+  ASSERT_NE(nullptr, card) << "no reference card";
+  EXPECT_EQ("Name, EIN and date incorporated", ControlText(card));
+  RECT cardRect, nameRect;
+  GetWindowRect(card, &cardRect);
+  GetWindowRect(FindControl(frame_, 5001), &nameRect);
+  EXPECT_LT(cardRect.bottom, nameRect.top);
   Type(5002, "Answered Corp");
   Type(5004, "123456789");
   Type(5006, "01/15/2010");
   Continue();
   ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
+  // A page without a reference shows no card.
+  EXPECT_EQ(nullptr, ReferenceCard());
   HWND back = FindControl(frame_, kBack);
   ASSERT_NE(nullptr, back);
   PostMessageA(GetParent(back), WM_COMMAND, MAKEWPARAM(kBack, BN_CLICKED), LPARAM(back));
