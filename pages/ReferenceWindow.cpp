@@ -4,6 +4,7 @@
 
 #include "framework/Afx.h"
 #include "kit/ButtonElement.h"
+#include "kit/classnames.h"
 #include "kit/DialogTemplate.h"
 #include "workspace/WorkspaceWindow.h"
 
@@ -19,7 +20,7 @@ const COLORREF kCardBackground = RGB(255, 251, 230);
 const COLORREF kCardFrame = RGB(148, 140, 132);
 const char kCardFace[] = "Arial";
 // The pictures' class in template 25704.
-const char kPictureClass[] = "PICTURE";
+const char kPictureClass[] = TDK_PICTURE;
 
 // The card's template, pictures and captions are the program's own.
 HMODULE CardModule() { return ::GetModuleHandleA(nullptr); }
@@ -144,9 +145,11 @@ StatusCode ReferenceWindow::LayoutFromTemplate() {
   for (uint16_t i = 0; i < layout.Count(); ++i) {
     const TemplateItem& item = layout.At(i);
     if (item.IsClass(kPictureClass)) {
-      if (item.id == kReferenceFirstFace) firstFace_.SetRect(item.Rect());
-      if (item.id == kReferenceSecondFace) secondFace_.SetRect(item.Rect());
-      if (item.id == kReferenceTypeStyles) typePicture_.SetRect(item.Rect());
+      // Placed by the top-left; the picture gives the size.
+      const RECT at = {int16_t(item.x), int16_t(item.y), int16_t(item.x), int16_t(item.y)};
+      if (item.id == kReferenceFirstFace) firstFace_.SetRect(at);
+      if (item.id == kReferenceSecondFace) secondFace_.SetRect(at);
+      if (item.id == kReferenceTypeStyles) typePicture_.SetRect(at);
     } else if (item.atom == kAtomStatic) {
       if (item.id == 1) captionNode_.SetRect(item.Rect());
       if (item.id == 2) title_.SetRect(item.Rect());
