@@ -9,6 +9,7 @@
 #include "pages/EntryWindows.h"
 #include "pages/InputEntryList.h"
 #include "pages/PageWindow.h"
+#include "pages/ReferenceWindow.h"
 #include "render/ResourceString.h"
 #include "workspace/PaneController.h"
 #include "workspace/WorkspaceTabs.h"
@@ -439,6 +440,7 @@ StatusCode PageController::ShowPage() {
     if (!entries_) entries_ = std::make_unique<InputEntryList>(this);
     RECT area;
     site_->GetEntryArea(&area);
+    CreateReferenceWindow(page.reference, &area);
     if (entryPanelSwitch_) status = EnsureEntryPanel(area);
     if (status == kStatusOk) status = entries_->Build(page.entryCount);
     if (status == kStatusOk) status = entries_->Layout(area);
@@ -469,8 +471,29 @@ StatusCode PageController::ShowPage() {
   return status;
 }
 
+void PageController::CreateReferenceWindow(const PageReference* reference, RECT* area) {
+  if (reference == nullptr || reference->itemType.Length() == 0) return;
+  CWnd* workspace = site_->GetWorkspace();
+  auto* window = dynamic_cast<WorkspaceWindow*>(workspace);
+  DocumentObject* document = window != nullptr ? window->GetDocumentObject() : nullptr;
+  auto card = std::make_unique<ReferenceWindow>(reference->itemType.Text(), reference->key.Text(),
+                                                reference->title.Text(), window, document);
+  // Only an item type the return's reference list offers makes a card.
+  if (card->GetTypeId() == 0) return;
+  CWnd* parent = site_->GetEntryParent();
+  POINT offset = {0, 0};
+  if (window != nullptr) window->GetPaneOffset(&offset);
+  if (!card->CreateCard(parent, {area->left, area->top + offset.y})) return;
+  RECT r;
+  ::GetWindowRect(card->m_hWnd, &r);
+  ::MapWindowPoints(nullptr, parent->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+  area->top = r.bottom + 4;
+  reference_ = std::move(card);
+}
+
 StatusCode PageController::CommitPage() {
   committing_ = 1;
+  reference_.reset();
   site_->ClearPageContent();
   if (entries_) entries_->Clear();
   committing_ = 0;

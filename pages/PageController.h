@@ -25,6 +25,8 @@ class FormInstance;
 class InputEntryList;
 class InterviewPosition;
 class PageWindow;
+class ReferenceWindow;
+struct PageReference;
 
 enum : int {
   kControlContinue = 21050,
@@ -137,6 +139,12 @@ class PageController {
   // switch is on, else the site's.
   CWnd* GetEntryParent() const;
   EntryPanel* GetEntryPanel() const { return panel_.get(); }
+  // The shown page's reference card (null: the page names no item the
+  // return's reference list offers).
+  ReferenceWindow* GetReferenceWindow() const { return reference_.get(); }
+  // Makes the card at the area's top and moves the top below it; nothing
+  // without a reference.
+  void CreateReferenceWindow(const PageReference* reference, RECT* area);
   uint16_t GetPageTab() const { return pageTab_; }
   // Makes the page tab on the first show: 3 without memory, else the
   // window's own status. Nothing without the workspace's tabs.
@@ -184,4 +192,5 @@ class PageController {
   std::unique_ptr<EntryPanel> panel_;
   PageWindow* pageWindow_ = nullptr;  // deletes itself with its window
   uint16_t pageTab_ = 0xFFFF;
+  std::unique_ptr<ReferenceWindow> reference_;
 };

@@ -7,6 +7,8 @@
 #include "app/AppShell.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
+#include "document/FormShape.h"
+#include "document/ResourceForms.h"
 #include "document/NavigationState.h"
 #include "document/ScreenHistory.h"
 #include "engine/document/PendingWorkRunner.h"
@@ -16,6 +18,8 @@
 #include "pages/interview/InterviewOutline.h"
 #include "render/FormattedText.h"
 #include "render/ResourceString.h"
+#include "resources/FormLibrary.h"
+#include "resources/KeyedTables.h"
 #include "ui/MessageBox.h"
 #include "pages/PageTextControl.h"
 #include "workspace/ItemTablePanel.h"
@@ -158,6 +162,48 @@ StatusCode PagePaneController::GoToPage(uint16_t page, uint16_t entry) {
     }
   }
   return pages_->GoTo(position, 0, 0);
+}
+
+StatusCode Pane95Controller::GoToPage(uint16_t, uint16_t) {
+  StatusCode status = kStatusOk;
+  InterviewPosition* position = MakePosition(&status);
+  if (position == nullptr) return status;
+  status = FindStartPosition(GetFormDocument(), position);
+  if (status != kStatusOk) {
+    delete position;
+    return status;
+  }
+  return GetPageController()->GoTo(position, 0, 0);
+}
+
+StatusCode Pane95Controller::FindStartPosition(FormDocument* document, InterviewPosition* position) {
+  if (document == nullptr || position == nullptr) return 530;
+  auto* forms = dynamic_cast<LibraryForms*>(document->GetFormLibrary());
+  if (forms == nullptr || forms->Library() == nullptr) return 530;
+  StringPairResource4190 lists(forms->Library());
+  StatusCode status = lists.Open();
+  if (status != kStatusOk) return status;
+  NameKey form, field;
+  status = lists.GetPair(form, field);
+  lists.Close();
+  if (status != kStatusOk) return status;
+  // The form's first copy in the return.
+  FormInstance* instance = nullptr;
+  for (FormInstance* i : document->GetInstanceList()) {
+    if (i != nullptr && i->GetNameKey()->Compare(form) == 0) {
+      instance = i;
+      break;
+    }
+  }
+  if (instance == nullptr || instance->GetDefinition() == nullptr) return 25305;
+  const FormShape* shape = instance->GetDefinition();
+  shape->LockTables();
+  const uint16_t number = shape->FindField(field);
+  const uint16_t repeated = number != 0 && shape->RepeatCount(number) > 1 ? 1 : 0;
+  shape->UnlockTables();
+  if (position->PointAt(instance, number, repeated) != 0) return kStatusOk;
+  if (position->PointAt(instance, number, 1) != 0) return kStatusOk;
+  return 25305;
 }
 
 ScreenCode PagePaneController::ShowScreen(StatusCode* status, ScreenCode code) {

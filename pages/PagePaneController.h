@@ -17,6 +17,7 @@
 #include "workspace/PaneController.h"
 
 class PageTextControl;
+class FormDocument;
 class FormInstance;
 class InterviewEngine;
 class InterviewPosition;
@@ -134,12 +135,20 @@ class Pane93Controller : public PagePaneController {
   int32_t TabValue() const override { return 1; }
 };
 
+// Starts at the library's start pair (row 1 of its type-4190 lists: a form
+// and a field of it) whatever page it is asked for.
 class Pane95Controller : public PagePaneController {
  public:
   using PagePaneController::PagePaneController;
   int GetKind() override { return 6; }
   ScreenCode GetDefaultScreenCode() override { return 10704; }
   StatusCode SyncItemTable() override { return kStatusOk; }
+  StatusCode GoToPage(uint16_t page, uint16_t entry) override;
+  // Points the position at the pair's form and field (a second name that is
+  // no field of the form: the first page bound to the form): 530 without a
+  // return, the lists' status when they do not open or read, 25305 when no
+  // page has that place.
+  static StatusCode FindStartPosition(FormDocument* document, InterviewPosition* position);
 
  protected:
   uint16_t PageKind() const override { return 3; }

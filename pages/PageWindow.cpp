@@ -28,6 +28,10 @@ const char kInitialTitle[] = "Form";
 
 IMPLEMENT_DYNAMIC(FieldHostPanel, HostPanel)
 
+BEGIN_MESSAGE_MAP(FieldHostPanel, HostPanel)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
 FieldHostPanel::FieldHostPanel(StatusCode* status, CWnd* parent, const RECT& rect, UINT id, DocumentObject* document)
     : document_(document) {
   SetDocument(document);
@@ -48,6 +52,13 @@ void FieldHostPanel::DestroyFieldWindow() {
     field->DestroyWindow();
   }
   delete field;
+}
+
+void FieldHostPanel::OnDestroy() {
+  // No message box while windows go: a value the field refuses stays unstored.
+  FieldGrid* grid = field_ != nullptr && field_->m_hWnd != nullptr ? field_->GetFieldGrid() : nullptr;
+  if (grid != nullptr) grid->CommitActive(0);
+  HostPanel::OnDestroy();
 }
 
 FieldGridWindow* FieldHostPanel::CreateFieldWindow(StatusCode* status, CWnd* parent, FormInstance* instance) {

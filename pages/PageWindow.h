@@ -53,6 +53,11 @@ class FieldHostPanel : public HostPanel {
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
+  // Destroyed with its parent, the field window still exists here: the
+  // value being typed is stored before it goes.
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
  protected:
   void DestroyFieldWindow();
   uint32_t flag_ = 0;

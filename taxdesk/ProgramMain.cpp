@@ -8,6 +8,7 @@
 #include "app/FramePieces.h"
 #include "app/ProgramApp.h"
 #include "app/ProgramDocument.h"
+#include "commands/CommandNames.h"
 #include "commands/NavigationModule.h"
 #include "commands/ExplanationCommand.h"
 #include "commands/ReferenceListModule.h"
@@ -20,6 +21,7 @@
 #include "workspace/screens/FamilyScreenFactory.h"
 #include "workspace/screens/NavigationTable.h"
 #include "pages/PagePaneController.h"
+#include "pages/ReferenceWindow.h"
 #include "app/ProgramResourceHolder.h"
 #include "app/SessionEnvironment.h"
 #include "app/ShellParts.h"
@@ -151,6 +153,34 @@ void ActivateReturnOf(FormInstance* instance) {
   if (session != nullptr && document != nullptr) session->GetSessionEngine().ActivateReturn(document);
 }
 
+// The interview pages' reference cards read the return's reference list;
+// the item opens in the reference window.
+class ProgramReferenceItems : public ReferenceItemSource {
+ public:
+  static ReferenceListModule* ModuleOf(DocumentObject* document) {
+    if (document == nullptr) return nullptr;
+    return dynamic_cast<ReferenceListModule*>(
+        document->Handlers().Find(DocumentModuleName(DocumentModule::kReferenceList)));
+  }
+  uint16_t FindOfferedType(DocumentObject* document, const char* text) override {
+    ReferenceListModule* module = ModuleOf(document);
+    if (module == nullptr) return 0;
+    const uint16_t type = ItemTypeTable::FindByText(text, ReferenceListModule::TypeText);
+    return module->GetTypeTable().IndexOf(type) != 0 ? type : 0;
+  }
+  int FindItemFile(DocumentObject* document, uint16_t type, CWnd* owner, int prompt) override {
+    ReferenceListModule* module = ModuleOf(document);
+    return module != nullptr ? module->FindItemFile(type, owner, prompt) : 0;
+  }
+  void ShowElementList(DocumentObject* document, const char*, uint16_t) override {
+    if (ReferenceListModule* module = ModuleOf(document)) module->OnOpenListWindow();
+  }
+  void OpenLibraryDocument(DocumentObject* document, const char*, CWnd*) override {
+    if (ReferenceListModule* module = ModuleOf(document)) module->OnOpenListWindow();
+  }
+};
+ProgramReferenceItems theReferenceItems;
+
 }  // namespace
 
 FieldStatusTextMap* ProgramApp::CreateFieldStatusTextMap() { return new ReturnFieldStatusTextMap; }
@@ -182,6 +212,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   // A library's picture links show their picture in the picture panel.
   SetPicturePanelMaker(MakeProgramPicturePanel);
   theApp.Handlers().Add(new ExplanationCommand);
+  ReferenceItemSource::Set(&theReferenceItems);
   InstallDisplayTextSource();
   // Statements and other forms owned by a line are filled in their dialog,
   // whose cells know the imported rows.

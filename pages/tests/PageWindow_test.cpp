@@ -1,7 +1,8 @@
 // The page tab over the sample 1120: binding shows the bound form at its
 // line under the form's title, a new form gets a new field window, a
 // shorter title repaints the old one's width, the frame ends at Continue
-// when the workspace has it and an unbound binding shows nothing.
+// when the workspace has it, an unbound binding shows nothing and a value
+// being typed is stored when the tab goes.
 #include "pages/PageWindow.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "document/FormShape.h"
 #include "fields/FieldGrid.h"
 #include "fields/FieldGridWindow.h"
+#include "fields/value/FieldValue.h"
 #include "ui/tests/FormWindowTest.h"
 
 namespace {
@@ -155,6 +157,68 @@ TEST_F(PageWindowTest, TheFrameEndsAtContinueWhenTheWorkspaceHasIt) {
     EXPECT_EQ(page, nullptr) << c.name;
     if (next != nullptr) ::DestroyWindow(next);
   }
+}
+
+BOOL CALLBACK FindEdit(HWND w, LPARAM l) {
+  char cls[16] = "";
+  ::GetClassNameA(w, cls, sizeof cls);
+  if (lstrcmpiA(cls, "Edit") != 0 || !::IsWindowVisible(w)) return TRUE;
+  *reinterpret_cast<HWND*>(l) = w;
+  return FALSE;
+}
+
+// A value typed in the tab's field window is stored when the tab goes with
+// the window it lies in, and when the tab alone is destroyed.
+TEST_F(PageWindowTest, AValueBeingTypedIsStoredWhenTheTabGoes) {
+  struct Case {
+    const char* name;
+    bool withWorkspace;
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {{"the workspace destroyed", true, "1234", "1,234"},
+                        {"the tab destroyed", false, "4321", "4,321"}};
+  FormInstance* f1120 = formtest::Sample().Form("F1120");
+  ASSERT_NE(f1120, nullptr);
+  const uint16_t field = f1120->GetDefinition()->FindField(NameKey("L5"));
+  StatusCode st = 0;
+  TextString before;
+  ASSERT_EQ(FieldValue(&st).Load(before, f1120, field, 0), 0);
+  for (const Case& c : cases) {
+    if (workspace.m_hWnd == nullptr) {
+      ASSERT_TRUE(workspace.CreateEx(0, nullptr, "workspace", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                                     CRect(20, 20, 820, 620), nullptr, 0));
+    }
+    Make();
+    Bind("F1120", "L5");
+    ASSERT_EQ(page->BindFields(binding.get()), 0);
+    FieldGridWindow* view = page->GetFieldPanel()->GetFieldWindow();
+    ASSERT_NE(view, nullptr);
+    // A click in the tab lets it take typing (entry mode 2).
+    ASSERT_EQ(view->SetEntryMode(2), 0);
+    ASSERT_EQ(view->GoToField(field, 0, 1, 0), 0);
+    HWND editor = nullptr;
+    ::EnumChildWindows(view->m_hWnd, FindEdit, LPARAM(&editor));
+    ASSERT_NE(editor, nullptr) << c.name;
+    ::SendMessageA(editor, EM_SETSEL, 0, -1);
+    for (const char* k = c.typed; *k != 0; ++k) ::SendMessageA(editor, WM_CHAR, WPARAM(*k), 1);
+    if (c.withWorkspace) {
+      workspace.DestroyWindow();
+    } else {
+      page->DestroyWindow();
+    }
+    EXPECT_EQ(page, nullptr) << c.name;
+    TextString after;
+    ASSERT_EQ(FieldValue(&st).Load(after, f1120, field, 0), 0);
+    EXPECT_STREQ(after.Text(), c.stored) << c.name;
+  }
+  // The sample's own value back.
+  FieldValue old(&st);
+  TextString scratch;
+  ASSERT_EQ(old.Load(scratch, f1120, field, 0), 0);
+  uint16_t warning = 0;
+  EXPECT_EQ(old.Parse(before, warning), 0);
+  Pump();
 }
 
 TEST_F(PageWindowTest, AnUnboundBindingShowsNothing) {

@@ -8,6 +8,13 @@ quoted VALUE is compared with a text value, a bare one with the stored
 units, `empty` asks for no value. Lines `copies FORM = N` count a form's
 copies. Field numbers come from the form sources (`*.form`) in the FORMDIRs:
 a form's fields are numbered from 1 in the order they are written.
+
+    check_answers.py --same SAVED OTHER [NAME...]
+
+compares two saved returns' stores: every copy of every form, value by
+value (field, position, kind, state and link words, the value), and the
+components of copies and return; the forms and components NAMEd are left
+out.
 """
 import glob
 import os
@@ -35,6 +42,44 @@ def field_numbers(dirs):
                         count += 1
                         numbers[(form, words[1])] = count
     return numbers
+
+
+def store(path, left_out):
+    """The return's store as comparable lines, the forms left out aside."""
+    with open(path, "rb") as f:
+        saved = return_file_reader.read_file(f.read())
+    if not saved["returns"]:
+        return None
+    ret = saved["returns"][0]
+    lines = ["return components %s" % sorted(c for c in ret["components"] if c not in left_out)]
+    for instance in ret["instances"]:
+        if instance["form"] in left_out:
+            continue
+        where = "%s#%d" % (instance["form"], instance["copy"])
+        lines.append("%s components %s" % (where, sorted(c for c in instance["components"] if c not in left_out)))
+        for v in sorted(instance["values"], key=lambda v: (v["field"], v["sub"])):
+            if v["empty"]:
+                value = "empty"
+            elif "text" in v:
+                value = repr(v["text"])
+            else:
+                value = str(v["units"])
+            lines.append("%s.%d[%d] code %d state %#x link %#x = %s" %
+                         (where, v["field"], v["sub"], v["code"], v["state"], v["link"], value))
+    return lines
+
+
+def same(saved_path, other_path, left_out):
+    a, b = store(saved_path, left_out), store(other_path, left_out)
+    if a is None or b is None:
+        print("no return in %s" % (saved_path if a is None else other_path))
+        return 1
+    if a == b:
+        return 0
+    import difflib
+    for line in difflib.unified_diff(a, b, saved_path, other_path, lineterm="", n=0):
+        print(line)
+    return 1
 
 
 def main(saved_path, expect_path, dirs):
@@ -92,6 +137,8 @@ def main(saved_path, expect_path, dirs):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) >= 4 and sys.argv[1] == "--same":
+        sys.exit(same(sys.argv[2], sys.argv[3], set(sys.argv[4:])))
     if len(sys.argv) < 4:
         print(__doc__)
         sys.exit(2)

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ShellIds.h"
@@ -26,7 +27,13 @@ using namespace driver;
 
 const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT { kFileSave = 0xE103, kFamilyInterview = 21032 };
-enum : int { kContinue = 21050, kBack = 21051, kFirstEntry = 5001 };
+enum : int { kContinue = 21050, kBack = 21051, kFirstEntry = 5001, kReferenceCard = 0xFFFF };
+
+// The answers of the first pages, by entry id: the corporation, its
+// address, its income.
+const std::pair<int, const char*> kCorporation[] = {{5002, "Answered Corp"}, {5004, "123456789"}, {5006, "01/15/2010"}};
+const std::pair<int, const char*> kAddress[] = {{5002, "1 Main St"}, {5004, "Springfield"}, {5008, "62701"}};
+const std::pair<int, const char*> kIncome[] = {{5002, "500000"}, {5004, "2500"}};
 
 class InterviewDriverTest : public ::testing::Test {
  protected:
@@ -141,6 +148,45 @@ class InterviewDriverTest : public ::testing::Test {
     }
     return seen;
   }
+  // Saves the return and waits until its file is written; no message may
+  // come up.
+  void Save(const std::string& path) {
+    const FILETIME before = WriteTime(path);
+    PostMessageA(frame_, WM_COMMAND, kFileSave, 0);
+    bool saved = false;
+    for (int i = 0; i < 300 && !saved && Alive(); ++i) {
+      const FILETIME now = WriteTime(path);
+      saved = CompareFileTime(&now, &before) != 0;
+      if (!saved) Sleep(100);
+    }
+    EXPECT_TRUE(saved) << "the return was not saved";
+    Sleep(500);
+    EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  }
+  void Stop() {
+    TerminateProcess(pi_.hProcess, 0);
+    WaitForSingleObject(pi_.hProcess, 10000);
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    pi_ = {};
+  }
+  static FILETIME WriteTime(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+  }
+  // A page's reference card: a visible child with the card's id and a
+  // title (other windows of the workspace may share the id); null when none.
+  static BOOL CALLBACK FindCard(HWND w, LPARAM l) {
+    if (GetDlgCtrlID(w) != kReferenceCard || !IsWindowVisible(w) || ControlText(w).empty()) return TRUE;
+    *reinterpret_cast<HWND*>(l) = w;
+    return FALSE;
+  }
+  HWND ReferenceCard() {
+    HWND found = nullptr;
+    EnumChildWindows(frame_, FindCard, LPARAM(&found));
+    return found;
+  }
   // Waits for a message box of the program and presses the button.
   bool Answer(int button) {
     for (int i = 0; i < 200 && Alive(); ++i) {
@@ -159,12 +205,6 @@ class InterviewDriverTest : public ::testing::Test {
   HWND frame_ = nullptr;
 };
 
-FILETIME WriteTime(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data = {};
-  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
-  return data.ftLastWriteTime;
-}
-
 // Opens a copy of the sample at the path, goes to its interview, answers
 // the first page (name, EIN, date) and comes back to it with Back.
 void InterviewDriverTest::AnswerTheFirstPageAndComeBack(const std::string& path) {
@@ -175,13 +215,23 @@ void InterviewDriverTest::AnswerTheFirstPageAndComeBack(const std::string& path)
   ASSERT_EQ("The return at a glance", WaitForEntry(21120, "The return at a glance"));
   PostMessageA(frame_, WM_COMMAND, kFamilyInterview, 0);
   ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
-  // The page tab shows the form the page writes into.
+  // The page tab shows the form the page writes into; the page's reference
+  // card is above the entries, titled with its item.
   EXPECT_NE(std::string::npos, WaitForPageTab("1120").find("1120")) << PageTabTitle();
+  HWND card = ReferenceCard();
+  ASSERT_NE(nullptr, card) << "no reference card";
+  EXPECT_EQ("Name, EIN and date incorporated", ControlText(card));
+  RECT cardRect, nameRect;
+  GetWindowRect(card, &cardRect);
+  GetWindowRect(FindControl(frame_, 5001), &nameRect);
+  EXPECT_LT(cardRect.bottom, nameRect.top);
   Type(5002, "Answered Corp");
   Type(5004, "123456789");
   Type(5006, "01/15/2010");
   Continue();
   ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
+  // A page without a reference shows no card.
+  EXPECT_EQ(nullptr, ReferenceCard());
   HWND back = FindControl(frame_, kBack);
   ASSERT_NE(nullptr, back);
   PostMessageA(GetParent(back), WM_COMMAND, MAKEWPARAM(kBack, BN_CLICKED), LPARAM(back));
@@ -311,24 +361,10 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   Sleep(2000);
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << Windows();
 
-  const FILETIME before = WriteTime(path);
-  PostMessageA(frame_, WM_COMMAND, kFileSave, 0);
-  bool saved = false;
-  for (int i = 0; i < 300 && !saved && Alive(); ++i) {
-    const FILETIME now = WriteTime(path);
-    saved = CompareFileTime(&now, &before) != 0;
-    if (!saved) Sleep(100);
-  }
-  EXPECT_TRUE(saved) << "the return was not saved";
-  Sleep(500);
-  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  Save(path);
 
   // Reopened, the interview resumes on the page it was left on.
-  TerminateProcess(pi_.hProcess, 0);
-  WaitForSingleObject(pi_.hProcess, 10000);
-  CloseHandle(pi_.hProcess);
-  CloseHandle(pi_.hThread);
-  pi_ = {};
+  Stop();
   ASSERT_TRUE(Start(path));
   frame_ = WaitForFrame();
   ASSERT_NE(nullptr, frame_);
@@ -346,6 +382,77 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   }
   EXPECT_EQ(last, WaitForEntry(5001, last));
   EXPECT_EQ(payable, ControlText(FindControl(frame_, 5002)));
+}
+
+// The first four pages answered in the interview and the same values typed
+// into the form view's fields give the same saved store (compared by
+// check_answers.py --same, the interview's own answers form aside).
+TEST_F(InterviewDriverTest, TheSameValuesTypedInTheFormViewSaveTheSameStore) {
+  const std::string asked = std::string(TD_DRIVER_OUT) + "\\ASKED.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, asked.c_str(), FALSE)) << GetLastError();
+  ASSERT_TRUE(Start(asked));
+  frame_ = WaitForFrame();
+  ASSERT_NE(nullptr, frame_);
+  ASSERT_EQ("The return at a glance", WaitForEntry(21120, "The return at a glance"));
+  PostMessageA(frame_, WM_COMMAND, kFamilyInterview, 0);
+  ASSERT_EQ("Name", WaitForEntry(5001, "Name"));
+  for (const auto& [id, text] : kCorporation) Type(id, text);
+  Continue();
+  ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
+  for (const auto& [id, text] : kAddress) Type(id, text);
+  Continue();
+  ASSERT_EQ("(1) Initial return", WaitForEntry(5001, "(1) Initial return"));
+  Check(5001);
+  Check(5004);
+  Continue();
+  ASSERT_EQ("1a Gross receipts or sales", WaitForEntry(5001, "1a Gross receipts or sales"));
+  for (const auto& [id, text] : kIncome) Type(id, text);
+  Continue();
+  ASSERT_EQ("Yes", WaitForEntry(5001, "Yes"));
+  Save(asked);
+  Stop();
+
+  // The same values typed into Form 1120's fields in the form view: the
+  // fields by their order in the form source, the check boxes with X.
+  const std::string typed = std::string(TD_DRIVER_OUT) + "\\TYPED.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, typed.c_str(), FALSE)) << GetLastError();
+  ASSERT_TRUE(Start(typed));
+  frame_ = WaitForFrame();
+  ASSERT_NE(nullptr, frame_);
+  HWND editor = ShowFormView(frame_);
+  ASSERT_NE(nullptr, editor) << "no form view";
+  HWND child = ActiveChild(frame_);
+  ASSERT_NE(nullptr, child);
+  editor = VisibleEditor(child);
+  ASSERT_NE(nullptr, editor);
+  HWND view = GetParent(editor);
+  enum : UINT { kGoTo = 3031, kCheckWindow = 0x7F03 };
+  const struct {
+    WPARAM field;
+    const char* text;
+  } fields[] = {{1, kCorporation[0].second}, {2, kCorporation[1].second}, {3, kCorporation[2].second},
+                {52, kAddress[0].second},    {53, kAddress[1].second},    {56, kAddress[2].second},
+                {10, kIncome[0].second},     {11, kIncome[1].second}};
+  for (const auto& f : fields) {
+    SendMessageA(view, kGoTo, f.field, 0);
+    HWND edit = VisibleEditor(view);
+    ASSERT_NE(nullptr, edit) << f.field;
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    for (const char* c = f.text; *c != 0; ++c) SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(*c)), 1);
+    SendMessageA(edit, WM_KEYDOWN, VK_TAB, 1);
+  }
+  for (WPARAM box : {WPARAM(6), WPARAM(9)}) {
+    SendMessageA(view, kGoTo, box, 0);
+    HWND check = GetDlgItem(view, kCheckWindow);
+    ASSERT_NE(nullptr, check) << box;
+    SendMessageA(check, WM_CHAR, 'X', 1);
+  }
+  // The totals are worked at idle, as Continue works them on a page.
+  SendMessageA(view, kGoTo, 1, 0);
+  WaitForInputIdle(pi_.hProcess, 60000);
+  Sleep(1000);
+  Save(typed);
+  Stop();
 }
 
 // Held for the camera (framework/tests/screenshot.sh): the first page
