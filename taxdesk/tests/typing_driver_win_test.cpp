@@ -356,7 +356,8 @@ TEST_F(Screenshot, TypingIntoTheForm) {
   ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
   HWND frame = Open(path);
   ASSERT_NE(nullptr, frame) << "no form view";
-  ShowWindow(frame, SW_MAXIMIZE);
+  SendMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  SetForegroundWindow(frame);
   HWND main = ActiveView(frame);
   ASSERT_NE(nullptr, main);
   if (std::string(shot) == "statement") {
@@ -382,7 +383,10 @@ TEST_F(Screenshot, TypingIntoTheForm) {
     SendMessageA(main, kGoTo, kFieldState, 0);
     HWND list = VisibleList(main);
     ASSERT_NE(nullptr, list) << "no choice list";
-    SendMessageA(list, CB_SHOWDROPDOWN, TRUE, 0);
+    // Dropped as a click on it drops it (the list takes the focus in its own process).
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    if (SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0) == 0) SendMessageA(list, CB_SHOWDROPDOWN, TRUE, 0);
   }
   Sleep(800);
   std::ofstream(ready) << "ready";
