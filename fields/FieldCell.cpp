@@ -12,6 +12,7 @@
 #include "fields/FieldMarkerCells.h"
 #include "fields/FieldTable.h"
 #include "framework/App.h"
+#include "framework/Menu.h"
 #include "framework/TestHook.h"
 #include "render/PageLayout.h"
 #include "render/PageRenderer.h"
@@ -95,6 +96,31 @@ void FieldCell::PlaceEditor(CWnd* editor) {
 }
 
 StatusCode FieldCell::Relayout() { return 0; }
+
+StatusCode FieldCell::OnDoubleClick() {
+  HWND capture = ::GetCapture();
+  CWnd* editor = GetFocusWindow();
+  if (capture != nullptr && (capture == view_->GetSafeHwnd() || (editor != nullptr && capture == editor->GetSafeHwnd())))
+    ::ReleaseCapture();
+  FieldDetailCommand command(view_);
+  return command.Run() != 0 ? StatusCode(4) : StatusCode(0);
+}
+
+StatusCode FieldCell::ShowContextMenu(int x, int y) {
+  CWnd* editor = GetFocusWindow();
+  if (editor == nullptr || editor->GetSafeHwnd() == nullptr) return 4;
+  const UINT id = view_->GetFactory() != nullptr ? view_->GetFactory()->GetContextMenuId(this) : UINT(kMenuFieldCell);
+  HMENU handle = ::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id));
+  if (handle == nullptr) handle = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));
+  if (handle == nullptr) return 4;
+  CMenu menu;
+  menu.Attach(handle);
+  CWnd* main = AfxGetMainWnd();
+  if (CMenu* popup = menu.GetSubMenu(0))
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, main != nullptr ? main : view_);
+  menu.DestroyMenu();
+  return 0;
+}
 
 int FieldCell::GetEditorRect(RECT* rect) {
   CWnd* w = GetFocusWindow();
@@ -756,7 +782,20 @@ void FieldType7Cell::Press() {
   command.Run();
 }
 
+StatusCode FieldType7Cell::OnDoubleClick() {
+  Press();
+  return 0;
+}
+
 // ----------------------------------------------------------------- factory
+
+UINT FieldCellFactory::GetContextMenuId(const FieldCell* cell) const {
+  FormInstance* instance = view_ != nullptr ? view_->GetFormInstance() : nullptr;
+  if (cell != nullptr && instance != nullptr && instance->GetFormKind() == 8 &&
+      view_->IsTableField(cell->GetField(), cell->GetSub()))
+    return kMenuTableRow;
+  return kMenuFieldCell;
+}
 
 FieldCellFactory::~FieldCellFactory() {
   delete table_;

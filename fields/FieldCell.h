@@ -28,6 +28,8 @@ enum : UINT {
   kCmdFieldMoved = 10028,   // posted to the main window after every move
   kCmdDetail = 12213,       // the detail of a command-edited line
   kCmdLineDetail = 10011,   // the statement button of a line
+  kMenuFieldCell = 10002,   // a cell's context menu
+  kMenuTableRow = 10003,    // a statement row's context menu
 };
 
 class FieldCell : public CCmdTarget {
@@ -54,6 +56,12 @@ class FieldCell : public CCmdTarget {
   // that went back to its calculation the user is asked whether to keep it.
   virtual StatusCode Refresh(int* rebuild);
   virtual void ToggleCheck() {}
+  // A double click on the cell: the mouse capture given back, then the
+  // line's detail (its statement or schedule).
+  virtual StatusCode OnDoubleClick();
+  // The cell's context menu (the factory names it) at the screen point,
+  // its commands going to the main window; 4 without an editor or a menu.
+  virtual StatusCode ShowContextMenu(int x, int y);
   virtual uint16_t SwitchAvailable() const { return 0; }
   virtual uint16_t IsSwitchOn() const { return 0; }
   virtual StatusCode SetSwitch(uint16_t) { return 4; }
@@ -270,6 +278,7 @@ class FieldType7Cell : public FieldCell {
   const std::string& Caption() const { return caption_; }
   // The button's action: the grid's detail command.
   void Press();
+  StatusCode OnDoubleClick() override;
   // How often the action ran since the cell was made.
   int PressCount() const { return presses_; }
   FieldButtonWindow& Button() { return window_; }
@@ -290,6 +299,9 @@ class FieldCellFactory {
   FieldCell* GetCell(int type) const { return type >= 1 && type <= 8 ? cells_[type] : nullptr; }
   // Makes the table field of the grid and creates its scroll bar in the view.
   virtual StatusCode CreateTableField(FieldGrid* grid);
+  // The context menu of the cell: the row menu in a statement's table,
+  // else the field menu.
+  virtual UINT GetContextMenuId(const FieldCell* cell) const;
   class TableFieldCell* GetTableField() const { return table_; }
 
  protected:

@@ -225,6 +225,12 @@ void FieldGrid::ToggleActive() {
   if (active_ != nullptr) active_->ToggleCheck();
 }
 
+StatusCode FieldGrid::ShowContextMenu(int x, int y) {
+  return active_ != nullptr ? active_->ShowContextMenu(x, y) : StatusCode(0);
+}
+
+StatusCode FieldGrid::DoubleClickActive() { return active_ != nullptr ? active_->OnDoubleClick() : StatusCode(0); }
+
 StatusCode FieldGrid::Relayout() {
   if (TableFieldCell* table = GetTableField()) table->Relayout();
   for (int type = 1; type <= 8; ++type) {

@@ -48,6 +48,10 @@ class FieldGrid : public CCmdTarget {
   void GetActivePosition(uint16_t& field, uint16_t& sub) const;
   int GetEditorRect(RECT* rect) const;
   void ToggleActive();
+  // The active cell's double-click action; 0 without a cell.
+  StatusCode DoubleClickActive();
+  // The active cell's context menu at the screen point; 0 without a cell.
+  StatusCode ShowContextMenu(int x, int y);
   int IsHiding() const { return hiding_; }
   void SetHideInactive(uint16_t flag) { hideInactive_ = flag; }
   StatusCode Relayout();

@@ -6,7 +6,9 @@
 #include "fields/FieldDetailCommand.h"
 #include "fields/FieldGrid.h"
 #include "fields/FieldTable.h"
+#include "framework/App.h"
 #include "framework/Dialog.h"
+#include "framework/Menu.h"
 #include "kit/ShellHost.h"
 #include "render/PageRenderer.h"
 
@@ -22,6 +24,8 @@ BEGIN_MESSAGE_MAP(FieldGridWindow, FieldEditWindow)
   ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_RBUTTONDOWN()
   ON_WM_SIZE()
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
@@ -370,7 +374,6 @@ void FieldGridWindow::OnLButtonUp(UINT, CPoint point) {
   }
   const bool reached = GoToField(targetField, targetSub, 0, 0) == 0;
   pressedField_ = pressedSub_ = 0;
-  ::ReleaseCapture();
   // A click on a check cell ticks it.
   RECT editor;
   if (reached && grid_ != nullptr && grid_->GetActiveType() == kCellCheck && grid_->GetEditorRect(&editor)) {
@@ -378,6 +381,65 @@ void FieldGridWindow::OnLButtonUp(UINT, CPoint point) {
     ClientToScreen(&screen);
     if (::PtInRect(&editor, screen)) grid_->ToggleActive();
   }
+  // The press made the cell's editor under the mouse: the second click of
+  // a double click would reach the editor, so the view takes it here.
+  WaitForDoubleClick();
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+}
+
+int FieldGridWindow::WaitForDoubleClick() {
+  const DWORD span = ::GetDoubleClickTime();
+  const DWORD start = AfxGetTickCount(), realStart = ::GetTickCount();
+  // The real clock bounds the wait too, so a stopped test clock cannot hold it.
+  while (AfxGetTickCount() - start < span && ::GetTickCount() - realStart < span) {
+    MSG msg;
+    if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      return 0;
+    }
+    if (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONDBLCLK) {
+      if (msg.message != WM_LBUTTONUP) continue;
+      POINT p = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+      if (msg.hwnd != nullptr && msg.hwnd != m_hWnd) ::MapWindowPoints(msg.hwnd, m_hWnd, &p, 1);
+      PostMessage(WM_LBUTTONDBLCLK, msg.wParam, MAKELPARAM(p.x, p.y));
+      return 1;
+    }
+    CWinApp* app = AfxGetApp();
+    if (app != nullptr && app->PreTranslateMessage(&msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+  return 0;
+}
+
+void FieldGridWindow::OnRButtonDown(UINT, CPoint point) {
+  if (promoteOnAction_ && entryMode_ != 2) SetEntryMode(2);
+  uint16_t field = 0, sub = 0;
+  POINT screen = point;
+  ClientToScreen(&screen);
+  if (HitTest(field, sub, point.x, point.y) != 0) {
+    const UINT id = GetContextMenuId();
+    HMENU handle = id != 0 ? ::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id)) : nullptr;
+    if (handle == nullptr) return;
+    CMenu menu;
+    menu.Attach(handle);
+    CWnd* main = AfxGetMainWnd();
+    if (CMenu* popup = menu.GetSubMenu(0))
+      popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, main != nullptr ? main : this);
+    menu.DestroyMenu();
+    return;
+  }
+  if (GoToField(field, sub, 1, 0) == 0 && grid_ != nullptr) grid_->ShowContextMenu(screen.x, screen.y);
+}
+
+void FieldGridWindow::OnLButtonDblClk(UINT, CPoint point) {
+  uint16_t field = 0, sub = 0;
+  if (grid_ == nullptr || HitTest(field, sub, point.x, point.y) != 0) return;
+  if (field == field_ && sub == sub_) grid_->DoubleClickActive();
 }
 
 void FieldGridWindow::OnSize(UINT nType, int cx, int cy) {

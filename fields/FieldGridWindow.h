@@ -85,6 +85,11 @@ class FieldGridWindow : public FieldEditWindow {
   // Commits the open cell before the window closes.
   StatusCode CommitEdit() override;
   void PressAt(int x, int y);
+  // After a release: pumps the queue for up to the double-click time (on
+  // the application's clock), dropping mouse messages; a button release
+  // in that time ends the wait and posts WM_LBUTTONDBLCLK to the view at
+  // its point. 1 when it did, 0 when the time ran out.
+  int WaitForDoubleClick();
   CWnd* GetOwnerWindow();
 
   StatusCode DrawPage(const RECT& rect, CDC* dc, int whole) override;
@@ -96,6 +101,12 @@ class FieldGridWindow : public FieldEditWindow {
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  // The right button opens the field under it and its cell's context menu;
+  // beside the fields, the view's own menu (GetContextMenuId).
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  // The menu shown for a click beside the fields; 0: none.
+  virtual UINT GetContextMenuId() { return 0; }
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);

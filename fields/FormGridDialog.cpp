@@ -152,8 +152,9 @@ void SharedDialog::OnDestroy() {
   // The view and its frame go with the dialog.
   if (content_ != nullptr) {
     AttachWindow(nullptr);
-    // A modal dialog's DestroyWindow drops the attachment before this runs:
-    // the view leaves its document's windows here, whichever way it went.
+    // The view leaves its document's windows here, whichever way the dialog
+    // went (the base's DestroyWindow has already taken it out once;
+    // removing it again does nothing).
     GetShellHost().RemoveDocumentWindow(content_->GetDocument(), content_);
     if (content_->GetSafeHwnd() != nullptr) content_->DestroyWindow();
     delete content_;

@@ -134,7 +134,9 @@ void BaseDialog::Close() {
 }
 
 BOOL BaseDialog::DestroyWindow() {
-  attached_ = nullptr;
+  // The attached window leaves its document's windows with the dialog: the
+  // document would otherwise keep, and later delete, a window gone with it.
+  AttachWindow(nullptr);
   return CDialog::DestroyWindow();
 }
 

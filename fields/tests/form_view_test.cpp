@@ -39,6 +39,8 @@ class FieldHost : public formtest::FormHost {
 
 DWORD g_now = 50000;
 DWORD FakeNow() { return g_now; }
+// A clock that moves on 50 ms at every reading.
+DWORD RunningNow() { return g_now += 50; }
 
 uint16_t BaseText(uint32_t type, uint32_t kind, uint32_t flags, uint32_t flags2, int editable, int override) {
   return BaseFieldStatusText(type, kind, flags, flags2, editable, override);
@@ -627,6 +629,119 @@ TEST_F(FormViewTest, CheckCellsToggleBySpaceXAndClick) {
   view_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
   Pump();
   EXPECT_EQ(0, static_cast<FieldType8Cell*>(Cell())->IsChecked());
+}
+
+// After a release the view waits for the second click itself: mouse
+// messages are dropped, other messages run, a button release ends the wait
+// with WM_LBUTTONDBLCLK posted at its point in the view's coordinates.
+TEST_F(FormViewTest, TheDoubleClickWaitTakesTheSecondRelease) {
+  AfxSetTickSource(RunningNow);
+  struct Case {
+    const char* name;
+    bool editorUp;    // the release arrives at the editor (else at the view)
+    bool release;     // a release is queued at all
+    int answer;
+  } cases[] = {
+      {"release on the view", false, true, 1},
+      {"release on the editor", true, true, 1},
+      {"no release: the time runs out", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Go("L1A");
+    HWND editor = Focus();
+    ASSERT_NE(nullptr, editor);
+    // Where the release lands, in the view's coordinates.
+    POINT at = {30, 40};
+    if (c.editorUp) {
+      at = {2, 3};
+      ::MapWindowPoints(editor, view_->m_hWnd, &at, 1);
+    }
+    view_->PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    view_->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+    if (c.release) {
+      if (c.editorUp)
+        ::PostMessageA(editor, WM_LBUTTONUP, 0, MAKELPARAM(2, 3));
+      else
+        view_->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(30, 40));
+    }
+    // A message that is not the mouse's runs during the wait (after a
+    // release it waits in the queue).
+    view_->PostMessage(kMsgViewGoTo, F("L5"), 0);
+    EXPECT_EQ(c.answer, view_->WaitForDoubleClick());
+    if (!c.release) EXPECT_EQ(F("L5"), Cell()->GetField()) << "the go-to ran during the wait";
+    MSG msg;
+    EXPECT_FALSE(::PeekMessageA(&msg, nullptr, WM_MOUSEMOVE, WM_LBUTTONDOWN, PM_NOREMOVE)) << "mouse messages dropped";
+    const bool posted = ::PeekMessageA(&msg, view_->m_hWnd, WM_LBUTTONDBLCLK, WM_LBUTTONDBLCLK, PM_REMOVE) != 0;
+    EXPECT_EQ(c.answer == 1, posted);
+    if (posted) {
+      EXPECT_EQ(at.x, static_cast<short>(LOWORD(msg.lParam)));
+      EXPECT_EQ(at.y, static_cast<short>(HIWORD(msg.lParam)));
+    }
+    Pump();
+    EXPECT_EQ(F("L5"), Cell()->GetField()) << "the go-to ran";
+  }
+}
+
+// A double click on the open cell runs its action (a button's: its line's
+// detail); elsewhere nothing. Two clicks in a row make one.
+TEST_F(FormViewTest, ADoubleClickOnTheOpenCellRunsItsAction) {
+  Go("L26STMT");
+  ASSERT_EQ(kCellButton, Grid()->GetActiveType());
+  auto* cell = static_cast<FieldType7Cell*>(Cell());
+  RECT r;
+  ::GetWindowRect(cell->Button().m_hWnd, &r);
+  ::MapWindowPoints(nullptr, view_->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+  const LPARAM on = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  CClientDC dc(view_.get());
+  int16_t x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(0, view_->GetRenderer()->GetFieldRect(F("L26"), 0, &dc, x, y, w, h));
+  const int before = cell->PressCount();
+  view_->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(x + w / 2, y + h / 2));
+  Pump();
+  EXPECT_EQ(before, cell->PressCount()) << "not on the open cell";
+  view_->SendMessage(WM_LBUTTONDBLCLK, 0, on);
+  Pump();
+  EXPECT_EQ(before + 1, cell->PressCount());
+  // The whole double click through the view: press, release, and the
+  // second click taken by the wait.
+  AfxSetTickSource(RunningNow);
+  view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, on);
+  view_->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, on);
+  view_->PostMessage(WM_LBUTTONUP, 0, on);
+  view_->SendMessage(WM_LBUTTONUP, 0, on);
+  Pump();
+  EXPECT_EQ(before + 2, cell->PressCount());
+  EXPECT_EQ(nullptr, ::GetCapture());
+}
+
+// A right click on a calculated line opens it and its field menu; the
+// menu's override item turns the override on (the line can be typed).
+TEST_F(FormViewTest, TheFieldMenuTurnsTheOverrideOn) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  // The menu's owner: the main window, else (as in this test program) the view.
+  HWND owner = AfxGetMainWnd() != nullptr ? AfxGetMainWnd()->m_hWnd : view_->m_hWnd;
+  Go("NAME");
+  Go("L1C");  // scrolled into view
+  CClientDC dc(view_.get());
+  int16_t x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(0, view_->GetRenderer()->GetFieldRect(F("L1C"), 0, &dc, x, y, w, h));
+  Go("L1A");
+  AfxTestHook::QueuePopupMenu(kCmdToggleSwitch);
+  view_->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x + w / 2, y + h / 2));
+  EXPECT_EQ(F("L1C"), Cell()->GetField());
+  // The main window got the command; run it as the shell routes it.
+  MSG msg;
+  ASSERT_TRUE(::PeekMessageA(&msg, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(UINT(kCmdToggleSwitch), LOWORD(msg.wParam));
+  view_->OnCmdMsg(kCmdToggleSwitch, CN_COMMAND, nullptr, nullptr);
+  Pump();
+  EXPECT_EQ(1, Cell()->IsSwitchOn());
+  EXPECT_EQ(kCellEdit, Grid()->GetActiveType()) << "the line takes typing now";
+  // Off again for the tests after this one (the sample is shared).
+  view_->OnCmdMsg(kCmdToggleSwitch, CN_COMMAND, nullptr, nullptr);
+  Pump();
+  EXPECT_EQ(0, Cell()->IsSwitchOn());
 }
 
 TEST_F(FormViewTest, PressDragAndReleaseOpensTheFieldOnce) {

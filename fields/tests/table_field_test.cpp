@@ -266,6 +266,38 @@ TEST_F(TableFieldTest, InsertAndDeleteMoveTheRowsBelow) {
   EXPECT_FALSE(Enabled(kCmdDeleteRow));
 }
 
+// The right button opens the field under it and its context menu, whose
+// commands go to the main window: a row's menu in the table (Insert row
+// chosen, and run as the shell routes it), the field menu on the total
+// (which has no Insert row: nothing is chosen).
+TEST_F(TableFieldTest, TheRightButtonOffersTheRowMenuInTheTable) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  // The menu's owner: the main window, else (as in this test program) the view.
+  HWND owner = AfxGetMainWnd() != nullptr ? AfxGetMainWnd()->m_hWnd : view_->m_hWnd;
+  CClientDC dc(view_.get());
+  // The command the menu sent the main window; 0 for none.
+  auto clickAt = [&](const char* name, uint16_t row) -> UINT {
+    int16_t x = 0, y = 0, w = 0, h = 0;
+    EXPECT_EQ(0, view_->GetRenderer()->GetFieldRect(F(name), row, &dc, x, y, w, h)) << name;
+    view_->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x + w / 2, y + h / 2));
+    MSG msg;
+    return ::PeekMessageA(&msg, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE) ? LOWORD(msg.wParam) : 0;
+  };
+  AfxTestHook::QueuePopupMenu(kCmdInsertRow);
+  EXPECT_EQ(UINT(kCmdInsertRow), clickAt("OTHAMT", 2));
+  EXPECT_EQ(Position(), std::make_pair(F("OTHAMT"), uint16_t(2))) << "the click opened the row";
+  Command(kCmdInsertRow);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Office supplies|12,400", "|", "Insurance|18,600"}));
+  AfxTestHook::QueuePopupMenu(kCmdInsertRow);
+  EXPECT_EQ(0u, clickAt("OTHTOTAL", 0)) << "the field menu has no Insert row";
+  EXPECT_EQ(Position(), std::make_pair(F("OTHTOTAL"), uint16_t(0)));
+  FieldCellFactory* factory = view_->GetFactory();
+  EXPECT_EQ(UINT(kMenuFieldCell), factory->GetContextMenuId(Cell()));
+  EXPECT_EQ(UINT(kMenuFieldCell), factory->GetContextMenuId(nullptr));
+  Go("OTHDESC", 1);
+  EXPECT_EQ(UINT(kMenuTableRow), factory->GetContextMenuId(Cell()));
+}
+
 TEST_F(TableFieldTest, AFullTableTakesNoInsertedRow) {
   for (uint16_t r = 1; r <= 10; ++r) SetRow(r, "Row", "100");
   Grid()->Reindex();

@@ -1,11 +1,15 @@
 // Starts the real taxdesk.exe on a copy of the sample 1120 and types into
-// its forms from outside: line 26's statement opened by the Statement
-// button beside the line, in its modal dialog; a row added in the
-// statement's table, the line's total recalculated at idle after Done,
-// saved and reopened with the row kept.
+// its forms from outside: amounts, texts, a choice list and a check box on
+// page 1, a calculated line refused, overridden and given back to its
+// calculation, an EIN refused; line 26's statement opened by the Statement
+// button beside the line, in its modal dialog, a row added in the
+// statement's table, the line's total recalculated at idle after Done;
+// saved and reopened with the entries kept (the saved values are checked
+// by typing_check.py).
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -25,10 +29,36 @@ using driver::ControlText;
 using driver::VisibleEditor;
 
 const char kFrameClass[] = "TaxdeskFrame";
-enum : UINT { kFileSave = 0xE103, kFormView = 21001, kGoTo = 3031, kButtonCell = 1109 };
-// Form 1120's line 26, its Statement button and the statement's columns, by
-// their order in the form sources.
-constexpr WPARAM kFieldL26 = 37, kFieldL26Button = 74, kFieldDescription = 1, kFieldAmount = 2;
+enum : UINT {
+  kFileSave = 0xE103,
+  kFormView = 21001,
+  kGoTo = 3031,
+  kToggleSwitch = 10013,
+  kButtonCell = 1109,
+  kCheckCell = 0x7F03,
+};
+// Form 1120's fields and the statement's columns, by their order in the form
+// sources.
+constexpr WPARAM kFieldEin = 2, kFieldDateIncorporated = 3, kFieldInitialReturn = 6, kFieldL1A = 10,
+                 kFieldL1B = 11, kFieldL1C = 12, kFieldL3 = 14, kFieldL26 = 37, kFieldCity = 53,
+                 kFieldState = 54, kFieldL26Button = 74;
+constexpr WPARAM kFieldDescription = 1, kFieldAmount = 2;
+const char kTipClass[] = "TdTipWindow";
+
+BOOL CALLBACK FindVisibleCombo(HWND w, LPARAM lParam) {
+  if (IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), "ComboBox") == 0) {
+    *reinterpret_cast<HWND*>(lParam) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The open choice list under the window, or null.
+HWND VisibleList(HWND under) {
+  HWND found = nullptr;
+  EnumChildWindows(under, FindVisibleCombo, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 std::string IniPath() {
   HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -116,6 +146,8 @@ class TypingDriverTest : public ::testing::Test {
     HWND editor = child != nullptr ? VisibleEditor(child) : nullptr;
     return editor != nullptr ? GetParent(editor) : nullptr;
   }
+  // A tip of the program's is on screen.
+  bool TipShown() { return driver::FindWindowOf(pi_.dwProcessId, kTipClass) != nullptr; }
   std::string FieldText(HWND view, WPARAM field, LPARAM sub = 0) {
     SendMessageA(view, kGoTo, field, sub);
     HWND editor = VisibleEditor(view);
@@ -131,10 +163,13 @@ class TypingDriverTest : public ::testing::Test {
   }
   // Polls the field until it shows the text (idle work runs in between).
   std::string WaitForText(HWND view, WPARAM field, const std::string& text) {
+    return WaitForText(view, field, 0, text);
+  }
+  std::string WaitForText(HWND view, WPARAM field, LPARAM sub, const std::string& text) {
     std::string seen;
     for (int i = 0; i < 100 && seen != text; ++i) {
       WaitForInputIdle(pi_.hProcess, 1000);
-      seen = FieldText(view, field);
+      seen = FieldText(view, field, sub);
       if (seen != text) Sleep(100);
     }
     return seen;
@@ -169,6 +204,98 @@ class TypingDriverTest : public ::testing::Test {
   std::string ini_;
   PROCESS_INFORMATION pi_ = {};
 };
+
+TEST_F(TypingDriverTest, EveryKindOfCellOnPageOneTakesWhatItShould) {
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\TYPED.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  HWND frame = Open(path);
+  ASSERT_NE(nullptr, frame) << "no form view";
+  HWND main = ActiveView(frame);
+  ASSERT_NE(nullptr, main);
+
+  // Amounts: rounded to whole dollars when the cell is left; line 1c, the
+  // balance, follows at idle.
+  ASSERT_NO_FATAL_FAILURE(Type(main, kFieldL1A, 0, "1234.50"));
+  EXPECT_EQ("1,235", FieldText(main, kFieldL1A));
+  ASSERT_NO_FATAL_FAILURE(Type(main, kFieldL1B, 0, "235"));
+  EXPECT_EQ("1,000", WaitForText(main, kFieldL1C, "1,000"));
+  // A text.
+  ASSERT_NO_FATAL_FAILURE(Type(main, kFieldCity, 0, "Lincoln"));
+  EXPECT_EQ("Lincoln", FieldText(main, kFieldCity));
+
+  // The calculated line refuses typing and says why.
+  SendMessageA(main, kGoTo, kFieldL1C, 0);
+  HWND editor = VisibleEditor(main);
+  ASSERT_NE(nullptr, editor);
+  SendMessageA(editor, WM_CHAR, '5', 1);
+  EXPECT_TRUE(TipShown()) << "typing on a calculated line shows why it cannot be typed";
+  EXPECT_EQ("1,000", ControlText(editor));
+  // With its override on it takes a typed amount, which a recalculation
+  // keeps; turned off, the line is calculated again.
+  SendMessageA(main, WM_COMMAND, kToggleSwitch, 0);
+  ASSERT_NO_FATAL_FAILURE(Type(main, kFieldL1C, 0, "84000"));
+  EXPECT_EQ("84,000", FieldText(main, kFieldL1C));
+  ASSERT_NO_FATAL_FAILURE(Type(main, kFieldL1A, 0, "5000"));
+  EXPECT_EQ("5,000", FieldText(main, kFieldL1A));
+  const std::string l3 = FieldText(main, kFieldL3);
+  EXPECT_EQ("84,000", FieldText(main, kFieldL1C)) << "the override survives the recalculation";
+  SendMessageA(main, kGoTo, kFieldL1C, 0);
+  SendMessageA(main, WM_COMMAND, kToggleSwitch, 0);
+  EXPECT_EQ("4,765", WaitForText(main, kFieldL1C, "4,765")) << "the calculation is back";
+  EXPECT_NE(l3, FieldText(main, kFieldL3)) << "line 3 follows line 1c";
+
+  // An EIN that cannot be one keeps the cell and says why.
+  SendMessageA(main, kGoTo, kFieldEin, 0);
+  editor = VisibleEditor(main);
+  ASSERT_NE(nullptr, editor);
+  SendMessageA(editor, EM_SETSEL, 0, -1);
+  for (char c : std::string("071234567")) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(c), 1);
+  SendMessageA(editor, WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_TRUE(TipShown()) << "a refused EIN says why";
+  HWND still = VisibleEditor(main);
+  ASSERT_NE(nullptr, still);
+  EXPECT_EQ("07-1234567", ControlText(still)) << "the EIN keeps its cell";
+  // A valid one is taken, and Tab moves on.
+  SendMessageA(still, EM_SETSEL, 0, -1);
+  for (char c : std::string("914837265")) SendMessageA(still, WM_CHAR, static_cast<unsigned char>(c), 1);
+  SendMessageA(still, WM_KEYDOWN, VK_TAB, 1);
+  HWND next = VisibleEditor(main);
+  ASSERT_NE(nullptr, next);
+  EXPECT_EQ("03/15/2011", ControlText(next)) << "Tab went on to the date of incorporation";
+
+  // The state's list: typing "NE" picks Nebraska.
+  SendMessageA(main, kGoTo, kFieldState, 0);
+  HWND list = VisibleList(main);
+  ASSERT_NE(nullptr, list) << "no choice list";
+  SendMessageA(list, WM_CHAR, 'N', 1);
+  SendMessageA(list, WM_CHAR, 'E', 1);
+  EXPECT_EQ("Nebraska", ControlText(list));
+  SendMessageA(list, WM_KEYDOWN, VK_TAB, 1);
+  SendMessageA(main, kGoTo, kFieldState, 0);
+  list = VisibleList(main);
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ("Nebraska", ControlText(list)) << "the choice is kept";
+
+  // The initial-return box, ticked with a click.
+  SendMessageA(main, kGoTo, kFieldInitialReturn, 0);
+  HWND box = GetDlgItem(main, kCheckCell);
+  ASSERT_NE(nullptr, box) << "no check cell";
+  ASSERT_TRUE(IsWindowVisible(box));
+  SendMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  SendMessageA(box, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  SendMessageA(main, kGoTo, kFieldDateIncorporated, 0);
+  Close(true);
+
+  // Reopened, the entries are there.
+  frame = Open(path);
+  ASSERT_NE(nullptr, frame);
+  main = ActiveView(frame);
+  ASSERT_NE(nullptr, main);
+  EXPECT_EQ("5,000", FieldText(main, kFieldL1A));
+  EXPECT_EQ("4,765", FieldText(main, kFieldL1C));
+  EXPECT_EQ("Lincoln", FieldText(main, kFieldCity));
+  Close(false);
+}
 
 TEST_F(TypingDriverTest, TheLinesButtonOpensItsStatementWhoseRowsRecalculateTheLine) {
   const std::string path = std::string(TD_DRIVER_OUT) + "\\STATEMENT.DAT";
@@ -213,6 +340,58 @@ TEST_F(TypingDriverTest, TheLinesButtonOpensItsStatementWhoseRowsRecalculateTheL
   ASSERT_NE(nullptr, main);
   EXPECT_EQ("31,150", FieldText(main, kFieldL26));
   Close(false);
+}
+
+// Held for the camera (framework/tests/screenshot.sh): page 1 with an amount
+// typed and the state list dropped (TD_TYPING_SHOT=form), or line 26's
+// statement in its dialog with a row being typed (statement).
+class Screenshot : public TypingDriverTest {};
+
+TEST_F(Screenshot, TypingIntoTheForm) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  const char* shot = getenv("TD_TYPING_SHOT");
+  if (ready == nullptr || done == nullptr || shot == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\TYPESHOT.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  HWND frame = Open(path);
+  ASSERT_NE(nullptr, frame) << "no form view";
+  SendMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  SetForegroundWindow(frame);
+  HWND main = ActiveView(frame);
+  ASSERT_NE(nullptr, main);
+  if (std::string(shot) == "statement") {
+    SendMessageA(main, kGoTo, kFieldL26Button, 0);
+    HWND button = GetDlgItem(main, kButtonCell);
+    ASSERT_NE(nullptr, button);
+    SendMessageA(button, WM_KEYDOWN, VK_SPACE, 1);
+    SendMessageA(button, WM_KEYUP, VK_SPACE, 0xC0000001);
+    DialogSearch found = {pi_.dwProcessId, nullptr};
+    for (int i = 0; i < 100 && found.found == nullptr; ++i) {
+      EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&found));
+      if (found.found == nullptr) Sleep(100);
+    }
+    ASSERT_NE(nullptr, found.found) << "the statement dialog did not open";
+    HWND statement = GetParent(VisibleEditor(found.found));
+    ASSERT_NO_FATAL_FAILURE(Type(statement, kFieldDescription, 3, "Postage"));
+    SendMessageA(statement, kGoTo, kFieldAmount, 3);
+    HWND editor = VisibleEditor(statement);
+    ASSERT_NE(nullptr, editor);
+    for (char c : std::string("150")) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(c), 1);
+  } else {
+    ASSERT_NO_FATAL_FAILURE(Type(main, kFieldL1A, 0, "1234.50"));
+    SendMessageA(main, kGoTo, kFieldState, 0);
+    HWND list = VisibleList(main);
+    ASSERT_NE(nullptr, list) << "no choice list";
+    // Dropped as a click on it drops it (the list takes the focus in its own process).
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    if (SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0) == 0) SendMessageA(list, CB_SHOWDROPDOWN, TRUE, 0);
+  }
+  Sleep(800);
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  TerminateProcess(pi_.hProcess, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "framework/Afx.h"
@@ -344,6 +345,27 @@ TEST_F(DialogTest, AttachedWindowTellsTheMainWindowItsDocument) {
   EXPECT_EQ(shell.calls, std::vector<std::string>{"RemoveDocumentWindow"});
   panel.DestroyWindow();
   dlg->DestroyWindow();
+}
+
+// Destroying the dialog takes its attached window out of the document's
+// windows, once; a dialog without one asks the shell nothing.
+TEST_F(DialogTest, DestroyingTheDialogRemovesItsAttachedWindow) {
+  DocumentObject* doc = reinterpret_cast<DocumentObject*>(0x1234);
+  for (bool attach : {true, false}) {
+    SCOPED_TRACE(attach ? "attached" : "none attached");
+    PlainDialog* dlg = new PlainDialog;
+    BaseDialog* holder = nullptr;
+    ASSERT_TRUE(dlg->CreateModeless(&holder, &main));
+    PanelWindow panel(doc);
+    ASSERT_TRUE(panel.Create(nullptr, "panel", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &main, 78));
+    shell.addStatus = 0;
+    if (attach) ASSERT_EQ(dlg->AttachWindow(&panel), 0);
+    shell.calls.clear();
+    dlg->DestroyWindow();
+    EXPECT_EQ(holder, nullptr);
+    EXPECT_EQ(attach ? 1 : 0, std::count(shell.calls.begin(), shell.calls.end(), "RemoveDocumentWindow"));
+    panel.DestroyWindow();
+  }
 }
 
 TEST_F(DialogTest, KickIdleCallsTheIdleUpdateAndStopsIdling) {
