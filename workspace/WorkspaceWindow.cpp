@@ -125,6 +125,7 @@ void WorkspaceWindow::LayoutTabs() {
   if (tabs_ == nullptr || controller_ == nullptr) return;
   RECT r;
   controller_->GetTabRect(&r);
+  KeepAboveBottomControl(&r);
   const bool show = controller_->ShowsTabs() && r.right - r.left >= 1 && r.bottom - r.top > 50;
   if (!show) ::SetRectEmpty(&r);
   tabs_->SetRect(r);
@@ -388,8 +389,27 @@ StatusCode WorkspaceWindow::Show(ScreenCode code, int resume, uint32_t a, uint32
 
 void WorkspaceWindow::Invalidate(const CRect& r) {
   if (r.IsRectEmpty() || m_hWnd == nullptr) return;
+  if (lockCount_ > 0) {
+    // A window that does not redraw drops invalidations: kept for the unlock.
+    lockedUpdate_.UnionRect(&lockedUpdate_, &r);
+    return;
+  }
   ++invalidations_;
-  ::RedrawWindow(m_hWnd, &r, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  // The background is painted by the erase step: what the old screen drew
+  // goes only when the area is erased too.
+  ::RedrawWindow(m_hWnd, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void WorkspaceWindow::KeepAboveBottomControl(RECT* r) const {
+  HWND control = m_hWnd ? ::GetDlgItem(m_hWnd, kBottomControl) : nullptr;
+  // The control's own style: its parent may be hidden by the redraw lock.
+  if (control == nullptr || (::GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) == 0 || ::IsRectEmpty(r)) return;
+  CRect c;
+  ::GetWindowRect(control, &c);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&c), 2);
+  if (c.left >= r->right || c.right <= r->left || c.top >= r->bottom || c.bottom <= r->top) return;
+  r->bottom = std::min<LONG>(r->bottom, c.top - kBottomControlGap);
+  if (r->bottom <= r->top) ::SetRectEmpty(r);
 }
 
 void WorkspaceWindow::LayoutPane() {
@@ -544,7 +564,12 @@ void WorkspaceWindow::LockRedraw(int unlock) {
     return;
   }
   if (lockCount_ == 0) return;
-  if (--lockCount_ == 0 && m_hWnd) ::SendMessageA(m_hWnd, WM_SETREDRAW, TRUE, 0);
+  if (--lockCount_ == 0 && m_hWnd) {
+    ::SendMessageA(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    CRect pending = lockedUpdate_;
+    lockedUpdate_.SetRectEmpty();
+    Invalidate(pending);
+  }
 }
 
 void WorkspaceWindow::SetScrollText(const char* text) {

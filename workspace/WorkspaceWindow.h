@@ -82,6 +82,10 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   void ShowBottomControl(int flag);
   int IsBottomControlShown();
   void PlaceBottomControl();
+  // Cuts a rectangle of the client off above the shown bottom control
+  // (with a small gap) when the two overlap; empty when nothing is left.
+  void KeepAboveBottomControl(RECT* r) const;
+  enum { kBottomControlGap = 6 };
   // Drops pending keyboard, then mouse messages of the thread.
   void FlushInput();
   // Gives the caption an access key no control of the workspace uses: 1
@@ -195,6 +199,8 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   // Taken before each change.
   ScreenCode previous_ = kScreenHome;
   CRect pendingUpdate_, previousPane_;
+  // Asked for while redrawing was locked.
+  CRect lockedUpdate_;
   int previousBottomShown_ = 0;
   int bottomFlag_ = 1;
   int fallbackDepth_ = 0;
