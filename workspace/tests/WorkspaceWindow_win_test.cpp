@@ -491,6 +491,24 @@ TEST_F(ScreenTest, AChangeErasesWhatTheOldScreenShowed) {
   }
 }
 
+TEST_F(ScreenTest, ABandTextSetWhileLockedIsDrawnAtTheUnlock) {
+  Open(real);
+  ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  Pump();
+  ::UpdateWindow(window->m_hWnd);
+  const RECT band = window->GetFirstAreaRect();
+  ASSERT_FALSE(::IsRectEmpty(&band));
+  erased.clear();
+  workspaceProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrA(window->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordErase)));
+  window->LockRedraw(0);
+  window->SetScrollText("Income");
+  window->LockRedraw(1);
+  ::UpdateWindow(window->m_hWnd);
+  ::SetWindowLongPtrA(window->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(workspaceProc));
+  EXPECT_TRUE(ErasedCovers(band)) << "the band keeps the old text";
+}
+
 TEST_F(ScreenTest, ThePageTabsEndAboveTheFormViewButton) {
   Open(real);
   ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
