@@ -412,8 +412,9 @@ void WorkspaceWindow::KeepAboveBottomControl(RECT* r) const {
   if (r->bottom <= r->top) ::SetRectEmpty(r);
 }
 
-void WorkspaceWindow::LayoutPane() {
-  if (controller_ == nullptr || m_hWnd == nullptr) return;
+bool WorkspaceWindow::LayoutPane() {
+  if (controller_ == nullptr || m_hWnd == nullptr) return false;
+  bool moved = false;
   CRect pane;
   controller_->GetContentRect(&pane);
   HWND next = ::GetDlgItem(m_hWnd, kContinueControl);
@@ -426,17 +427,21 @@ void WorkspaceWindow::LayoutPane() {
     ::GetWindowRect(back, &b);
     ScreenToClient(&b);
     int top = pane.bottom - a.Height() - paneOffset_.y;
-    // In a window narrower than the template both move left so Continue stays in view.
     CRect client;
     GetClientRect(&client);
+    // In a window shorter than the pane they sit on the foot row, in view.
+    top = std::max(0, std::min(top, int(client.bottom - a.Height())));
+    // In a window narrower than the template both move left so Continue stays in view.
     const int shift = std::max(0, int(a.right - (client.right - 10)));
     const int left = std::max(0, int(a.left) - shift);
     const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
+    moved = a.left != left || a.top != top;
     ::SetWindowPos(next, nullptr, left, top, 0, 0, flags);
     ::SetWindowPos(back, nullptr, std::max(0, int(b.left) - (int(a.left) - left)), top + (b.top - a.top), 0, 0, flags);
   }
   LayoutTabs();
   if (backTip_ && ScreenHistory::IsLongBackRun()) ShowBackTip();
+  return moved;
 }
 
 void WorkspaceWindow::ShowBackTip() {
@@ -510,7 +515,8 @@ void WorkspaceWindow::OnSize(UINT type, int cx, int cy) {
   ComputeContentRect();
   if (controller_) {
     controller_->SetPaneRect(&content_);
-    if (before != content_) Invalidate(CRect(0, 0, cx, cy));
+    const bool moved = LayoutPane();
+    if (before != content_ || moved) Invalidate(CRect(0, 0, cx, cy));
   }
   AfterSize();
 }

@@ -172,8 +172,9 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   // The item panel's highlight follows the screen shown.
   void HighlightFamily();
   void Layout();
-  // Places Continue and Back at the pane's bottom.
-  void LayoutPane();
+  // Places Continue and Back at the pane's bottom, or on the foot row of a
+  // window too short for the pane: true when they moved.
+  bool LayoutPane();
   // The tabs below the pane, shown when the controller wants them and its
   // tab rectangle is wide enough and more than 50 pixels high.
   void LayoutTabs();

@@ -24,7 +24,7 @@ using namespace driver;
 
 const char kFrameClass[] = "TaxdeskFrame";
 enum : int { kItemPanel = 21064, kMonitorPanel = 21065 };
-enum : UINT { kFormView = 21001, kOpenWorkspace = 21003, kGoTo = 3031, kMsgGoToScreen = 4024 };
+enum : UINT { kFormView = 21001, kOpenWorkspace = 21003, kGoTo = 3031, kMsgGoToScreen = 4024, kContinue = 21050 };
 // Form 1120's lines 5 (interest) and 30 (taxable income), by their order in the form sources.
 constexpr WPARAM kFieldL5 = 16, kFieldL30 = 43;
 
@@ -222,6 +222,14 @@ TEST_F(PanelsDriver, NothingCoversTheFormViewButton) {
     if (FindControl(frame_, kFormView) == nullptr) continue;
     ++checked;
     EXPECT_EQ("", OverlapsOfFormView(frame_)) << s.title;
+    // Continue shows inside the workspace, however short the window.
+    HWND next = FindControl(frame_, kContinue);
+    ASSERT_NE(nullptr, next) << s.title;
+    RECT r, client;
+    GetWindowRect(next, &r);
+    MapWindowPoints(nullptr, GetParent(next), reinterpret_cast<POINT*>(&r), 2);
+    GetClientRect(GetParent(next), &client);
+    EXPECT_LE(r.bottom, client.bottom) << s.title << ": Continue below the window";
   }
   EXPECT_GT(checked, 0) << "no screen showed the Form view button";
   // The review of what came in from last year, with its list and the

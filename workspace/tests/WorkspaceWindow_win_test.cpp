@@ -509,6 +509,38 @@ TEST_F(ScreenTest, ABandTextSetWhileLockedIsDrawnAtTheUnlock) {
   EXPECT_TRUE(ErasedCovers(band)) << "the band keeps the old text";
 }
 
+TEST_F(ScreenTest, ContinueAndBackStayInViewWhenTheWindowShrinks) {
+  Open(real);
+  ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  auto place = [&](int id) {
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(window->m_hWnd, id), &r);
+    ::MapWindowPoints(nullptr, window->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  RECT pane;
+  window->GetPaneController()->GetContentRect(&pane);
+  POINT offset;
+  window->GetPaneOffset(&offset);
+  const RECT tall = place(21050);
+  struct Case {
+    int height;
+  } cases[] = {{200}, {120}, {460}};
+  for (const Case& c : cases) {
+    window->SetWindowPos(nullptr, 0, 0, 660, c.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    window->GetClientRect(&client);
+    const RECT next = place(21050), back = place(21051);
+    EXPECT_LE(next.bottom, client.bottom) << c.height;
+    EXPECT_GE(next.top, 0) << c.height;
+    EXPECT_EQ(next.top, back.top) << "Back keeps its distance to Continue";
+    if (pane.bottom <= client.bottom) {
+      EXPECT_EQ(next.top, tall.top) << "in a tall window Continue sits at the pane's bottom";
+      EXPECT_EQ(next.top, pane.bottom - (tall.bottom - tall.top) - offset.y);
+    }
+  }
+}
+
 TEST_F(ScreenTest, ThePageTabsEndAboveTheFormViewButton) {
   Open(real);
   ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
