@@ -21,14 +21,29 @@ class PaneController;
 class WorkspaceFactory;
 class WorkspaceTabs;
 
-// The band colours of the workspace (text on background).
+class CPalette;
+
+// The workspace's colours, read from the resource library's colour texts:
+// twelve colours (PALETTERGB), twelve palette indices of the application's
+// palette and thirteen colour ramps (text on background). Nothing is
+// loaded without a palette. The band and highlight colours the windows
+// draw with follow the loaded colours.
 class WorkspaceStyle {
  public:
   virtual ~WorkspaceStyle() = default;
-  virtual void Load(HMODULE) {}
+  // With the application's palette.
+  virtual void Load(HMODULE resources);
+  // The same with the palette given (null: nothing is loaded).
+  void LoadWith(HMODULE resources, const CPalette* palette);
+  enum { kColourCount = 12, kIndexCount = 12, kRampCount = 13 };
+  // Colour n (1-based) is colours[n - 1]; colour 12 is the tab colour.
+  COLORREF colours[kColourCount] = {};
+  uint8_t indices[kIndexCount] = {};
+  uint8_t ramps[kRampCount][4] = {};
+  // Plain RGB: the band's text and background, and the item panel's frame
+  // around the family shown.
   COLORREF bandText = RGB(255, 255, 255);
   COLORREF bandBackground = RGB(16, 57, 148);
-  // The item panel's frame around the family shown.
   COLORREF highlight = RGB(255, 232, 72);
   static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
   static void operator delete(void* p) noexcept { ::operator delete(p); }
