@@ -10,6 +10,7 @@
 #include "app/NamedCommandTarget.h"
 #include "foundation/Status.h"
 
+class BaseDialog;
 class CCmdUI;
 class DocumentObject;
 class FormInstance;
@@ -68,6 +69,12 @@ public:
   void ToggleOption();
   // A screen could not be shown: says so and goes back to the form view.
   void OnScreenFailed();
+  // The modeless busy panel (dialog 21000) under the wait cursor while the
+  // workspace opens; one at a time. Hiding ends the wait cursor.
+  void ShowBusyPanel();
+  void HideBusyPanel();
+  BaseDialog* GetBusyPanel() const { return busyPanel_; }
+  enum : uint16_t { kBusyPanelTemplate = 21000 };
   void OnUpdateOpenWorkspace(CCmdUI* ui);
   void OnUpdateWorkspaceMode(CCmdUI* ui);
   void OnUpdateToggleOption(CCmdUI* ui);
@@ -83,6 +90,8 @@ private:
   NavigationContext* document_;
   WorkspaceFactory* factory_;
   WorkspaceWindow* workspaceWindow_ = nullptr;
+  BaseDialog* busyPanel_ = nullptr;  // null while none is shown
+  bool busyCursor_ = false;          // the wait cursor the busy panel started
   int option_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/AppBase.h"
 #include "app/AppShell.h"
 #include "app/DocumentObject.h"
 #include "app/ReturnFileDocument.h"
@@ -10,9 +11,11 @@
 #include "document/DocumentFile.h"
 #include "document/FormDocument.h"
 #include "document/NavigationState.h"
+#include "foundation/ResourceScope.h"
 #include "framework/Afx.h"
 #include "kit/ShellHost.h"
 #include "render/ResourceString.h"
+#include "ui/BaseDialog.h"
 #include "ui/MessageBox.h"
 #include "workspace/WorkspaceFactory.h"
 #include "workspace/WorkspaceWindow.h"
@@ -53,7 +56,45 @@ WorkspaceModule::WorkspaceModule(StatusCode* status, NavigationContext* document
   option_ = value.Text() && value.Text()[0] == '1' && value.Text()[1] == 0 ? 1 : 0;
 }
 
-WorkspaceModule::~WorkspaceModule() { workspaceWindow_ = nullptr; }
+WorkspaceModule::~WorkspaceModule() {
+  workspaceWindow_ = nullptr;
+  HideBusyPanel();
+}
+
+void WorkspaceModule::ShowBusyPanel() {
+  if (busyPanel_ != nullptr) return;
+  if (!busyCursor_) {
+    WaitCursor(1);
+    busyCursor_ = true;
+  }
+  AppBase* app = AppBase::Instance();
+  ResourceScope scope(app != nullptr ? app->GetResourceHandle() : AfxGetResourceHandle());
+  auto* panel = new BaseDialog(kBusyPanelTemplate);  // null without memory
+  if (panel == nullptr) return;
+  if (!panel->CreateModeless(&busyPanel_, AfxGetMainWnd())) {
+    delete panel;
+    busyPanel_ = nullptr;
+    return;
+  }
+  panel->ShowWindow(SW_SHOW);
+  panel->UpdateWindow();
+  panel->SetFocus();
+}
+
+void WorkspaceModule::HideBusyPanel() {
+  if (busyPanel_ != nullptr) {
+    if (::GetCapture() != nullptr) ::ReleaseCapture();
+    // Destroying it clears the holder and deletes the panel.
+    BaseDialog* panel = busyPanel_;
+    panel->DestroyWindow();
+    busyPanel_ = nullptr;
+  }
+  // Also when the panel was closed by hand or could not be made.
+  if (busyCursor_) {
+    WaitCursor(-1);
+    busyCursor_ = false;
+  }
+}
 
 DocumentObject* WorkspaceModule::GetDocumentObject() const { return dynamic_cast<DocumentObject*>(document_); }
 
@@ -195,11 +236,14 @@ void WorkspaceModule::OpenWorkspace() {
   const char* recorded = state->GetLibraryName().Text();
   if (recorded && library.Text() && std::strcmp(library.Text(), recorded) == 0 && name.Text() &&
       std::strcmp(name.Text(), recorded) == 0) {
+    ShowBusyPanel();
     int16_t before = state->GetSwitch(flag10000);
     state->SetSwitch(flag10000, 1);
     if (GoToScreen(code, name.Text(), 1, nullptr, 0, 0, 0xFFFF, 0) != 0) state->SetSwitch(flag10000, before);
+    HideBusyPanel();
     return;
   }
+  ShowBusyPanel();
   if (flag10000) {
     code = 98;
     state->SetFirstScreen(code, library.Text());
@@ -207,6 +251,7 @@ void WorkspaceModule::OpenWorkspace() {
     state->SetSecondScreen(10628, library.Text());
   }
   GoToScreen(code, library.Text(), 1, nullptr, 0, 0, 0xFFFF, 0);
+  HideBusyPanel();
 }
 
 void WorkspaceModule::GoToRecordedScreen() {

@@ -60,6 +60,8 @@ void ScreenPaneController::GetTabRect(RECT* out) {
   GetContentRect(&pane);
   out->top = pane.bottom + 9;
   if (out->top >= out->bottom) ::SetRectEmpty(out);
+  // The tab pages end above the workspace's foot button.
+  GetWorkspaceWindow()->KeepAboveBottomControl(out);
 }
 
 RECT* ScreenPaneController::GetPaneArea(RECT* out) {

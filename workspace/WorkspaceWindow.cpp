@@ -125,6 +125,7 @@ void WorkspaceWindow::LayoutTabs() {
   if (tabs_ == nullptr || controller_ == nullptr) return;
   RECT r;
   controller_->GetTabRect(&r);
+  KeepAboveBottomControl(&r);
   const bool show = controller_->ShowsTabs() && r.right - r.left >= 1 && r.bottom - r.top > 50;
   if (!show) ::SetRectEmpty(&r);
   tabs_->SetRect(r);
@@ -388,12 +389,32 @@ StatusCode WorkspaceWindow::Show(ScreenCode code, int resume, uint32_t a, uint32
 
 void WorkspaceWindow::Invalidate(const CRect& r) {
   if (r.IsRectEmpty() || m_hWnd == nullptr) return;
+  if (lockCount_ > 0) {
+    // A window that does not redraw drops invalidations: kept for the unlock.
+    lockedUpdate_.UnionRect(&lockedUpdate_, &r);
+    return;
+  }
   ++invalidations_;
-  ::RedrawWindow(m_hWnd, &r, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  // The background is painted by the erase step: what the old screen drew
+  // goes only when the area is erased too.
+  ::RedrawWindow(m_hWnd, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-void WorkspaceWindow::LayoutPane() {
-  if (controller_ == nullptr || m_hWnd == nullptr) return;
+void WorkspaceWindow::KeepAboveBottomControl(RECT* r) const {
+  HWND control = m_hWnd ? ::GetDlgItem(m_hWnd, kBottomControl) : nullptr;
+  // The control's own style: its parent may be hidden by the redraw lock.
+  if (control == nullptr || (::GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) == 0 || ::IsRectEmpty(r)) return;
+  CRect c;
+  ::GetWindowRect(control, &c);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&c), 2);
+  if (c.left >= r->right || c.right <= r->left || c.top >= r->bottom || c.bottom <= r->top) return;
+  r->bottom = std::min<LONG>(r->bottom, c.top - kBottomControlGap);
+  if (r->bottom <= r->top) ::SetRectEmpty(r);
+}
+
+bool WorkspaceWindow::LayoutPane() {
+  if (controller_ == nullptr || m_hWnd == nullptr) return false;
+  bool moved = false;
   CRect pane;
   controller_->GetContentRect(&pane);
   HWND next = ::GetDlgItem(m_hWnd, kContinueControl);
@@ -406,17 +427,21 @@ void WorkspaceWindow::LayoutPane() {
     ::GetWindowRect(back, &b);
     ScreenToClient(&b);
     int top = pane.bottom - a.Height() - paneOffset_.y;
-    // In a window narrower than the template both move left so Continue stays in view.
     CRect client;
     GetClientRect(&client);
+    // In a window shorter than the pane they sit on the foot row, in view.
+    top = std::max(0, std::min(top, int(client.bottom - a.Height())));
+    // In a window narrower than the template both move left so Continue stays in view.
     const int shift = std::max(0, int(a.right - (client.right - 10)));
     const int left = std::max(0, int(a.left) - shift);
     const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
+    moved = a.left != left || a.top != top;
     ::SetWindowPos(next, nullptr, left, top, 0, 0, flags);
     ::SetWindowPos(back, nullptr, std::max(0, int(b.left) - (int(a.left) - left)), top + (b.top - a.top), 0, 0, flags);
   }
   LayoutTabs();
   if (backTip_ && ScreenHistory::IsLongBackRun()) ShowBackTip();
+  return moved;
 }
 
 void WorkspaceWindow::ShowBackTip() {
@@ -490,7 +515,8 @@ void WorkspaceWindow::OnSize(UINT type, int cx, int cy) {
   ComputeContentRect();
   if (controller_) {
     controller_->SetPaneRect(&content_);
-    if (before != content_) Invalidate(CRect(0, 0, cx, cy));
+    const bool moved = LayoutPane();
+    if (before != content_ || moved) Invalidate(CRect(0, 0, cx, cy));
   }
   AfterSize();
 }
@@ -544,7 +570,12 @@ void WorkspaceWindow::LockRedraw(int unlock) {
     return;
   }
   if (lockCount_ == 0) return;
-  if (--lockCount_ == 0 && m_hWnd) ::SendMessageA(m_hWnd, WM_SETREDRAW, TRUE, 0);
+  if (--lockCount_ == 0 && m_hWnd) {
+    ::SendMessageA(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    CRect pending = lockedUpdate_;
+    lockedUpdate_.SetRectEmpty();
+    Invalidate(pending);
+  }
 }
 
 void WorkspaceWindow::SetScrollText(const char* text) {

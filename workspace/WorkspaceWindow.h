@@ -21,14 +21,29 @@ class PaneController;
 class WorkspaceFactory;
 class WorkspaceTabs;
 
-// The band colours of the workspace (text on background).
+class CPalette;
+
+// The workspace's colours, read from the resource library's colour texts:
+// twelve colours (PALETTERGB), twelve palette indices of the application's
+// palette and thirteen colour ramps (text on background). Nothing is
+// loaded without a palette. The band and highlight colours the windows
+// draw with follow the loaded colours.
 class WorkspaceStyle {
  public:
   virtual ~WorkspaceStyle() = default;
-  virtual void Load(HMODULE) {}
+  // With the application's palette.
+  virtual void Load(HMODULE resources);
+  // The same with the palette given (null: nothing is loaded).
+  void LoadWith(HMODULE resources, const CPalette* palette);
+  enum { kColourCount = 12, kIndexCount = 12, kRampCount = 13 };
+  // Colour n (1-based) is colours[n - 1]; colour 12 is the tab colour.
+  COLORREF colours[kColourCount] = {};
+  uint8_t indices[kIndexCount] = {};
+  uint8_t ramps[kRampCount][4] = {};
+  // Plain RGB: the band's text and background, and the item panel's frame
+  // around the family shown.
   COLORREF bandText = RGB(255, 255, 255);
   COLORREF bandBackground = RGB(16, 57, 148);
-  // The item panel's frame around the family shown.
   COLORREF highlight = RGB(255, 232, 72);
   static void* operator new(size_t size) noexcept { return ::operator new(size, std::nothrow); }
   static void operator delete(void* p) noexcept { ::operator delete(p); }
@@ -82,6 +97,10 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   void ShowBottomControl(int flag);
   int IsBottomControlShown();
   void PlaceBottomControl();
+  // Cuts a rectangle of the client off above the shown bottom control
+  // (with a small gap) when the two overlap; empty when nothing is left.
+  void KeepAboveBottomControl(RECT* r) const;
+  enum { kBottomControlGap = 6 };
   // Drops pending keyboard, then mouse messages of the thread.
   void FlushInput();
   // Gives the caption an access key no control of the workspace uses: 1
@@ -168,8 +187,9 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   // The item panel's highlight follows the screen shown.
   void HighlightFamily();
   void Layout();
-  // Places Continue and Back at the pane's bottom.
-  void LayoutPane();
+  // Places Continue and Back at the pane's bottom, or on the foot row of a
+  // window too short for the pane: true when they moved.
+  bool LayoutPane();
   // The tabs below the pane, shown when the controller wants them and its
   // tab rectangle is wide enough and more than 50 pixels high.
   void LayoutTabs();
@@ -195,6 +215,8 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   // Taken before each change.
   ScreenCode previous_ = kScreenHome;
   CRect pendingUpdate_, previousPane_;
+  // Asked for while redrawing was locked.
+  CRect lockedUpdate_;
   int previousBottomShown_ = 0;
   int bottomFlag_ = 1;
   int fallbackDepth_ = 0;

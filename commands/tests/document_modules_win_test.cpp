@@ -241,4 +241,35 @@ TEST(NavigationModule, LeavingEndsWorkspaceModeOnce) {
   EXPECT_EQ(nullptr, module.GetWorkspaceWindow());
 }
 
+TEST(NavigationModule, OneBusyPanelAtATimeAndNoneAfterTheModule) {
+  Chain chain;
+  chain.file->SetActiveDocument(chain.Return("MAINA"));
+  FakeDocument nav(chain.file);
+  StatusCode st = kStatusOk;
+  HWND shown = nullptr;
+  {
+    NavigationModule module(&st, &nav, nullptr);
+    module.HideBusyPanel();  // none shown: nothing happens
+    EXPECT_EQ(nullptr, module.GetBusyPanel());
+    module.ShowBusyPanel();
+    ASSERT_NE(nullptr, module.GetBusyPanel()) << "no busy panel";
+    shown = module.GetBusyPanel()->GetSafeHwnd();
+    ASSERT_NE(nullptr, shown);
+    EXPECT_TRUE(IsWindowVisible(shown));
+    char caption[64] = "";
+    GetWindowTextA(shown, caption, sizeof caption);
+    EXPECT_STREQ("Workspace", caption);
+    module.ShowBusyPanel();
+    EXPECT_EQ(shown, module.GetBusyPanel()->GetSafeHwnd()) << "a second panel";
+    module.HideBusyPanel();
+    EXPECT_EQ(nullptr, module.GetBusyPanel());
+    EXPECT_FALSE(IsWindow(shown));
+    // Shown again, then left to the module's end.
+    module.ShowBusyPanel();
+    ASSERT_NE(nullptr, module.GetBusyPanel());
+    shown = module.GetBusyPanel()->GetSafeHwnd();
+  }
+  EXPECT_FALSE(IsWindow(shown)) << "the module left its busy panel";
+}
+
 }  // namespace

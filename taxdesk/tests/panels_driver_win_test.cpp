@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -23,7 +24,7 @@ using namespace driver;
 
 const char kFrameClass[] = "TaxdeskFrame";
 enum : int { kItemPanel = 21064, kMonitorPanel = 21065 };
-enum : UINT { kFormView = 21001, kOpenWorkspace = 21003, kGoTo = 3031 };
+enum : UINT { kFormView = 21001, kOpenWorkspace = 21003, kGoTo = 3031, kMsgGoToScreen = 4024, kContinue = 21050 };
 // Form 1120's lines 5 (interest) and 30 (taxable income), by their order in the form sources.
 constexpr WPARAM kFieldL5 = 16, kFieldL30 = 43;
 
@@ -185,6 +186,94 @@ TEST_F(PanelsDriver, TheValuePanelShowsTheTaxableIncomeAfterAnIncomeLineChanges)
   PostMessageA(frame_, WM_COMMAND, kOpenWorkspace, 0);
   EXPECT_EQ("Taxable income: $" + after, WaitForMonitor("Taxable income: $" + after));
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+}
+
+// The visible children of the workspace that overlap the Form view
+// button, named by id and class.
+std::string OverlapsOfFormView(HWND frame) {
+  HWND button = FindControl(frame, kFormView);
+  if (button == nullptr) return "(no Form view button)";
+  RECT b;
+  GetWindowRect(button, &b);
+  std::string found;
+  for (HWND w = GetWindow(GetParent(button), GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    RECT r, both;
+    if (w == button || !IsWindowVisible(w)) continue;
+    GetWindowRect(w, &r);
+    if (IntersectRect(&both, &r, &b)) found += std::to_string(GetDlgCtrlID(w)) + " " + ClassOf(w) + "; ";
+  }
+  return found;
+}
+
+TEST_F(PanelsDriver, NothingCoversTheFormViewButton) {
+  ASSERT_NO_FATAL_FAILURE(Open("PanelsFoot.DAT"));
+  // Screens with the page tabs below them, and one without.
+  struct Step {
+    int button;
+    const char* title;
+  } steps[] = {{21031, "Income"}, {21033, "Deductions"}, {21035, "Schedules"}, {21030, "Corporation information"}};
+  HWND strip = FindControl(frame_, kItemPanel);
+  ASSERT_NE(nullptr, strip);
+  int checked = 0;
+  for (const Step& s : steps) {
+    PostMessageA(GetDlgItem(strip, s.button), BM_CLICK, 0, 0);
+    ASSERT_EQ(s.title, WaitForScreen(frame_, s.title)) << s.button;
+    Sleep(300);
+    if (FindControl(frame_, kFormView) == nullptr) continue;
+    ++checked;
+    EXPECT_EQ("", OverlapsOfFormView(frame_)) << s.title;
+    // Continue shows inside the workspace, however short the window.
+    HWND next = FindControl(frame_, kContinue);
+    ASSERT_NE(nullptr, next) << s.title;
+    RECT r, client;
+    GetWindowRect(next, &r);
+    MapWindowPoints(nullptr, GetParent(next), reinterpret_cast<POINT*>(&r), 2);
+    GetClientRect(GetParent(next), &client);
+    EXPECT_LE(r.bottom, client.bottom) << s.title << ": Continue below the window";
+  }
+  EXPECT_GT(checked, 0) << "no screen showed the Form view button";
+  // The review of what came in from last year, with its list and the
+  // preview below it.
+  HWND title = FindControl(frame_, 21120);
+  ASSERT_NE(nullptr, title);
+  PostMessageA(GetParent(title), kMsgGoToScreen, 10114, LPARAM(0xFFFF0000));
+  ASSERT_EQ("What came in from last year", WaitForScreen(frame_, "What came in from last year"));
+  Sleep(300);
+  ASSERT_NE(nullptr, FindControl(frame_, kFormView));
+  EXPECT_EQ("", OverlapsOfFormView(frame_)) << "the review screen";
+}
+
+// Held for the camera, reached from the family screen with the longer
+// title: the income screen, the review of what came in from last year
+// (TD_PANELS_SHOT=review) or the interview's page (interview).
+class Screenshot : public PanelsDriver {};
+
+TEST_F(Screenshot, AScreenAfterAnother) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  ASSERT_NO_FATAL_FAILURE(Open("PanelsShot.DAT"));
+  HWND strip = FindControl(frame_, kItemPanel);
+  ASSERT_NE(nullptr, strip);
+  PostMessageA(GetDlgItem(strip, 21030), BM_CLICK, 0, 0);
+  ASSERT_EQ("Corporation information", WaitForScreen(frame_, "Corporation information"));
+  Sleep(500);
+  const char* shot = getenv("TD_PANELS_SHOT");
+  if (shot != nullptr && std::string(shot) == "review") {
+    HWND title = FindControl(frame_, 21120);
+    ASSERT_NE(nullptr, title);
+    PostMessageA(GetParent(title), kMsgGoToScreen, 10114, LPARAM(0xFFFF0000));
+    ASSERT_EQ("What came in from last year", WaitForScreen(frame_, "What came in from last year"));
+  } else if (shot != nullptr && std::string(shot) == "interview") {
+    PostMessageA(GetDlgItem(strip, 21032), BM_CLICK, 0, 0);
+    Sleep(3000);
+  } else {
+    PostMessageA(GetDlgItem(strip, 21031), BM_CLICK, 0, 0);
+    ASSERT_EQ("Income", WaitForScreen(frame_, "Income"));
+  }
+  Sleep(500);
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
 }
 
 }  // namespace

@@ -83,6 +83,18 @@ StatusCode InstanceReviewScreen::Create() {
   if (status) return status;
   list_ = FindPart(kIdInstanceList);
   if (list_ == nullptr) return 3;
+  // In a short window the list ends above the workspace's foot button.
+  if (WorkspaceWindow* workspace = GetController()->GetWorkspaceWindow()) {
+    RECT r;
+    ::GetWindowRect(list_->m_hWnd, &r);
+    ::MapWindowPoints(nullptr, workspace->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    RECT kept = r;
+    workspace->KeepAboveBottomControl(&kept);
+    if (!::IsRectEmpty(&kept) && kept.bottom != r.bottom) {
+      ::SetWindowPos(list_->m_hWnd, nullptr, 0, 0, kept.right - kept.left, kept.bottom - kept.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
   instances_.clear();
   FormDocument* form = GetController()->GetFormDocument();
   if (form) {

@@ -138,6 +138,25 @@ TEST(ListCountFormatTest, ResourceLibraryFormatsHoldOnePlaceholder) {
   }
   ::FreeLibrary(lib);
 }
+
+// The panel's icon is in the resource library.
+TEST(ListPanelIconTest, TheResourceLibraryHoldsTheIcon) {
+  HMODULE lib = ::LoadLibraryExA(TD_RESLIB, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(lib, nullptr) << TD_RESLIB;
+  HICON icon = static_cast<HICON>(::LoadImageA(lib, MAKEINTRESOURCEA(kListPanelIconId), IMAGE_ICON, 0, 0, 0));
+  EXPECT_NE(icon, nullptr);
+  if (icon != nullptr) {
+    ICONINFO info = {};
+    ASSERT_TRUE(::GetIconInfo(icon, &info));
+    BITMAP bm = {};
+    ::GetObjectA(info.hbmColor, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 32);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
+    ::DestroyIcon(icon);
+  }
+  ::FreeLibrary(lib);
+}
 #endif
 
 TEST_F(ListPanelTest, HelpShowsTheListTopic) {

@@ -440,4 +440,129 @@ TEST_F(ScreenTest, AMissingTemplateFallsBackToTheDefaultCode) {
   EXPECT_EQ(window->GetCurrentCode(), 10104);
 }
 
+// What the workspace erased: the clip box of each WM_ERASEBKGND.
+std::vector<RECT> erased;
+WNDPROC workspaceProc = nullptr;
+
+LRESULT CALLBACK RecordErase(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ERASEBKGND) {
+    RECT box;
+    ::GetClipBox(reinterpret_cast<HDC>(wParam), &box);
+    erased.push_back(box);
+  }
+  return ::CallWindowProcA(workspaceProc, w, msg, wParam, lParam);
+}
+
+// Whether the erased boxes together cover r (each point of its corners
+// and centre lies in some box).
+bool ErasedCovers(const RECT& r) {
+  const POINT points[] = {{r.left, r.top},         {r.right - 1, r.top},
+                          {r.left, r.bottom - 1},  {r.right - 1, r.bottom - 1},
+                          {(r.left + r.right) / 2, (r.top + r.bottom) / 2}};
+  for (const POINT& p : points) {
+    bool in = false;
+    for (const RECT& box : erased) in = in || ::PtInRect(&box, p);
+    if (!in) return false;
+  }
+  return true;
+}
+
+TEST_F(ScreenTest, AChangeErasesWhatTheOldScreenShowed) {
+  Open(real);
+  struct Case {
+    ScreenCode from, to;
+    int oldPart;  // a control of the first screen that the second lacks
+  } cases[] = {{10104, 10201, 21102}, {10104, 10201, 21121}, {10201, 10104, 21120}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(window->GoToScreen(c.from, 1, 0, 0, 0, 0xFFFF, 0), 0);
+    Pump();
+    ::UpdateWindow(window->m_hWnd);
+    HWND part = ::GetDlgItem(window->m_hWnd, c.oldPart);
+    ASSERT_NE(part, nullptr) << c.oldPart;
+    RECT r;
+    ::GetWindowRect(part, &r);
+    ::MapWindowPoints(nullptr, window->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    erased.clear();
+    workspaceProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(window->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordErase)));
+    window->GoToScreen(c.to, 1, 0, 0, 0, 0xFFFF, 0);
+    ::SetWindowLongPtrA(window->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(workspaceProc));
+    EXPECT_TRUE(ErasedCovers(r)) << c.from << " -> " << c.to << ": " << c.oldPart << " not erased";
+  }
+}
+
+TEST_F(ScreenTest, ABandTextSetWhileLockedIsDrawnAtTheUnlock) {
+  Open(real);
+  ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  Pump();
+  ::UpdateWindow(window->m_hWnd);
+  const RECT band = window->GetFirstAreaRect();
+  ASSERT_FALSE(::IsRectEmpty(&band));
+  erased.clear();
+  workspaceProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrA(window->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordErase)));
+  window->LockRedraw(0);
+  window->SetScrollText("Income");
+  window->LockRedraw(1);
+  ::UpdateWindow(window->m_hWnd);
+  ::SetWindowLongPtrA(window->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(workspaceProc));
+  EXPECT_TRUE(ErasedCovers(band)) << "the band keeps the old text";
+}
+
+TEST_F(ScreenTest, ContinueAndBackStayInViewWhenTheWindowShrinks) {
+  Open(real);
+  ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  auto place = [&](int id) {
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(window->m_hWnd, id), &r);
+    ::MapWindowPoints(nullptr, window->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  RECT pane;
+  window->GetPaneController()->GetContentRect(&pane);
+  POINT offset;
+  window->GetPaneOffset(&offset);
+  const RECT tall = place(21050);
+  struct Case {
+    int height;
+  } cases[] = {{200}, {120}, {460}};
+  for (const Case& c : cases) {
+    window->SetWindowPos(nullptr, 0, 0, 660, c.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    window->GetClientRect(&client);
+    const RECT next = place(21050), back = place(21051);
+    EXPECT_LE(next.bottom, client.bottom) << c.height;
+    EXPECT_GE(next.top, 0) << c.height;
+    EXPECT_EQ(next.top, back.top) << "Back keeps its distance to Continue";
+    if (pane.bottom <= client.bottom) {
+      EXPECT_EQ(next.top, tall.top) << "in a tall window Continue sits at the pane's bottom";
+      EXPECT_EQ(next.top, pane.bottom - (tall.bottom - tall.top) - offset.y);
+    }
+  }
+}
+
+TEST_F(ScreenTest, ThePageTabsEndAboveTheFormViewButton) {
+  Open(real);
+  ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  HWND button = ::GetDlgItem(window->m_hWnd, 21001);
+  ASSERT_NE(button, nullptr);
+  RECT b;
+  ::GetWindowRect(button, &b);
+  ::MapWindowPoints(nullptr, window->m_hWnd, reinterpret_cast<POINT*>(&b), 2);
+  struct Case {
+    int shown;
+  } cases[] = {{1}, {0}, {1}};
+  for (const Case& c : cases) {
+    window->ShowBottomControl(c.shown);
+    RECT tabs;
+    window->GetPaneController()->GetTabRect(&tabs);
+    ASSERT_FALSE(::IsRectEmpty(&tabs)) << c.shown;
+    if (c.shown) {
+      EXPECT_LT(tabs.bottom, b.top) << "the tabs reach the Form view button";
+    } else {
+      EXPECT_EQ(tabs.bottom, window->GetContentRect().bottom) << "without the button the tabs keep the foot";
+    }
+  }
+}
+
 }  // namespace
