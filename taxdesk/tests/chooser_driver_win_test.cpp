@@ -11,18 +11,14 @@
 
 #include "app/ShellIds.h"
 #include "framework/ResourceIds.h"
+#include "taxdesk/tests/DriverFixture.h"
 #include "taxdesk/tests/DriverWindows.h"
-
-#ifndef TD_PROGRAM_EXE
-#define TD_PROGRAM_EXE ""
-#endif
 
 namespace {
 
 using driver::FindControl;
 using driver::WindowText;
 
-const char kFrameClass[] = "TaxdeskFrame";
 const char kChooserTitle[] = "Choose a Form";
 enum : UINT {
   kFormView = 21001,
@@ -39,17 +35,6 @@ const char kDepreciation[] = "    Deductions/Depreciation and amortization";
 const char kForm4562[] = "Form 4562";
 const char kScheduleL[] = "Schedule L";
 
-std::string IniPath() {
-  HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  char name[256] = "";
-  if (program != nullptr) {
-    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
-    FreeLibrary(program);
-  }
-  char folder[MAX_PATH];
-  GetWindowsDirectoryA(folder, sizeof folder);
-  return std::string(folder) + "\\" + name;
-}
 
 std::vector<std::string> Rows(HWND list) {
   std::vector<std::string> rows;
@@ -84,44 +69,11 @@ void Click(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-class ChooserDriverTest : public ::testing::Test {
+class ChooserDriverTest : public driver::ProgramTest {
  protected:
-  void SetUp() override {
-    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
-    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
-    ini_ = IniPath();
-    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
-  }
-  void TearDown() override {
-    if (pi_.hProcess != nullptr) {
-      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
-      CloseHandle(pi_.hProcess);
-      CloseHandle(pi_.hThread);
-      pi_ = {};
-    }
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
-    DeleteFileA(ini_.c_str());
-  }
   // Starts the program on a copy of the sample; its frame once a form window is up.
-  HWND Open(const char* name) {
-    const std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
-    if (!CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) return nullptr;
-    std::string folder = TD_PROGRAM_EXE;
-    folder = folder.substr(0, folder.rfind('\\'));
-    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + path + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    if (!CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
-      return nullptr;
-    HWND frame = driver::WaitForWindow(pi_, kFrameClass);
-    if (frame == nullptr) return nullptr;
-    WaitForInputIdle(pi_.hProcess, 60000);
-    return driver::ShowFormView(frame) != nullptr ? frame : nullptr;
-  }
-  HWND ActiveChild(HWND frame) {
-    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-    return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
-  }
+  HWND Open(const char* name) { return OpenInFormView(name); }
+
   // Opens the chooser with the command; the dialog once its list is filled.
   HWND OpenChooser(HWND frame, UINT command) {
     PostMessageA(frame, WM_COMMAND, command, 0);
@@ -142,8 +94,6 @@ class ChooserDriverTest : public ::testing::Test {
     ASSERT_TRUE(WaitGone(dialog)) << "the chooser stayed open";
   }
 
-  std::string ini_;
-  PROCESS_INFORMATION pi_ = {};
 };
 
 TEST_F(ChooserDriverTest, ANamedEntryOrAFormRowOpensItsFormAndDeleteAsksFirst) {

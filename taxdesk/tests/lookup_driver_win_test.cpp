@@ -12,11 +12,8 @@
 
 #include "app/ShellIds.h"
 #include "framework/ResourceIds.h"
+#include "taxdesk/tests/DriverFixture.h"
 #include "taxdesk/tests/DriverWindows.h"
-
-#ifndef TD_PROGRAM_EXE
-#define TD_PROGRAM_EXE ""
-#endif
 
 namespace {
 
@@ -24,7 +21,6 @@ using driver::ActiveChild;
 using driver::VisibleEditor;
 using driver::WindowText;
 
-const char kFrameClass[] = "TaxdeskFrame";
 const char kFindTitle[] = "Find";
 enum : UINT {
   kFind = 24132,
@@ -38,17 +34,6 @@ enum : UINT {
 // Form 1120's line 12 by its order in the form sources.
 constexpr WPARAM kFieldL12 = 23;
 
-std::string IniPath() {
-  HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  char name[256] = "";
-  if (program != nullptr) {
-    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
-    FreeLibrary(program);
-  }
-  char folder[MAX_PATH];
-  GetWindowsDirectoryA(folder, sizeof folder);
-  return std::string(folder) + "\\" + name;
-}
 
 struct TitleSearch {
   DWORD pid;
@@ -81,40 +66,11 @@ bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-class LookupDriverTest : public ::testing::Test {
+class LookupDriverTest : public driver::ProgramTest {
  protected:
-  void SetUp() override {
-    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
-    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
-    ini_ = IniPath();
-    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
-  }
-  void TearDown() override {
-    if (pi_.hProcess != nullptr) {
-      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
-      CloseHandle(pi_.hProcess);
-      CloseHandle(pi_.hThread);
-      pi_ = {};
-    }
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
-    DeleteFileA(ini_.c_str());
-  }
   // Starts the program on a copy of the sample; its frame once a form window is up.
-  HWND Open(const char* name) {
-    const std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
-    if (!CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) return nullptr;
-    std::string folder = TD_PROGRAM_EXE;
-    folder = folder.substr(0, folder.rfind('\\'));
-    std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + path + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    if (!CreateProcessA(TD_PROGRAM_EXE, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
-      return nullptr;
-    HWND frame = driver::WaitForWindow(pi_, kFrameClass);
-    if (frame == nullptr) return nullptr;
-    WaitForInputIdle(pi_.hProcess, 60000);
-    return driver::ShowFormView(frame) != nullptr ? frame : nullptr;
-  }
+  HWND Open(const char* name) { return OpenInFormView(name); }
+
   // The form view of the frame's active window.
   HWND ActiveView(HWND frame) {
     HWND child = ActiveChild(frame);
@@ -153,8 +109,6 @@ class LookupDriverTest : public ::testing::Test {
     return text;
   }
 
-  std::string ini_;
-  PROCESS_INFORMATION pi_ = {};
 };
 
 TEST_F(LookupDriverTest, APhraseFoundGoesToItsLineAndTheCommandShowsThePanelAgain) {

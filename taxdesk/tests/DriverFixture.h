@@ -1,0 +1,62 @@
+#pragma once
+// The shared fixture of the program's driver tests: an empty INI file for
+// each test, the program started on a copy of the sample return, and, at
+// the end, the program ended and its INI file removed.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+
+#include "taxdesk/tests/DriverWindows.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+#ifndef TD_SAMPLE_RETURN
+#define TD_SAMPLE_RETURN ""
+#endif
+#ifndef TD_DRIVER_OUT
+#define TD_DRIVER_OUT ""
+#endif
+
+namespace driver {
+
+constexpr char kProgramFrameClass[] = "TaxdeskFrame";
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    ini_ = ProgramIniPath(TD_PROGRAM_EXE);
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+  }
+  void TearDown() override {
+    EndProgram(pi_);
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
+    DeleteFileA(ini_.c_str());
+  }
+  // Starts the program on a copy of the sample named `name` in the output
+  // folder; its frame once it shows and the program is idle (null when it
+  // cannot start).
+  HWND StartOnCopy(const char* name) {
+    const std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
+    if (!CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) return nullptr;
+    if (!StartProgram(TD_PROGRAM_EXE, path, pi_)) return nullptr;
+    HWND frame = WaitForWindow(pi_, kProgramFrameClass);
+    if (frame == nullptr) return nullptr;
+    WaitForInputIdle(pi_.hProcess, 60000);
+    return frame;
+  }
+  // As StartOnCopy, once the form view is up.
+  HWND OpenInFormView(const char* name) {
+    HWND frame = StartOnCopy(name);
+    return frame != nullptr && ShowFormView(frame) != nullptr ? frame : nullptr;
+  }
+
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+};
+
+}  // namespace driver
