@@ -5,24 +5,44 @@
 // path of its INI file.
 #include <windows.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/ShellIds.h"
 
 namespace driver {
 
+// One of the program's strings, read from its file ("" when missing).
+inline std::string ProgramString(const char* exe, UINT id) {
+  HMODULE program = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  char text[512] = "";
+  if (program != nullptr) {
+    LoadStringA(program, id, text, sizeof text);
+    FreeLibrary(program);
+  }
+  return text;
+}
+
 // The program's INI file in the Windows folder, named by the program's
 // string IDS_INI_NAME.
 inline std::string ProgramIniPath(const char* exe) {
-  HMODULE program = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  char name[256] = "";
-  if (program != nullptr) {
-    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
-    FreeLibrary(program);
-  }
   char folder[MAX_PATH];
   GetWindowsDirectoryA(folder, sizeof folder);
-  return std::string(folder) + "\\" + name;
+  return std::string(folder) + "\\" + ProgramString(exe, IDS_INI_NAME);
+}
+
+// A whole file's bytes ("" when it cannot be read).
+inline std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Replaces a file's bytes.
+inline void WriteFileText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 // Starts the program in its own folder on the quoted argument (none when

@@ -11,6 +11,7 @@
 
 #include "service/ServiceIds.h"
 #include "foundation/Sha256.h"
+#include "taxdesk/tests/DriverWindows.h"
 
 #ifndef TD_PROGRAM_EXE
 #define TD_PROGRAM_EXE ""
@@ -26,26 +27,7 @@ namespace {
 
 const char kFrameClass[] = "TaxdeskFrame";
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string ProgramText(UINT id) {
-  HMODULE module = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  char text[512] = "";
-  if (module != nullptr) {
-    LoadStringA(module, id, text, sizeof text);
-    FreeLibrary(module);
-  }
-  return text;
-}
+std::string ProgramText(UINT id) { return driver::ProgramString(TD_PROGRAM_EXE, id); }
 
 struct Search {
   DWORD pid;
@@ -79,9 +61,9 @@ class ServiceDriverTest : public ::testing::Test {
     char windows[MAX_PATH] = "";
     GetWindowsDirectoryA(windows, MAX_PATH);
     ini_ = std::string(windows) + "\\" + ProgramText(9042);
-    savedSettings_ = ReadAll(folder_ + "SERVICE.INI");
+    savedSettings_ = driver::ReadFileText(folder_ + "SERVICE.INI");
     serviceFile_ = folder_ + ProgramText(kIdsServiceFile);
-    WriteAll(folder_ + "SERVICE.INI", "[Connection]\r\nConnected=1\r\nShow=0\r\n"
+    driver::WriteFileText(folder_ + "SERVICE.INI", "[Connection]\r\nConnected=1\r\nShow=0\r\n"
                                       "[Request:UPDATEINFO]\r\nAnswer=UPDATE.INI\r\nDelay=20\r\n");
     DeleteFileA((folder_ + "SERVICE.LOG").c_str());
     DeleteFileA((folder_ + "INSTALLER.LOG").c_str());
@@ -95,15 +77,15 @@ class ServiceDriverTest : public ::testing::Test {
       CloseHandle(pi_.hThread);
     }
     if (!folder_.empty()) {
-      WriteAll(folder_ + "SERVICE.INI", savedSettings_);
-      WriteAll(serviceFile_, "");
+      driver::WriteFileText(folder_ + "SERVICE.INI", savedSettings_);
+      driver::WriteFileText(serviceFile_, "");
       WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
       DeleteFileA(ini_.c_str());
     }
   }
   // Starts on the sample return (no question at the start) and waits for the frame.
   HWND Start(const std::string& ini) {
-    WriteAll(ini_, ini);
+    driver::WriteFileText(ini_, ini);
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
     std::string line = "\"" + std::string(TD_PROGRAM_EXE) + "\" \"" + sample_ + "\"";
     STARTUPINFOA si = {};
@@ -123,7 +105,7 @@ class ServiceDriverTest : public ::testing::Test {
     }
     return nullptr;
   }
-  std::string ServiceLog() { return ReadAll(folder_ + "SERVICE.LOG"); }
+  std::string ServiceLog() { return driver::ReadFileText(folder_ + "SERVICE.LOG"); }
   // The log once it holds the text, or as it is after ten seconds.
   std::string WaitForLog(const std::string& text) {
     for (int i = 0; i < 100 && ServiceLog().find(text) == std::string::npos; ++i) Sleep(100);
@@ -151,7 +133,7 @@ TEST_F(ServiceDriverTest, ServiceCommandsRunOnlyWithTheServiceFile) {
   CloseHandle(pi_.hThread);
   pi_ = {};
 
-  WriteAll(serviceFile_, "");
+  driver::WriteFileText(serviceFile_, "");
   frame = Start("");
   ASSERT_NE(nullptr, frame);
   PostMessageA(frame, WM_COMMAND, ID_SERVICE_TEXT, 0);
@@ -165,7 +147,7 @@ TEST_F(ServiceDriverTest, TheUpdateDialogOffersTheUpdateAndOkStartsTheInstaller)
   CreateDirectoryA(updates.c_str(), nullptr);
   const std::string body = "TAXDESK-UPDATE 1\r\nentry\ttaxdesk:4\ttaxdesk.exe\tprogram\r\n";
   const std::string package = updates + "\\" + ProgramText(kIdsUpdatePackage);
-  WriteAll(package, body + "sha256\t" + Sha256Hex(body.data(), body.size()) + "\r\n");
+  driver::WriteFileText(package, body + "sha256\t" + Sha256Hex(body.data(), body.size()) + "\r\n");
   HWND frame = Start("[" + ProgramText(kIdsUpdateSection) + "]\r\n" + ProgramText(kIdsUpdateFolderKey) + "=" +
                      updates + "\r\n");
   ASSERT_NE(nullptr, frame);
@@ -190,7 +172,7 @@ TEST_F(ServiceDriverTest, TheUpdateDialogOffersTheUpdateAndOkStartsTheInstaller)
   const std::string log = folder_ + "INSTALLER.LOG";
   for (int i = 0; i < 100 && GetFileAttributesA(log.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
   Sleep(200);
-  EXPECT_EQ(ReadAll(log), "\"" + folder_ + ProgramText(kIdsInstaller) + "\" \"" + package + "\"\n");
+  EXPECT_EQ(driver::ReadFileText(log), "\"" + folder_ + ProgramText(kIdsInstaller) + "\" \"" + package + "\"\n");
 }
 
 }  // namespace

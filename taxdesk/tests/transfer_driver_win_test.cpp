@@ -31,26 +31,7 @@ namespace {
 
 const char kFrameClass[] = "TaxdeskFrame";
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string ProgramText(UINT id) {
-  HMODULE module = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  char text[512] = "";
-  if (module != nullptr) {
-    LoadStringA(module, id, text, sizeof text);
-    FreeLibrary(module);
-  }
-  return text;
-}
+std::string ProgramText(UINT id) { return driver::ProgramString(TD_PROGRAM_EXE, id); }
 
 BOOL CALLBACK CollectStatic(HWND w, LPARAM lParam) {
   if (lstrcmpiA(driver::ClassOf(w).c_str(), "Static") == 0) {
@@ -113,8 +94,8 @@ class TransferDriverTest : public ::testing::Test {
     folder_ = TD_PROGRAM_EXE;
     folder_ = folder_.substr(0, folder_.rfind('\\') + 1);
     ini_ = driver::ProgramIniPath(TD_PROGRAM_EXE);
-    WriteAll(ini_, "");
-    savedSettings_ = ReadAll(folder_ + "SERVICE.INI");
+    driver::WriteFileText(ini_, "");
+    savedSettings_ = driver::ReadFileText(folder_ + "SERVICE.INI");
     DeleteFileA((folder_ + "SERVICE.LOG").c_str());
     for (const char* n : {"1.req", "2.req", "2.pck"}) DeleteFileA((folder_ + "RECEIVED\\" + n).c_str());
     sample_ = std::string(TD_DRIVER_OUT) + "\\TRANSFER1120.DAT";
@@ -124,7 +105,7 @@ class TransferDriverTest : public ::testing::Test {
   void TearDown() override {
     driver::EndProgram(pi_);
     if (!folder_.empty()) {
-      WriteAll(folder_ + "SERVICE.INI", savedSettings_);
+      driver::WriteFileText(folder_ + "SERVICE.INI", savedSettings_);
       DeleteFileA((folder_ + "SERVICEDATA\\XFER1.TXT").c_str());
       DeleteFileA((folder_ + "SERVICEDATA\\XFER2.TXT").c_str());
       WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
@@ -133,9 +114,9 @@ class TransferDriverTest : public ::testing::Test {
   }
   // The stand-in's settings and the two answers it sends back.
   void Service(const std::vector<transfer::AnswerEntry>& first, const std::vector<transfer::AnswerEntry>& second) {
-    WriteAll(folder_ + "SERVICEDATA\\XFER1.TXT", transfer::AnswerFileText(first));
-    WriteAll(folder_ + "SERVICEDATA\\XFER2.TXT", transfer::AnswerFileText(second));
-    WriteAll(folder_ + "SERVICE.INI",
+    driver::WriteFileText(folder_ + "SERVICEDATA\\XFER1.TXT", transfer::AnswerFileText(first));
+    driver::WriteFileText(folder_ + "SERVICEDATA\\XFER2.TXT", transfer::AnswerFileText(second));
+    driver::WriteFileText(folder_ + "SERVICE.INI",
              "[Connection]\r\nConnected=1\r\nConnected1=1\r\nShow=0\r\n[Files]\r\nKeepRequests=1\r\nKept=0\r\n"
              "[Request:Transfer:F1120:1]\r\nAnswer=XFER1.TXT\r\nDelay=50\r\n"
              "[Request:Transfer:F1120:2]\r\nAnswer=XFER2.TXT\r\nDelay=50\r\n");
@@ -206,7 +187,7 @@ TEST_F(TransferDriverTest, TheReturnGoesToTheServiceInTwoPasses) {
   // The service got the return's saved file, packed.
   const std::string unpacked = std::string(TD_DRIVER_OUT) + "\\TRANSFER_UNPACKED.DAT";
   ASSERT_EQ(kStatusOk, UnpackFile((folder_ + "RECEIVED\\2.pck").c_str(), unpacked.c_str()));
-  EXPECT_EQ(ReadAll(sample_), ReadAll(unpacked));
+  EXPECT_EQ(driver::ReadFileText(sample_), driver::ReadFileText(unpacked));
   EXPECT_EQ(TransferFilesLeft(), std::vector<std::string>{});
   Close(frame, done);
 }
@@ -247,7 +228,7 @@ void TransferDriverTest::AnswerLines(bool hold) {
   // The answer's message ends the transfer: the second pass never ran, and
   // no message of success follows.
   Sleep(500);
-  EXPECT_EQ(ReadAll(folder_ + "SERVICE.LOG").find("Transfer:F1120:2"), std::string::npos);
+  EXPECT_EQ(driver::ReadFileText(folder_ + "SERVICE.LOG").find("Transfer:F1120:2"), std::string::npos);
   EXPECT_EQ(nullptr, driver::FindWindowOf(pi_.dwProcessId, "#32770"));
   EXPECT_EQ(TransferFilesLeft(), std::vector<std::string>{});
   PostMessageA(frame, WM_CLOSE, 0, 0);
