@@ -86,7 +86,7 @@ class PicturePanel : public CWnd, public PicturePanelHost {
   HWND GetSlider() const { return slider_; }
   int GetSliderRange() const { return sliderMax_ - sliderMin_; }
   MediaClipPlayer* GetPlayer() const { return player_.get(); }
-  const MediaClipSpec* GetSpec() const { return spec_.get(); }
+  const MediaClipSpec* GetClip() const { return clip_.get(); }
 
  protected:
   // Builds the controls from template 25701 inside the rectangle.
@@ -132,7 +132,7 @@ class PicturePanel : public CWnd, public PicturePanelHost {
   ButtonElement* elements_[10] = {};
   HWND slider_ = nullptr;
   int sliderMin_ = 0, sliderMax_ = 0, sliderLine_ = 1, sliderPage_ = 1;
-  std::unique_ptr<MediaClipSpec> spec_;
+  std::unique_ptr<MediaClipSpec> clip_;
   std::string clipFile_;
   std::string dataFolder_;
   std::unique_ptr<MediaClipPlayer> player_;

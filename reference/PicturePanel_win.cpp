@@ -169,8 +169,8 @@ void PicturePanel::SetSliderPosition(int position) {
 
 void PicturePanel::RebuildClipFileName() {
   clipFile_.clear();
-  if (!spec_) return;
-  const char* base = spec_->GetListName() ? spec_->GetListName() : spec_->GetFileName();
+  if (!clip_) return;
+  const char* base = clip_->GetListName() ? clip_->GetListName() : clip_->GetFileName();
   // A clip is named by data: only a plain name inside the data folder.
   if (base && IsPlainDataName(base)) clipFile_ = dataFolder_ + base;
 }
@@ -180,9 +180,9 @@ StatusCode PicturePanel::SetClip(const char* optionText) {
   SetButtonState(kPanelPause, FALSE);
   SetButtonState(kPanelStop, FALSE);
   if (!optionText || std::strlen(optionText) <= 4) return 3;
-  auto spec = std::make_unique<MediaClipSpec>();
-  if (spec->Parse(optionText)) return 10250;
-  spec_ = std::move(spec);
+  auto clip = std::make_unique<MediaClipSpec>();
+  if (clip->Parse(optionText)) return 10250;
+  clip_ = std::move(clip);
   RebuildClipFileName();
   opened_ = 0;
   if (player_ && player_->GetClipWindow()) ::ShowWindow(player_->GetClipWindow(), SW_HIDE);
@@ -192,7 +192,7 @@ StatusCode PicturePanel::SetClip(const char* optionText) {
 StatusCode PicturePanel::Layout() {
   if (slider_) ::SendMessageA(slider_, WM_SETREDRAW, FALSE, 0);
   int w = 0, h = 0;
-  spec_->GetFrameSize(&w, &h);
+  clip_->GetFrameSize(&w, &h);
   if (w == 0 || h == 0) {
     // The frame takes the picture's size.
     const std::string file = PictureFileOf(clipFile_);
@@ -231,7 +231,7 @@ StatusCode PicturePanel::Layout() {
   }
   int sliderRight = fw;
   if (HWND list = GetButton(kPanelList)) {
-    if (spec_->GetName()) {
+    if (clip_->GetName()) {
       RECT r;
       ::GetWindowRect(list, &r);
       const int left = fw - Width(r);
@@ -303,7 +303,7 @@ StatusCode PicturePanel::ShowPicture(int dissolve) {
     if (!picture) return 10250;
   }
   // Each state is first set to its opposite, so the button repaints.
-  if (!spec_ || !spec_->GetListName()) {
+  if (!clip_ || !clip_->GetListName()) {
     SetButtonState(kPanelPlay, own ? FALSE : TRUE);
     SetButtonState(kPanelPlay, own ? TRUE : FALSE);
   }
@@ -403,7 +403,7 @@ void PicturePanel::Stop() {
     if (slider_ && ::IsWindowVisible(slider_)) SetSliderPosition(0);
     held_ = 1;
   }
-  if (spec_ && spec_->GetListName()) {
+  if (clip_ && clip_->GetListName()) {
     if (player_) player_->Close(1);
     opened_ = 0;
     SetButtonState(kPanelPlay, FALSE);
@@ -451,8 +451,8 @@ StatusCode PicturePanel::Seek(int position) {
 }
 
 void PicturePanel::ShowChoice(int choice) {
-  if (!spec_ || !spec_->GetPairSecond(choice)) return;
-  const char* name = spec_->GetPairSecond(choice);
+  if (!clip_ || !clip_->GetPairSecond(choice)) return;
+  const char* name = clip_->GetPairSecond(choice);
   if (!IsPlainDataName(name)) return;
   clipFile_ = dataFolder_ + name;
   const std::string file = PictureFileOf(clipFile_);

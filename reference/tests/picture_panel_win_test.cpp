@@ -206,7 +206,7 @@ TEST_F(PicturePanelTest, ClipTextsThatCannotBeShownAreRefused) {
     StatusCode status;
   } cases[] = {{"", 3}, {"a.av", 3}, {nullptr, 3}, {"-S 10 tour.avi", 10250}, {"-M tour tour.avi", 10250}};
   for (const Case& c : cases) EXPECT_EQ(panel_->SetClip(c.text), c.status) << (c.text ? c.text : "(null)");
-  EXPECT_EQ(panel_->GetSpec(), nullptr);
+  EXPECT_EQ(panel_->GetClip(), nullptr);
 }
 
 TEST_F(PicturePanelTest, AClipWithoutItsPictureShowsTheDefaultAndCannotPlay) {
