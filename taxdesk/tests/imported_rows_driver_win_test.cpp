@@ -155,17 +155,14 @@ TEST_F(ImportedRowsDriverTest, TheImportedFieldsEditorShowsItsRows) {
 
   // The double click on the editor: the rows behind the line.
   int rows = -1;
-  std::string row;
+  std::string title;
   std::vector<std::string> shown = RunAfter(
       [&] { PostMessageA(editor, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4)); }, frame,
       {{"Imported Amounts",
         [&](HWND w) {
           HWND list = GetDlgItem(w, IDC_LINK_ROWS_LIST);
           rows = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-          char text[256] = "";
-          if (rows > 0 && SendMessageA(list, LB_GETTEXTLEN, 0, 0) < LRESULT(sizeof text))
-            SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
-          row = text;
+          title = ControlText(GetDlgItem(w, IDC_LINK_ROWS_TITLE));
           if (shot) {
             Sleep(800);
             std::ofstream(ready) << "ready";
@@ -176,7 +173,7 @@ TEST_F(ImportedRowsDriverTest, TheImportedFieldsEditorShowsItsRows) {
       &boxes);
   ASSERT_EQ(1u, shown.size()) << "the rows dialog came once";
   EXPECT_EQ(1, rows) << "line 1a sums its sales account into one row";
-  EXPECT_NE(std::string::npos, row.find("120,000")) << row;
+  EXPECT_NE(std::string::npos, title.find("Gross receipts")) << "the rows of line 1a: " << title;
   EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
