@@ -110,14 +110,16 @@ class ImportedRowsDriverTest : public ::testing::Test {
     return seenCaptions;
   }
 
+  void ImportAndShowRows(const char* ready, const char* done);
+
   std::string ini_;
   Installations programs_;
   PROCESS_INFORMATION pi_ = {};
 };
 
-TEST_F(ImportedRowsDriverTest, TheImportedFieldsEditorShowsItsRows) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
+// Imports into the sample and double-clicks line 1a's editor; with ready
+// and done given, the rows dialog is held for the camera until done exists.
+void ImportedRowsDriverTest::ImportAndShowRows(const char* ready, const char* done) {
   const bool shot = ready != nullptr && done != nullptr;
   const std::string path = std::string(TD_DRIVER_OUT) + "\\ROWSSHOT.DAT";
   ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
@@ -175,6 +177,19 @@ TEST_F(ImportedRowsDriverTest, TheImportedFieldsEditorShowsItsRows) {
   EXPECT_EQ(1, rows) << "line 1a sums its sales account into one row";
   EXPECT_NE(std::string::npos, title.find("Gross receipts")) << "the rows of line 1a: " << title;
   EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(ImportedRowsDriverTest, TheImportedFieldsEditorShowsItsRows) { ImportAndShowRows(nullptr, nullptr); }
+
+// Held for the camera (framework/tests/screenshot.sh): the rows dialog of
+// line 1a over the form view.
+class Screenshot : public ImportedRowsDriverTest {};
+
+TEST_F(Screenshot, TheRowsOfAnImportedField) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  ImportAndShowRows(ready, done);
 }
 
 }  // namespace
