@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "fields/FieldCell.h"
+#include "fields/FieldEdit.h"
+#include "fields/FieldTable.h"
 
 class FieldGrid;
 class FieldGridWindow;
@@ -36,9 +38,39 @@ ImportedValueLink* FindImportedValueLink(ReturnFileDocument* document);
 // date; 0 without a link, a document or an instance.
 int RefreshFieldTransactions(ReturnFileDocument* document, FormInstance* instance, uint16_t field, uint16_t sub);
 
+class LinkType3Cell;
+
+// The editor of a LinkType3Cell: typing, Backspace and Delete only while the
+// cell allows editing; cut, copy and paste are off on a read-only value.
+class LinkType3Edit : public FieldValueEdit {
+  DECLARE_DYNAMIC(LinkType3Edit)
+ public:
+  explicit LinkType3Edit(LinkType3Cell* cell) : cell_(cell) {}
+  // Off when the cell's value is read-only; else the edit's own answer
+  // (a selection to cut or copy, text on the clipboard to paste).
+  bool CanCutCopy() const;
+  bool CanPaste() const;
+
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // On an imported value: the rows behind it; else the control's own.
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnUpdateCutCopy(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePaste(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  LinkType3Cell* cell_;
+};
+
 class LinkType3Cell : public FieldType3Cell {
  public:
   LinkType3Cell(FieldGrid* grid, FieldGridWindow* view);
+
+  // 1 while the value may be typed into: not when it is read-only.
+  virtual int AllowsEditing() const;
+  // 1 when the value is edited by a command only.
+  virtual int IsValueReadOnly() const { return value_.IsReadOnly() ? 1 : 0; }
 
   FieldGridWindow* View() const { return view_; }
   // The link of the view's document; null without one.
@@ -57,8 +89,14 @@ class LinkType3Cell : public FieldType3Cell {
   // an instance or a position, 25412 when there is no link or the import
   // failed (nothing changed).
   StatusCode RefreshButton();
+  // The rows the import brought into the field, shown by the link: 1 when
+  // shown; 0 when the link does not count the value as imported.
+  int ShowTransactions();
+  // On an imported value the rows behind it; else the base's detail.
+  StatusCode OnDoubleClick() override;
 
  protected:
+  FieldValueEdit* MakeEditor() const override;
   // The program's message box; the answer.
   virtual int Ask(uint16_t textId, UINT style);
   // A read-only value: says why and beeps.
@@ -76,11 +114,22 @@ int IsCellValueImported(const LinkType3Cell* cell);
 // were brought up to date; 0 without a position or a link.
 int RefreshCellTransactions(LinkType3Cell* cell);
 
+// The table field of a link view.
+class LinkGridTableField : public GridTableField {
+ public:
+  explicit LinkGridTableField(FieldGrid* grid) : GridTableField(grid) {}
+  // 1: its rows' cells are the link view's cells.
+  int IsLinkTable() const { return 1; }
+};
+
 class LinkFieldCellFactory : public FieldCellFactory {
  public:
   explicit LinkFieldCellFactory(FieldGridWindow* view) : FieldCellFactory(view) {}
   // The typed-value cell is a LinkType3Cell; the others are the base's.
   StatusCode CreateByType(int type, FieldGrid* grid) override;
+  // The table field is a LinkGridTableField: 3 when it cannot be made,
+  // else its initialisation's status.
+  StatusCode CreateTableField(FieldGrid* grid) override;
   // 10003 when the grid has a current field and its form is a statement
   // (kind 8); else 21001.
   static UINT DialogIdFor(const FieldGrid* grid);

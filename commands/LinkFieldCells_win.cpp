@@ -77,14 +77,78 @@ int RefreshCellTransactions(LinkType3Cell* cell) {
   return link != nullptr && link->RefreshFieldTransactions(instance, field, sub) != 0 ? 1 : 0;
 }
 
+IMPLEMENT_DYNAMIC(LinkType3Edit, FieldValueEdit)
+
+BEGIN_MESSAGE_MAP(LinkType3Edit, FieldValueEdit)
+  ON_WM_CHAR()
+  ON_WM_KEYDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_COPY, ID_EDIT_CUT, OnUpdateCutCopy)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
+END_MESSAGE_MAP()
+
+void LinkType3Edit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  // Backspace always reaches the control; the commit check guards the value.
+  if (nChar == VK_BACK) {
+    Default();
+    return;
+  }
+  if (nChar < 0x20 || nChar == 0x7F || cell_ == nullptr || cell_->AllowsEditing() == 0) return;
+  FieldValueEdit::OnChar(nChar, nRepCnt, nFlags);
+}
+
+void LinkType3Edit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == VK_DELETE && (cell_ == nullptr || cell_->AllowsEditing() == 0)) return;
+  FieldValueEdit::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void LinkType3Edit::OnLButtonDblClk(UINT, CPoint) {
+  if (cell_ != nullptr && cell_->ShowTransactions() != 0) return;
+  Default();
+}
+
+bool LinkType3Edit::CanCutCopy() const {
+  if (cell_ == nullptr || cell_->IsValueReadOnly() != 0 || GetSafeHwnd() == nullptr) return false;
+  DWORD start = 0, end = 0;
+  ::SendMessageA(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return start != end;
+}
+
+bool LinkType3Edit::CanPaste() const {
+  if (cell_ == nullptr || cell_->IsValueReadOnly() != 0 || GetSafeHwnd() == nullptr) return false;
+  return ::IsClipboardFormatAvailable(CF_TEXT) != FALSE;
+}
+
+void LinkType3Edit::OnUpdateCutCopy(CCmdUI* pCmdUI) { pCmdUI->Enable(CanCutCopy() ? TRUE : FALSE); }
+
+void LinkType3Edit::OnUpdatePaste(CCmdUI* pCmdUI) { pCmdUI->Enable(CanPaste() ? TRUE : FALSE); }
+
 LinkType3Cell::LinkType3Cell(FieldGrid* grid, FieldGridWindow* view) : FieldType3Cell(grid, view) {}
+
+FieldValueEdit* LinkType3Cell::MakeEditor() const { return new LinkType3Edit(const_cast<LinkType3Cell*>(this)); }
+
+int LinkType3Cell::ShowTransactions() {
+  FormInstance* instance = nullptr;
+  uint16_t field = 0, sub = 0;
+  if (GetCellPosition(this, &instance, &field, &sub) == 0) return 0;
+  ImportedValueLink* link = Link();
+  if (link == nullptr || link->IsImportedValue(instance, field, sub) != 1) return 0;
+  return link->ShowFieldTransactions(instance, field, sub) != 0 ? 1 : 0;
+}
+
+StatusCode LinkType3Cell::OnDoubleClick() {
+  if (ShowTransactions() != 0) return 0;
+  return FieldType3Cell::OnDoubleClick();
+}
+
+int LinkType3Cell::AllowsEditing() const { return IsValueReadOnly() != 0 ? 0 : 1; }
 
 ImportedValueLink* LinkType3Cell::Link() const { return FindImportedValueLink(FormWindowDocument(view_)); }
 
 int LinkType3Cell::Commit(StatusCode* status) {
   if (HasChanges() != 0 && CommitCheck() == 0) {
     // Nothing stored: the value stays and the editor shows it again.
-    if (edit_.GetSafeHwnd() != nullptr) edit_.SetText(shownText_.c_str());
+    if (Editor().GetSafeHwnd() != nullptr) Editor().SetText(shownText_.c_str());
     return value_.IsReadOnly() ? 0 : 1;
   }
   return FieldType3Cell::Commit(status);
@@ -119,10 +183,10 @@ int LinkType3Cell::Ask(uint16_t textId, UINT style) {
 }
 
 void LinkType3Cell::RefuseReadOnly() {
-  if (!reportErrors_ || edit_.GetSafeHwnd() == nullptr) return;
-  edit_.ShowTip(FieldStatusText(value_.GetTypeCode(), value_.GetKind(), value_.StatusFlags(), value_.StatusFlags2(),
-                                0, 0),
-                nullptr);
+  if (!reportErrors_ || Editor().GetSafeHwnd() == nullptr) return;
+  Editor().ShowTip(FieldStatusText(value_.GetTypeCode(), value_.GetKind(), value_.StatusFlags(),
+                                   value_.StatusFlags2(), 0, 0),
+                   nullptr);
   AfxMessageBeep(static_cast<UINT>(-1));
 }
 
@@ -148,6 +212,14 @@ StatusCode LinkFieldCellFactory::CreateByType(int type, FieldGrid* grid) {
   if (cells_[type] != nullptr) return 0;
   cells_[type] = new (std::nothrow) LinkType3Cell(grid, view_);
   return cells_[type] != nullptr ? StatusCode{0} : StatusCode{3};
+}
+
+StatusCode LinkFieldCellFactory::CreateTableField(FieldGrid* grid) {
+  if (table_ != nullptr) return 0;
+  LinkGridTableField* table = new (std::nothrow) LinkGridTableField(grid);
+  if (table == nullptr) return 3;
+  table_ = table;
+  return table->Initialize(view_);
 }
 
 UINT LinkFieldCellFactory::DialogIdFor(const FieldGrid* grid) {

@@ -27,4 +27,7 @@ public:
   // Imports the field's tax lines again from the other program: 1 when
   // they were brought up to date.
   virtual int RefreshFieldTransactions(FormInstance* instance, uint16_t field, uint16_t sub) = 0;
+  // Shows the rows the import brought into the field: 1 when they were
+  // shown; 0 (the default) when the link has none to show.
+  virtual int ShowFieldTransactions(FormInstance*, uint16_t /*field*/, uint16_t /*sub*/) { return 0; }
 };

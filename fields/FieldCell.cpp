@@ -135,7 +135,14 @@ FieldType3Cell::FieldType3Cell(FieldGrid* grid, FieldGridWindow* view)
     : FieldCell(grid, view, kCellEdit), value_(&status_) {}
 
 FieldType3Cell::~FieldType3Cell() {
-  if (edit_.GetSafeHwnd() != nullptr) edit_.DestroyWindow();
+  if (editor_ != nullptr && editor_->GetSafeHwnd() != nullptr) editor_->DestroyWindow();
+}
+
+FieldValueEdit* FieldType3Cell::MakeEditor() const { return new FieldValueEdit; }
+
+FieldValueEdit& FieldType3Cell::Editor() const {
+  if (editor_ == nullptr) editor_.reset(MakeEditor());
+  return *editor_;
 }
 
 StatusCode FieldType3Cell::Bind(uint16_t field, uint16_t sub) {
@@ -147,48 +154,48 @@ StatusCode FieldType3Cell::Bind(uint16_t field, uint16_t sub) {
   // Amounts and dates stand at the right, as on the page; an edit takes its
   // alignment only when it is made.
   const bool right = value_.Type().formatClass >= 4 || value_.GetTypeCode() == 4;
-  if (edit_.GetSafeHwnd() != nullptr && ((edit_.GetStyle() & ES_RIGHT) != 0) != right) edit_.DestroyWindow();
-  if (edit_.GetSafeHwnd() == nullptr) {
+  if (Editor().GetSafeHwnd() != nullptr && ((Editor().GetStyle() & ES_RIGHT) != 0) != right) Editor().DestroyWindow();
+  if (Editor().GetSafeHwnd() == nullptr) {
     const DWORD style = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | (right ? ES_RIGHT : 0) |
                         (type_ == kCellReadOnly || type_ == kCellDisplay ? ES_READONLY : 0);
-    if (!edit_.Create(style, CRect(0, 0, 10, 10), view_, kEditorId)) return 3;
+    if (!Editor().Create(style, CRect(0, 0, 10, 10), view_, kEditorId)) return 3;
   }
-  edit_.Bind(&value_);
-  edit_.SetKeyTarget(view_);
-  edit_.LimitText(value_.HasMaxLength() ? value_.MaxLength() : 0);
+  Editor().Bind(&value_);
+  Editor().SetKeyTarget(view_);
+  Editor().LimitText(value_.HasMaxLength() ? value_.MaxLength() : 0);
   // Placed first: a text set into a narrow edit stays scrolled to its end.
-  PlaceEditor(&edit_);
-  edit_.SetText(text.Text());
+  PlaceEditor(&Editor());
+  Editor().SetText(text.Text());
   shownText_ = text.Text();
   return 0;
 }
 
 void FieldType3Cell::Show(int show) {
   FieldCell::Show(show);
-  if (edit_.GetSafeHwnd() != nullptr) edit_.ShowWindow(show ? SW_SHOW : SW_HIDE);
+  if (Editor().GetSafeHwnd() != nullptr) Editor().ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 void FieldType3Cell::Select(int redraw) {
-  if (edit_.GetSafeHwnd() != nullptr) edit_.SetSel(0, -1);
+  if (Editor().GetSafeHwnd() != nullptr) Editor().SetSel(0, -1);
   FieldCell::Select(redraw);
 }
 
-int FieldType3Cell::HasChanges() const { return edit_.HasInput() ? 1 : 0; }
+int FieldType3Cell::HasChanges() const { return Editor().HasInput() ? 1 : 0; }
 
 void FieldType3Cell::SetActive(int) {}
 
 int FieldType3Cell::Commit(StatusCode* status) {
-  if (edit_.GetSafeHwnd() == nullptr) return 1;
+  if (Editor().GetSafeHwnd() == nullptr) return 1;
   StatusCode st = 0;
-  const uint16_t warning = edit_.Commit(&st);
+  const uint16_t warning = Editor().Commit(&st);
   if (st == 4) {
     // Refused by the store: a calculated line, or another reason of the field's state.
     if (reportErrors_) {
       const uint16_t hint = value_.UserStoreHint();
-      edit_.ShowTip(hint != 0 ? hint
-                              : FieldStatusText(value_.GetTypeCode(), value_.GetKind(), value_.StatusFlags(),
-                                                value_.StatusFlags2(), 0, 0),
-                    nullptr);
+      Editor().ShowTip(hint != 0 ? hint
+                                 : FieldStatusText(value_.GetTypeCode(), value_.GetKind(), value_.StatusFlags(),
+                                                   value_.StatusFlags2(), 0, 0),
+                       nullptr);
       AfxMessageBeep(static_cast<UINT>(-1));
     }
     return 0;
@@ -198,13 +205,13 @@ int FieldType3Cell::Commit(StatusCode* status) {
     return 0;
   }
   if (warning != 0) {
-    if (reportErrors_) edit_.ShowValueWarning(warning);
+    if (reportErrors_) Editor().ShowValueWarning(warning);
     return 0;
   }
   // The stored value's own text (rounded, grouped, masked).
   TextString text;
   value_.Load(text, view_->GetFormInstance(), field_, sub_);
-  edit_.SetText(text.Text());
+  Editor().SetText(text.Text());
   shownText_ = text.Text();
   return 1;
 }
@@ -214,7 +221,7 @@ StatusCode FieldType3Cell::Refresh(int* rebuild) {
   const bool modified = HasChanges() != 0;
   const bool wasEditable = type_ == kCellEdit;
   char typed[512] = "";
-  if (modified && edit_.GetSafeHwnd() != nullptr) ::GetWindowTextA(edit_.m_hWnd, typed, sizeof typed);
+  if (modified && Editor().GetSafeHwnd() != nullptr) ::GetWindowTextA(Editor().m_hWnd, typed, sizeof typed);
   TextString text;
   StatusCode st = value_.Load(text, view_->GetFormInstance(), field_, sub_);
   if (st != 0) return st;
@@ -226,7 +233,7 @@ StatusCode FieldType3Cell::Refresh(int* rebuild) {
       return 0;
     }
     if (shownText_ != text.Text()) {
-      edit_.SetText(text.Text());
+      Editor().SetText(text.Text());
       shownText_ = text.Text();
     }
     return 0;
@@ -243,7 +250,7 @@ StatusCode FieldType3Cell::Refresh(int* rebuild) {
     return 0;
   }
   if (shownText_ != text.Text()) {
-    edit_.SetText(text.Text());
+    Editor().SetText(text.Text());
     shownText_ = text.Text();
   }
   return 0;
@@ -258,12 +265,12 @@ bool FieldType3Cell::AskKeepEntry(const char* typed, const char* calculated) {
   std::string question = std::string(before.Text() != nullptr ? before.Text() : "") + typed +
                          (middle.Text() != nullptr ? middle.Text() : "") + calculated +
                          (after.Text() != nullptr ? after.Text() : "");
-  return AfxShowMessageBox(edit_.GetSafeHwnd(), question.c_str(), caption.Text(), MB_YESNO | MB_ICONQUESTION) ==
+  return AfxShowMessageBox(Editor().GetSafeHwnd(), question.c_str(), caption.Text(), MB_YESNO | MB_ICONQUESTION) ==
          IDYES;
 }
 
 StatusCode FieldType3Cell::Relayout() {
-  PlaceEditor(&edit_);
+  PlaceEditor(&Editor());
   return 0;
 }
 
@@ -273,7 +280,7 @@ FieldType5Cell::FieldType5Cell(FieldGrid* grid, FieldGridWindow* view) : FieldTy
 
 StatusCode FieldType5Cell::Bind(uint16_t field, uint16_t sub) {
   StatusCode st = FieldType3Cell::Bind(field, sub);
-  edit_.SetRefusal([](void* cell) { static_cast<FieldType5Cell*>(cell)->Refuse(); }, this);
+  Editor().SetRefusal([](void* cell) { static_cast<FieldType5Cell*>(cell)->Refuse(); }, this);
   return st;
 }
 
@@ -288,7 +295,7 @@ void FieldType5Cell::Refuse() {
     // A line kept by its statement: its detail opens instead.
     if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_COMMAND, kCmdDetail, 0);
   }
-  edit_.ShowTip(RefusalTextId(), nullptr);
+  Editor().ShowTip(RefusalTextId(), nullptr);
   AfxMessageBeep(static_cast<UINT>(-1));
 }
 
@@ -301,9 +308,9 @@ FieldType6Cell::FieldType6Cell(FieldGrid* grid, FieldGridWindow* view) : FieldTy
 StatusCode FieldType6Cell::Bind(uint16_t field, uint16_t sub) {
   StatusCode st = FieldType3Cell::Bind(field, sub);
   if (st != 0) return st;
-  edit_.SetRefusal([](void*) { AfxMessageBeep(static_cast<UINT>(-1)); }, this);
+  Editor().SetRefusal([](void*) { AfxMessageBeep(static_cast<UINT>(-1)); }, this);
   shownText_ = SourceText();
-  edit_.SetText(shownText_.c_str());
+  Editor().SetText(shownText_.c_str());
   return 0;
 }
 
@@ -329,7 +336,7 @@ StatusCode FieldType6Cell::Refresh(int* rebuild) {
   const std::string text = SourceText();
   if (text != shownText_) {
     shownText_ = text;
-    edit_.SetText(text.c_str());
+    Editor().SetText(text.c_str());
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,20 +105,27 @@ class FieldType3Cell : public FieldCell {
   uint16_t SwitchAvailable() const override { return value_.SwitchAvailable(); }
   uint16_t IsSwitchOn() const override { return value_.IsSwitchOn(); }
   StatusCode SetSwitch(uint16_t on) override { return value_.SetSwitch(on); }
-  CWnd* GetFocusWindow() override { return &edit_; }
+  CWnd* GetFocusWindow() override { return &Editor(); }
   StatusCode Relayout() override;
-  FieldValueEdit& Editor() { return edit_; }
+  // The cell's editor, made by MakeEditor on first use.
+  FieldValueEdit& Editor() const;
   FieldValue& Value() { return value_; }
 
  protected:
+  // Makes the cell's editor (its window is created when the cell is first
+  // bound); a subclass answers an editor of its own kind.
+  virtual FieldValueEdit* MakeEditor() const;
+
   // The line is calculated again under typed input: Yes keeps the input
   // (the override goes on).
   bool AskKeepEntry(const char* typed, const char* calculated);
 
   StatusCode status_ = 0;
   FieldValue value_;
-  FieldValueEdit edit_;
   std::string shownText_;
+
+ private:
+  mutable std::unique_ptr<FieldValueEdit> editor_;
 };
 
 // Type 5: shows the value; typing explains why it cannot be typed here.

@@ -138,6 +138,8 @@ public:
   // The field's tax lines imported again (RefreshImport); the active field
   // window shows them.
   int RefreshFieldTransactions(FormInstance* instance, uint16_t field, uint16_t sub) override;
+  // An imported field's rows in their dialog (ShowImportedRows).
+  int ShowFieldTransactions(FormInstance* instance, uint16_t field, uint16_t sub) override;
   int IsLinkedForm(FormInstance* instance) override;
   // The instance's places are forgotten (a later import or removal will not
   // look for them); the delete goes on.

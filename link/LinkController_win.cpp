@@ -712,6 +712,14 @@ void LinkController::ShowImportedRows(FormInstance* instance, uint16_t field) {
   dialog.DoModal();
 }
 
+int LinkController::ShowFieldTransactions(FormInstance* instance, uint16_t field, uint16_t sub) {
+  if (instance == nullptr || IsImportedValue(instance, field, sub) != 1) return 0;
+  std::vector<uint16_t> lines;
+  if (!TransactionList::CollectTaxLinesForField(instance, field, lines)) return 0;
+  ShowImportedRows(instance, field);
+  return 1;
+}
+
 // ---- commands -------------------------------------------------------------
 
 void LinkController::OnImport() { RunImport(kSessionNone, 1); }

@@ -4,12 +4,12 @@
 
 #include "app/AppBase.h"
 #include "app/SessionEnvironment.h"
+#include "commands/DocumentFieldWindow.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
 #include "document/value/FieldRules.h"
 #include "engine/document/ReturnEngine.h"
-#include "fields/FormGridDialog.h"
 #include "framework/Afx.h"
 #include "pages/EntryWindows.h"
 #include "render/ResourceString.h"
@@ -43,7 +43,7 @@ FormInstance* LinkedValueCommand::RequestDetail(StatusCode* status, FormInstance
 
 void LinkedValueCommand::ShowFormGrid(StatusCode* status, DocumentObject* document, FormInstance* detail,
                                       uint16_t field, uint16_t sub) {
-  *status = RunFormGridDialog(document, detail, field, sub) < 0 ? 4 : kStatusOk;
+  *status = ShowFormInDialog(document, detail, field, sub) < 0 ? 4 : kStatusOk;
 }
 
 int LinkedValueCommand::ApplyToField(uint32_t, DocumentObject* document, FormInstance* instance, uint16_t field,

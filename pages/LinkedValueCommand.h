@@ -1,10 +1,10 @@
 #pragma once
 // Win32 only. The statement command (10011) of an edit entry's line: it
-// opens the statement or supporting form behind the line in the form-grid
-// dialog, the engine finding or making it first. It is enabled on lines
-// whose rule has the statement flag. After the statement of an imported
-// line was shown, BoundLinkedValueCommand offers to import the line's
-// amounts again (20503).
+// opens the statement or supporting form behind the line in the document's
+// form dialog (a statement in its fixed dialog), the engine finding or
+// making it first. It is enabled on lines whose rule has the statement
+// flag. After the statement of an imported line was shown,
+// BoundLinkedValueCommand offers to import the line's amounts again (20503).
 #include <cstdint>
 
 #include "app/NamedCommandTarget.h"
@@ -26,7 +26,7 @@ class LinkedValueCommand : public NamedCommandTarget {
   // the status when there is none.
   virtual FormInstance* RequestDetail(StatusCode* status, FormInstance* instance, uint16_t field, uint16_t sub,
                                       uint16_t* targetField, uint16_t* targetSub);
-  // The form in the form-grid dialog, at the position.
+  // The form in the document's form dialog, at the position.
   virtual void ShowFormGrid(StatusCode* status, DocumentObject* document, FormInstance* detail, uint16_t field,
                             uint16_t sub);
   // Shows the line's statement: 1 when it exists afterwards. flags: the

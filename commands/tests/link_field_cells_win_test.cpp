@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,19 +52,26 @@ class FakeLink : public ImportedValueLink {
     if (refreshAnswer != 0) instance->StoreValue(field, sub, refreshedUnits, false, StoreOrigin::Transfer);
     return refreshAnswer;
   }
+  int ShowFieldTransactions(FormInstance*, uint16_t field, uint16_t) override {
+    shown.push_back(field);
+    return 1;
+  }
   int imported = 0;
   int refreshAnswer = 0;
   int64_t refreshedUnits = 0;
-  std::vector<uint16_t> asked, refreshed;
+  std::vector<uint16_t> asked, refreshed, shown;
 };
 
 FakeLink* g_link = nullptr;
 
 // The program's cell, with the test's link in place of the document's.
+int g_readOnly = -1;  // the value's read-only answer; -1: the value's own
+
 class TestCell : public LinkType3Cell {
  public:
   using LinkType3Cell::LinkType3Cell;
   ImportedValueLink* Link() const override { return g_link; }
+  int IsValueReadOnly() const override { return g_readOnly >= 0 ? g_readOnly : LinkType3Cell::IsValueReadOnly(); }
 };
 class TestFactory : public LinkFieldCellFactory {
  public:
@@ -100,6 +108,7 @@ class LinkFieldCellsTest : public ::testing::Test {
     SettingsComponent10005::SetFirstValue(0, instance_->GetFile());
     SetFieldStatusTextSource(nullptr);
     g_link = nullptr;
+    g_readOnly = -1;
   }
   std::unique_ptr<TestView> MakeView(FormInstance* instance) {
     instance->SetPosition(0, 0);
@@ -207,6 +216,119 @@ TEST_F(LinkFieldCellsTest, TypingOverAnImportedValueAsksOnlyWhenItCounts) {
         << "a typed value is the preparer's, a kept one still the import's";
     Tab();
   }
+}
+
+// The link cell's editor: typing and Delete reach the value only while the
+// cell allows editing; Backspace always reaches the control.
+TEST_F(LinkFieldCellsTest, TheEditorFiltersKeysByTheCellsPermission) {
+  ASSERT_EQ(instance_->StoreValue(F("L1A"), 0, 1000, false, StoreOrigin::Transfer), 0);
+  Go("L1A");
+  ASSERT_NE(nullptr, dynamic_cast<LinkType3Edit*>(Cell()->GetFocusWindow())) << "the cell makes its own editor";
+  struct {
+    const char* name;
+    int readOnly;
+    UINT message, key;
+    const char* after;  // the editor's text after the key, all selected before
+  } cases[] = {
+      {"a digit", 0, WM_CHAR, '7', "7"},
+      {"a digit, read-only", 1, WM_CHAR, '7', "1,000"},
+      {"Backspace", 0, WM_CHAR, VK_BACK, ""},
+      {"Backspace, read-only", 1, WM_CHAR, VK_BACK, ""},
+      {"a control character", 0, WM_CHAR, 0x16, "1,000"},
+      {"Delete", 0, WM_KEYDOWN, VK_DELETE, ""},
+      {"Delete, read-only", 1, WM_KEYDOWN, VK_DELETE, "1,000"},
+  };
+  for (const auto& c : cases) {
+    g_readOnly = c.readOnly;
+    ::SetWindowTextA(Focus(), "1,000");
+    ::SendMessageA(Focus(), EM_SETSEL, 0, -1);
+    ::SendMessageA(Focus(), c.message, c.key, 1);
+    Pump();
+    EXPECT_EQ(c.after, EditorText()) << c.name;
+    EXPECT_EQ(c.readOnly == 0 ? 1 : 0, Cell()->AllowsEditing()) << c.name;
+  }
+}
+
+// A double click on an imported value's editor shows the rows behind it;
+// on any other value the editor keeps its own double click.
+TEST_F(LinkFieldCellsTest, DoubleClickingAnImportedValueShowsItsRows) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  ASSERT_EQ(instance_->StoreValue(F("L1A"), 0, 1000, false, StoreOrigin::Transfer), 0);
+  Go("L1A");
+  struct {
+    const char* name;
+    bool hasLink;
+    int imported;
+    size_t shown;
+  } cases[] = {
+      {"imported", true, 1, 1},
+      {"carried in with the import bit", true, 0, 0},
+      {"no link", false, 1, 0},
+  };
+  for (const auto& c : cases) {
+    g_link = c.hasLink ? &link_ : nullptr;
+    link_.imported = c.imported;
+    link_.shown.clear();
+    ::SendMessageA(Focus(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+    Pump();
+    EXPECT_EQ(c.shown, link_.shown.size()) << c.name;
+    EXPECT_EQ(c.shown != 0 ? 1 : 0, Cell()->ShowTransactions()) << c.name;
+  }
+  link_.imported = 1;
+  g_link = &link_;
+  link_.shown.clear();
+  EXPECT_EQ(0, Cell()->OnDoubleClick()) << "the cell's double click, as the view passes it";
+  EXPECT_EQ(std::vector<uint16_t>{F("L1A")}, link_.shown);
+  TestCell unbound(view_->GetFieldGrid(), view_.get());
+  EXPECT_EQ(0, unbound.ShowTransactions()) << "no position";
+}
+
+TEST_F(LinkFieldCellsTest, CutCopyAndPasteAreOffOnAReadOnlyValue) {
+  Go("L1A");
+  auto* edit = dynamic_cast<LinkType3Edit*>(Cell()->GetFocusWindow());
+  ASSERT_NE(nullptr, edit);
+  ASSERT_TRUE(::OpenClipboard(view_->m_hWnd));
+  ::EmptyClipboard();
+  HGLOBAL text = ::GlobalAlloc(GMEM_MOVEABLE, 4);
+  std::memcpy(::GlobalLock(text), "123", 4);
+  ::GlobalUnlock(text);
+  ASSERT_NE(nullptr, ::SetClipboardData(CF_TEXT, text));
+  ::CloseClipboard();
+  struct {
+    const char* name;
+    int readOnly;
+    int selectTo;  // the selection's end; 0: none
+    bool cut, paste;
+  } cases[] = {
+      {"a selection", 0, -1, true, true},
+      {"no selection", 0, 0, false, true},
+      {"read-only, a selection", 1, -1, false, false},
+  };
+  for (const auto& c : cases) {
+    g_readOnly = c.readOnly;
+    ::SetWindowTextA(edit->m_hWnd, "1,000");
+    ::SendMessageA(edit->m_hWnd, EM_SETSEL, 0, c.selectTo);
+    EXPECT_EQ(c.cut, edit->CanCutCopy()) << c.name;
+    EXPECT_EQ(c.paste, edit->CanPaste()) << c.name;
+    CCmdUI cut, paste;
+    cut.m_nID = ID_EDIT_CUT;
+    paste.m_nID = ID_EDIT_PASTE;
+    EXPECT_TRUE(cut.DoUpdate(edit, FALSE)) << c.name;
+    EXPECT_EQ(c.cut ? TRUE : FALSE, cut.m_bEnabled) << c.name;
+    EXPECT_TRUE(paste.DoUpdate(edit, FALSE)) << c.name;
+    EXPECT_EQ(c.paste ? TRUE : FALSE, paste.m_bEnabled) << c.name;
+  }
+}
+
+TEST_F(LinkFieldCellsTest, TheStatementsTableIsTheLinkViewsOwn) {
+  FormInstance* statement = formtest::Sample().Form(kFixedImportForm);
+  ASSERT_NE(statement, nullptr);
+  other_ = MakeView(statement);
+  ASSERT_NE(other_, nullptr);
+  auto* table = dynamic_cast<LinkGridTableField*>(other_->GetFactory()->GetTableField());
+  ASSERT_NE(nullptr, table) << "the statement's rows are a link table";
+  EXPECT_EQ(1, table->IsLinkTable());
+  EXPECT_NE(nullptr, table->GetScrollBar()) << "initialised as the base's";
 }
 
 TEST_F(LinkFieldCellsTest, TheFixedFormsRowsAreChangedInTheAccountingProgram) {

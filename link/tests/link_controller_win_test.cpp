@@ -288,6 +288,21 @@ TEST_F(LinkControllerTest, AccountingImportFillsTheReturn) {
     controller.OnCmdMsg(ID_FIELD_IMPORTED_ROWS, CN_COMMAND, nullptr, nullptr);
   }
   EXPECT_EQ(rows, 1) << "line 1a sums its accounts into one row";
+  // The field's own cell asks for the same dialog; a carried value has none.
+  rows = -1;
+  {
+    HOOK;
+    AfxTestHook::QueueDialog(IDD_LINK_ROWS, IDOK, [&](CWnd* d) {
+      rows = static_cast<int>(::SendDlgItemMessageA(d->m_hWnd, IDC_LINK_ROWS_LIST, LB_GETCOUNT, 0, 0));
+    });
+    EXPECT_EQ(1, controller.ShowFieldTransactions(ret_.Main(), ret_.Field("F1120", "L1A"), 0));
+  }
+  EXPECT_EQ(rows, 1);
+  {
+    HOOK;
+    EXPECT_EQ(0, controller.ShowFieldTransactions(ret_.Main(), carried, 0));
+    EXPECT_EQ(0, controller.ShowFieldTransactions(nullptr, carried, 0));
+  }
 
   // A re-import after the books changed replaces; a typed-over value stays.
   ASSERT_EQ(ret_.Main()->StoreValue(ret_.Field("F1120", "L16"), 0, 777, false, StoreOrigin::User), kStatusOk);

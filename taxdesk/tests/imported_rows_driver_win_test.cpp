@@ -1,0 +1,195 @@
+// The rows behind an imported field, from its editor, in the running
+// taxdesk.exe: the sample 1120 imports the sample company from the
+// accounting program's stand-in (installed in the prefix's WIN.INI), then a
+// double click on line 1a's editor lists the sales account's row in the
+// field's rows dialog. Under framework/tests/screenshot.sh the dialog is
+// held for the camera.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/ShellIds.h"
+#include "framework/ResourceIds.h"
+#include "link/LinkIds.h"
+#include "link/tests/Installations.h"
+#include "taxdesk/tests/DriverWindows.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+using namespace driver;
+
+const char kFrameClass[] = "TaxdeskFrame";
+enum : UINT { kOpenField = 3031 };
+enum : WPARAM { kFieldL1A = 10 };  // Form 1120's line 1a, by its order in the form source
+enum : int { kBoxText = 1000, kBoxFirstButton = 1002 };
+
+BOOL CALLBACK CollectDialogs(HWND w, LPARAM lParam) {
+  auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == found->first && ClassOf(w) == "#32770" && IsWindowVisible(w)) found->second.push_back(w);
+  return TRUE;
+}
+
+std::vector<HWND> DialogsOf(DWORD pid) {
+  std::pair<DWORD, std::vector<HWND>> found = {pid, {}};
+  EnumWindows(CollectDialogs, reinterpret_cast<LPARAM>(&found));
+  return found.second;
+}
+
+void Press(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+class ImportedRowsDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    ini_ = ProgramIniPath(TD_PROGRAM_EXE);
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+    Installations::Uninstall();
+    programs_.folder = std::string(TD_DRIVER_OUT) + "\\rowsbooks\\";
+    CreateDirectoryA(programs_.folder.c_str(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(programs_.InstallAccounting("4.0"));
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) EndProgram(pi_);
+    Installations::Uninstall();
+    if (!ini_.empty()) DeleteFileA(ini_.c_str());
+  }
+
+  // Answers each dialog the trigger brings up once, by its caption; a
+  // message box is recorded and its first button pressed. Done once a
+  // dialog came and none has been up for five seconds, the frame taking
+  // input again (two minutes at most). The captions answered, in order.
+  std::vector<std::string> RunAfter(const std::function<void()>& trigger, HWND frame,
+                                    const std::vector<std::pair<std::string, std::function<void(HWND)>>>& answers,
+                                    std::vector<std::string>* boxes) {
+    std::vector<std::string> seenCaptions;
+    std::set<HWND> answered;
+    trigger();
+    int quiet = 0;
+    bool seen = false;
+    for (int i = 0; i < 1200 && quiet < 50; ++i) {
+      bool up = false;
+      for (HWND w : DialogsOf(pi_.dwProcessId)) {
+        up = seen = true;
+        if (answered.count(w) != 0) continue;
+        const std::string caption = WindowText(w);
+        for (const auto& a : answers) {
+          if (a.first != caption) continue;
+          answered.insert(w);
+          seenCaptions.push_back(caption);
+          WaitForInputIdle(pi_.hProcess, 5000);
+          Sleep(200);
+          a.second(w);
+          break;
+        }
+        if (answered.count(w) == 0 && GetDlgItem(w, kBoxText) != nullptr && GetDlgItem(w, kBoxFirstButton) != nullptr) {
+          answered.insert(w);
+          Sleep(200);
+          boxes->push_back(ControlText(GetDlgItem(w, kBoxText)));
+          Press(w, kBoxFirstButton);
+        }
+      }
+      quiet = seen && !up && IsWindowEnabled(frame) ? quiet + 1 : 0;
+      if (WaitForSingleObject(pi_.hProcess, 100) == WAIT_OBJECT_0) break;
+    }
+    return seenCaptions;
+  }
+
+  void ImportAndShowRows(const char* ready, const char* done);
+
+  std::string ini_;
+  Installations programs_;
+  PROCESS_INFORMATION pi_ = {};
+};
+
+// Imports into the sample and double-clicks line 1a's editor; with ready
+// and done given, the rows dialog is held for the camera until done exists.
+void ImportedRowsDriverTest::ImportAndShowRows(const char* ready, const char* done) {
+  const bool shot = ready != nullptr && done != nullptr;
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\ROWSSHOT.DAT";
+  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+  ASSERT_TRUE(StartProgram(TD_PROGRAM_EXE, path, pi_));
+  HWND frame = WaitForWindow(pi_, kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  WaitForInputIdle(pi_.hProcess, 60000);
+  HWND editor = ShowFormView(frame);
+  ASSERT_NE(nullptr, editor) << "no form view";
+  HWND view = GetParent(editor);
+
+  // Line 1a emptied first: the import keeps a value the preparer typed.
+  SendMessageA(view, kOpenField, kFieldL1A, 0);
+  editor = VisibleEditor(view);
+  ASSERT_NE(nullptr, editor);
+  SendMessageA(editor, EM_SETSEL, 0, -1);
+  SendMessageA(editor, WM_CHAR, VK_BACK, 1);
+  SendMessageA(editor, WM_KEYDOWN, VK_TAB, 1);
+
+  auto ok = [](HWND w) { Press(w, IDOK); };
+  std::vector<std::string> boxes;
+  std::vector<std::string> import = RunAfter([&] { PostMessageA(frame, WM_COMMAND, ID_LINK_IMPORT, 0); }, frame,
+                                             {{"Before You Import", ok},
+                                              {"Import Period", ok},
+                                              {"Import Bookkeeping Data", ok},
+                                              {"Import Review", ok}},
+                                             &boxes);
+  ASSERT_NE(import.end(), std::find(import.begin(), import.end(), "Import Bookkeeping Data"));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+  SendMessageA(view, kOpenField, kFieldL1A, 0);
+  editor = VisibleEditor(view);
+  ASSERT_NE(nullptr, editor);
+  EXPECT_EQ("120,000", ControlText(editor)) << "the imported sales";
+
+  // The double click on the editor: the rows behind the line.
+  int rows = -1;
+  std::string title;
+  std::vector<std::string> shown = RunAfter(
+      [&] { PostMessageA(editor, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4)); }, frame,
+      {{"Imported Amounts",
+        [&](HWND w) {
+          HWND list = GetDlgItem(w, IDC_LINK_ROWS_LIST);
+          rows = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+          title = ControlText(GetDlgItem(w, IDC_LINK_ROWS_TITLE));
+          if (shot) {
+            Sleep(800);
+            std::ofstream(ready) << "ready";
+            for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+          }
+          Press(w, IDOK);
+        }}},
+      &boxes);
+  ASSERT_EQ(1u, shown.size()) << "the rows dialog came once";
+  EXPECT_EQ(1, rows) << "line 1a sums its sales account into one row";
+  EXPECT_NE(std::string::npos, title.find("Gross receipts")) << "the rows of line 1a: " << title;
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(ImportedRowsDriverTest, TheImportedFieldsEditorShowsItsRows) { ImportAndShowRows(nullptr, nullptr); }
+
+// Held for the camera (framework/tests/screenshot.sh): the rows dialog of
+// line 1a over the form view.
+class Screenshot : public ImportedRowsDriverTest {};
+
+TEST_F(Screenshot, TheRowsOfAnImportedField) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  ImportAndShowRows(ready, done);
+}
+
+}  // namespace
