@@ -642,7 +642,7 @@ constexpr WPARAM kFieldL1A = 10, kFieldL1C = 12;
 // store 1,235; at idle line 1c is recalculated; saved and reopened, 1a keeps it.
 TEST_F(DriverTest, TypesAnAmountThatIsRecalculatedSavedAndReopened) {
   if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
-  const std::string path = std::string(TD_DRIVER_OUT) + "\\TYPED.DAT";
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\AMOUNT.DAT";
   ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
   WriteIni("");
   ASSERT_TRUE(Start("\"" + path + "\""));
