@@ -83,6 +83,10 @@ public:
   StatusCode SetTopRow(uint16_t key, uint16_t row);
   StatusCode ReleaseTable(uint16_t key, int flags);
   StatusCode GetCellPageRect(uint16_t field, uint16_t sub, RectFine& out);
+  // The rows of table `key` this drawing shows at a time: a screen renderer
+  // shows the layout's screen rows, printing every row; 0 without a table.
+  uint16_t ShownRows(uint16_t key) const;
+  bool OnScreen() const;
 
   // Fine units to device pixels, the one mapping of the view.
   int16_t CellToDeviceX(int32_t fine) const;
@@ -97,6 +101,9 @@ protected:
   bool CellRect(uint16_t field, uint16_t sub, RectFine& out) const;
   StatusCode DrawCell(uint16_t field, uint16_t sub, const RectFine& fine, int repaint);
   StatusCode DrawOp(const PageOp& op);
+  // The op as drawn: a table's art cut to the rows shown on screen; false
+  // when nothing of it is drawn.
+  bool ShownOp(const PageOp& op, PageOp& out) const;
   void DeviceBox(const RectFine& f, RECT& out) const;
 
 private:

@@ -131,6 +131,31 @@ uint16_t PageDrawing::TableOf(uint16_t field) const {
 
 int PageDrawing::IsTableField(uint16_t field, uint16_t) const { return TableOf(field) != 0xFFFF; }
 
+bool PageDrawing::OnScreen() const { return renderer_ && renderer_->Use() == EnginePageRenderer::kScreen; }
+
+uint16_t PageDrawing::ShownRows(uint16_t key) const {
+  const TableLayout* t = layout_ ? layout_->Table(key) : nullptr;
+  return t ? t->ShownRows(OnScreen()) : uint16_t(0);
+}
+
+bool PageDrawing::ShownOp(const PageOp& op, PageOp& out) const {
+  out = op;
+  if (!OnScreen() || !layout_) return true;
+  for (uint16_t key = 0; key < layout_->TableCount(); ++key) {
+    const TableLayout* t = layout_->Table(key);
+    if (!t || t->ShownRows(true) >= t->rows) continue;
+    const int32_t top = int32_t(t->y) - t->headerH, bottom = int32_t(t->y) + t->h;
+    const int32_t shown = int32_t(t->y) + int32_t(t->Pitch()) * t->ShownRows(true);
+    // The table's art lies within its rectangle and heading.
+    if (op.x < t->x || int32_t(op.x) + op.w > int32_t(t->x) + t->w || op.y < top || int32_t(op.y) + op.h > bottom)
+      continue;
+    if (op.y >= shown) return op.y == shown && op.h == 0;  // the rule under the last shown row stays
+    if (int32_t(op.y) + op.h > shown) out.h = static_cast<int16_t>(shown - op.y);
+    return true;
+  }
+  return true;
+}
+
 uint16_t PageDrawing::GetTopRow(uint16_t key) const {
   auto found = topRows_.find(key);
   return found == topRows_.end() ? 0 : found->second;
@@ -159,7 +184,7 @@ bool PageDrawing::CellRect(uint16_t field, uint16_t sub, RectFine& out) const {
   if (key != 0xFFFF) {
     const TableLayout* t = layout_->Table(key);
     const uint16_t top = GetTopRow(key);
-    if (sub < top || sub >= top + t->rows) return false;
+    if (sub < top || sub >= top + t->ShownRows(OnScreen())) return false;
     out.y = static_cast<int16_t>(c->y + (sub - top) * t->Pitch());
   }
   return true;
@@ -200,8 +225,12 @@ StatusCode PageDrawing::GetTable(uint16_t key, TableGeometry& out) {
   out.x = static_cast<int16_t>(r.left);
   out.y = static_cast<int16_t>(r.top);
   out.w = static_cast<int16_t>(r.right - r.left);
+  out.rows = ShownRows(key);
+  if (out.rows < t->rows) {
+    f.h = static_cast<int16_t>(t->Pitch() * out.rows);
+    DeviceBox(f, r);
+  }
   out.h = static_cast<int16_t>(r.bottom - r.top);
-  out.rows = t->rows;
   const RepeatGroup* g = shape_ ? shape_->Group(key) : nullptr;
   out.repeat = g ? g->rows : t->rows;
   out.top = GetTopRow(key);
@@ -222,7 +251,7 @@ StatusCode PageDrawing::HitTest(int16_t x, int16_t y, uint16_t& field, uint16_t&
     uint16_t first = 0, count = 1;
     if (key != 0xFFFF) {
       first = GetTopRow(key);
-      count = layout_->Table(key)->rows;
+      count = ShownRows(key);
     }
     for (uint16_t s = first; s < first + count; ++s) {
       RectFine f;
@@ -382,17 +411,19 @@ StatusCode PageDrawing::DrawRect(int16_t l, int16_t t, int16_t r, int16_t b, int
       renderer_->PaintBackground(l, t, static_cast<int16_t>(r - l), static_cast<int16_t>(b - t));
       const std::vector<PageOp>& ops = layout_->Ops();
       for (size_t i = 1; i < ops.size(); ++i) {
-        RectFine f{ops[i].x, ops[i].y, ops[i].w, ops[i].h};
+        PageOp op;
+        if (ops[i].op == pagerec::kOpLive || !ShownOp(ops[i], op)) continue;
+        RectFine f{op.x, op.y, op.w, op.h};
         RECT box;
         DeviceBox(f, box);
-        if (ops[i].op != pagerec::kOpLive && meets(box)) DrawOp(ops[i]);
+        if (meets(box)) DrawOp(op);
       }
     }
     for (uint16_t n = 1; n <= layout_->CellCount(); ++n) {
       if (!layout_->Cell(n)) continue;
       const uint16_t key = TableOf(n);
       const uint16_t first = key == 0xFFFF ? 0 : GetTopRow(key);
-      const uint16_t count = key == 0xFFFF ? 1 : layout_->Table(key)->rows;
+      const uint16_t count = key == 0xFFFF ? 1 : ShownRows(key);
       for (uint16_t s = first; s < first + count; ++s) {
         RectFine f;
         if (!CellRect(n, s, f)) continue;

@@ -79,12 +79,15 @@ StatusCode PageLayout::Decode(const PageLayoutItems& items, uint16_t fieldCount,
     TableLayout& table = tables_[i];
     ReadBox(t, &table.x, &table.y, &table.w, &table.h);
     table.rows = t[8];
-    table.flags = t[9];
+    table.flags = t[9] & pagerec::kTableFlagBits;
+    const uint8_t screen = static_cast<uint8_t>(t[9] >> pagerec::kTableScreenShift);
     table.headerH = t[10];
     table.overflow = t[11];
     if (table.rows == 0) continue;  // the group has no table
-    if (!inside(table.x, table.y, table.w, table.h) || table.Pitch() <= 0 || table.overflow > 1)
+    if (!inside(table.x, table.y, table.w, table.h) || table.Pitch() <= 0 || table.overflow > 1 ||
+        screen > table.rows)
       return kStatusBadLayout;
+    table.screenRows = screen ? screen : table.rows;
   }
 
   // Text records: each chain ends at a record without the continued flag.

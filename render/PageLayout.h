@@ -25,10 +25,14 @@ struct CellLayout {
   bool Present() const { return w > 0 && h > 0; }
 };
 
+// A table's rectangle holds all its rows, as printed; on screen a view may
+// show fewer (screenRows), from its top row down, and scroll over the rest.
 struct TableLayout {
   int16_t x = 0, y = 0, w = 0, h = 0;
   uint8_t rows = 0, flags = 0, headerH = 0, overflow = 0;
+  uint8_t screenRows = 0;  // rows shown on screen; equals rows unless fewer are asked
   int16_t Pitch() const { return rows ? static_cast<int16_t>(h / rows) : int16_t(0); }
+  uint8_t ShownRows(bool screen) const { return screen && screenRows && screenRows < rows ? screenRows : rows; }
 };
 
 struct PageOp {

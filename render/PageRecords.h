@@ -30,6 +30,11 @@ enum : uint8_t { kAlignLeft = 0, kAlignRight = 1, kAlignCentre = 2, kAlignSplit 
 // Table flags (byte 9 of a table).
 constexpr uint8_t kTableFrame = 1;
 constexpr uint8_t kTableHeader = 2;
+// The rows a view shows on screen sit in the high six bits of the flags
+// (0: every row); printing always draws every row.
+constexpr uint8_t kTableFlagBits = 0x03;
+constexpr uint8_t kTableScreenShift = 2;
+constexpr uint8_t kTableScreenMax = 63;
 // Table overflow (byte 11).
 constexpr uint8_t kOverflowStatement = 0;
 constexpr uint8_t kOverflowNone = 1;

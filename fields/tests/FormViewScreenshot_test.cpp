@@ -83,12 +83,7 @@ TEST(Screenshot, HoldsAFormViewForTheCamera) {
   FormGridDialog* dialog = nullptr;
   BaseDialog* holder = nullptr;
   if (std::strcmp(shot, "table") == 0) {
-    // The table shown 4 rows at a time, as a short statement window would.
-    const uint16_t key = shape->Entry(shape->FindField(NameKey("OTHDESC")))->group;
-    auto* table = const_cast<TableLayout*>(view.GetRenderer()->Layout()->Table(key));
-    table->h = static_cast<int16_t>(table->Pitch() * 4);
-    table->rows = 4;
-    view.GetFieldGrid()->Reindex();
+    // The statement's table shows 4 of its 10 rows at a time.
     view.GoToField(shape->FindField(NameKey("OTHTOTAL")), 0, 1, 0);
     ASSERT_EQ(view.FitWidth(120, 1), 0);
     ASSERT_EQ(view.GoToField(shape->FindField(NameKey("OTHAMT")), 6, 1, 0), 0);

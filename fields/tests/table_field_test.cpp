@@ -1,5 +1,5 @@
 // The table field of a form view over the sample's statement of other
-// deductions, its page made to show 4 of the 10 rows: the scroll bar beside it, rows that
+// deductions, whose page shows 4 of the 10 rows on screen: the scroll bar beside it, rows that
 // follow the open cell, scrolling by the bar (beeps at the ends, the open
 // cell committed and moved to a row still shown), and the insert and delete
 // row commands with the rows below moving.
@@ -49,14 +49,6 @@ class TableFieldTest : public ::testing::Test {
     view_->SetFocus();
     Pump();
     ASSERT_NE(Table(), nullptr);
-    // This view's page shows the statement's table 4 rows at a time.
-    const uint16_t key = instance_->GetDefinition()->Entry(F("OTHDESC"))->group;
-    const PageLayout* layout = view_->GetRenderer()->Layout();
-    ASSERT_NE(layout->Table(key), nullptr);
-    auto* table = const_cast<TableLayout*>(layout->Table(key));
-    table->h = static_cast<int16_t>(table->Pitch() * 4);
-    table->rows = 4;
-    Grid()->Reindex();
     Go("OTHTOTAL", 0);
   }
   void TearDown() override {

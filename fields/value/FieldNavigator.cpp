@@ -36,8 +36,10 @@ StatusCode FieldNavigator::Init(FormInstance* instance, const PageLayout* layout
     place.tableKey = e->group;
     // Rows down to one past the last filled, a window at least, within the group.
     const RepeatGroup* g = shape->Group(e->group);
-    uint16_t rows = std::max<uint16_t>(static_cast<uint16_t>(instance->UsedRows(e->group) + 1), t->rows);
-    const uint16_t limit = g == nullptr ? t->rows : g->rows == kVariableRows ? uint16_t(999) : g->rows;
+    // The navigator serves the form view, which shows the table's screen rows.
+    const uint16_t shown = t->ShownRows(true);
+    uint16_t rows = std::max<uint16_t>(static_cast<uint16_t>(instance->UsedRows(e->group) + 1), shown);
+    const uint16_t limit = g == nullptr ? shown : g->rows == kVariableRows ? uint16_t(999) : g->rows;
     rows = std::min(rows, limit);
     for (uint16_t row = 1; row <= rows; ++row) {
       place.sub = row;

@@ -20,7 +20,7 @@ StatusCode TableSource::Load(FormInstance* instance, PageDrawing* page, uint16_t
   instance_ = instance;
   page_ = page;
   key_ = key;
-  visible_ = table->rows;
+  visible_ = page->ShownRows(key);
   frame_ = (table->flags & pagerec::kTableFrame) != 0;
   max_ = group->rows == kVariableRows ? uint16_t(0) : group->rows;
   columns_ = group->columns;

@@ -242,9 +242,82 @@ TEST_F(PageEngineTest, TablesScrollPerView) {
   EXPECT_EQ(view->GetTopRow(key), 0);
   TableGeometry t;
   ASSERT_EQ(view->GetTable(key, t), 0);
-  EXPECT_EQ(t.rows, 10);
+  EXPECT_EQ(t.rows, 4) << "the statement shows 4 of its rows on screen";
   EXPECT_EQ(t.repeat, 10);
   EXPECT_EQ(t.pitch, 24);
+}
+
+// The statement's table holds 10 rows on paper and shows 4 on screen: the
+// geometry, hit-test, cells and frame art of a screen view stop under the
+// fourth row shown, and a print target keeps every row.
+TEST_F(PageEngineTest, ATableShowsItsScreenRowsOnScreenAndEveryRowInPrint) {
+  for (int row = 1; row <= 10; ++row) source_.texts["OTHDESC#" + std::to_string(row)] = "Row " + std::to_string(row);
+  struct Case {
+    int use;
+    uint16_t top;
+    uint16_t shown;
+    int first;  // the first row drawn
+  } cases[] = {
+      {EnginePageRenderer::kScreen, 1, 4, 1},
+      {EnginePageRenderer::kScreen, 7, 4, 7},
+      {EnginePageRenderer::kPrint, 1, 10, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.use == EnginePageRenderer::kScreen ? "screen, top " + std::to_string(c.top) : "print");
+    RecordingRenderer* r = new RecordingRenderer(96, c.use);
+    auto view = View("OTHDED", r);
+    r->AttachDC(dc_.dc());
+    ASSERT_EQ(r->SetZoom(100), 0);
+    const uint16_t desc = view->Shape()->FindField(NameKey("OTHDESC"));
+    const uint16_t key = view->Shape()->Entry(desc)->group;
+    ASSERT_EQ(view->SetTopRow(key, c.top), 0);
+    EXPECT_EQ(view->ShownRows(key), c.shown);
+    TableGeometry t;
+    ASSERT_EQ(view->GetTable(key, t), 0);
+    EXPECT_EQ(t.rows, c.shown);
+    EXPECT_EQ(t.repeat, 10);
+    EXPECT_EQ(t.top, c.top);
+    EXPECT_EQ(t.pitch, 24);
+    EXPECT_EQ(t.h, 24 * c.shown) << "the rectangle of the rows shown";
+    // Each shown row has its rectangle, one pitch apart; the next row has none.
+    int16_t x, y0, w, h, y;
+    ASSERT_EQ(view->GetFieldRect(desc, c.top, x, y0, w, h), 0);
+    EXPECT_EQ(y0, t.y);
+    const uint16_t last = static_cast<uint16_t>(c.top + c.shown - 1);
+    ASSERT_EQ(view->GetFieldRect(desc, last, x, y, w, h), 0);
+    EXPECT_EQ(y, y0 + 24 * (c.shown - 1));
+    int16_t nx, ny, nw, nh;
+    if (last < 10) EXPECT_EQ(view->GetFieldRect(desc, static_cast<uint16_t>(last + 1), nx, ny, nw, nh), kStatusNoLayout);
+    // A click in the last shown row finds it; below it, no table row.
+    uint16_t field = 0, sub = 0;
+    ASSERT_EQ(view->HitTest(static_cast<int16_t>(x + 5), static_cast<int16_t>(y0 + 24 * (c.shown - 1) + 5), field, sub), 0);
+    EXPECT_EQ(field, desc);
+    EXPECT_EQ(sub, last);
+    if (c.shown < 10) {
+      view->HitTest(static_cast<int16_t>(x + 5), static_cast<int16_t>(y0 + 24 * c.shown + 5), field, sub);
+      EXPECT_NE(field, desc) << "row " << sub << " is not on screen";
+    }
+    // The cells drawn are those of the rows shown.
+    ASSERT_EQ(view->DrawRect(0, 0, 816, 1056, 0, 1), 0);
+    std::set<std::string> drawn;
+    int frameH = -1, lowest = -1, rules = 0;
+    for (const auto& e : r->list) {
+      if (e.kind == "field" && e.text.rfind("Row ", 0) == 0) drawn.insert(e.text);
+      if (e.kind == "frame" && e.x == t.x) frameH = e.h;
+      if (e.kind == "line" && e.x >= t.x && e.x <= t.x + t.w && e.y >= t.y - t.header) {
+        if (e.y > t.y + 24 * 10 + 2) continue;  // below the table
+        lowest = std::max(lowest, e.y + e.h);
+        if (e.h == 0) ++rules;
+      }
+    }
+    std::set<std::string> expected;
+    for (int row = c.first; row < c.first + c.shown; ++row) expected.insert("Row " + std::to_string(row));
+    EXPECT_EQ(drawn, expected);
+    // The frame, the rules and the dividers end under the last row shown.
+    EXPECT_EQ(frameH, t.header + 24 * c.shown);
+    EXPECT_EQ(lowest, t.y + 24 * c.shown);
+    EXPECT_EQ(rules, c.shown + (c.shown < 10 ? 1 : 0));
+  }
 }
 
 // Collects the texts and faces an EMF recorded.

@@ -206,7 +206,7 @@ class TypingDriverTest : public ::testing::Test {
 };
 
 TEST_F(TypingDriverTest, EveryKindOfCellOnPageOneTakesWhatItShould) {
-  const std::string path = std::string(TD_DRIVER_OUT) + "\\TYPED.DAT";
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\TYPING.DAT";
   ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
   HWND frame = Open(path);
   ASSERT_NE(nullptr, frame) << "no form view";

@@ -159,6 +159,7 @@ struct Cell {
 struct Table {
   int32_t x = 0, y = 0, w = 0, h = 0;
   uint8_t rows = 0, flags = 0, header = 0, overflow = kOverflowStatement;
+  uint8_t screen = 0;  // rows shown on screen (0: every row)
 };
 
 struct Op {
@@ -358,6 +359,9 @@ public:
     if (table.overflow == kOverflowNone && table.rows != group.repeat)
       return Fail(line, "table " + group.name + ": without a statement every one of its " +
                             std::to_string(group.repeat) + " rows must show");
+    if (table.screen > table.rows)
+      return Fail(line, "table " + group.name + ": " + std::to_string(table.screen) +
+                            " rows on screen, but it has " + std::to_string(table.rows));
     if (!Inside(table.x, table.y, table.w, table.h) || table.h / table.rows <= 0)
       return Fail(line, "table " + group.name + " lies outside the sheet");
     if (!Across(table.y, table.h).empty()) return Fail(line, "table " + group.name + Across(table.y, table.h));
@@ -387,7 +391,8 @@ public:
       Put16(t.data(), static_cast<uint16_t>(tables_.size()));
       for (const Table& table : tables_) {
         box(t, table.x, table.y, table.w, table.h);
-        for (uint8_t b : {table.rows, table.flags, table.header, table.overflow}) t.push_back(b);
+        const uint8_t flags = static_cast<uint8_t>(table.flags | (table.screen << kTableScreenShift));
+        for (uint8_t b : {table.rows, flags, table.header, table.overflow}) t.push_back(b);
       }
     }
     std::vector<uint8_t>& o = items[kTypeOps];
@@ -702,8 +707,12 @@ bool Compiler::TableBlock(const Stmt& head, const std::vector<Stmt>& all, size_t
   table.rows = static_cast<uint8_t>(rows);
   for (size_t j = 8; j < head.t.size(); ++j) {
     const std::string& w = head.t[j].text;
+    long screen = 0;
     if (w == "frame") table.flags |= kTableFrame;
-    else if (w == "overflow" && j + 1 < head.t.size() && head.t[j + 1].text == "statement") ++j;
+    else if (w == "screen" && j + 1 < head.t.size() && Int(head.t[j + 1].text, 1, kTableScreenMax, &screen)) {
+      table.screen = static_cast<uint8_t>(screen);
+      ++j;
+    } else if (w == "overflow" && j + 1 < head.t.size() && head.t[j + 1].text == "statement") ++j;
     else if (w == "overflow" && j + 1 < head.t.size() && head.t[j + 1].text == "none") {
       table.overflow = kOverflowNone;
       ++j;
@@ -995,8 +1004,12 @@ bool Compiler::Statement(const Stmt& s, const std::vector<Stmt>& all, size_t* ne
     table.rows = static_cast<uint8_t>(rows);
     for (size_t j = 10; j < s.t.size(); ++j) {
       const std::string& word = s.t[j].text;
+      long screen = 0;
       if (word == "frame") table.flags |= kTableFrame;
-      else if (word == "header" && j + 1 < s.t.size() && Int(s.t[j + 1].text, 0, 255, &header)) {
+      else if (word == "screen" && j + 1 < s.t.size() && Int(s.t[j + 1].text, 1, kTableScreenMax, &screen)) {
+        table.screen = static_cast<uint8_t>(screen);
+        ++j;
+      } else if (word == "header" && j + 1 < s.t.size() && Int(s.t[j + 1].text, 0, 255, &header)) {
         table.flags |= kTableHeader;
         table.header = static_cast<uint8_t>(header);
         ++j;
@@ -1242,7 +1255,9 @@ bool DumpPageLayout(const FormSource& form, const std::map<uint16_t, std::vector
       << " w " << FineText(v[2]) << " h " << FineText(v[3]) << " rows " << int(t[8]);
     if (t[9] & kTableFrame) s << " frame";
     if (t[9] & kTableHeader) s << " header " << int(t[10]);
-    s << " overflow " << (t[11] == kOverflowNone ? "none" : "statement") << "\n";
+    s << " overflow " << (t[11] == kOverflowNone ? "none" : "statement");
+    if (t[9] >> kTableScreenShift) s << " screen " << int(t[9] >> kTableScreenShift);
+    s << "\n";
   }
   for (uint16_t i = 0; i < nc; ++i) {
     const uint8_t* c = cells + uint32_t(i) * kCellSize;

@@ -162,6 +162,88 @@ TEST_F(PageSourceTest, ErrorsNameTheirLine) {
   }
 }
 
+// A table printed whole but shown a few rows at a time: the screen rows sit
+// in the high bits of the table's flags and survive the dump.
+TEST_F(PageSourceTest, ScreenRowsRideInTheTableFlags) {
+  const char* sources[] = {
+      "page P1 sheet letter\ntable OTHDED rows 10 at 8,20 pitch 1.5 frame overflow none screen 4\n"
+      "  column OTHDESC w 50 \"Description\" ; column OTHAMT w 15 \"Amount\"\nend",
+      "page P1 sheet letter\ntablebox OTHDED at 8,21 w 65 h 15 rows 10 frame header 10 overflow none screen 4\n"
+      "cell OTHDESC at 8,21 w 50 h 1.5 ; cell OTHAMT at 58,21 w 15 h 1.5",
+  };
+  for (const char* text : sources) {
+    SCOPED_TRACE(text);
+    Items items;
+    std::string error;
+    ASSERT_TRUE(CompilePageSource(P1(), "x.page", text, &items, &error)) << error;
+    const std::vector<uint8_t>& t = items[pagerec::kTypeTables];
+    ASSERT_EQ(t.size(), 2u + 12);
+    EXPECT_EQ(t[2 + 8], 10) << "every row prints";
+    EXPECT_EQ(t[2 + 9], pagerec::kTableFrame | pagerec::kTableHeader | (4 << pagerec::kTableScreenShift));
+    EXPECT_EQ(pagerec::Get16(&t[2 + 6]), 150) << "the rectangle holds all ten rows";
+    PageLayout layout;
+    ASSERT_EQ(Decode(items, P1(), &layout), 0);
+    const TableLayout* table = layout.Table(0);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows, 10);
+    EXPECT_EQ(table->flags, pagerec::kTableFrame | pagerec::kTableHeader) << "the flags without the screen rows";
+    EXPECT_EQ(table->ShownRows(true), 4);
+    EXPECT_EQ(table->ShownRows(false), 10);
+    EXPECT_EQ(table->Pitch(), 15);
+    std::string dumped;
+    ASSERT_TRUE(DumpPageLayout(P1(), items, &dumped, &error)) << error;
+    EXPECT_NE(dumped.find(" overflow none screen 4\n"), std::string::npos) << dumped;
+    Items again;
+    ASSERT_TRUE(CompilePageSource(P1(), "dump.page", dumped, &again, &error)) << error;
+    EXPECT_EQ(again, items);
+  }
+  // Without `screen` the byte keeps only its flags, and the view shows every row.
+  Items items;
+  std::string error;
+  ASSERT_TRUE(CompilePageSource(P1(), "x.page",
+                                "page P1 sheet letter\ntable OTHDED rows 10 at 8,20 pitch 1 frame\n"
+                                "  column OTHDESC w 50\nend",
+                                &items, &error))
+      << error;
+  EXPECT_EQ(items[pagerec::kTypeTables][2 + 9], pagerec::kTableFrame);
+  PageLayout layout;
+  ASSERT_EQ(Decode(items, P1(), &layout), 0);
+  EXPECT_EQ(layout.Table(0)->ShownRows(true), 10);
+}
+
+TEST_F(PageSourceTest, ScreenRowsErrors) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"page P1 sheet letter\ntable OTHDED rows 4 at 8,50 pitch 1 screen 5\n  column OTHDESC w 50\nend",
+       "x.page:2: table OTHDED: 5 rows on screen, but it has 4"},
+      {"page P1 sheet letter\ntable OTHDED rows 4 at 8,50 pitch 1 screen 0\n  column OTHDESC w 50\nend",
+       "x.page:2: unknown word 'screen'"},
+      {"page P1 sheet letter\ntable OTHDED rows 4 at 8,50 pitch 1 screen\n  column OTHDESC w 50\nend",
+       "x.page:2: unknown word 'screen'"},
+      {"page P1 sheet letter\ntablebox OTHDED at 8,51 w 65 h 4 rows 4 screen 64", "x.page:2: unknown word 'screen'"},
+  };
+  for (const Case& c : cases) {
+    Items items;
+    std::string error;
+    EXPECT_FALSE(CompilePageSource(P1(), "x.page", c.text, &items, &error)) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
+  }
+  // A compiled table whose screen rows exceed its rows does not decode.
+  Items items;
+  std::string error;
+  ASSERT_TRUE(CompilePageSource(P1(), "x.page",
+                                "page P1 sheet letter\ntable OTHDED rows 4 at 8,50 pitch 1 screen 4\n"
+                                "  column OTHDESC w 50\nend",
+                                &items, &error))
+      << error;
+  PageLayout layout;
+  ASSERT_EQ(Decode(items, P1(), &layout), 0);
+  items[pagerec::kTypeTables][2 + 9] = static_cast<uint8_t>(5 << pagerec::kTableScreenShift);
+  EXPECT_EQ(Decode(items, P1(), &layout), kStatusBadLayout);
+}
+
 // Display and button placements and the tab order: one 9107 record per
 // placed or ranked field, the button's frame and caption drawn as page art,
 // and the dump writing them back as `place` statements.
