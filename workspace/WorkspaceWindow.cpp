@@ -540,8 +540,16 @@ BOOL WorkspaceWindow::OnEraseBkgnd(CDC* dc) {
   return TRUE;
 }
 
-void WorkspaceWindow::OnDrawItem(int, LPDRAWITEMSTRUCT item) {
-  if (item == nullptr || item->CtlType != ODT_BUTTON) return;
+void WorkspaceWindow::OnDrawItem(int id, LPDRAWITEMSTRUCT item) {
+  if (item == nullptr) return;
+  // A child that draws itself (a bitmap button element) is asked first; the
+  // plain owner-drawn buttons of the template and the screens are drawn here.
+  if (item->CtlType != ODT_MENU) {
+    CWnd* child = CWnd::FromHandlePermanent(item->hwndItem);
+    LRESULT result = 0;
+    if (child != nullptr && child->OnChildNotify(WM_DRAWITEM, WPARAM(id), LPARAM(item), &result)) return;
+  }
+  if (item->CtlType != ODT_BUTTON) return;
   RECT r = item->rcItem;
   bool pressed = (item->itemState & ODS_SELECTED) != 0;
   HBRUSH face = ::CreateSolidBrush(pressed ? RGB(220, 226, 240) : RGB(240, 242, 248));
