@@ -491,6 +491,18 @@ void WorkspaceWindow::Layout() {
   controller_->OnScreenShown(current_);
 }
 
+CRect WorkspaceWindow::GetHeaderArea() const {
+  CRect header = firstArea_;
+  HWND strip = itemPanel_ != nullptr ? itemPanel_->m_hWnd : nullptr;
+  if (strip != nullptr && m_hWnd != nullptr && (::GetWindowLongA(strip, GWL_STYLE) & WS_VISIBLE) != 0) {
+    CRect r;
+    ::GetWindowRect(strip, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    header.UnionRect(&header, &r);
+  }
+  return header;
+}
+
 void WorkspaceWindow::ComputeContentRect() {
   CRect client;
   if (m_hWnd) GetClientRect(&client);
