@@ -81,9 +81,13 @@ void PagePaneController::SetPaneRect(const RECT* rect) {
 }
 
 void PagePaneController::SetPageRect(const RECT& rect) {
+  // The page starts below the header: the band and the family strip.
+  RECT header;
+  GetPaneArea(&header);
   pageRect_ = rect;
+  pageRect_.top = rect.top + std::max<LONG>(0, header.bottom - header.top);
   pageRect_.bottom = pageRect_.top + GetContentHeight();
-  if (pageRect_.bottom > rect.bottom) pageRect_.bottom = rect.bottom;
+  if (pageRect_.bottom > rect.bottom) pageRect_.bottom = std::max(rect.bottom, pageRect_.top);
 }
 
 void PagePaneController::SetTabRect(const RECT& rect) {
@@ -98,7 +102,12 @@ RECT* PagePaneController::GetContentRect(RECT* out) {
 }
 
 RECT* PagePaneController::GetPaneArea(RECT* out) {
-  GetFirstAreaRect(out);
+  WorkspaceWindow* window = GetWorkspaceWindow();
+  if (window == nullptr) {
+    ::SetRectEmpty(out);
+    return out;
+  }
+  *out = window->GetHeaderArea();
   return out;
 }
 

@@ -491,6 +491,18 @@ void WorkspaceWindow::Layout() {
   controller_->OnScreenShown(current_);
 }
 
+CRect WorkspaceWindow::GetHeaderArea() const {
+  CRect header = firstArea_;
+  HWND strip = itemPanel_ != nullptr ? itemPanel_->m_hWnd : nullptr;
+  if (strip != nullptr && m_hWnd != nullptr && (::GetWindowLongA(strip, GWL_STYLE) & WS_VISIBLE) != 0) {
+    CRect r;
+    ::GetWindowRect(strip, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    header.UnionRect(&header, &r);
+  }
+  return header;
+}
+
 void WorkspaceWindow::ComputeContentRect() {
   CRect client;
   if (m_hWnd) GetClientRect(&client);
@@ -540,8 +552,16 @@ BOOL WorkspaceWindow::OnEraseBkgnd(CDC* dc) {
   return TRUE;
 }
 
-void WorkspaceWindow::OnDrawItem(int, LPDRAWITEMSTRUCT item) {
-  if (item == nullptr || item->CtlType != ODT_BUTTON) return;
+void WorkspaceWindow::OnDrawItem(int id, LPDRAWITEMSTRUCT item) {
+  if (item == nullptr) return;
+  // A child that draws itself (a bitmap button element) is asked first; the
+  // plain owner-drawn buttons of the template and the screens are drawn here.
+  if (item->CtlType != ODT_MENU) {
+    CWnd* child = CWnd::FromHandlePermanent(item->hwndItem);
+    LRESULT result = 0;
+    if (child != nullptr && child->OnChildNotify(WM_DRAWITEM, WPARAM(id), LPARAM(item), &result)) return;
+  }
+  if (item->CtlType != ODT_BUTTON) return;
   RECT r = item->rcItem;
   bool pressed = (item->itemState & ODS_SELECTED) != 0;
   HBRUSH face = ::CreateSolidBrush(pressed ? RGB(220, 226, 240) : RGB(240, 242, 248));

@@ -140,6 +140,9 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   CRect GetPaneAreaRect() const { return paneArea_; }
   CRect GetThirdAreaRect() const { return thirdArea_; }
   CRect GetContentRect() const { return content_; }
+  // The band united with the family strip while the strip shows: what a
+  // page below the workspace's header starts under.
+  CRect GetHeaderArea() const;
   uint32_t GetInvalidateCount() const { return invalidations_; }
 
   // ScreenHistoryWorkspace.

@@ -565,4 +565,84 @@ TEST_F(ScreenTest, ThePageTabsEndAboveTheFormViewButton) {
   }
 }
 
+// A child that draws itself: it fills the item with its colour, or
+// declines and leaves the drawing to its parent.
+class SelfDrawn : public CWnd {
+ public:
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, result);
+    ++asked;
+    if (!draws) return FALSE;
+    auto* item = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+    HBRUSH brush = ::CreateSolidBrush(RGB(200, 0, 0));
+    ::FillRect(item->hDC, &item->rcItem, brush);
+    ::DeleteObject(brush);
+    if (result) *result = TRUE;
+    return TRUE;
+  }
+  bool draws = true;
+  int asked = 0;
+};
+
+// The centre of what the workspace's WM_DRAWITEM draws for the child into
+// a bitmap that starts black.
+COLORREF DrawnCentre(HWND workspace, HWND child) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 40;
+  info.bmiHeader.biHeight = 20;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  RECT all = {0, 0, 40, 20};
+  ::FillRect(dc, &all, HBRUSH(::GetStockObject(BLACK_BRUSH)));
+  DRAWITEMSTRUCT item = {};
+  item.CtlType = ODT_BUTTON;
+  item.CtlID = UINT(::GetDlgCtrlID(child));
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hwndItem = child;
+  item.hDC = dc;
+  item.rcItem = all;
+  ::SendMessageA(workspace, WM_DRAWITEM, item.CtlID, LPARAM(&item));
+  COLORREF centre = ::GetPixel(dc, 20, 10);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  return centre;
+}
+
+TEST_F(WorkspaceTest, ChildrenThatDrawThemselvesAreAskedFirst) {
+  Open(factory);
+  const COLORREF own = RGB(240, 242, 248);  // the workspace's plain button face
+  struct Case {
+    const char* what;
+    bool selfDrawn, draws;
+    COLORREF centre;
+  } cases[] = {
+      {"a child drawing itself", true, true, RGB(200, 0, 0)},
+      {"a child declining", true, false, own},
+      {"a plain owner-drawn button", false, false, own},
+  };
+  UINT id = 7000;
+  for (const Case& c : cases) {
+    std::unique_ptr<CWnd> child;
+    SelfDrawn* self = nullptr;
+    if (c.selfDrawn) {
+      self = new SelfDrawn;
+      self->draws = c.draws;
+      child.reset(self);
+    } else {
+      child.reset(new CWnd);
+    }
+    ASSERT_TRUE(child->CreateEx(0, "BUTTON", "", WS_CHILD | BS_OWNERDRAW, CRect(0, 0, 40, 20), window, ++id))
+        << c.what;
+    EXPECT_EQ(DrawnCentre(window->m_hWnd, child->m_hWnd), c.centre) << c.what;
+    if (self) EXPECT_EQ(self->asked, 1) << c.what;
+    child->DestroyWindow();
+  }
+}
+
 }  // namespace

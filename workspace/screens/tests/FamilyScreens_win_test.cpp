@@ -532,6 +532,60 @@ TEST_F(FamilyScreens, TheItemTypeScreenMakesTheNavigationListsBuilder) {
   EXPECT_GT(table.GetCount(), 0);
 }
 
+// What a draw request for the button leaves in a 32-bit bitmap of its
+// size, sent to the workspace (the parent) or straight to the button.
+std::vector<uint32_t> DrawnPixels(HWND workspace, CWnd* button, bool throughParent) {
+  RECT client;
+  ::GetClientRect(button->m_hWnd, &client);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  ::FillRect(dc, &client, HBRUSH(::GetStockObject(BLACK_BRUSH)));
+  DRAWITEMSTRUCT item = {};
+  item.CtlType = ODT_BUTTON;
+  item.CtlID = UINT(button->GetDlgCtrlID());
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hwndItem = button->m_hWnd;
+  item.hDC = dc;
+  item.rcItem = client;
+  if (throughParent) {
+    ::SendMessageA(workspace, WM_DRAWITEM, item.CtlID, LPARAM(&item));
+  } else {
+    LRESULT result = 0;
+    button->OnChildNotify(WM_DRAWITEM, item.CtlID, LPARAM(&item), &result);
+  }
+  ::GdiFlush();
+  const auto* p = static_cast<const uint32_t*>(bits);
+  std::vector<uint32_t> pixels(p, p + client.right * client.bottom);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  return pixels;
+}
+
+TEST_F(FamilyScreens, TheItemTypeButtonsDrawTheirOwnFacesInTheWorkspace) {
+  Open();
+  auto* screen = dynamic_cast<ItemTypeListScreen*>(Show(10116));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->GetButtonCount(), 1u);
+  CWnd* button = screen->GetButton(0);
+  const std::vector<uint32_t> shown = DrawnPixels(window->m_hWnd, button, true);
+  const std::vector<uint32_t> own = DrawnPixels(window->m_hWnd, button, false);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(shown == own) << "the workspace painted over the button's face";
+  std::vector<uint32_t> colours(shown);
+  std::sort(colours.begin(), colours.end());
+  colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+  EXPECT_GT(colours.size(), 3u) << "a flat face, not the bitmap's";
+}
+
 TEST_F(FamilyScreens, TheItemTypeButtonsTakeTheirFacesSizeAndDoNothingWithoutTheModule) {
   Open();
   auto* screen = dynamic_cast<ItemTypeListScreen*>(Show(10116));

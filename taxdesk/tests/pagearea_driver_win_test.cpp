@@ -1,0 +1,146 @@
+// The real taxdesk.exe on a copy of the sample 1120: the interview's page
+// in the workspace starts below the band and the family strip, and no
+// button of the workspace lies over its entries.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ShellIds.h"
+#include "taxdesk/tests/DriverWindows.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+using namespace driver;
+
+const char kFrameClass[] = "TaxdeskFrame";
+enum : int { kItemPanel = 21064, kMonitorPanel = 21065, kInterviewFamily = 21032, kFirstEntry = 5001, kLastEntry = 5999 };
+
+struct Found {
+  std::vector<HWND> entries, buttons;
+};
+
+// The visible entries of the page (ids from 5001) and the workspace's own
+// buttons (its strip, Continue, Back, Form view: ids 21000-21099).
+BOOL CALLBACK Collect(HWND w, LPARAM lParam) {
+  auto* found = reinterpret_cast<Found*>(lParam);
+  if (!IsWindowVisible(w)) return TRUE;
+  const int id = GetDlgCtrlID(w);
+  if (id >= kFirstEntry && id <= kLastEntry) found->entries.push_back(w);
+  else if (id >= 21000 && id < 21100 && lstrcmpiA(ClassOf(w).c_str(), "Button") == 0) found->buttons.push_back(w);
+  return TRUE;
+}
+
+class PageAreaDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, program);
+    char name[MAX_PATH] = "", folder[MAX_PATH] = "";
+    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(program);
+    GetWindowsDirectoryA(folder, sizeof folder);
+    ini_ = std::string(folder) + "\\" + name;
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      WaitForSingleObject(pi_.hProcess, 10000);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+    DeleteFileA(ini_.c_str());
+  }
+  void Open(const char* name) {
+    std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
+    ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+    std::string exe = TD_PROGRAM_EXE;
+    std::string folder = exe.substr(0, exe.rfind('\\'));
+    std::string line = "\"" + exe + "\" \"" + path + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_));
+    for (int i = 0; i < 600 && frame_ == nullptr; ++i) {
+      frame_ = FindWindowOf(pi_.dwProcessId, kFrameClass);
+      if (frame_ == nullptr) Sleep(100);
+    }
+    ASSERT_NE(nullptr, frame_);
+    ASSERT_EQ("The return at a glance", WaitForScreen(frame_, "The return at a glance"));
+  }
+  // The interview's first page, from the strip; its first entry, or null
+  // after twenty seconds.
+  HWND OpenInterview() {
+    HWND strip = FindControl(frame_, kItemPanel);
+    if (strip == nullptr) return nullptr;
+    PostMessageA(GetDlgItem(strip, kInterviewFamily), BM_CLICK, 0, 0);
+    HWND entry = nullptr;
+    for (int i = 0; i < 200 && (entry = FindControl(frame_, kFirstEntry)) == nullptr; ++i) Sleep(100);
+    Sleep(300);
+    return entry;
+  }
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+  HWND frame_ = nullptr;
+};
+
+TEST_F(PageAreaDriver, TheInterviewPageLiesBelowTheStripAndNoWorkspaceButtonCoversItsEntries) {
+  ASSERT_NO_FATAL_FAILURE(Open("PageArea.DAT"));
+  HWND first = OpenInterview();
+  ASSERT_NE(nullptr, first) << "the interview showed no entry";
+  HWND strip = FindControl(frame_, kItemPanel);
+  ASSERT_NE(nullptr, strip);
+  HWND workspace = GetParent(strip);
+  Found found;
+  EnumChildWindows(workspace, Collect, reinterpret_cast<LPARAM>(&found));
+  ASSERT_FALSE(found.entries.empty());
+  ASSERT_FALSE(found.buttons.empty());
+  RECT s;
+  GetWindowRect(strip, &s);
+  // Nothing of the page (its text, reference card, entries, tabs) lies over
+  // the band or the strip: only the strip and the value panel are up there.
+  for (HWND w = GetWindow(workspace, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (w == strip || !IsWindowVisible(w) || GetDlgCtrlID(w) == kMonitorPanel) continue;
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_GE(r.top, s.bottom) << "child " << GetDlgCtrlID(w) << " " << ClassOf(w) << " \"" << WindowText(w)
+                               << "\" lies over the workspace's header";
+  }
+  for (HWND entry : found.entries) {
+    RECT e;
+    GetWindowRect(entry, &e);
+    EXPECT_GE(e.top, s.bottom) << "entry " << GetDlgCtrlID(entry) << " lies under the family strip";
+    for (HWND button : found.buttons) {
+      RECT b, both;
+      GetWindowRect(button, &b);
+      EXPECT_FALSE(IntersectRect(&both, &b, &e))
+          << "button " << GetDlgCtrlID(button) << " \"" << WindowText(button) << "\" lies over entry "
+          << GetDlgCtrlID(entry);
+    }
+  }
+}
+
+// Held for the camera: the interview's first page.
+class Screenshot : public PageAreaDriver {};
+
+TEST_F(Screenshot, TheInterviewsFirstPage) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  ASSERT_NO_FATAL_FAILURE(Open("PageAreaShot.DAT"));
+  ASSERT_NE(nullptr, OpenInterview());
+  Sleep(500);
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+}
+
+}  // namespace
