@@ -72,6 +72,28 @@ RECT Union(const RECT& a, const RECT& b) {
   return r;
 }
 
+// An element's caption as its text style draws it (the mnemonic's '&'
+// takes no room); the window's font without an element.
+SIZE MeasureCaption(HWND window) {
+  char text[256] = "";
+  ::GetWindowTextA(window, text, sizeof text);
+  auto* element = dynamic_cast<ButtonElement*>(CWnd::FromHandlePermanent(window));
+  SIZE size = {0, 0};
+  if (element == nullptr) {
+    HDC dc = ::GetDC(window);
+    HGDIOBJ old = ::SelectObject(dc, HGDIOBJ(::SendMessageA(window, WM_GETFONT, 0, 0)));
+    RECT r = {0, 0, 0, 0};
+    ::DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+    return SIZE{r.right, r.bottom};
+  }
+  TextStyle& style = element->GetTextStyle();
+  style.SetText(text);
+  style.Measure(&size);
+  return size;
+}
+
 // A push button's size: the face's height, and the width of the first
 // standard row that holds the caption (else the widest) with the face's
 // caps, never narrower than the face. Without a face or rows the caption
@@ -120,7 +142,7 @@ class ButtonEntry : public InputEntry {
   }
   ~ButtonEntry() override { DropElements(); }
   StatusCode Layout(const RECT& area, RECT* running, InputEntry*, uint16_t* maxRight, uint16_t* maxBottom) override {
-    const SIZE size = ButtonSize(element_.get(), MeasureText(first_, TextOf(label_).c_str()));
+    const SIZE size = ButtonSize(element_.get(), MeasureCaption(first_));
     return Place(GetPlacement(), area, running, *maxRight, *maxBottom, first_, size.cx, size.cy);
   }
   // The button of the stored answer draws as the default.
@@ -490,7 +512,7 @@ class CheckEntry : public InputEntry {
     element_.reset();
   }
   StatusCode Layout(const RECT& area, RECT* running, InputEntry*, uint16_t* maxRight, uint16_t* maxBottom) override {
-    SIZE size = AddMargins(MeasureText(first_, TextOf(label_).c_str()), 2, 0);
+    SIZE size = AddMargins(MeasureCaption(first_), 2, 0);
     size.cy = std::max<LONG>(size.cy, 16);
     return Place(GetPlacement(), area, running, *maxRight, *maxBottom, first_, size.cx, size.cy);
   }
@@ -616,7 +638,7 @@ class RadioEntry : public InputEntry {
     for (HWND w : choices_) {
       char text[256] = "";
       ::GetWindowTextA(w, text, sizeof text);
-      SIZE size = AddMargins(MeasureText(w, text), 2, 0);
+      SIZE size = AddMargins(MeasureCaption(w), 2, 0);
       size.cy = std::max<LONG>(size.cy, 16);
       StatusCode status = Place(placement, area, running, *maxRight, *maxBottom, w, size.cx, size.cy);
       if (status != kStatusOk) return status;

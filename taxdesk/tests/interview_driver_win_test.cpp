@@ -501,6 +501,20 @@ TEST_F(Screenshot, AnAnsweredPage) {
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
   const std::string path = std::string(TD_DRIVER_OUT) + "\\SHOWN.DAT";
   ASSERT_NO_FATAL_FAILURE(AnswerTheFirstPageAndComeBack(path));
+  // TD_INTERVIEW_SHOT=entries: the page of check boxes, two of them checked.
+  const char* shot = getenv("TD_INTERVIEW_SHOT");
+  if (shot != nullptr && std::string(shot) == "entries") {
+    Continue();
+    ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
+    Continue();
+    ASSERT_EQ("(1) Initial return", WaitForEntry(5001, "(1) Initial return"));
+    for (int id : {5001, 5004}) {
+      HWND box = FindControl(frame_, id);
+      ASSERT_NE(nullptr, box);
+      PostMessageA(box, BM_CLICK, 0, 0);
+    }
+    WaitForInputIdle(pi_.hProcess, 10000);
+  }
   Sleep(500);
   std::ofstream(ready) << "ready";
   for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
