@@ -444,6 +444,10 @@ TEST_F(InterviewDriverTest, TheSameValuesTypedInTheFormViewSaveTheSameStore) {
   for (const auto& [id, text] : kIncome) Type(id, text);
   Continue();
   ASSERT_EQ("Yes", WaitForEntry(5001, "Yes"));
+  // The totals are worked at idle: let them settle before the save, as the
+  // form view's run does.
+  WaitForInputIdle(pi_.hProcess, 60000);
+  Sleep(1000);
   Save(asked);
   Stop();
 
