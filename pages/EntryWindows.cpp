@@ -63,6 +63,7 @@ BEGIN_MESSAGE_MAP(EntryEditWindow, FieldValueEdit)
   ON_MESSAGE(kMsgEntryWarning, OnEntryWarning)
   ON_WM_LBUTTONDBLCLK()
   ON_WM_CONTEXTMENU()
+  ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 EntryEditWindow::EntryEditWindow() : value_(&status_) {}
@@ -70,7 +71,59 @@ EntryEditWindow::EntryEditWindow() : value_(&status_) {}
 EntryEditWindow::~EntryEditWindow() {
   closing_ = 1;
   command_.reset();
+  DropCompanion();
   if (GetSafeHwnd() != nullptr) DestroyWindow();
+}
+
+void EntryEditWindow::DropCompanion() {
+  if (companion_ && companion_->GetSafeHwnd() != nullptr) companion_->DestroyWindow();
+  companion_.reset();
+}
+
+void EntryEditWindow::SetCompanion(CWnd* companion) {
+  if (companion == companion_.get()) return;
+  DropCompanion();
+  companion_.reset(companion);
+}
+
+void EntryEditWindow::ShowCompanion(int show, int onTop) {
+  HWND companion = companion_ ? companion_->GetSafeHwnd() : nullptr;
+  if (companion == nullptr || m_hWnd == nullptr) return;
+  HWND parent = ::GetParent(companion);
+  const bool visible = (::GetWindowLongA(companion, GWL_STYLE) & WS_VISIBLE) != 0;
+  const UINT kKeep = SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE;  // 0x1B
+  if (!show) {
+    if (!visible) return;
+    ::ShowWindow(companion, SW_HIDE);
+    if (onTop && parent != nullptr) ::UpdateWindow(parent);
+    return;
+  }
+  if (visible) {
+    ::SetWindowPos(companion, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
+    return;
+  }
+  RECT edit, own;
+  ::GetWindowRect(m_hWnd, &edit);
+  ::GetWindowRect(companion, &own);
+  POINT at = {edit.right + 1, edit.top};
+  if (parent != nullptr && (::GetWindowLongA(companion, GWL_STYLE) & WS_CHILD) != 0) ::ScreenToClient(parent, &at);
+  ::SetWindowPos(companion, nullptr, at.x, at.y, own.right - own.left, own.bottom - own.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::ShowWindow(companion, SW_SHOWNA);
+  ::SetWindowPos(companion, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
+  if (!onTop) return;
+  ::RedrawWindow(companion, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);  // 0x105
+  if (parent != nullptr) {
+    RECT r;
+    ::GetWindowRect(companion, &r);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    ::ValidateRect(parent, &r);
+  }
+}
+
+void EntryEditWindow::OnShowWindow(BOOL show, UINT status) {
+  Default();
+  if (status == 0) ShowCompanion(show ? 1 : 0, 0);
 }
 
 void EntryEditWindow::OnLButtonDblClk(UINT, CPoint) {

@@ -79,6 +79,13 @@ class EntryEditWindow : public FieldValueEdit, public EntryCommit {
   // The line's statement command first, then the edit's own.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BoundLinkedValueCommand* GetLinkedValueCommand() const { return command_.get(); }
+  // A window of the edit's parent shown at the edit's right; the edit takes
+  // it and destroys it with itself (null: none).
+  void SetCompanion(CWnd* companion);
+  CWnd* GetCompanion() const { return companion_.get(); }
+  // Shows the companion right of the edit, at the size it has, topmost
+  // with onTop, or hides it. Nothing without a companion.
+  void ShowCompanion(int show, int onTop);
 
   afx_msg void OnSetFocus(CWnd* oldWindow);
   afx_msg void OnKillFocus(CWnd* newWindow);
@@ -90,10 +97,13 @@ class EntryEditWindow : public FieldValueEdit, public EntryCommit {
   // offers it; the context menu is the form view's field menu.
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   afx_msg void OnContextMenu(CWnd* window, CPoint point);
+  // Shown or hidden by a direct call: the companion follows.
+  afx_msg void OnShowWindow(BOOL show, UINT status);
   DECLARE_MESSAGE_MAP()
 
  private:
   void PostRefusal(uint16_t warning, StatusCode status);
+  void DropCompanion();
 
   StatusCode status_ = 0;
   FieldValue value_;
@@ -102,6 +112,7 @@ class EntryEditWindow : public FieldValueEdit, public EntryCommit {
   uint16_t focusedOnce_ = 0;
   uint16_t closing_ = 0;  // no commit while the window goes
   std::unique_ptr<BoundLinkedValueCommand> command_;
+  std::unique_ptr<CWnd> companion_;
 };
 
 // Edits the variable of its entry; the engine takes the parsed value.

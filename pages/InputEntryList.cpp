@@ -9,14 +9,27 @@
 #include "document/FormShape.h"
 #include "document/value/ValueRecord.h"
 #include "fields/value/FieldValue.h"
+#include "framework/Afx.h"
 #include "framework/Wnd.h"
+#include "kit/ButtonElement.h"
 #include "pages/EntryWindows.h"
 #include "pages/PageController.h"
 #include "pages/PageWindow.h"
+#include "workspace/RowLayoutList.h"
+#include "workspace/WorkspaceWindow.h"
 
 namespace {
 
 enum : int { kGap = 20, kLineGap = 3, kMarginH = 3, kMarginV = 5 };
+
+// The owner-drawn entries' pictures in the resource library, and the
+// standard button widths.
+enum : uint16_t {
+  kPushFaces = 81, kPushStyles = 1505,
+  kCheckGlyphs = 66, kCheckStyles = 1502,
+  kRadioGlyphs = 61, kRadioStyles = 1504,
+  kButtonRows = 51,
+};
 
 // Frames added to a measured text: 1 label or edit, 2 check or radio box,
 // 3 drop-down list, 4 list box.
@@ -59,21 +72,77 @@ RECT Union(const RECT& a, const RECT& b) {
   return r;
 }
 
+// An element's caption as its text style draws it (the mnemonic's '&'
+// takes no room); the window's font without an element.
+SIZE MeasureCaption(HWND window) {
+  char text[256] = "";
+  ::GetWindowTextA(window, text, sizeof text);
+  auto* element = dynamic_cast<ButtonElement*>(CWnd::FromHandlePermanent(window));
+  SIZE size = {0, 0};
+  if (element == nullptr) {
+    HDC dc = ::GetDC(window);
+    HGDIOBJ old = ::SelectObject(dc, HGDIOBJ(::SendMessageA(window, WM_GETFONT, 0, 0)));
+    RECT r = {0, 0, 0, 0};
+    ::DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+    return SIZE{r.right, r.bottom};
+  }
+  TextStyle& style = element->GetTextStyle();
+  style.SetText(text);
+  style.Measure(&size);
+  return size;
+}
+
+// A push button's size: the face's height, and the width of the first
+// standard row that holds the caption (else the widest) with the face's
+// caps, never narrower than the face. Without a face or rows the caption
+// decides.
+SIZE ButtonSize(const ButtonElement* element, SIZE caption) {
+  SIZE size = AddMargins(caption, 1, 0);
+  size.cx = std::max<LONG>(size.cx + 16, 75);
+  RECT face, slice;
+  if (element == nullptr || !element->GetKey().GetCellRect(kCellFace, &face, 1) || face.right <= face.left) {
+    return size;
+  }
+  const int faceWidth = face.right - face.left;
+  size.cy = face.bottom - face.top;
+  const int caps = element->GetKey().GetCellRect(kCellSlice, &slice, 1) ? faceWidth - (slice.right - slice.left)
+                                                                         : 0;
+  StatusCode status = kStatusOk;
+  RowLayoutList rows(&status, kButtonRows, AfxGetResourceHandle());
+  const RowLayoutRow* row = rows.FindRowByWidth(uint16_t(std::min<LONG>(caption.cx, 0xFFFF)));
+  if (row == nullptr) row = rows.GetLastRow();
+  const int wanted = row != nullptr ? row->GetWidth() + caps : int(caption.cx) + caps + 2 * kMarginH;
+  size.cx = std::max(faceWidth, wanted);
+  return size;
+}
+
 // ---------------------------------------------------------------- the kinds
 
 // One push button: pressing it answers the page with its text, as Continue.
+// Its face is the resource library's push face, as wide as the first
+// standard button width that holds the caption.
 class ButtonEntry : public InputEntry {
  public:
   ButtonEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId)
       : InputEntry(status, list, position, nextId) {
     if (*status != kStatusOk) return;
-    first_ = MakeWindow("BUTTON", TextOf(label_).c_str(), WS_TABSTOP | BS_PUSHBUTTON | (newGroup_ ? WS_GROUP : 0),
-                        nextId);
-    if (first_ == nullptr) *status = 4;
+    element_.reset(new (std::nothrow) ButtonElement(EntryKey(kPushFaces, kPushStyles)));
+    if (element_ == nullptr) {
+      *status = 3;
+      return;
+    }
+    element_->GetTextStyle().SetWrapValue(1);
+    first_ = MakeElement(element_.get(), TextOf(label_).c_str(), newGroup_ ? WS_GROUP : 0, nextId);
+    if (first_ == nullptr) {
+      element_.reset();
+      *status = 4;
+    }
   }
+  ~ButtonEntry() override { DropElements(); }
   StatusCode Layout(const RECT& area, RECT* running, InputEntry*, uint16_t* maxRight, uint16_t* maxBottom) override {
-    SIZE size = AddMargins(MeasureText(first_, TextOf(label_).c_str()), 1, 0);
-    size.cx = std::max<LONG>(size.cx + 16, 75);
+    const SIZE size = ButtonSize(element_.get(), MeasureCaption(first_));
     return Place(GetPlacement(), area, running, *maxRight, *maxBottom, first_, size.cx, size.cy);
   }
   // The button of the stored answer draws as the default.
@@ -92,6 +161,13 @@ class ButtonEntry : public InputEntry {
     *result = kStatusOk;
     return 1;
   }
+
+ private:
+  void DropElements() {
+    first_ = nullptr;
+    element_.reset();
+  }
+  std::unique_ptr<ButtonElement> element_;
 };
 
 // A text shown in as many lines as the area's width needs.
@@ -411,17 +487,32 @@ class DropDownEntry : public LabelledEntry {
   HWND otherWindow_ = nullptr;
 };
 
+// A check box over the resource library's check glyphs; every click
+// stores its state.
 class CheckEntry : public InputEntry {
  public:
   CheckEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId)
       : InputEntry(status, list, position, nextId) {
     if (*status != kStatusOk) return;
-    first_ = MakeWindow("BUTTON", TextOf(label_).c_str(),
-                        WS_TABSTOP | BS_AUTOCHECKBOX | (newGroup_ ? WS_GROUP : 0), nextId);
-    if (first_ == nullptr) *status = 4;
+    // The first entry of a page starts a group.
+    if (position == 1) newGroup_ = 1;
+    element_.reset(new (std::nothrow) CheckBoxElement(EntryKey(kCheckGlyphs, kCheckStyles)));
+    if (element_ == nullptr) {
+      *status = 3;
+      return;
+    }
+    first_ = MakeElement(element_.get(), TextOf(label_).c_str(), newGroup_ ? WS_GROUP : 0, nextId);
+    if (first_ == nullptr) {
+      element_.reset();
+      *status = 4;
+    }
+  }
+  ~CheckEntry() override {
+    first_ = nullptr;
+    element_.reset();
   }
   StatusCode Layout(const RECT& area, RECT* running, InputEntry*, uint16_t* maxRight, uint16_t* maxBottom) override {
-    SIZE size = AddMargins(MeasureText(first_, TextOf(label_).c_str()), 2, 0);
+    SIZE size = AddMargins(MeasureCaption(first_), 2, 0);
     size.cy = std::max<LONG>(size.cy, 16);
     return Place(GetPlacement(), area, running, *maxRight, *maxBottom, first_, size.cx, size.cy);
   }
@@ -481,6 +572,9 @@ class CheckEntry : public InputEntry {
     }
     return 0;
   }
+
+ private:
+  std::unique_ptr<CheckBoxElement> element_;
 };
 
 // A label and one radio button per choice, below one another.
@@ -500,14 +594,27 @@ class RadioEntry : public InputEntry {
       TextString text, caption;
       GetChoiceText(i, &text);
       AppendEscaped(TextOf(text).c_str(), &caption);
-      HWND w = MakeWindow("BUTTON", TextOf(caption).c_str(), BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0),
-                          nextId);
+      std::unique_ptr<RadioButtonElement> element(
+          new (std::nothrow) RadioButtonElement(EntryKey(kRadioGlyphs, kRadioStyles)));
+      if (element == nullptr) {
+        *status = 3;
+        return;
+      }
+      // The first choice starts the group and is the tab stop while none is
+      // checked.
+      HWND w = MakeElement(element.get(), TextOf(caption).c_str(), i == 0 ? WS_GROUP : 0, nextId);
       if (w == nullptr) {
         *status = 4;
         return;
       }
+      if (i != 0) ::SetWindowLongA(w, GWL_STYLE, ::GetWindowLongA(w, GWL_STYLE) & ~LONG(WS_TABSTOP));
+      elements_.push_back(std::move(element));
       choices_.push_back(w);
     }
+  }
+  ~RadioEntry() override {
+    choices_.clear();
+    elements_.clear();
   }
   // The first radio button is the tab stop while none is checked.
   HWND GetTabStopWindow() override {
@@ -531,7 +638,7 @@ class RadioEntry : public InputEntry {
     for (HWND w : choices_) {
       char text[256] = "";
       ::GetWindowTextA(w, text, sizeof text);
-      SIZE size = AddMargins(MeasureText(w, text), 2, 0);
+      SIZE size = AddMargins(MeasureCaption(w), 2, 0);
       size.cy = std::max<LONG>(size.cy, 16);
       StatusCode status = Place(placement, area, running, *maxRight, *maxBottom, w, size.cx, size.cy);
       if (status != kStatusOk) return status;
@@ -574,6 +681,9 @@ class RadioEntry : public InputEntry {
     }
     return 0;
   }
+
+ private:
+  std::vector<std::unique_ptr<RadioButtonElement>> elements_;
 };
 
 class ListBoxEntry : public InputEntry {
@@ -684,6 +794,30 @@ HWND InputEntry::MakeWindow(const char* cls, const char* text, DWORD style, uint
   HFONT font = workspace != nullptr ? HFONT(::SendMessageA(workspace, WM_GETFONT, 0, 0)) : nullptr;
   ::SendMessageA(w, WM_SETFONT, WPARAM(font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return w;
+}
+
+BitmapKey InputEntry::EntryKey(uint16_t bitmap, uint16_t styles) const {
+  auto* workspace = dynamic_cast<WorkspaceWindow*>(CWnd::FromHandlePermanent(list_->GetWorkspace()));
+  HMODULE library = workspace != nullptr ? workspace->GetResourceDll() : nullptr;
+  return BitmapKey(bitmap, library, styles, library);
+}
+
+HWND InputEntry::MakeElement(ButtonElement* element, const char* caption, DWORD style, uint16_t* nextId) {
+  CWnd* parent = list_->GetPageController()->GetEntryParent();
+  if (parent == nullptr || parent->m_hWnd == nullptr) return nullptr;
+  HWND workspace = list_->GetWorkspace();
+  HFONT font = workspace != nullptr ? HFONT(::SendMessageA(workspace, WM_GETFONT, 0, 0)) : nullptr;
+  if (font == nullptr) font = HFONT(::GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTA lf = {};
+  TextStyle& text = element->GetTextStyle();
+  if (::GetObjectA(font, sizeof lf, &lf) != 0) text.SetFont(lf);
+  text.SetWrapValue(1);
+  if (!element->Create(caption, WS_TABSTOP | BS_OWNERDRAW | style, CRect(0, 0, 0, 0), parent, *nextId)) {
+    return nullptr;
+  }
+  ++*nextId;
+  ::SendMessageA(element->m_hWnd, WM_SETFONT, WPARAM(font), FALSE);
+  return element->m_hWnd;
 }
 
 void InputEntry::SetEntryFont(HWND window) {

@@ -17,6 +17,8 @@
 #include "pages/PageEngine.h"
 #include "pages/interview/InterviewEngine.h"
 
+class BitmapKey;
+class ButtonElement;
 class FormInstance;
 class InputEntryList;
 class PageController;
@@ -88,6 +90,11 @@ class InputEntry : public EngineEntryBase {
 
  protected:
   HWND MakeWindow(const char* cls, const char* text, DWORD style, uint16_t* nextId);
+  // A bitmap of the workspace's resource library with its style table.
+  BitmapKey EntryKey(uint16_t bitmap, uint16_t styles) const;
+  // Creates the owner-drawn element as a tab stop of the entry parent with
+  // the next control id, in the workspace's entry font; null on failure.
+  HWND MakeElement(ButtonElement* element, const char* caption, DWORD style, uint16_t* nextId);
   // The workspace's entry font.
   void SetEntryFont(HWND window);
 

@@ -8,6 +8,7 @@
 #include "pages/EntryPanel.h"
 #include "pages/EntryWindows.h"
 #include "pages/InputEntryList.h"
+#include "pages/PagePicture.h"
 #include "pages/PageWindow.h"
 #include "pages/ReferenceWindow.h"
 #include "render/ResourceString.h"
@@ -436,11 +437,14 @@ StatusCode PageController::ShowPage() {
   SetCaption(back_, canBack ? kStringBackOn : kStringBackOff);
   status = site_->ShowPageContent(page);
   if (status == kStatusOk) status = EnsurePageWindow();
+  RECT area = {0, 0, 0, 0};
   if (status == kStatusOk) {
     if (!entries_) entries_ = std::make_unique<InputEntryList>(this);
-    RECT area;
     site_->GetEntryArea(&area);
     CreateReferenceWindow(page.reference, &area);
+    status = UpdatePicture(page, &area);
+  }
+  if (status == kStatusOk) {
     if (entryPanelSwitch_) status = EnsureEntryPanel(area);
     if (status == kStatusOk) status = entries_->Build(page.entryCount);
     if (status == kStatusOk) status = entries_->Layout(area);
@@ -491,9 +495,40 @@ void PageController::CreateReferenceWindow(const PageReference* reference, RECT*
   reference_ = std::move(card);
 }
 
+uint16_t PageController::WantedPicture(const PageDescription& page) const {
+  if (page.clip.Length() != 0 || page.noPicture.Length() != 0) return 0;
+  if (page.pictureCode != 0) return PagePicture::BitmapForCode(page.pictureCode);
+  if (pageKind_ != 1 && pageKind_ != 3) return 0;
+  return mode_ == 1 ? kPagePictureQuestions : mode_ == 2 ? kPagePictureForms : 0;
+}
+
+void PageController::RemovePicture() {
+  picture_.reset();
+  pictureId_ = 0;
+}
+
+StatusCode PageController::UpdatePicture(const PageDescription& page, RECT* area) {
+  const uint16_t wanted = WantedPicture(page);
+  auto* workspace = dynamic_cast<WorkspaceWindow*>(site_->GetWorkspace());
+  HMODULE library = workspace != nullptr && workspace->m_hWnd != nullptr ? workspace->GetResourceDll() : nullptr;
+  RemovePicture();
+  if (wanted == 0 || library == nullptr) return kStatusOk;
+  auto picture = std::unique_ptr<PagePicture>(
+      new (std::nothrow) PagePicture(BitmapKey(wanted, library, kPagePictureStyles, library)));
+  if (picture == nullptr) return 3;
+  SIZE size;
+  if (!picture->ReadSize(&size)) return 3;
+  if (!picture->CreatePicture(workspace, {area->left, area->top})) return 4;
+  area->left += size.cx + 13;
+  picture_ = std::move(picture);
+  pictureId_ = wanted;
+  return kStatusOk;
+}
+
 StatusCode PageController::CommitPage() {
   committing_ = 1;
   reference_.reset();
+  RemovePicture();
   site_->ClearPageContent();
   if (entries_) entries_->Clear();
   committing_ = 0;

@@ -24,6 +24,7 @@ class FieldBinding;
 class FormInstance;
 class InputEntryList;
 class InterviewPosition;
+class PagePicture;
 class PageWindow;
 class ReferenceWindow;
 struct PageReference;
@@ -145,6 +146,18 @@ class PageController {
   // Makes the card at the area's top and moves the top below it; nothing
   // without a reference.
   void CreateReferenceWindow(const PageReference* reference, RECT* area);
+  // The bitmap the page wants at its left: none when the page names a
+  // picture clip or says it has no picture, else the one of its picture
+  // code, else by the mode for pages of kinds 1 and 3.
+  uint16_t WantedPicture(const PageDescription& page) const;
+  // Shows the wanted bitmap at the area's left (below the reference card)
+  // and moves the area's left past it; removes the picture when none is
+  // wanted. 3 when the bitmap's size cannot be read. No picture without
+  // the workspace's resource library.
+  StatusCode UpdatePicture(const PageDescription& page, RECT* area);
+  void RemovePicture();
+  uint16_t GetPictureId() const { return pictureId_; }
+  PagePicture* GetPicture() const { return picture_.get(); }
   uint16_t GetPageTab() const { return pageTab_; }
   // Makes the page tab on the first show: 3 without memory, else the
   // window's own status. Nothing without the workspace's tabs.
@@ -193,4 +206,6 @@ class PageController {
   PageWindow* pageWindow_ = nullptr;  // deletes itself with its window
   uint16_t pageTab_ = 0xFFFF;
   std::unique_ptr<ReferenceWindow> reference_;
+  uint16_t pictureId_ = 0;
+  std::unique_ptr<PagePicture> picture_;
 };

@@ -199,3 +199,41 @@ TEST_F(EntryEditTest, TheStatementCommandIsOfferedOnStatementLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The companion: right of the edit at its own size, shown and hidden with
+// the edit, topmost on request, destroyed with the edit.
+TEST_F(EntryEditTest, TheCompanionFollowsTheEdit) {
+  edit.ShowCompanion(1, 1);  // nothing without one
+  edit.ShowWindow(SW_HIDE);
+  auto* companion = new CWnd;
+  ASSERT_TRUE(companion->CreateEx(0, "STATIC", "note", WS_CHILD, CRect(0, 0, 60, 20), &top, 6001));
+  edit.SetCompanion(companion);
+  edit.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(companion->GetStyle() & WS_VISIBLE);
+  RECT e, c;
+  ::GetWindowRect(edit.m_hWnd, &e);
+  ::GetWindowRect(companion->m_hWnd, &c);
+  EXPECT_EQ(c.left, e.right + 1);
+  EXPECT_EQ(c.top, e.top);
+  EXPECT_EQ(c.right - c.left, 60);
+  EXPECT_EQ(c.bottom - c.top, 20);
+  edit.ShowWindow(SW_HIDE);
+  EXPECT_FALSE(companion->GetStyle() & WS_VISIBLE);
+  // A popup companion goes topmost on request and back.
+  auto* popup = new CWnd;
+  ASSERT_TRUE(popup->CreateEx(0, "STATIC", "tip", WS_POPUP, CRect(0, 0, 80, 16), &top, 0));
+  const HWND first = companion->m_hWnd;
+  edit.SetCompanion(popup);  // the first one goes
+  EXPECT_FALSE(::IsWindow(first));
+  edit.ShowWindow(SW_SHOW);
+  edit.ShowCompanion(1, 1);
+  EXPECT_TRUE(::GetWindowLongA(popup->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  const HWND popupWindow = popup->m_hWnd;
+  edit.DestroyWindow();
+  edit.SetCompanion(nullptr);
+  EXPECT_FALSE(::IsWindow(popupWindow));
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 
 #include "document/value/ValueRecord.h"
 #include "framework/Afx.h"
+#include "kit/ButtonElement.h"
 #include "pages/EntryPanel.h"
 #include "pages/EntryWindows.h"
 #include "pages/interview/InterviewEngine.h"
@@ -125,8 +126,10 @@ class FakeEngine : public PageEngine {
     return 0;
   }
   bool IsStepUncounted() const override { return uncounted; }
-  StatusCode DescribePage(PageDescription* out, FieldBinding*, TextString*, int32_t*) override {
+  int32_t describeMode = -1;
+  StatusCode DescribePage(PageDescription* out, FieldBinding*, TextString*, int32_t* mode) override {
     ++describes;
+    if (describeMode >= 0) *mode = describeMode;
     out->band.AssignText(("Page " + std::to_string(page)).c_str());
     out->canBack = CanStepBack() ? 1 : 0;
     out->canContinue = 1;
@@ -657,9 +660,113 @@ TEST_F(PageControllerTest, AButtonAnswersThePageAndIsTheDefaultWhenShownAgain) {
   c->SetChosenText("No");
   ASSERT_EQ(c->ShowPage(), 0);
   HWND no = ::GetDlgItem(workspace.m_hWnd, 5003);
+  HWND yes = ::GetDlgItem(workspace.m_hWnd, 5002);
   EXPECT_EQ(::GetFocus(), no);
-  EXPECT_EQ(::GetWindowLongA(no, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
-  EXPECT_EQ(::GetWindowLongA(::GetDlgItem(workspace.m_hWnd, 5002), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+  // Owner-drawn buttons keep the default flag themselves and tell the
+  // dialog manager through their dialog code.
+  for (HWND w : {no, yes}) EXPECT_EQ(::GetWindowLongA(w, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+  EXPECT_TRUE(::SendMessageA(no, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+  EXPECT_TRUE(::SendMessageA(yes, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON);
+}
+
+// Buttons, check boxes and radio buttons are owner-drawn elements of the
+// kit: tab stops with the group runs of their entries, the check state kept
+// by the element, a click on a radio choice clearing the other choices.
+TEST_F(PageControllerTest, ButtonCheckAndRadioEntriesAreOwnerDrawnElements) {
+  engine.entries = {
+      Entry(kEntryCheck, kPlaceLine, "Initial return"),
+      Entry(kEntryCheck, kPlaceLine, "Final return"),
+      Entry(kEntryRadio, kPlaceLine, "", {"Cash", "Accrual", "Other"}),
+      Entry(kEntryCheck, kPlaceLine, "Name change"),
+      Entry(kEntryButton, kPlaceLine, "Yes"),
+      Entry(kEntryButton, kPlaceRight, "No"),
+  };
+  auto c = Make();
+  StatusCode status = 0;
+  c->ShowCurrent(&status);
+  ASSERT_EQ(status, 0);
+  struct Element {
+    int id;
+    const char* kind;
+    bool group, tabStop;
+  };
+  const Element elements[] = {
+      {5001, "check", true, true},   // the first entry of the page starts a group
+      {5002, "check", false, true},  // a check after a check does not
+      {5003, "radio", true, true},   {5004, "radio", false, false}, {5005, "radio", false, false},
+      {5006, "check", true, true},   // after a radio entry
+      {5007, "push", true, true},    // so does any entry after a check entry but a check
+      {5008, "push", false, true},
+  };
+  for (const Element& e : elements) {
+    HWND w = ::GetDlgItem(workspace.m_hWnd, e.id);
+    ASSERT_NE(w, nullptr) << e.id;
+    CWnd* object = CWnd::FromHandlePermanent(w);
+    const std::string kind = dynamic_cast<RadioButtonElement*>(object) != nullptr   ? "radio"
+                             : dynamic_cast<CheckBoxElement*>(object) != nullptr ? "check"
+                             : dynamic_cast<ButtonElement*>(object) != nullptr   ? "push"
+                                                                                   : "system";
+    EXPECT_EQ(kind, e.kind) << e.id;
+    const LONG style = ::GetWindowLongA(w, GWL_STYLE);
+    EXPECT_EQ(style & BS_TYPEMASK, BS_OWNERDRAW) << e.id;
+    EXPECT_EQ((style & WS_GROUP) != 0, e.group) << e.id;
+    EXPECT_EQ((style & WS_TABSTOP) != 0, e.tabStop) << e.id;
+  }
+  // Clicks reach the elements through the workspace's reflection.
+  HWND accrual = ::GetDlgItem(workspace.m_hWnd, 5004), cash = ::GetDlgItem(workspace.m_hWnd, 5003);
+  ::SendMessageA(cash, BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageA(accrual, BM_CLICK, 0, 0);
+  EXPECT_EQ(::SendMessageA(accrual, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(::SendMessageA(cash, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  HWND initial = ::GetDlgItem(workspace.m_hWnd, 5001);
+  ::SendMessageA(initial, BM_CLICK, 0, 0);
+  EXPECT_EQ(::SendMessageA(initial, BM_GETCHECK, 0, 0), BST_CHECKED);
+  ::SendMessageA(initial, BM_CLICK, 0, 0);
+  EXPECT_EQ(::SendMessageA(initial, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+// The picture a page wants: none beside a picture clip or for a page that
+// says it has none; else that of its picture code (any page kind); else 231
+// in mode 1 and 232 in mode 2 for pages of kinds 1 and 3.
+TEST_F(PageControllerTest, ThePictureOfAPage) {
+  struct Case {
+    uint16_t kind;
+    int32_t mode;
+    uint32_t code;
+    const char* clip;
+    const char* none;
+    uint16_t bitmap;
+  };
+  const Case cases[] = {
+      {1, 1, 0, "", "", 231},       {1, 2, 0, "", "", 232},      {3, 1, 0, "", "", 231},
+      {3, 2, 0, "", "", 232},       {2, 1, 0, "", "", 0},        {4, 2, 0, "", "", 0},
+      {1, 1, 1, "", "", 233},       {2, 1, 13, "", "", 245},     {4, 2, 30, "", "", 226},
+      {1, 1, 23, "", "", 229},      {1, 1, 27, "", "", 253},     {1, 1, 14, "", "", 0},
+      {1, 1, 17, "", "", 0},        {1, 1, 18, "", "", 0},       {1, 1, 19, "", "", 0},
+      {1, 1, 31, "", "", 0},        {1, 1, 5, "clip.avi", "", 0}, {1, 1, 0, "clip.avi", "", 0},
+      {1, 2, 0, "", "none", 0},
+  };
+  for (const Case& k : cases) {
+    FakeEngine fresh;
+    fresh.describeMode = k.mode;
+    FakeSite s;
+    s.workspace = &workspace;
+    StatusCode status = 0;
+    PageController controller(&status, &s, &fresh, k.kind, 0);
+    ASSERT_EQ(status, 0);
+    controller.ShowCurrent(&status);
+    ASSERT_EQ(status, 0);
+    PageDescription page;
+    page.pictureCode = k.code;
+    page.clip.AssignText(k.clip);
+    page.noPicture.AssignText(k.none);
+    EXPECT_EQ(controller.WantedPicture(page), k.bitmap) << k.kind << " " << k.mode << " " << k.code << " " << k.clip;
+    // Without the workspace's resource library no picture is made.
+    RECT area = {10, 10, 400, 300};
+    EXPECT_EQ(controller.UpdatePicture(page, &area), 0);
+    EXPECT_EQ(controller.GetPicture(), nullptr);
+    EXPECT_EQ(area.left, 10);
+  }
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ const std::map<uint16_t, std::pair<uint16_t, bool>> kTables = {
     {103, {103, false}},  {111, {111, false}},  {112, {1500, false}},  {114, {5650, true}},
     {104, {1501, false}}, {1062, {1062, false}}, {301, {1509, false}}, {302, {1509, false}},
     {303, {1509, false}}, {304, {1509, false}},  {305, {1509, false}}, {306, {1509, false}},
-    {307, {1509, false}},
+    {307, {1509, false}}, {231, {1508, false}},  {232, {1508, false}},
 };
 
 TEST(ResourceLibrary, LoadsAsADataFile) {

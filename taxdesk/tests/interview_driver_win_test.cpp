@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,6 +188,30 @@ class InterviewDriverTest : public ::testing::Test {
     EnumChildWindows(frame_, FindCard, LPARAM(&found));
     return found;
   }
+  // The page's picture at the left of its entries: a visible child of the
+  // pictures' size (64 x 80); null when none.
+  static BOOL CALLBACK FindPicture(HWND w, LPARAM l) {
+    RECT r;
+    GetWindowRect(w, &r);
+    if (GetDlgCtrlID(w) != 0xFFFF || !IsWindowVisible(w) || r.right - r.left != 64 || r.bottom - r.top != 80) {
+      return TRUE;
+    }
+    *reinterpret_cast<HWND*>(l) = w;
+    return FALSE;
+  }
+  HWND PagePicture() {
+    HWND found = nullptr;
+    EnumChildWindows(frame_, FindPicture, LPARAM(&found));
+    return found;
+  }
+  // Every control of the ids is an owner-drawn button.
+  void ExpectOwnerDrawn(std::initializer_list<int> ids) {
+    for (int id : ids) {
+      HWND w = FindControl(frame_, id);
+      ASSERT_NE(nullptr, w) << id;
+      EXPECT_EQ(BS_OWNERDRAW, GetWindowLongA(w, GWL_STYLE) & BS_TYPEMASK) << id << " " << ControlText(w);
+    }
+  }
   // Waits for a message box of the program and presses the button.
   bool Answer(int button) {
     for (int i = 0; i < 200 && Alive(); ++i) {
@@ -225,6 +250,13 @@ void InterviewDriverTest::AnswerTheFirstPageAndComeBack(const std::string& path)
   GetWindowRect(card, &cardRect);
   GetWindowRect(FindControl(frame_, 5001), &nameRect);
   EXPECT_LT(cardRect.bottom, nameRect.top);
+  // The page's picture lies below the card, left of the entries.
+  HWND picture = PagePicture();
+  ASSERT_NE(nullptr, picture) << "no page picture";
+  RECT pictureRect;
+  GetWindowRect(picture, &pictureRect);
+  EXPECT_LE(cardRect.bottom, pictureRect.top);
+  EXPECT_LT(pictureRect.right, nameRect.left);
   Type(5002, "Answered Corp");
   Type(5004, "123456789");
   Type(5006, "01/15/2010");
@@ -257,6 +289,7 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   Type(5008, "62701");
   Continue();
   ASSERT_EQ("(1) Initial return", WaitForEntry(5001, "(1) Initial return"));
+  ExpectOwnerDrawn({5001, 5002, 5003, 5004});
   Check(5001);
   Check(5004);
   Continue();
@@ -268,6 +301,7 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   Type(5004, "2500");
   Continue();
   ASSERT_EQ("Yes", WaitForEntry(5001, "Yes"));
+  ExpectOwnerDrawn({5001, 5002});
   // The sample has its Form 1125-A already: no form is added, so no
   // follow-up question comes; one that does is answered No.
   Press(5001);
@@ -298,6 +332,7 @@ TEST_F(InterviewDriverTest, EveryPageAnsweredLandsInTheSavedReturn) {
   Type(5004, "80000");
   Continue();
   ASSERT_EQ("How do you want to enter depreciation?", WaitForEntry(5001, "How do you want to enter depreciation?"));
+  ExpectOwnerDrawn({5002, 5003});
   Check(5002);
   Continue();
   ASSERT_EQ("21 Depletion", WaitForEntry(5001, "21 Depletion"));
@@ -409,6 +444,10 @@ TEST_F(InterviewDriverTest, TheSameValuesTypedInTheFormViewSaveTheSameStore) {
   for (const auto& [id, text] : kIncome) Type(id, text);
   Continue();
   ASSERT_EQ("Yes", WaitForEntry(5001, "Yes"));
+  // The totals are worked at idle: let them settle before the save, as the
+  // form view's run does.
+  WaitForInputIdle(pi_.hProcess, 60000);
+  Sleep(1000);
   Save(asked);
   Stop();
 
@@ -466,6 +505,20 @@ TEST_F(Screenshot, AnAnsweredPage) {
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
   const std::string path = std::string(TD_DRIVER_OUT) + "\\SHOWN.DAT";
   ASSERT_NO_FATAL_FAILURE(AnswerTheFirstPageAndComeBack(path));
+  // TD_INTERVIEW_SHOT=entries: the page of check boxes, two of them checked.
+  const char* shot = getenv("TD_INTERVIEW_SHOT");
+  if (shot != nullptr && std::string(shot) == "entries") {
+    Continue();
+    ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
+    Continue();
+    ASSERT_EQ("(1) Initial return", WaitForEntry(5001, "(1) Initial return"));
+    for (int id : {5001, 5004}) {
+      HWND box = FindControl(frame_, id);
+      ASSERT_NE(nullptr, box);
+      PostMessageA(box, BM_CLICK, 0, 0);
+    }
+    WaitForInputIdle(pi_.hProcess, 10000);
+  }
   Sleep(500);
   std::ofstream(ready) << "ready";
   for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
