@@ -1,6 +1,7 @@
 #include "ui/ChoiceDialog.h"
 
 #include <cstring>
+#include <utility>
 
 #include "document/FormShape.h"
 #include "kit/ShellHost.h"
@@ -16,7 +17,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-enum : uint32_t { kHelpNamed = 8607, kHelpReturns = 8637 };
+enum : uint32_t { kHelpNamed = 8607, kHelpReturns = 8637, kHelpDocument = 8657 };
 
 HWND List(ChoiceDialog* dialog) { return ::GetDlgItem(dialog->m_hWnd, 1000); }
 
@@ -100,6 +101,46 @@ int NamedChoiceHandler::Accept(ChoiceDialog* dialog) {
 }
 
 void NamedChoiceHandler::ShowHelp() { GetShellHost().ShowHelpTopic(kHelpNamed); }
+
+DocumentChoiceHandler::DocumentChoiceHandler(ReadReturns read, TextString* outputName)
+    : ChoiceDialogHandler(outputName), read_(std::move(read)) {}
+
+int DocumentChoiceHandler::Init(ChoiceDialog* dialog) {
+  HWND list = List(dialog);
+  if (list == nullptr) return 1;
+  std::vector<FormCatalog*> libraries;
+  if (!read_ || read_(libraries) != kStatusOk) return 1;
+  int answer = 1;
+  dialog->SetWindowText(ResourceString(uint16_t(kStringDocumentChoiceTitle)).Text());
+  dialog->Place(0, 0);
+  dialog->SetDlgItemText(IDOK, ResourceString(uint16_t(kStringDocumentChoiceOk)).Text());
+  dialog->EnableControl(IDOK, 0);
+  if (HWND cancel = ::GetDlgItem(dialog->m_hWnd, IDCANCEL)) {
+    ::SetFocus(cancel);
+    if (::GetFocus() == cancel) answer = 0;
+  }
+  if (dialog->GetDlgItem(1002) != nullptr)
+    dialog->SetDlgItemText(1002, ResourceString(uint16_t(kStringDocumentChoiceLabel)).Text());
+  for (FormCatalog* library : libraries)
+    if (library != nullptr && (library->LibraryFlags() & kHiddenLibraryFlag) == 0) AddLibraryRow(dialog, library);
+  return answer;
+}
+
+int DocumentChoiceHandler::Accept(ChoiceDialog* dialog) {
+  HWND list = List(dialog);
+  if (list == nullptr) return 0;
+  FormCatalog* chosen = RowLibrary(dialog, int(::SendMessageA(list, LB_GETCURSEL, 0, 0)));
+  if (chosen == nullptr) return 0;
+  if (outputName_ != nullptr) outputName_->AssignText(chosen->LibraryName().Text());
+  return 1;
+}
+
+void DocumentChoiceHandler::ShowHelp() { GetShellHost().ShowHelpTopic(kHelpDocument); }
+
+int DocumentChoiceHandler::OnSelect(ChoiceDialog* dialog) {
+  dialog->EnableControl(IDOK, 1);
+  return 1;
+}
 
 ReturnChoiceHandler::ReturnChoiceHandler(Collect collect, uint32_t, ItemArray* chosenSets, TextString* chosenText,
                                          uint16_t kindMask, uint32_t titleId, uint32_t labelId)

@@ -30,6 +30,9 @@ enum : UINT {
   kStringAllKinds2 = 23668,
   kStringAllKinds24 = 23669,
   kStringAllKinds4 = 23670,
+  kStringDocumentChoiceTitle = 23659,
+  kStringDocumentChoiceOk = 23660,
+  kStringDocumentChoiceLabel = 23661,
 };
 
 class ChoiceDialogHandler : public RootObject {
@@ -78,6 +81,26 @@ class NamedChoiceHandler : public ChoiceDialogHandler {
  private:
   TextString currentName_;
   const std::vector<FormCatalog*>* sets_;
+};
+
+// A return stored in the document file, by its library: one row per
+// return whose library is loaded and lacks flag 0x10000, none selected; OK
+// (titled by string 23660) is enabled once a row is selected. The choice's
+// name goes to the output name.
+class DocumentChoiceHandler : public ChoiceDialogHandler {
+ public:
+  enum : uint32_t { kHiddenLibraryFlag = 0x10000 };
+  // The libraries of the file's returns in file order, null for one that is
+  // not loaded; a status lists nothing.
+  using ReadReturns = std::function<StatusCode(std::vector<FormCatalog*>& out)>;
+  DocumentChoiceHandler(ReadReturns read, TextString* outputName);
+  int Init(ChoiceDialog* dialog) override;
+  int Accept(ChoiceDialog* dialog) override;
+  void ShowHelp() override;
+  int OnSelect(ChoiceDialog* dialog) override;
+
+ private:
+  ReadReturns read_;
 };
 
 // One or all of the libraries of the file's returns of the kinds in the

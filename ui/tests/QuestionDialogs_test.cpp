@@ -471,6 +471,54 @@ TEST(NamedChoiceHandler, LeavesOutTheCurrentLibrary) {
   EXPECT_TRUE(failures.problems.empty()) << failures.Text();
 }
 
+TEST(DocumentChoiceHandler, ListsTheFilesLoadedVisibleLibrariesAndEnablesOkOnASelection) {
+  HookFailures failures;
+  AfxTestHookScope hook(failures.Sink());
+  Libraries libs;
+  MemoryLibrary hidden{"HIDDEN", "MAIN", DocumentChoiceHandler::kHiddenLibraryFlag};
+  StatusCode readStatus = 0;
+  auto read = [&](std::vector<FormCatalog*>& out) -> StatusCode {
+    out = {&libs.gamma, nullptr, &hidden, &libs.alpha};
+    return readStatus;
+  };
+  TextString chosen;
+  chosen.AssignText("kept");
+  DocumentChoiceHandler handler(read, &chosen);
+  ChoiceDialog dialog(&handler);
+  AfxTestHook::QueueDialog(kTemplateChoice, IDOK, [&](CWnd* dlg) {
+    HWND list = ::GetDlgItem(dlg->m_hWnd, 1000);
+    EXPECT_EQ(ListLines(list), (std::vector<std::string>{"GAMMA", "ALPHA"})) << "in the file's order";
+    EXPECT_EQ(::SendMessageA(list, LB_GETCURSEL, 0, 0), -1);
+    EXPECT_FALSE(Enabled(dlg->m_hWnd, IDOK));
+    char title[128];
+    ::GetWindowTextA(dlg->m_hWnd, title, sizeof title);
+    EXPECT_STREQ(title, "Open a Return of This File");
+    EXPECT_EQ(ItemText(dlg->m_hWnd, IDOK), "&Open");
+    EXPECT_EQ(ItemText(dlg->m_hWnd, 1002), "Returns stored in this file:");
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(dlg->m_hWnd, IDCANCEL));
+    ::SendMessageA(list, LB_SETCURSEL, 1, 0);
+    ListCommand(dlg, 1000, LBN_SELCHANGE);
+    EXPECT_TRUE(Enabled(dlg->m_hWnd, IDOK));
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_STREQ(chosen.Text(), "ALPHA");
+
+  // OK with no current row cancels and keeps the output.
+  ChoiceDialog again(&handler);
+  AfxTestHook::QueueDialog(kTemplateChoice, IDCANCEL, [&](CWnd* dlg) { dlg->SendMessage(WM_COMMAND, IDOK, 0); });
+  EXPECT_EQ(again.DoModal(), IDCANCEL);
+  EXPECT_STREQ(chosen.Text(), "ALPHA");
+
+  // A file whose list cannot be read lists nothing.
+  readStatus = 25;
+  ChoiceDialog unread(&handler);
+  AfxTestHook::QueueDialog(kTemplateChoice, IDCANCEL, [&](CWnd* dlg) {
+    EXPECT_EQ(::SendMessageA(::GetDlgItem(dlg->m_hWnd, 1000), LB_GETCOUNT, 0, 0), 0);
+  });
+  EXPECT_EQ(unread.DoModal(), IDCANCEL);
+  EXPECT_TRUE(failures.problems.empty()) << failures.Text();
+}
+
 class Entries : public EntrySource {
  public:
   uint16_t GetEntryCount() const override { return 3; }
