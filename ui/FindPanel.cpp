@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/Afx.h"
+#include "framework/TestHook.h"
 #include "kit/ShellHost.h"
 #include "render/ResourceString.h"
 
@@ -282,6 +283,23 @@ void FindPanel::UpdateFrameTitle() {
   TextString title;
   GetTitle(title);
   frame->SetWindowText(title.Text());
+}
+
+StatusCode FindPanel::HandleBaseRequest(DWORD alignment) {
+  CWnd* main = AfxGetMainWnd();
+  HWND mainWindow = main != nullptr ? main->m_hWnd : nullptr;
+  if (mainWindow != nullptr) {
+    ::SetFocus(mainWindow);
+    ::SendMessageA(mainWindow, WM_SETREDRAW, FALSE, 0);
+  }
+  const StatusCode status = ToggleDock(alignment);
+  if (status == kStatusWindowRefused) AfxMessageBeep(MB_ICONASTERISK);
+  FillResults();
+  if (mainWindow != nullptr) {
+    ::SendMessageA(mainWindow, WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  return status;
 }
 
 BOOL FindPanel::OnCommand(WPARAM wParam, LPARAM lParam) {

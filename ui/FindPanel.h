@@ -91,6 +91,10 @@ class FindPanel : public TemplatePanel {
   // The Enter key: Go to or Find by the focus.
   void OnEnter();
   void UpdateFrameTitle();
+  // The panel moved between its frame and the dock bar of the alignment,
+  // with the main window's redrawing held meanwhile; a refusal (25005)
+  // beeps. The results are shown again; the move's status is the answer.
+  StatusCode HandleBaseRequest(DWORD alignment);
   // The progress window of the running search (null when none is shown yet).
   SearchProgressWindow* GetProgress() const { return progress_; }
 

@@ -236,6 +236,21 @@ TEST_F(FindPanelTest, FindIsEnabledWithAQueryAndGoToWithASelectedRow) {
   EXPECT_TRUE(::IsWindowEnabled(Item(kFindGoTo)));
 }
 
+TEST_F(FindPanelTest, ARefusedDockBeepsAndTheResultsAreShownAgain) {
+  HookFailures failures;
+  AfxTestHookScope hook(failures.Sink());
+  Find("cost");
+  panel_->GetResults()->ResetContent();
+  // The host has no dock bar: the move is refused and the panel stays.
+  EXPECT_EQ(kStatusWindowRefused, panel_->HandleBaseRequest(0x2800));
+  int beeps = 0;
+  for (const AfxTestHook::Shown& shown : AfxTestHook::Transcript()) beeps += shown.kind == AfxTestHook::kBeep ? 1 : 0;
+  EXPECT_EQ(1, beeps);
+  EXPECT_EQ(&host_, panel_->GetParent());
+  EXPECT_EQ((std::vector<std::string>{"Form 1125-A Cost of Goods Sold", "Cost of goods sold"}), Rows(*panel_->GetResults()));
+  EXPECT_TRUE(failures.problems.empty()) << failures.Text();
+}
+
 TEST_F(FindPanelTest, ClosingClearsTheHolder) {
   panel_->DestroyWindow();
   EXPECT_EQ(nullptr, holder_);
