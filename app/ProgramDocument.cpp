@@ -29,12 +29,6 @@ enum : UINT {
   kIdsFixedKindSecond = 20689,
 };
 
-bool IsBlank(const char* text) {
-  for (; text != nullptr && *text != '\0'; ++text)
-    if (*text != ' ' && *text != '\t') return false;
-  return true;
-}
-
 }  // namespace
 
 MainDocument::~MainDocument() {
@@ -140,10 +134,10 @@ int MainDocument::HasLibraryStartPair() {
   if (ResolveLibraryName(name) != 0) return 0;
   ResourceSet* set = root->FindSet(name);
   if (set == nullptr) return 0;
-  StringPairResource4190 pairs(set);
-  TextString first;
-  if (pairs.GetText(1, 0, first) != 0) return 0;
-  return IsBlank(first.Text()) ? 0 : 1;
+  NameKey form, field;
+  if (StringPairResource4190::ReadStartPair(set, form, field) != kStatusOk) return 0;
+  char text[NameKey::kSize + 1];
+  return form.ToText(text) > 0 ? 1 : 0;
 }
 
 int MainDocument::IsActiveReturnOfFixedKind() {

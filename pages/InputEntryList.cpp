@@ -812,7 +812,9 @@ HWND InputEntry::MakeElement(ButtonElement* element, const char* caption, DWORD 
   TextStyle& text = element->GetTextStyle();
   if (::GetObjectA(font, sizeof lf, &lf) != 0) text.SetFont(lf);
   text.SetWrapValue(1);
-  if (!element->Create(caption, WS_TABSTOP | BS_OWNERDRAW | style, CRect(0, 0, 0, 0), parent, *nextId)) {
+  // BS_NOTIFY: an owner-drawn button sends BN_SETFOCUS only with it, and the
+  // page tab follows the entry that takes the focus.
+  if (!element->Create(caption, WS_TABSTOP | BS_OWNERDRAW | BS_NOTIFY | style, CRect(0, 0, 0, 0), parent, *nextId)) {
     return nullptr;
   }
   ++*nextId;

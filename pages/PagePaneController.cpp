@@ -189,12 +189,8 @@ StatusCode Pane95Controller::FindStartPosition(FormDocument* document, Interview
   if (document == nullptr || position == nullptr) return 530;
   auto* forms = dynamic_cast<LibraryForms*>(document->GetFormLibrary());
   if (forms == nullptr || forms->Library() == nullptr) return 530;
-  StringPairResource4190 lists(forms->Library());
-  StatusCode status = lists.Open();
-  if (status != kStatusOk) return status;
   NameKey form, field;
-  status = lists.GetPair(form, field);
-  lists.Close();
+  StatusCode status = StringPairResource4190::ReadStartPair(forms->Library(), form, field);
   if (status != kStatusOk) return status;
   // The form's first copy in the return.
   FormInstance* instance = nullptr;

@@ -157,6 +157,15 @@ StatusCode StringPairResource4190::GetPair(NameKey& first, NameKey& second) cons
   return s;
 }
 
+StatusCode StringPairResource4190::ReadStartPair(ResourceSet* set, NameKey& first, NameKey& second) {
+  StringPairResource4190 lists(set);
+  StatusCode s = lists.Open();
+  if (s != kStatusOk) return s;
+  s = lists.GetPair(first, second);
+  lists.Close();
+  return s;
+}
+
 StatusCode StringPairResource4190::ReadSection(uint16_t section, LinkedList& list) const {
   TableParser view(0, 0, 0);
   StatusCode s = SelectSection(section, view);

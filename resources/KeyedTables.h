@@ -84,6 +84,9 @@ public:
   // Section 1, rows 0 and 1; both outputs unchanged unless both rows read.
   StatusCode GetPair(NameKey& first, NameKey& second) const;
   StatusCode ReadSection(uint16_t section, LinkedList& list) const;
+  // The library's start pair: opens the lists, reads the pair and closes
+  // them; the open status when they do not open.
+  static StatusCode ReadStartPair(ResourceSet* set, NameKey& first, NameKey& second);
 };
 
 class FormRecordResource4320 : public RecordResource {

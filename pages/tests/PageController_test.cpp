@@ -725,6 +725,37 @@ TEST_F(PageControllerTest, ButtonCheckAndRadioEntriesAreOwnerDrawnElements) {
   EXPECT_EQ(::SendMessageA(initial, BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
+// The page tab follows the entry that takes the focus through BN_SETFOCUS,
+// which an owner-drawn button sends only when it asks to notify.
+std::vector<int>* g_focusNotices = nullptr;
+WNDPROC g_workspaceProc = nullptr;
+LRESULT CALLBACK RecordFocusNotices(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_SETFOCUS && g_focusNotices != nullptr) {
+    g_focusNotices->push_back(LOWORD(wParam));
+  }
+  return ::CallWindowProcA(g_workspaceProc, w, message, wParam, lParam);
+}
+
+TEST_F(PageControllerTest, CheckRadioAndButtonEntriesTellTheWorkspaceWhenTheyTakeTheFocus) {
+  engine.entries = {
+      Entry(kEntryCheck, kPlaceLine, "Initial return"),
+      Entry(kEntryRadio, kPlaceLine, "", {"Cash", "Accrual"}),
+      Entry(kEntryButton, kPlaceLine, "Yes"),
+  };
+  auto c = Make();
+  StatusCode status = 0;
+  c->ShowCurrent(&status);
+  ASSERT_EQ(status, 0);
+  std::vector<int> notices;
+  g_focusNotices = &notices;
+  g_workspaceProc = WNDPROC(::SetWindowLongPtrA(workspace.m_hWnd, GWLP_WNDPROC, LONG_PTR(RecordFocusNotices)));
+  ::SetFocus(edit);  // the page focused its first entry
+  for (int id : {5001, 5002, 5003, 5004}) ::SetFocus(::GetDlgItem(workspace.m_hWnd, id));
+  ::SetWindowLongPtrA(workspace.m_hWnd, GWLP_WNDPROC, LONG_PTR(g_workspaceProc));
+  g_focusNotices = nullptr;
+  EXPECT_EQ(notices, (std::vector<int>{5001, 5002, 5003, 5004}));
+}
+
 // The picture a page wants: none beside a picture clip or for a page that
 // says it has none; else that of its picture code (any page kind); else 231
 // in mode 1 and 232 in mode 2 for pages of kinds 1 and 3.
