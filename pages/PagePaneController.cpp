@@ -375,24 +375,28 @@ StatusCode PagePaneController::ShowPageContent(const PageDescription& page) {
   CRect client;
   window->GetClientRect(&client);
   if (pageRect_.right > client.right - 7) pageRect_.right = client.right - 7;
+  // A frame the pane lays out takes the page's top.
+  RECT pageArea = pageRect_;
+  pageArea.top += LayOutFrame(pageRect_);
+  if (pageArea.top > pageArea.bottom) pageArea.top = pageArea.bottom;
   // A page without a text shows its entries at the top.
   if (page.text == nullptr || page.text->Empty()) {
     text_.reset();
-    entryTop_ = pageRect_.top;
+    entryTop_ = pageArea.top;
     return kStatusOk;
   }
   text_.reset();
   StatusCode status = kStatusOk;
   auto text = std::make_unique<PageTextControl>(&status, GetDocument());
   if (status != kStatusOk) return status;
-  RECT top = pageRect_;
+  RECT top = pageArea;
   top.bottom = top.top;
   if (!text->Create(window, top)) return 25004;
   text_ = std::move(text);
   status = text_->SetFormattedText(page.text);
   if (status != kStatusOk) return status;
   // The text takes the lines it needs; the entries go below it.
-  RECT room = pageRect_;
+  RECT room = pageArea;
   text_->FitInto(&room);
   entryTop_ = room.top;
   return kStatusOk;

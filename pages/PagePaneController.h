@@ -109,6 +109,9 @@ class PagePaneController : public PaneController, public PageSite {
 
  protected:
   virtual uint16_t PageKind() const { return 1; }
+  // Lays out what the pane shows above the page in the area's top; the
+  // height it takes (0: nothing).
+  virtual LONG LayOutFrame(const RECT&) { return 0; }
   virtual int32_t TabValue() const { return 0; }
 
  private:

@@ -18,6 +18,11 @@ class ProgramItemNavigator : public ItemNavigator {
   // The page controllers come with the interview pages; until one is shown
   // a page row goes through its screen.
   bool GoToShownEntry(uint16_t, uint16_t) override { return false; }
+  PaneController* GetShownController() override {
+    WorkspaceModule* module = FindWorkspaceModule();
+    WorkspaceWindow* window = module != nullptr ? module->GetWorkspaceWindow() : nullptr;
+    return window != nullptr ? window->GetPaneController() : nullptr;
+  }
 };
 
 ProgramItemNavigator theItemNavigator;

@@ -20,6 +20,7 @@
 #include "workspace/WorkspaceWindow.h"
 #include "workspace/screens/FamilyScreenFactory.h"
 #include "workspace/screens/NavigationTable.h"
+#include "pages/FramedPagePaneController.h"
 #include "pages/PagePaneController.h"
 #include "pages/ReferenceWindow.h"
 #include "app/ProgramResourceHolder.h"
@@ -117,6 +118,9 @@ class ProgramWorkspaceFactory : public FamilyScreenFactory {
   }
   PaneController* CreatePane95Controller(WorkspaceWindow* w) override {
     return PagePaneController::HasInterview(w) ? new Pane95Controller(w) : nullptr;
+  }
+  PaneController* CreateFramedPageController(WorkspaceWindow* w, ScreenCode code) override {
+    return PagePaneController::HasInterview(w) ? MakeFramedPageController(w, code) : nullptr;
   }
 };
 

@@ -1,6 +1,7 @@
 #include "workspace/ItemActions.h"
 
 #include "document/NameIndexComponent.h"
+#include "workspace/PaneController.h"
 
 namespace {
 
@@ -61,11 +62,76 @@ StatusCode PageItemAction::GoTo() {
   return 0;
 }
 
+PaneController* FieldItemAction::GetController() {
+  ItemNavigator* navigator = GetItemNavigator();
+  PaneController* controller = navigator != nullptr ? navigator->GetShownController() : nullptr;
+  if (controller == nullptr) return nullptr;
+  const int kind = controller->GetKind();
+  return kind == 3 || kind == 5 ? controller : nullptr;
+}
+
+FramedEntries* FieldItemAction::GetEntries() { return dynamic_cast<FramedEntries*>(GetController()); }
+
+int FieldItemAction::EntryIndex() {
+  FramedEntries* entries = GetEntries();
+  const int number = int16_t(Word(8));
+  if (entries == nullptr || number < 0 || number >= entries->GetEntryCount()) return -1;
+  return number;
+}
+
+const char* FieldItemAction::GetText() {
+  // One text for every entry row, kept until the next call.
+  static std::string text;
+  text.clear();
+  const int index = EntryIndex();
+  if (index < 0) return nullptr;
+  switch (GetEntries()->GetEntryText(index, &text)) {
+    case kEntryNumber: case kEntryAmount: case kEntryDate: case kEntryPlainText: case kEntryFormatted:
+      return text.c_str();
+    default:
+      text.clear();
+      return nullptr;
+  }
+}
+
+uint16_t FieldItemAction::GetIcon() {
+  const int index = EntryIndex();
+  if (index < 0) return kItemNone;
+  std::string text;
+  switch (GetEntries()->GetEntryText(index, &text)) {
+    case kEntryNumber: case kEntryAmount: case kEntryPlainText: case kEntryFormatted:
+      return WasLeft() ? 4 : 3;
+    default: return kItemNone;
+  }
+}
+
+uint16_t FieldItemAction::GetLevel() {
+  FramedEntries* entries = GetEntries();
+  ItemNavigator* navigator = GetItemNavigator();
+  if (entries == nullptr || navigator == nullptr || names_ == nullptr) return 0;
+  const uint8_t* parent = navigator->GetRecordAt(Word(6));
+  if (parent == nullptr) return 0;
+  uint16_t level = 0;
+  if (ItemAction* action = CreateItemActionFor(parent, names_)) {
+    level = action->GetLevel();
+    delete action;
+  }
+  const int index = EntryIndex();
+  return uint16_t(level + (index >= 0 ? entries->GetEntryLevel(index) : 0));
+}
+
+StatusCode FieldItemAction::GoTo() {
+  FramedEntries* entries = GetEntries();
+  if (entries == nullptr) return kStatusItemTable;
+  return entries->GoToEntry(int16_t(Word(8)), 1);
+}
+
 ItemAction* CreateItemActionFor(const uint8_t* record, const NameTable* names) {
   if (record == nullptr) return nullptr;
   switch (record[0]) {
     case 0: case 1: return new (std::nothrow) FormItemAction(record, names);
     case 5: case 6: return new (std::nothrow) PageItemAction(record, names);
+    case 15: return new (std::nothrow) FieldItemAction(record, names);
     default: return nullptr;
   }
 }

@@ -303,6 +303,22 @@ def panel_default_picture():
     return px
 
 
+def framed_picture():
+    # The framed pages' picture: a page of lines on the cream ground with a
+    # teal tick, one entry of a list being looked at.
+    w, h = 48, 36
+    px = canvas(w, h, CREAM)
+    rect(px, 10, 3, 32, 33, WHITE)
+    frame(px, 10, 3, 32, 33, SHADE, DEEP)
+    for y in range(8, 30, 5):
+        rect(px, 14, y, 28, y + 2, NAVY)
+    for i in range(6):
+        rect(px, 30 + i, 22 + i, 33 + i, 25 + i, TEAL)
+    for i in range(10):
+        rect(px, 35 + i, 27 - i * 2, 38 + i, 30 - i * 2, TEAL)
+    return px
+
+
 def vga16():
     levels = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
               (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
@@ -331,6 +347,7 @@ def main():
     write_bmp("picture_25706.bmp", panel_default_picture())
     write_bmp("frame_25707.bmp", panel_frame_parts(4, 4))
     write_bmp("button_25722.bmp", panel_button_faces())
+    write_bmp("picture_650.bmp", framed_picture())
     with open(os.path.join(OUT, "palette.txt"), "w") as f:
         f.write("# index red green blue: the program palette (bitmap 5600)\n")
         for i, (r, g, b) in enumerate(PALETTE):

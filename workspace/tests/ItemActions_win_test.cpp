@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/NameIndexComponent.h"
+#include "workspace/PaneController.h"
 
 namespace {
 
@@ -40,18 +41,55 @@ class Navigator : public ItemNavigator {
     calls.push_back("entry " + std::to_string(number) + " " + std::to_string(value));
     return pageShown;
   }
+  PaneController* GetShownController() override { return shown; }
+  const uint8_t* GetRecordAt(uint16_t position) override {
+    return position < records.size() ? records[position] : nullptr;
+  }
   bool pageShown = false;
+  PaneController* shown = nullptr;
+  std::vector<const uint8_t*> records;
   std::vector<std::string> calls;
+};
+
+// A shown pane of a kind, with entries of (type, text, level).
+class EntriesPane : public PaneController, public FramedEntries {
+ public:
+  struct Entry {
+    int type;
+    const char* text;
+    uint16_t level;
+  };
+  EntriesPane(int kind, std::vector<Entry> entries) : PaneController(nullptr), kind_(kind), entries_(entries) {}
+  RECT* GetContentRect(RECT* out) override { return out; }
+  void GetTabRect(RECT*) override {}
+  int GetKind() override { return kind_; }
+  ScreenCode GetDefaultScreenCode() override { return 0; }
+  RECT* GetPaneArea(RECT* out) override { return out; }
+  int GetEntryCount() override { return int(entries_.size()); }
+  int GetEntryText(int index, std::string* out) override {
+    *out = entries_[size_t(index)].text;
+    return entries_[size_t(index)].type;
+  }
+  uint16_t GetEntryLevel(int index) override { return entries_[size_t(index)].level; }
+  StatusCode GoToEntry(int index, int record) override {
+    wentTo.push_back({index, record});
+    return 0;
+  }
+  std::vector<std::pair<int, int>> wentTo;
+
+ private:
+  int kind_;
+  std::vector<Entry> entries_;
 };
 
 TEST(ItemActionsTest, KindsMakeTheirActions) {
   for (uint8_t kind : {0, 1, 5, 6, 2, 8, 15, 20}) {
     Record r(kind, 0, 10104);
     std::unique_ptr<ItemAction> action(CreateItemActionFor(r.bytes, nullptr));
-    bool expected = kind == 0 || kind == 1 || kind == 5 || kind == 6;
+    bool expected = kind == 0 || kind == 1 || kind == 5 || kind == 6 || kind == 15;
     EXPECT_EQ(action != nullptr, expected) << int(kind);
     if (action) {
-      EXPECT_EQ(action->GetTargetFlag(), 1);
+      EXPECT_EQ(action->GetTargetFlag(), kind == 15 ? 0 : 1);
     }
   }
   EXPECT_EQ(CreateItemActionFor(nullptr, nullptr), nullptr);
@@ -124,6 +162,89 @@ TEST(ItemActionsTest, GoToReachesTheRecordsPlace) {
   std::unique_ptr<ItemAction> action(CreateItemActionFor(r.bytes, &names));
   EXPECT_EQ(action->GoTo(), kStatusItemTable);  // no workspace to go to
   EXPECT_EQ(action->Open(1), 0);
+}
+
+TEST(ItemActionsTest, EntryRowsShowTheFramedPanesEntries) {
+  NameTable names;
+  names.Init();
+  EntriesPane pane(3, {{kEntryAmount, "1,250", 1}, {kEntryDate, "03/15/2026", 0}, {kEntryPlainText, "Officers", 2},
+                       {4, "a picture", 0}});
+  // The page row the entries belong to sits at position 1 of the table.
+  Record page(5, 0, 99);
+  Record form(0, 0, 10104);
+  struct Case {
+    const char* what;
+    int16_t number;
+    uint8_t flags;
+    const char* text;
+    uint16_t icon, level;
+  } cases[] = {
+      {"an amount", 0, 0, "1,250", 3, 1},
+      {"a date: text, no icon", 1, 0, "03/15/2026", 0xFFFF, 0},
+      {"a left text entry", 2, 0x10, "Officers", 4, 2},
+      {"another type: no text", 3, 0, nullptr, 0xFFFF, 0},
+      {"past the end", 4, 0, nullptr, 0xFFFF, 0},
+      {"negative", -1, 0, nullptr, 0xFFFF, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Navigator nav;
+    nav.shown = &pane;
+    nav.records = {form.bytes, page.bytes};
+    Record r(15, c.flags, 99);
+    r.Put(6, 1);
+    r.Put(8, uint16_t(c.number));
+    std::unique_ptr<ItemAction> action(CreateItemActionFor(r.bytes, &names));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetController(), &pane);
+    if (c.text == nullptr)
+      EXPECT_EQ(action->GetText(), nullptr);
+    else
+      EXPECT_STREQ(action->GetText(), c.text);
+    EXPECT_EQ(action->GetIcon(), c.icon);
+    EXPECT_EQ(action->GetLevel(), c.level);
+  }
+}
+
+TEST(ItemActionsTest, EntryRowsNeedAFramedPane) {
+  NameTable names;
+  names.Init();
+  Record r(15, 0, 99);
+  r.Put(8, 1);
+  for (int kind : {1, 2, 3, 5}) {
+    SCOPED_TRACE(kind);
+    EntriesPane pane(kind, {{kEntryPlainText, "Income", 0}, {kEntryPlainText, "Deductions", 0}});
+    Navigator nav;
+    nav.shown = &pane;
+    std::unique_ptr<ItemAction> action(CreateItemActionFor(r.bytes, &names));
+    const bool framed = kind == 3 || kind == 5;
+    EXPECT_EQ(action->GoTo(), framed ? 0 : kStatusItemTable);
+    using Visits = std::vector<std::pair<int, int>>;
+    const Visits expected = framed ? Visits{{1, 1}} : Visits();
+    EXPECT_EQ(pane.wentTo, expected);
+    EXPECT_EQ(action->GetText() != nullptr, framed);
+    // No page row: level 0.
+    EXPECT_EQ(action->GetLevel(), 0);
+  }
+  Navigator none;
+  std::unique_ptr<ItemAction> action(CreateItemActionFor(r.bytes, &names));
+  EXPECT_EQ(action->GoTo(), kStatusItemTable);
+  EXPECT_EQ(action->GetText(), nullptr);
+}
+
+TEST(ItemActionsTest, EntryTextsKeepOnlyTheLastAnswer) {
+  EntriesPane pane(5, {{kEntryPlainText, "Income", 0}, {kEntryFormatted, "Deductions", 0}});
+  Navigator nav;
+  nav.shown = &pane;
+  Record a(15, 0, 94), b(15, 0, 94);
+  a.Put(8, 0);
+  b.Put(8, 1);
+  std::unique_ptr<ItemAction> first(CreateItemActionFor(a.bytes, nullptr));
+  std::unique_ptr<ItemAction> second(CreateItemActionFor(b.bytes, nullptr));
+  const char* one = first->GetText();
+  const char* two = second->GetText();
+  EXPECT_EQ(one, two);
+  EXPECT_STREQ(two, "Deductions");
 }
 
 }  // namespace

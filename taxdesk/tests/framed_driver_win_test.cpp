@@ -1,0 +1,225 @@
+// The real taxdesk.exe on a copy of the sample 1120: "Review topic by topic"
+// (code 99) shows the interview topic by topic under its frame; Next topic
+// walks forward, Back returns through the topics visited and then leaves the
+// pages, and Print this page prints the page shown on the test printer (the
+// ctest step after this one reads it with Ghostscript).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/ShellIds.h"
+#include "framework/PrintDialog.h"
+#include "taxdesk/tests/DriverWindows.h"
+
+#ifndef TD_PROGRAM_EXE
+#define TD_PROGRAM_EXE ""
+#endif
+
+namespace {
+
+using namespace driver;
+
+const char kFrameClass[] = "TaxdeskFrame";
+enum : int {
+  kMsgGoToScreen = 4024,
+  kItemPanel = 21064,
+  kMonitorPanel = 21065,
+  kContinue = 21050,
+  kBack = 21051,
+  kPrint = 9901,
+  kNext = 9902,
+  kFrame = 9900,
+};
+
+// What the page shows: the texts of its visible windows in order, without
+// the workspace's panels and buttons.
+void CollectPage(HWND parent, std::string* out) {
+  for (HWND w = GetWindow(parent, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    const int id = GetDlgCtrlID(w);
+    if (!IsWindowVisible(w) || id == kItemPanel || id == kMonitorPanel || (id >= 21000 && id < 21100) ||
+        id == kPrint || id == kNext)
+      continue;
+    const std::string text = WindowText(w);
+    if (!text.empty()) *out += text + "|";
+    CollectPage(w, out);
+  }
+}
+
+// The frame above the page.
+BOOL CALLBACK FindFrame(HWND w, LPARAM lParam) {
+  if (IsWindowVisible(w) && GetDlgCtrlID(w) == kFrame) *reinterpret_cast<int*>(lParam) += 1;
+  return TRUE;
+}
+
+long WaitForPrint(const std::string& path) {
+  long last = -1;
+  int steady = 0;
+  for (int i = 0; i < 200 && steady < 10; ++i) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    const long size = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? long(data.nFileSizeLow) : -1;
+    steady = size > 0 && size == last ? steady + 1 : 0;
+    last = size;
+    Sleep(100);
+  }
+  return steady >= 10 ? last : -1;
+}
+
+class FramedDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
+    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+    HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, program);
+    char name[MAX_PATH] = "", folder[MAX_PATH] = "";
+    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
+    FreeLibrary(program);
+    GetWindowsDirectoryA(folder, sizeof folder);
+    ini_ = std::string(folder) + "\\" + name;
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+      WaitForSingleObject(pi_.hProcess, 10000);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+    DeleteFileA(ini_.c_str());
+  }
+  void Open(const char* name) {
+    std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
+    ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
+    std::string exe = TD_PROGRAM_EXE;
+    std::string folder = exe.substr(0, exe.rfind('\\'));
+    std::string line = "\"" + exe + "\" \"" + path + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_));
+    for (int i = 0; i < 600 && frame_ == nullptr; ++i) {
+      frame_ = FindWindowOf(pi_.dwProcessId, kFrameClass);
+      if (frame_ == nullptr) Sleep(100);
+    }
+    ASSERT_NE(nullptr, frame_);
+    ASSERT_EQ("The return at a glance", WaitForScreen(frame_, "The return at a glance"));
+    HWND strip = FindControl(frame_, kItemPanel);
+    ASSERT_NE(nullptr, strip);
+    workspace_ = GetParent(strip);
+  }
+  std::string Page() {
+    std::string texts;
+    CollectPage(workspace_, &texts);
+    return texts;
+  }
+  // The page shown once it differs from before (empty after twenty seconds).
+  std::string WaitForPageOtherThan(const std::string& before) {
+    for (int i = 0; i < 200; ++i) {
+      std::string now = Page();
+      if (!now.empty() && now != before) {
+        Sleep(300);
+        return Page();
+      }
+      Sleep(100);
+    }
+    return std::string();
+  }
+  void Click(int id) {
+    HWND button = GetDlgItem(workspace_, id);
+    ASSERT_NE(nullptr, button) << "no control " << id;
+    PostMessageA(workspace_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(button));
+  }
+  // Opens the framed pages; the first topic's page.
+  std::string OpenFramed() {
+    PostMessageA(workspace_, kMsgGoToScreen, 99, LPARAM(0xFFFF0000));
+    for (int i = 0; i < 200 && FindControl(frame_, kNext) == nullptr; ++i) Sleep(100);
+    return WaitForPageOtherThan(std::string());
+  }
+  // The workspace's children, for a failure's message.
+  std::string Children() {
+    std::string out;
+    for (HWND w = GetWindow(workspace_, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+      out += std::to_string(GetDlgCtrlID(w)) + " " + ClassOf(w) + (IsWindowVisible(w) ? " " : " hidden ") + "\"" +
+             WindowText(w) + "\"\n";
+    }
+    return out;
+  }
+  int Frames() {
+    int n = 0;
+    EnumChildWindows(workspace_, FindFrame, LPARAM(&n));
+    return n;
+  }
+  std::string ini_;
+  PROCESS_INFORMATION pi_ = {};
+  HWND frame_ = nullptr, workspace_ = nullptr;
+};
+
+TEST_F(FramedDriver, NextWalksTheTopicsAndBackReturnsThroughThoseVisited) {
+  ASSERT_NO_FATAL_FAILURE(Open("Framed.DAT"));
+  const std::string first = OpenFramed();
+  ASSERT_FALSE(first.empty()) << "the framed pages showed no entry:\n" << Children();
+  EXPECT_EQ(1, Frames()) << "the page is not framed";
+  EXPECT_NE(nullptr, FindControl(frame_, kPrint));
+
+  ASSERT_NO_FATAL_FAILURE(Click(kNext));
+  const std::string second = WaitForPageOtherThan(first);
+  ASSERT_FALSE(second.empty()) << "Next topic showed nothing new";
+  ASSERT_NO_FATAL_FAILURE(Click(kNext));
+  const std::string third = WaitForPageOtherThan(second);
+  ASSERT_FALSE(third.empty()) << "the second Next topic showed nothing new after " << second << "\n" << Children();
+  EXPECT_NE(first, third);
+
+  // Back: the topics visited, newest first.
+  ASSERT_NO_FATAL_FAILURE(Click(kBack));
+  EXPECT_EQ(second, WaitForPageOtherThan(third));
+  ASSERT_NO_FATAL_FAILURE(Click(kBack));
+  EXPECT_EQ(first, WaitForPageOtherThan(second));
+  EXPECT_EQ(1, Frames());
+
+  // Then the screen before the pages.
+  ASSERT_NO_FATAL_FAILURE(Click(kBack));
+  EXPECT_EQ("The return at a glance", WaitForScreen(frame_, "The return at a glance"));
+  for (int i = 0; i < 50 && FindControl(frame_, kNext) != nullptr; ++i) Sleep(100);
+  EXPECT_EQ(nullptr, FindControl(frame_, kNext)) << "the pane's buttons stayed";
+  EXPECT_EQ(0, Frames()) << "the frame stayed";
+}
+
+TEST_F(FramedDriver, PrintThisPagePrintsThePageShown) {
+  const char* out = std::getenv("TD_PRINTER_OUT");
+  bool printer = false;
+  {
+    CPrintDialog defaults(TRUE);
+    printer = defaults.GetDefaults() && std::string(defaults.GetDeviceName()) == "taxdesk Test PS";
+    defaults.ReleaseSetup();
+  }
+  if (out == nullptr || !printer) {
+    if (std::getenv("CI") != nullptr) FAIL() << "the test printer is not installed";
+    GTEST_SKIP() << "the test printer is not installed";
+  }
+  ASSERT_NO_FATAL_FAILURE(Open("FramedPrint.DAT"));
+  ASSERT_FALSE(OpenFramed().empty());
+  DeleteFileA(out);
+  ASSERT_NO_FATAL_FAILURE(Click(kPrint));
+  EXPECT_GT(WaitForPrint(out), 0) << "nothing was printed";
+  for (int i = 0; i < 300 && !IsWindowEnabled(frame_); ++i) Sleep(100);
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  CopyFileA(out, (std::string(TD_DRIVER_OUT) + "\\print_framed.ps").c_str(), FALSE);
+}
+
+// Held for the camera: the framed pages' first topic.
+class Screenshot : public FramedDriver {};
+
+TEST_F(Screenshot, TheFramedPagesFirstTopic) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  ASSERT_NO_FATAL_FAILURE(Open("FramedShot.DAT"));
+  ASSERT_FALSE(OpenFramed().empty());
+  Sleep(500);
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+}
+
+}  // namespace
