@@ -127,7 +127,7 @@ class GoToCalcDriverTest : public driver::ProgramTest {
   }
 };
 
-TEST_F(GoToCalcDriverTest, ANamedLineOpensItsFormAndLine1cTellsHowItIsWorkedOut) {
+TEST_F(GoToCalcDriverTest, ANamedLineOpensItsFormSelectedFormsShowAndTheReviewPanelOpens) {
   HWND frame = OpenInFormView("GOTO.DAT");
   ASSERT_NE(nullptr, frame) << "no form window";
 
