@@ -1,24 +1,26 @@
 #pragma once
 // The document's command modules after the library switch, in the order
 // ProgramDocument attaches them (CommandNames.h), each a named command
-// target under its fixed name that keeps what it is bound to. Each is, so
-// far, what the document's attachment needs: its construction, its
-// bindings and its name; the commands are not handled yet. LinkController
+// target under its fixed name that keeps what it is bound to, with the
+// commands it handles. LinkController
 // (module 16) lives with the accounting-data link, NavigationModule
 // (module 9) in NavigationModule.h.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/NamedCommandTarget.h"
 #include "foundation/Status.h"
 #include "framework/Wnd.h"
+#include "ui/BaseDialog.h"
 #include "ui/InstanceQuestionDialog.h"
 #include "app/PrintCommand.h"
 #include "commands/FormChooserModule.h"
 #include "foundation/ItemArray.h"
 #include "commands/ReferenceListModule.h"
 #include "commands/LookupWindowModule.h"
+#include "workspace/ListPanel.h"
 
 class CCmdUI;
 class CWnd;
@@ -70,16 +72,37 @@ private:
   FormEngine* engine_;
 };
 
-// 3: bound to the document and a value (12209 from the document).
+// 3: bound to the document and its dialog's template (12209 from the
+// document): Form > Show Forms... lists the return's forms (a form holding
+// no value marked with 12305) and opens every one selected, in list order.
 class ShowFormsModule : public NamedCommandTarget {
 public:
   ShowFormsModule(ReturnFileDocument* document, uint32_t value);
   ReturnFileDocument* GetDocument() const { return document_; }
   uint32_t GetValue() const { return value_; }
 
+  afx_msg void OnShowForms();
+  afx_msg void OnUpdateShowForms(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
 private:
   ReturnFileDocument* document_;
   uint32_t value_;
+};
+
+// The form list of Show Forms: list 1004, several lines selectable, each
+// line's data its instance.
+class FormListDialog : public BaseDialog {
+public:
+  FormListDialog(ReturnFileDocument* document, UINT templateId, CWnd* parent = nullptr);
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  // The lines the list holds: each listed form's display name, 12305 added
+  // to one holding no value.
+  static std::vector<std::pair<std::string, FormInstance*>> Lines(ReturnFileDocument* document);
+
+private:
+  ReturnFileDocument* document_;
 };
 
 enum : UINT {
@@ -152,10 +175,26 @@ private:
   ReturnFileDocument* guarded_;
 };
 
-// 5: bound to nothing.
+// 5: bound to nothing: the calculation commands of the current document,
+// one range entry (Form > Calculation): the active return worked out again,
+// the active window's form worked out again, the current field's typed-over
+// amount giving way to its calculation, and how the current field's amount
+// is worked out (the program's message box, caption 12335).
 class EngineRangeModule : public NamedCommandTarget {
 public:
   EngineRangeModule();
+  // The commands' targets: the current document and its active form window.
+  static ReturnFileDocument* CurrentDocument();
+  // 1 when the command can run now.
+  int IsAvailable(UINT id) const;
+  // Runs one command; 0, or why it could not.
+  StatusCode RunCommand(UINT id);
+  // The current field's calculation as one line; empty without one.
+  std::string ExplainCurrentField() const;
+
+  afx_msg void OnEngineCommand(UINT id);
+  afx_msg void OnUpdateEngineCommand(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
 };
 
 // 6: owns its companion object; bound to the document, whose return it
@@ -174,24 +213,80 @@ private:
   ReturnFileDocument* document_;
 };
 
-// A module over a list; 7 is the document's, with its list empty and its
-// flag word 0.
-class ListCommandModule : public NamedCommandTarget {
+// The review list a review panel shows: the program's is the session
+// engine's snapshot of the active return's errors.
+class ReviewSource {
 public:
-  ListCommandModule(ReturnFileDocument* document, const char* name);
+  virtual ~ReviewSource() = default;
+  virtual uint32_t Count() const = 0;
+  // The item's text, its form and line first.
+  virtual StatusCode Text(uint32_t index, std::string& out) const = 0;
+  virtual StatusCode Reference(uint32_t index, FormInstance** instance, uint16_t* field, uint16_t* sub) const = 0;
+  // A new snapshot of the return.
+  virtual StatusCode RunReview(FormDocument* active) = 0;
+};
+// The session engine's review list; null without a session engine.
+ReviewSource* SessionReviewSource();
+
+class ListPanel;
+// The review panel of the active return (Tools > Review List); 7 is the
+// document's. The panel keeps the items as they were when it was filled: an
+// item opened after the list changed under it (a later review) is not
+// opened, and the panel is filled again instead.
+class ListCommandModule : public NamedCommandTarget, public ListPanelOwner {
+public:
+  // A null source: the session's.
+  ListCommandModule(ReturnFileDocument* document, const char* name, ReviewSource* source = nullptr);
+  ~ListCommandModule() override;
+  ListCommandModule(const ListCommandModule&) = delete;
+  ListCommandModule& operator=(const ListCommandModule&) = delete;
   ReturnFileDocument* GetDocument() const { return document_; }
-  ItemArray& GetList() { return list_; }
+  ListPanel* GetPanel() const { return panel_; }
+
+  // Reviews the active return and shows its panel (an open one comes to the
+  // front, filled again); 3 when it cannot be made.
+  StatusCode ShowPanel();
+  // Reviews the active return again and refills a shown panel; 0 otherwise.
+  StatusCode RefreshPanel();
+
+  // ListPanelOwner.
+  int GetEntryCount() override { return static_cast<int>(items_.size()); }
+  void GetEntryText(int index, TextString& out) override;
+  StatusCode Rebuild() override;
+  int IsEntryCurrent(int index) override;
+  StatusCode OpenEntry(int index) override;
+
+  afx_msg void OnShowList();
+  afx_msg void OnUpdateShowList(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+protected:
+  // The panel, as a window of the document held in a tool frame.
+  virtual ListPanel* CreatePanel(StatusCode* status);
+  // Opens an item's place.
+  virtual StatusCode ShowItem(FormInstance* instance, uint16_t field, uint16_t sub);
+  ReviewSource* Source() const;
 
 private:
+  struct Item {
+    std::string text;
+    FormInstance* instance;
+    uint16_t field, sub;
+  };
   ReturnFileDocument* document_;
-  void* panel_ = nullptr;
-  ItemArray list_;
-  uint32_t word_ = 0;
+  ReviewSource* source_;
+  ListPanel* panel_ = nullptr;
+  std::vector<Item> items_;
 };
 class GuardedListCommandModule : public ListCommandModule {
 public:
   explicit GuardedListCommandModule(ReturnFileDocument* document);
   uint16_t GetFlag() const { return flag_; }
+  // 1 unless the workspace owns the screen.
+  int IsAllowed() const;
+  afx_msg void OnGuardedShowList();
+  afx_msg void OnUpdateGuardedShowList(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
 
 private:
   uint16_t flag_ = 0;
@@ -216,16 +311,43 @@ private:
   HMODULE module_;
 };
 
-// 10: bound to the document and a value (0); its command opens dialog 5658.
+// 10: Form > Go to Line...: the library's named entries in the go-to list
+// (template 23902), each the place (instance, field, 0) it opens; an entry
+// whose form the return lacks makes its first copy when chosen. For a
+// library with flag 0x1 the place goes through the workspace module (which
+// leaves the workspace first); otherwise the base handler opens it in a
+// form view.
+struct PositionRecord {
+  uint32_t chosen = 0;
+  FormInstance* instance = nullptr;
+  uint16_t field = 0;
+  uint16_t sub = 0;
+};
 class PositionDialogModule : public NamedCommandTarget {
 public:
   PositionDialogModule(ReturnFileDocument* document, uint32_t value);
   ReturnFileDocument* GetDocument() const { return document_; }
   uint32_t GetValue() const { return value_; }
+  // Set by the list to have the follow-up run after it.
+  void RequestFollowUp(uint32_t request) { followUp_ = request; }
+
+  // 0, or the base handler's status.
+  StatusCode OnGoToPosition();
+  afx_msg void OnGoTo() { OnGoToPosition(); }
+  afx_msg void OnUpdateGoTo(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+protected:
+  // The list run modally over the record.
+  virtual int RunPositionList(PositionRecord* record);
+  // The base handler: the list, then the place in a form view.
+  virtual StatusCode GoToInFormView();
+  virtual void RunFollowUp() {}
 
 private:
   ReturnFileDocument* document_;
   uint32_t value_;
+  uint32_t followUp_ = 0;
 };
 
 // An on/off value of the active return; 11 is the document's: the

@@ -144,8 +144,6 @@ void AddFormModule::OnUpdateAddForm(CCmdUI* ui) {
   ui->Enable(active != nullptr && !FormsTakingACopy(active).empty());
 }
 
-ShowFormsModule::ShowFormsModule(ReturnFileDocument* document, uint32_t value)
-    : NamedCommandTarget(NameOf(DocumentModule::kShowForms)), document_(document), value_(value) {}
 
 FormInstanceCommand::FormInstanceCommand(ReturnFileDocument* document, const char* name)
     : NamedCommandTarget(name ? name : NameOf(DocumentModule::kGuardedFormInstance)), document_(document) {}
@@ -340,18 +338,12 @@ void GuardedFormInstanceCommand::OnUpdateGuardedDelete(CCmdUI* ui) {
   OnUpdateDeleteForm(ui);
 }
 
-EngineRangeModule::EngineRangeModule() : NamedCommandTarget(NameOf(DocumentModule::kEngineRange)) {}
 
 PrintModule::PrintModule(FirstModuleStrategy* companion, ReturnFileDocument* document)
     : ReturnPrintCommand(NameOf(DocumentModule::kPrint), document), companion_(companion), document_(document) {}
 
 PrintModule::~PrintModule() { delete companion_; }
 
-ListCommandModule::ListCommandModule(ReturnFileDocument* document, const char* name)
-    : NamedCommandTarget(name), document_(document), list_(true, 0, 1) {}
-
-GuardedListCommandModule::GuardedListCommandModule(ReturnFileDocument* document)
-    : ListCommandModule(document, NameOf(DocumentModule::kGuardedListCommand)) {}
 
 GuardedTextValueModule::GuardedTextValueModule(HMODULE module)
     : NamedCommandTarget(NameOf(DocumentModule::kGuardedTextValue)), module_(module) {}
@@ -405,8 +397,6 @@ void GuardedTextValueModule::OnUpdateShowProgramTextFile(CCmdUI* ui) {
   ui->Enable(IsWorkspaceGuarded(current) != 0 ? FALSE : TRUE);
 }
 
-PositionDialogModule::PositionDialogModule(ReturnFileDocument* document, uint32_t value)
-    : NamedCommandTarget(NameOf(DocumentModule::kPositionDialog)), document_(document), value_(value) {}
 
 ReturnToggleModule::ReturnToggleModule(ReturnFileDocument* document, const char* name)
     : NamedCommandTarget(name), document_(document) {}

@@ -15,6 +15,16 @@
 #define ID_CMD_HIGHLIGHT 24107        /* the return's "highlight entry fields" switch */
 #define ID_CMD_SHOW_NOTES 24129       /* the notes file beside the program */
 #define ID_CMD_FIND_NEXT_MARKED 24133 /* the next field marked as an estimate or noted */
+#define ID_CMD_REVIEW_LIST 24135      /* the active return's review panel */
+#define ID_CMD_SHOW_FORMS 24136       /* the return's forms listed, the selected ones opened */
+#define ID_CMD_GO_TO_LINE 24134       /* a named line of the library, picked in the go-to list */
+#define ID_CMD_CALC_FIRST 24140       /* the calculation commands, one range: */
+#define ID_CMD_RECALC_RETURN 24140    /*   every form of the active return worked out again */
+#define ID_CMD_RECALC_FORM 24141      /*   the active window's form worked out again */
+#define ID_CMD_RESTORE_CALC 24142     /*   the current field's typed-over amount gives way to the calculation */
+#define ID_CMD_SHOW_CALC 24143        /*   how the current field's amount is worked out */
+#define ID_CMD_CALC_LAST 24143
+#define IDD_GO_TO_LINE 23902
 #define ID_CMD_ZOOM_FIRST 24110       /* 60, 80, ... 200 percent: 24110-24117 */
 #define ID_CMD_ZOOM_LAST 24117
 #define ID_CMD_ZOOM_FIT 24118

@@ -57,6 +57,9 @@ public:
   virtual uint16_t FirstCodeOfKind(int) { return 10101; }
   virtual StatusCode GoToScreen(uint16_t code, const char* name, int show, FormInstance* instance, uint16_t field,
                                 uint32_t sub, uint16_t g, uint32_t h);
+  // A place of the return: the workspace is left first when the return is
+  // in it, then the instance opens in a form view at the field.
+  virtual StatusCode ShowFieldPosition(FormInstance* instance, uint16_t field, uint16_t sub);
 
   StatusCode CreateWorkspaceWindow();
   int IsInWorkspaceMode();

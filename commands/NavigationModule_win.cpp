@@ -267,6 +267,13 @@ void WorkspaceModule::PostLeaveRequest() { GetShellHost().PostCommand(kCmdPostLe
 
 void WorkspaceModule::LeaveWorkspace() { CloseWorkspace(1); }
 
+StatusCode WorkspaceModule::ShowFieldPosition(FormInstance* instance, uint16_t field, uint16_t sub) {
+  auto* document = dynamic_cast<ReturnFileDocument*>(GetDocumentObject());
+  if (document == nullptr || instance == nullptr) return 6;
+  if (IsInWorkspaceMode()) CloseWorkspace(1);
+  return document->ShowFormInstance(instance, field, sub);
+}
+
 void WorkspaceModule::OnScreenFailed() {
   ResourceString text(kScreenFailedText);
   MessageBoxDialog box(text.Text(), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);

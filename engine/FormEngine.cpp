@@ -440,6 +440,21 @@ bool FormEngine::CalculatedValue(InstanceId id, uint16_t field, HostValue* out) 
   return true;
 }
 
+bool FormEngine::ReadReference(InstanceId id, const CalcRef& ref, uint16_t sub, HostValue* out) {
+  *out = HostValue{};
+  if (ref.form >= lib_.forms.size()) return false;
+  const uint16_t kept = row_;
+  row_ = sub;
+  Val v{0, 0, false};
+  const bool ok = LoadRef(id, ref, &v);
+  row_ = kept;
+  if (ok && v.set) {
+    out->units = v.v;
+    out->state = kHostSet;
+  }
+  return ok;
+}
+
 bool FormEngine::LoadRef(InstanceId id, const CalcRef& ref, Val* out) {
   out->v = 0;
   out->scale = ref.scale;

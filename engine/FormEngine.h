@@ -105,6 +105,10 @@ public:
   // the field has no calc rule.
   bool CalculatedValue(InstanceId, uint16_t field, HostValue* out);
   bool IsCalculated(uint16_t form, uint16_t field) const;
+  // What a rule of the instance loads for one reference while working out
+  // row `sub` of its target: the amount (kHostSet when any); false on
+  // overflow.
+  bool ReadReference(InstanceId id, const CalcRef& ref, uint16_t sub, HostValue* out);
 
   // Works off one queued instance. flag 0 (idle): stops after kIdleBudget rule
   // evaluations and answers kNoInstance, the instance staying queued; flag 1:

@@ -133,7 +133,7 @@ TEST(DocumentModules, AttachedInOrderAndFoundByName) {
     EXPECT_EQ(12209u, static_cast<ShowFormsModule*>(made[2])->GetValue());
     EXPECT_EQ(engine, static_cast<AddFormModule*>(made[1])->GetEngine());
     EXPECT_EQ(1, static_cast<GuardedFormInstanceCommand*>(made[3])->IsEnabled());
-    EXPECT_EQ(0u, static_cast<GuardedListCommandModule*>(made[6])->GetList().Count());
+    EXPECT_EQ(0, static_cast<GuardedListCommandModule*>(made[6])->GetEntryCount());
     EXPECT_EQ(nullptr, static_cast<NavigationModule*>(made[8])->GetWorkspaceWindow());
     EXPECT_EQ(0, gCompanionsDeleted);
   }
