@@ -87,12 +87,24 @@ void PagePaneController::SetPageRect(const RECT& rect) {
   pageRect_ = rect;
   pageRect_.top = rect.top + std::max<LONG>(0, header.bottom - header.top);
   pageRect_.bottom = pageRect_.top + GetContentHeight();
+  // In a short window the page gives up height, down to its least, so the
+  // tabs below it keep their least height above the bottom control.
+  WorkspaceWindow* window = GetWorkspaceWindow();
+  if (window != nullptr) {
+    RECT below = {rect.left, pageRect_.top, rect.right, rect.bottom};
+    window->KeepAboveBottomControl(&below);
+    if (!::IsRectEmpty(&below)) {
+      const LONG last = below.bottom - kTabGap - kLeastTabHeight;
+      const LONG least = pageRect_.top + std::min(GetContentHeight(), int(kLeastPageHeight));
+      pageRect_.bottom = std::min(pageRect_.bottom, std::max(last, least));
+    }
+  }
   if (pageRect_.bottom > rect.bottom) pageRect_.bottom = std::max(rect.bottom, pageRect_.top);
 }
 
 void PagePaneController::SetTabRect(const RECT& rect) {
   tabRect_ = rect;
-  tabRect_.top = pageRect_.bottom + 9;
+  tabRect_.top = pageRect_.bottom + kTabGap;
   if (tabRect_.top >= tabRect_.bottom) ::SetRectEmpty(&tabRect_);
 }
 

@@ -61,7 +61,11 @@ class PagePaneController : public PaneController, public PageSite {
   }
 
   // Own operations.
+  // The page below the workspace's header, of the content height; in a
+  // short window no shorter than kLeastPageHeight, so that the tabs keep
+  // kLeastTabHeight above the bottom control.
   virtual void SetPageRect(const RECT& rect);
+  enum { kTabGap = 9, kLeastTabHeight = 51, kLeastPageHeight = 150 };
   virtual void SetTabRect(const RECT& rect);
   virtual StatusCode EnsurePageController();
   virtual StatusCode PrepareShow() { return kStatusOk; }

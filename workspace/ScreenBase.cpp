@@ -1,5 +1,7 @@
 #include "workspace/ScreenBase.h"
 
+#include <algorithm>
+
 #include "app/DocumentObject.h"
 #include "app/PrintCommand.h"
 #include "foundation/ResourceScope.h"
@@ -73,6 +75,11 @@ int ScreenBase::AddText(HFONT font, int, const TemplateItem& item) {
   ToPaneRect(&r);
   RECT content = window->GetContentRect();
   if (r.bottom > content.bottom - 73) r.bottom = content.bottom - 73;
+  // A text wider than the window wraps inside it.
+  CRect client;
+  window->GetClientRect(&client);
+  if (r.right > client.right - kTextEdgeGap && client.right - kTextEdgeGap > r.left)
+    r.right = client.right - kTextEdgeGap;
   DWORD align;
   switch (item.style & 0xFF) {
     case SS_LEFTNOWORDWRAP: align = SS_LEFTNOWORDWRAP | SS_CENTERIMAGE; break;
@@ -117,6 +124,21 @@ void ScreenBase::ToPaneRect(RECT* r) {
   ::OffsetRect(r, offset.x + window->GetFirstAreaRect().left, offset.y + area.top);
 }
 
+int ScreenBase::CaptionWidth(const char* caption) {
+  enum { kCaptionMargin = 16 };
+  if (caption == nullptr || caption[0] == 0) return 0;
+  WorkspaceWindow* window = controller_->GetWorkspaceWindow();
+  HDC dc = ::GetDC(window->m_hWnd);
+  if (dc == nullptr) return 0;
+  HFONT font = window->GetPanelFont();
+  HGDIOBJ old = ::SelectObject(dc, font != nullptr ? HGDIOBJ(font) : ::GetStockObject(DEFAULT_GUI_FONT));
+  RECT r = {0, 0, 0, 0};
+  ::DrawTextA(dc, caption, -1, &r, DT_SINGLELINE | DT_CALCRECT);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(window->m_hWnd, dc);
+  return r.right - r.left + kCaptionMargin;
+}
+
 CWnd* ScreenBase::CreateButton(const TemplateItem& item) {
   RECT r = item.Rect();
   ToPaneRect(&r);
@@ -130,7 +152,15 @@ CWnd* ScreenBase::CreateButton(const TemplateItem& item) {
       if (row == nullptr) row = panes->GetRowLayouts().GetLastRow();
     }
     if (row == nullptr) return nullptr;
-    r.right = r.left + row->GetWidth();
+    int width = row->GetWidth();
+    // A caption wider than that takes the first standard width that holds
+    // it, else its own width: it is never cut at both ends.
+    const int needed = CaptionWidth(item.text.Text());
+    if (needed > width) {
+      const RowLayoutRow* wider = panes->GetRowLayouts().FindRowByWidth(uint16_t(std::min(needed, 0xFFFF)));
+      width = wider != nullptr ? wider->GetWidth() : needed;
+    }
+    r.right = r.left + width;
   }
   std::unique_ptr<CWnd> button(new (std::nothrow) CWnd);
   if (!button) return nullptr;

@@ -79,6 +79,11 @@ class ScreenBase : public CCmdTarget {
 
  protected:
   CWnd* CreateButton(const TemplateItem& item);
+  // The caption's width in the window's panel font with the face's margins
+  // (0 for none).
+  int CaptionWidth(const char* caption);
+  // Texts end this far inside the window's right edge.
+  enum { kTextEdgeGap = 10 };
   // A command of the screen's own, offered before the parts' clicks,
   // Continue and Back: 1 when handled.
   virtual int HandleCommand(UINT) { return 0; }

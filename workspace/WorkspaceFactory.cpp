@@ -13,6 +13,7 @@
 #include "workspace/ScreenBase.h"
 #include "workspace/ScreenPaneController.h"
 #include "workspace/WorkspacePanels.h"
+#include "workspace/WorkspaceFonts.h"
 #include "workspace/WorkspaceTabs.h"
 #include "workspace/WorkspaceWindow.h"
 
@@ -56,6 +57,10 @@ WorkspaceWindow* WorkspaceFactory::CreateWorkspaceWindow(WorkspaceWindow** out, 
 }
 
 WorkspaceStyle* WorkspaceFactory::CreateStyle() { return new WorkspaceStyle; }
+
+WorkspaceFonts* WorkspaceFactory::CreateFonts() { return new WorkspaceFonts; }
+
+CaptionPainter* WorkspaceFactory::CreateCaptionPainter(int large) { return new CaptionPainter(large); }
 
 CWnd* WorkspaceFactory::CreateItemPanel(WorkspaceWindow* window) { return new (std::nothrow) WorkspaceItemPanel(window); }
 

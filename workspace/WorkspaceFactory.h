@@ -13,6 +13,8 @@ class CWnd;
 class DocumentObject;
 class PaneController;
 class ScreenBase;
+class CaptionPainter;
+class WorkspaceFonts;
 class WorkspaceStyle;
 class WorkspaceTabs;
 class WorkspaceWindow;
@@ -28,9 +30,11 @@ class WorkspaceFactory : public WorkspaceFactoryBase {
   virtual CWnd* CreateTabControl(void*) { return nullptr; }
   // 9: the value panel (a WorkspaceMonitorPanel, not yet created).
   virtual CWnd* CreateMonitorPanel(WorkspaceWindow* window);
-  virtual void* CreateCaptionPainter(int) { return nullptr; }
+  // 10: a caption painter; large selects the large font.
+  virtual CaptionPainter* CreateCaptionPainter(int large);
   virtual WorkspaceStyle* CreateStyle();
-  virtual void* CreateFonts() { return nullptr; }
+  // 12: the fonts, not yet loaded.
+  virtual WorkspaceFonts* CreateFonts();
   // 13: one application of the rules.
   virtual ScreenCode ResolveScreenCode(ScreenCode code, WorkspaceWindow* window);
   // 14: kind 7 for a list code, else kind 1.

@@ -23,6 +23,7 @@
 #include "kit/classnames.h"
 #include "workspace/PaneController.h"
 #include "workspace/WorkspaceFactory.h"
+#include "workspace/WorkspaceFonts.h"
 #include "workspace/WorkspaceTabs.h"
 
 IMPLEMENT_DYNAMIC(WorkspaceWindow, TemplatePanel)
@@ -43,8 +44,6 @@ BEGIN_MESSAGE_MAP(WorkspaceWindow, TemplatePanel)
 END_MESSAGE_MAP()
 
 namespace {
-
-const char kWorkspaceFace[] = "Liberation Sans";
 
 void WaitCursor(int code) {
   if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(code);
@@ -72,10 +71,12 @@ WorkspaceWindow::~WorkspaceWindow() {
   delete tabs_;
   tabs_ = nullptr;
   delete style_;
-  for (HFONT& font : fonts_) {
+  for (HFONT& font : ownFonts_) {
     if (font) ::DeleteObject(font);
     font = nullptr;
   }
+  delete fonts_;
+  fonts_ = nullptr;
 }
 
 NavigationState* WorkspaceWindow::GetNavigationState() {
@@ -101,16 +102,21 @@ StatusCode WorkspaceWindow::CreateParts() {
   style_ = factory_ ? factory_->CreateStyle() : nullptr;
   if (style_ == nullptr) return 3;
   style_->Load(GetResourceDll());
-  struct FontSize {
-    int height, weight;
-  } sizes[kFontCount] = {{15, 699}, {17, FW_NORMAL}, {29, 699}};
-  for (int i = 0; i < kFontCount; ++i) {
-    if (fonts_[i]) continue;
-    fonts_[i] = ::CreateFontA(-sizes[i].height, 0, 0, 0, sizes[i].weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kWorkspaceFace);
-    if (fonts_[i] == nullptr) return 149;
+  if (fonts_ == nullptr) {
+    fonts_ = factory_->CreateFonts();
+    if (fonts_ == nullptr) return 3;
+    fonts_->Load(GetResourceDll());
   }
-  SetPanelFont(fonts_[kBodyFont]);
+  // The body font is the fonts' first; the text and title fonts are made
+  // from descriptions 4 and 5.
+  CFont* first = fonts_->GetFirstFont();
+  screenFonts_[kBodyFont] = first != nullptr ? HFONT(*first) : nullptr;
+  const int made[][2] = {{kTextFont, 4}, {kTitleFont, 5}};
+  for (const auto& m : made) {
+    if (ownFonts_[m[0]] == nullptr) ownFonts_[m[0]] = ::CreateFontIndirectA(&fonts_->GetDescription(m[1]));
+    screenFonts_[m[0]] = ownFonts_[m[0]];
+  }
+  SetPanelFont(screenFonts_[kBodyFont]);
   if (tabs_ == nullptr) tabs_ = factory_->CreateTabs(this);
   return tabs_ ? 0 : 3;
 }
@@ -536,6 +542,16 @@ void WorkspaceWindow::OnSize(UINT type, int cx, int cy) {
 BOOL WorkspaceWindow::OnEraseBkgnd(CDC* dc) {
   CRect client;
   GetClientRect(&client);
+  // The visible children keep what they drew: an erase of the window
+  // alone (an invalidation without its children) repaints none of them.
+  const int saved = ::SaveDC(dc->m_hDC);
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if ((::GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) == 0) continue;
+    CRect r;
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    ::ExcludeClipRect(dc->m_hDC, r.left, r.top, r.right, r.bottom);
+  }
   ::FillRect(dc->m_hDC, &client, HBRUSH(::GetStockObject(WHITE_BRUSH)));
   CRect band = firstArea_;
   if (!band.IsRectEmpty()) {
@@ -549,6 +565,7 @@ BOOL WorkspaceWindow::OnEraseBkgnd(CDC* dc) {
     ::DrawTextA(dc->m_hDC, scrollText_.Text(), -1, &band, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     ::SelectObject(dc->m_hDC, old);
   }
+  ::RestoreDC(dc->m_hDC, saved);
   return TRUE;
 }
 

@@ -19,6 +19,7 @@ class NavigationContext;
 class NavigationState;
 class PaneController;
 class WorkspaceFactory;
+class WorkspaceFonts;
 class WorkspaceTabs;
 
 class CPalette;
@@ -84,8 +85,11 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   virtual StatusCode EnsurePaneController(ScreenCode code);
 
   enum ScreenFont { kBodyFont, kTextFont, kTitleFont, kFontCount };
-  // The screens' fonts (the bundled face), made with the window.
-  HFONT GetScreenFont(ScreenFont which) const { return fonts_[which]; }
+  // The screens' fonts (the bundled face), made with the window: the body
+  // font is the workspace fonts' first, the text and title fonts are made
+  // from descriptions 4 and 5. Null where a font could not be made.
+  HFONT GetScreenFont(ScreenFont which) const { return screenFonts_[which]; }
+  WorkspaceFonts* GetFonts() const { return fonts_; }
   // A screen text's colour by its control id.
   static COLORREF TextColour(int id);
 
@@ -227,5 +231,7 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   uint32_t invalidations_ = 0;
   // A new pane controller took over: what the old one drew goes at the next layout.
   bool controllerChanged_ = false;
-  HFONT fonts_[kFontCount] = {};
+  WorkspaceFonts* fonts_ = nullptr;
+  HFONT screenFonts_[kFontCount] = {};
+  HFONT ownFonts_[kFontCount] = {};
 };

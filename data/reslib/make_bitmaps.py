@@ -326,6 +326,32 @@ def vga16():
     return levels
 
 
+def review_picture(size, colour, mark):
+    """A state picture of the review panel: a disc on the key colour with a
+    white mark; mark(x, y) says which pixels of the disc are marked."""
+    key = nearest((255, 0, 255))
+    px = [[key] * size for _ in range(size)]
+    c = (size - 1) / 2.0
+    r = size / 2.0 - 1
+    disc, rim, white = nearest(colour), nearest((44, 44, 32)), nearest((255, 255, 255))
+    for y in range(size):
+        for x in range(size):
+            d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
+            if d <= r:
+                px[y][x] = rim if d > r - 1.5 else (white if mark(x, y) else disc)
+    return px
+
+
+def review_pictures():
+    """11102 (nothing to review or the end), 11101 (an item to look at),
+    11100 (an item in error): 32, 40 and 28 pixels square."""
+    idle = review_picture(32, (128, 128, 128), lambda x, y: abs(y - 16) <= 2 and 8 <= x < 24)
+    tick = review_picture(40, (0, 128, 0), lambda x, y: (10 <= x <= 18 and abs((y - 24) + (x - 12)) <= 2)
+                          or (18 <= x <= 30 and abs((y - 24) - (x - 18) * 1.1 + 12) <= 2))
+    alert = review_picture(28, (255, 128, 0), lambda x, y: abs(x - 14) <= 1 and (5 <= y <= 16 or 20 <= y <= 22))
+    return {"review_11102.bmp": idle, "review_11101.bmp": tick, "review_11100.bmp": alert}
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_bmp("palette_5600.bmp", palette_picture())
@@ -348,6 +374,8 @@ def main():
     write_bmp("frame_25707.bmp", panel_frame_parts(4, 4))
     write_bmp("button_25722.bmp", panel_button_faces())
     write_bmp("picture_650.bmp", framed_picture())
+    for name, pixels in review_pictures().items():
+        write_bmp(name, pixels)
     with open(os.path.join(OUT, "palette.txt"), "w") as f:
         f.write("# index red green blue: the program palette (bitmap 5600)\n")
         for i, (r, g, b) in enumerate(PALETTE):

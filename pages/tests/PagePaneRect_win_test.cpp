@@ -33,10 +33,10 @@ class StripFactory : public WorkspaceFactory {
 };
 
 struct PaneRect : ::testing::Test {
-  void Open() {
+  void Open(int height = 460) {
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 700, 500), nullptr, 0));
     window = new WorkspaceWindow(nullptr, nullptr, &factory, &out);
-    ASSERT_TRUE(window->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 660, 460), &parent, 1));
+    ASSERT_TRUE(window->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 660, height), &parent, 1));
   }
   ~PaneRect() override {
     if (window) {
@@ -88,6 +88,35 @@ TEST_F(PaneRect, ThePageStartsBelowTheBandAndTheStrip) {
       }
       EXPECT_LE(window->GetFirstAreaRect().bottom, page.top) << c.what << ": the band lies over the page";
       if (!::IsRectEmpty(&tabs)) EXPECT_EQ(tabs.top, page.bottom + 9) << c.what;
+    }
+    window->DestroyWindow();
+    delete window;
+    window = nullptr;
+    parent.DestroyWindow();
+  }
+}
+
+// In a short window the page gives up height, never below its least, so
+// the tabs keep their least height above the Form view button.
+TEST_F(PaneRect, InAShortWindowTheTabsFitAboveTheBottomControl) {
+  const struct {
+    int height;
+    bool shortened;
+  } cases[] = {{460, false}, {340, true}, {300, true}};
+  for (const auto& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Open(c.height)) << c.height;
+    {
+      PagePaneController pane(window);
+      pane.UpdateRects();
+      RECT page, tabs;
+      pane.GetContentRect(&page);
+      pane.GetTabRect(&tabs);
+      EXPECT_EQ(page.top, 74) << c.height;
+      EXPECT_GE(page.bottom - page.top, LONG(PagePaneController::kLeastPageHeight)) << c.height;
+      EXPECT_EQ(page.bottom < 74 + 200, c.shortened) << c.height;
+      window->KeepAboveBottomControl(&tabs);
+      // Where the least page leaves room, the tabs show above Form view.
+      if (c.height >= 340) EXPECT_GT(tabs.bottom - tabs.top, 50) << c.height;
     }
     window->DestroyWindow();
     delete window;

@@ -398,6 +398,84 @@ TEST_F(ScreenTest, AScreenIsBuiltFromItsTemplate) {
   EXPECT_EQ(r.top, 100 + 10 + 60);
 }
 
+// An erase of the window alone (an invalidation without its children, as a
+// page's change asks) leaves what the visible children drew: the family
+// strip's buttons are not painted over.
+TEST_F(ScreenTest, AnEraseLeavesTheVisibleChildren) {
+  Open(real);
+  ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  CWnd* strip = window->GetItemPanel();
+  ASSERT_NE(strip, nullptr);
+  CRect client;
+  window->GetClientRect(&client);
+  HDC screen = ::GetDC(window->m_hWnd);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
+  ::ReleaseDC(window->m_hWnd, screen);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+  ::FillRect(dc, &client, red);
+  ::DeleteObject(red);
+  window->SendMessage(WM_ERASEBKGND, WPARAM(dc), 0);
+  CRect s;
+  ::GetWindowRect(strip->m_hWnd, &s);
+  window->ScreenToClient(&s);
+  EXPECT_EQ(::GetPixel(dc, s.CenterPoint().x, s.CenterPoint().y), RGB(255, 0, 0)) << "the strip was painted over";
+  // A point no visible child covers is erased.
+  int erased = 0, uncovered = 0;
+  for (int y = client.top + 2; y < client.bottom; y += 17) {
+    for (int x = client.left + 2; x < client.right; x += 23) {
+      POINT p = {x, y};
+      if (::ChildWindowFromPointEx(window->m_hWnd, p, CWP_SKIPINVISIBLE) != window->m_hWnd) continue;
+      ++uncovered;
+      if (::GetPixel(dc, x, y) != RGB(255, 0, 0)) ++erased;
+    }
+  }
+  EXPECT_GT(uncovered, 0);
+  EXPECT_EQ(erased, uncovered);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+}
+
+TEST_F(ScreenTest, CaptionsAndTextsStayInsideTheirButtonsAndTheWindow) {
+  Open(real);
+  ASSERT_EQ(window->GoToScreen(10201, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  auto width = [](HWND h) {
+    RECT r;
+    ::GetWindowRect(h, &r);
+    return int(r.right - r.left);
+  };
+  auto captionWidth = [&](HWND h) {
+    char text[128] = "";
+    ::GetWindowTextA(h, text, sizeof text);
+    HDC dc = ::GetDC(h);
+    HGDIOBJ old = ::SelectObject(dc, window->GetPanelFont());
+    SIZE size = {0, 0};
+    ::GetTextExtentPoint32A(dc, text, int(strlen(text)), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(h, dc);
+    return int(size.cx);
+  };
+  // Wider than every standard width: the caption's own width; a caption
+  // that fits keeps the widest standard width its template asks for.
+  HWND wide = ::GetDlgItem(window->m_hWnd, 21404);
+  HWND plain = ::GetDlgItem(window->m_hWnd, 21405);
+  ASSERT_NE(wide, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_GT(captionWidth(wide), 160);
+  EXPECT_GT(width(wide), captionWidth(wide));
+  EXPECT_EQ(width(plain), 160);
+  // The second line wraps inside the window instead of running past it.
+  HWND text = ::GetDlgItem(window->m_hWnd, 21121);
+  ASSERT_NE(text, nullptr);
+  CRect r, client;
+  ::GetWindowRect(text, &r);
+  window->ScreenToClient(&r);
+  window->GetClientRect(&client);
+  EXPECT_LE(r.right, client.right - 10);
+}
+
 TEST_F(ScreenTest, ContinueBackAndPartsGiveTheRecordsCodes) {
   Open(real);
   struct Case {
