@@ -92,9 +92,9 @@ int ButtonStripPanel::SetText(const char* text, int redraw) {
   return 1;
 }
 
-int ButtonStripPanel::AddButton(const ButtonSpec& spec) {
+int ButtonStripPanel::AddButton(const ButtonSpec& shape) {
   RECT cell;
-  if (!spec.key.GetCellRect(kCellFace, &cell, 1)) return 0;
+  if (!shape.key.GetCellRect(kCellFace, &cell, 1)) return 0;
   const int w = cell.right - cell.left, h = cell.bottom - cell.top;
   CRect client;
   GetClientRect(&client);
@@ -106,15 +106,15 @@ int ButtonStripPanel::AddButton(const ButtonSpec& spec) {
     ScreenToClient(&b);
     button->MoveWindow(b.left - (w + gap_), b.top, b.Width(), b.Height(), TRUE);
   }
-  auto* button = new (std::nothrow) ButtonElement(spec.key);
+  auto* button = new (std::nothrow) ButtonElement(shape.key);
   if (button == nullptr) return 0;
   button->SetParentNode(&background_);
-  if (!button->Create("", 0x5000000B, r, this, spec.commandId)) {
+  if (!button->Create("", 0x5000000B, r, this, shape.commandId)) {
     delete button;
     return 0;
   }
-  Root().AddChildWindowId(spec.commandId);
-  TipWindow::AddTip(button->GetSafeHwnd(), int32_t(spec.tipTextId), ResourceLibrary(), -1, 1, nullptr, 500);
+  Root().AddChildWindowId(shape.commandId);
+  TipWindow::AddTip(button->GetSafeHwnd(), int32_t(shape.tipTextId), ResourceLibrary(), -1, 1, nullptr, 500);
   buttons_.push_back(button);
   return 1;
 }

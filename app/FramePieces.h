@@ -38,9 +38,9 @@ class ButtonStripPanel : public PanelWindow {
   int Create(CWnd* parent, UINT id);
   int SetText(const char* text, int redraw);
   const char* GetText() { return caption_.Style().GetText(); }
-  // A button of the spec's bitmap (its cell 5611's size) at the right end,
+  // A button of the described bitmap (its cell 5611's size) at the right end,
   // the others moving left by its width and the gap: 1 when added.
-  int AddButton(const ButtonSpec& spec);
+  int AddButton(const ButtonSpec& shape);
   int GetButtonCount() const { return int(buttons_.size()); }
   ButtonElement* ButtonAt(int index) const { return buttons_[size_t(index)]; }
   TextElement& Caption() { return caption_; }

@@ -35,9 +35,9 @@ int NumberOf(uint16_t id) {
 }
 
 // Makes the font of the description unless it is there; false when it cannot be made.
-bool MakeFont(CFont*& slot, const FontSpec& spec) {
+bool MakeFont(CFont*& slot, const FontSpec& shape) {
   if (slot != nullptr) return true;
-  slot = spec.CreateFont();
+  slot = shape.CreateFont();
   return slot != nullptr;
 }
 

@@ -810,8 +810,8 @@ TEST(AppScreenCommands, ActOnlyForALibraryWithFlagOne) {
 }
 
 TEST_F(TimedTest, TheSoundPicturePlaysTheProgramsSoundAndShowsItsText) {
-  SoundPictureSpec spec(IDB_TOOLBAR, 60000, 0, IDD_TIMED_BITMAP, "Welcome");
-  ASSERT_EQ(0, spec.Show());
+  SoundPictureSpec shape(IDB_TOOLBAR, 60000, 0, IDD_TIMED_BITMAP, "Welcome");
+  ASSERT_EQ(0, shape.Show());
   auto* dialog = dynamic_cast<SoundPictureDialog*>(TimedBitmapDialog::Open());
   ASSERT_NE(nullptr, dialog);
   // The test program carries the program's sound: it plays (without a device, silently).
