@@ -279,7 +279,9 @@ StatusCode TransferState::ApplyAnswer(const transfer::AnswerEntry* entry, std::v
   if (st) return st;
   StatusCode fields = kStatusOk;
   if (!entry->fields.empty()) fields = BuildFieldLines(&entry->fields, lines);
-  if (!lines.empty()) lines.push_back(kMessageClosing);
+  // The closing line: the message's request to correct the return, or a
+  // blank line between the gathered entries of the answers screen.
+  if (!lines.empty()) lines.push_back(gather ? std::string() : std::string(kMessageClosing));
   return fields;
 }
 

@@ -446,7 +446,7 @@ TEST_F(TransferTest, TheListTransferAsksOnlyForLibrariesWithAStateAndKeepsTheLis
   ASSERT_EQ(kStatusOk, state.GatherListLines(lines));
   const std::string separator = "----------------------------------------";
   EXPECT_EQ(lines, (std::vector<std::string>{ServiceString(kIdsTransferGatheredHead), "Federal return: F1120",
-                                             "accepted by the service", "Please correct the return and transfer it again.",
+                                             "accepted by the service", "",
                                              separator, ServiceString(kIdsTransferPairsHead), "Acknowledgement",
                                              "Received on 2027-03-02", separator,
                                              ServiceString(kIdsTransferEntriesHead), "Due dates", "Form 1120",

@@ -19,3 +19,4 @@ td_shot_take "$exe" "$outdir/item-list.png" "the item list" TD_SCREENSHOT_SCREEN
 td_shot_take "$exe" "$outdir/item-types.png" "the reference item types" TD_SCREENSHOT_SCREEN=10116
 td_shot_take "$exe" "$outdir/type-opened.png" "a reference type opened" TD_SCREENSHOT_SCREEN=25750
 td_shot_take "$exe" "$outdir/hand-off-review.png" "the hand-off review" TD_SCREENSHOT_SCREEN=10520
+td_shot_take "$exe" "$outdir/summary.png" "the hand-off summary" TD_SCREENSHOT_SCREEN=10531
