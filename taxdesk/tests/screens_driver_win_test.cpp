@@ -157,6 +157,16 @@ BOOL CALLBACK FindTool(HWND w, LPARAM lParam) {
   s->found = w;
   return FALSE;
 }
+// Whether the process shows a message, after its short-lived busy panels
+// ("Opening the library...") have had a few seconds to go.
+bool MessageStays(DWORD pid) {
+  for (int i = 0; i < 50; ++i) {
+    if (FindWindowOf(pid, "#32770") == nullptr) return false;
+    Sleep(100);
+  }
+  return true;
+}
+
 // The reference window, waited for.
 HWND WaitForTool(DWORD pid) {
   TopSearch s = {pid, nullptr};
@@ -177,9 +187,15 @@ TEST_F(ScreensDriver, AReferenceTypesButtonOpensTheReferenceWindow) {
   PostMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(25750, BN_CLICKED), LPARAM(button));
   HWND tool = WaitForTool(pi_.dwProcessId);
   ASSERT_NE(nullptr, tool) << "the reference window did not open";
-  // The form instructions, the first type, open at their first page.
-  EXPECT_EQ(WindowText(tool).rfind("Instructions for Form 1120", 0), 0u) << WindowText(tool);
-  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  // The form instructions, the first type, open at their first page (the
+  // window is titled "Reference" until the type is shown).
+  std::string title;
+  for (int i = 0; i < 100 && title.rfind("Instructions for Form 1120", 0) != 0; ++i) {
+    title = WindowText(tool);
+    if (title.rfind("Instructions for Form 1120", 0) != 0) Sleep(100);
+  }
+  EXPECT_EQ(title.rfind("Instructions for Form 1120", 0), 0u) << title;
+  EXPECT_FALSE(MessageStays(pi_.dwProcessId)) << "a message came up";
 }
 
 // The hand-off's review screen chooses the review's error entries and goes
@@ -197,7 +213,7 @@ TEST_F(ScreensDriver, TheHandOffReviewGoesOnToTheChosenEntries) {
     if (!left) Sleep(100);
   }
   EXPECT_TRUE(left) << "the review screen stayed";
-  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  EXPECT_FALSE(MessageStays(pi_.dwProcessId)) << "a message came up";
 }
 
 // Held for the camera: the screen of TD_SCREENSHOT_SCREEN (home by default).
