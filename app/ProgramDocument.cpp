@@ -141,8 +141,11 @@ int MainDocument::HasLibraryStartPair() {
   ResourceSet* set = root->FindSet(name);
   if (set == nullptr) return 0;
   StringPairResource4190 pairs(set);
+  if (pairs.Open() != 0) return 0;
   TextString first;
-  if (pairs.GetText(1, 0, first) != 0) return 0;
+  const StatusCode status = pairs.GetText(1, 0, first);
+  pairs.Close();
+  if (status != 0) return 0;
   return IsBlank(first.Text()) ? 0 : 1;
 }
 
