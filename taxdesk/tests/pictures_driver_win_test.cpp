@@ -1,7 +1,7 @@
 // The real taxdesk.exe on a copy of the sample 1120: the seventh family
 // command reaches the start screen the 1120 library names, and the screens
 // with pictures show them (10105's drifting picture stops at once and shows
-// Form view). The Screenshot test holds 10105 for the camera.
+// Form view). The Screenshot test holds a screen for the camera.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -119,13 +119,21 @@ TEST_F(PicturesDriver, TheScreensShowTheirPictures) {
 
 class Screenshot : public PicturesDriver {};
 
-TEST_F(Screenshot, WelcomeBackWithItsPicture) {
+// Held for the camera: 10105 with its picture, or with TD_SCREENSHOT_SCREEN
+// 10703 the seventh family's start screen.
+TEST_F(Screenshot, AScreenForTheCamera) {
   const char* ready = getenv("TD_SCREENSHOT_READY");
   const char* done = getenv("TD_SCREENSHOT_DONE");
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: taxdesk/tests/pictures_screenshot.sh";
+  const char* screen = getenv("TD_SCREENSHOT_SCREEN");
   ASSERT_NO_FATAL_FAILURE(Open("PicturesShot.DAT"));
-  GoTo(10105);
-  ASSERT_EQ("Welcome back", WaitForScreen(frame_, "Welcome back"));
+  if (screen && atoi(screen) == 10703) {
+    PostMessageA(frame_, WM_COMMAND, kFamilyFirst + 6, 0);
+    ASSERT_EQ("Finish the return", WaitForScreen(frame_, "Finish the return"));
+  } else {
+    GoTo(10105);
+    ASSERT_EQ("Welcome back", WaitForScreen(frame_, "Welcome back"));
+  }
   Sleep(800);
   std::ofstream(ready) << "ready";
   for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);

@@ -19,6 +19,7 @@
 #include "workspace/WorkspaceFactory.h"
 #include "workspace/WorkspacePicturePanel.h"
 #include "workspace/WorkspaceWindow.h"
+#include "workspace/screens/FamilyScreens.h"
 
 namespace {
 
@@ -50,11 +51,12 @@ class Context : public NavigationContext {
   DocumentFile* file;
 };
 
-// Every code is a plain screen of its template.
+// Every code is a plain screen of its template, 10626 its own class.
 class PlainScreens : public WorkspaceFactory {
  public:
   ResourceHolder* CreateResourceHolder() override { return nullptr; }
   ScreenBase* CreateScreen(ScreenCode code, PaneController* controller) override {
+    if (code == 10626) return new CodeScreen10626(controller, code);
     return new ScreenBase(controller, code);
   }
 };
@@ -177,6 +179,25 @@ TEST_F(PictureTest, TheAnimatedPictureDriftsOnTheWindowsTimerAndStopsAtTheHeader
   window->SendMessage(WM_TIMER, 10120, 0);
   EXPECT_EQ(InWindow(picture).left, 100);
   EXPECT_FALSE(TimerRuns(10120));
+}
+
+TEST_F(PictureTest, TenSixTwentySixsPictureSinksUntilItWouldReachControl21345) {
+  ScreenBase* screen = Show(10626);
+  ASSERT_NE(screen, nullptr);
+  ASSERT_NE(screen->GetAnimatedPicture(), nullptr);
+  HWND picture = screen->GetAnimatedPicture()->m_hWnd;
+  RECT limit = InWindow(::GetDlgItem(window->m_hWnd, 21345));
+  const RECT start = InWindow(picture);
+  window->SendMessage(WM_TIMER, 10626, 0);
+  RECT moved = InWindow(picture);
+  EXPECT_EQ(moved.left, start.left - 3);
+  EXPECT_EQ(moved.top, start.top + 4);
+  EXPECT_TRUE(TimerRuns(10626));
+  // A tick that would bring its bottom to the control's top stops it.
+  ::MoveWindow(picture, 100, limit.top - 32 - 4, 48, 32, FALSE);
+  window->SendMessage(WM_TIMER, 10626, 0);
+  EXPECT_EQ(InWindow(picture).top, limit.top - 32 - 4);
+  EXPECT_FALSE(TimerRuns(10626));
 }
 
 TEST_F(PictureTest, NoTimerOrPictureIsLeftAfterASwitch) {
