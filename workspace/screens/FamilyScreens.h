@@ -287,6 +287,9 @@ class CodeScreen10626 : public LibraryChangeScreen {
   using LibraryChangeScreen::LibraryChangeScreen;
   void Proceed();
   ScreenCode GetNextScreenCode() override;
+  // The animated picture sinks 4 pixels and moves 3 left a tick while it
+  // stays above control 21345; then its timer stops.
+  void OnTimer(UINT id) override;
 
  protected:
   int HandleCommand(UINT id) override;
