@@ -65,9 +65,19 @@ class FieldEditBox : public CEdit {
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg UINT OnGetDlgCode();
   afx_msg LRESULT OnPaste(WPARAM wParam, LPARAM lParam);
+  // The edit commands: cut and copy while text is selected, paste while
+  // the clipboard holds text; cut and paste not in a read-only control.
+  afx_msg void OnEditCut();
+  afx_msg void OnEditCopy();
+  afx_msg void OnEditPaste();
+  afx_msg void OnUpdateCut(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateCopy(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePaste(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  protected:
+  bool HasSelection() const;
+  bool IsReadOnly() const { return m_hWnd != nullptr && (GetStyle() & ES_READONLY) != 0; }
   // Applies an answer of the format to the control.
   void ApplyAction(const EditAction& action);
   bool ReadText(TextString& out) const;
