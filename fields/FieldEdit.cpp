@@ -24,6 +24,8 @@ BEGIN_MESSAGE_MAP(FieldEditBox, CEdit)
   ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateCut)
   ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCopy)
   ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
+  ON_COMMAND(kCmdValueFlag, OnToggleValueFlag)
+  ON_UPDATE_COMMAND_UI(kCmdValueFlag, OnUpdateValueFlag)
 END_MESSAGE_MAP()
 
 namespace {
@@ -215,6 +217,32 @@ void FieldEditBox::OnUpdateCopy(CCmdUI* pCmdUI) { pCmdUI->Enable(HasSelection())
 
 void FieldEditBox::OnUpdatePaste(CCmdUI* pCmdUI) {
   pCmdUI->Enable(!IsReadOnly() && ::IsClipboardFormatAvailable(CF_TEXT));
+}
+
+uint16_t FieldEditBox::IsValueFlagSet() const { return format_ != nullptr ? format_->IsFlagSet() : 0; }
+
+void FieldEditBox::SetValueFlag(uint16_t flag) {
+  if (format_ != nullptr) format_->SetFlag(flag);
+}
+
+void FieldEditBox::OnToggleValueFlag() {
+  if (!CanSetValueFlag() && !IsValueFlagSet()) return;
+  SetValueFlag(IsValueFlagSet() ? 0 : 1);
+}
+
+void FieldEditBox::OnUpdateValueFlag(CCmdUI* pCmdUI) {
+  ResourceString text;
+  if (text.Load(IsValueFlagSet() ? kTextValueFlagOff : kTextValueFlagOn) == 0 && text.Text() != nullptr)
+    pCmdUI->SetText(text.Text());
+  pCmdUI->Enable(CanSetValueFlag());
+}
+
+uint16_t FieldValueEdit::IsValueFlagSet() const { return value_ != nullptr ? value_->IsMarked() : 0; }
+
+bool FieldValueEdit::CanSetValueFlag() const { return value_ != nullptr && value_->CanMark() != 0; }
+
+void FieldValueEdit::SetValueFlag(uint16_t flag) {
+  if (value_ != nullptr) value_->SetFlag(flag);
 }
 
 void FieldEditBox::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

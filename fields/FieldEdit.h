@@ -17,6 +17,9 @@ struct EditAction;
 
 enum : UINT {
   kMsgEditorKey = 3027,  // wParam the key, lParam repeat count and flags; 1: the view used it
+  kCmdValueFlag = 10012,    // the value's estimate mark
+  kTextValueFlagOn = 10515,
+  kTextValueFlagOff = 10516,
 };
 enum : int16_t { kFieldTipControl = 8008 };
 
@@ -73,9 +76,17 @@ class FieldEditBox : public CEdit {
   afx_msg void OnUpdateCut(CCmdUI* pCmdUI);
   afx_msg void OnUpdateCopy(CCmdUI* pCmdUI);
   afx_msg void OnUpdatePaste(CCmdUI* pCmdUI);
+  // The estimate mark of the value (command 10012): the menu text says
+  // which way it goes; enabled where the value can carry the mark.
+  afx_msg void OnToggleValueFlag();
+  afx_msg void OnUpdateValueFlag(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  protected:
+  // The format's flag; a bare format offers no command for it.
+  virtual uint16_t IsValueFlagSet() const;
+  virtual bool CanSetValueFlag() const { return false; }
+  virtual void SetValueFlag(uint16_t flag);
   bool HasSelection() const;
   bool IsReadOnly() const { return m_hWnd != nullptr && (GetStyle() & ES_READONLY) != 0; }
   // Applies an answer of the format to the control.
@@ -96,6 +107,12 @@ class FieldValueEdit : public FieldEditBox {
   // Parses and stores the text (normalised over its whole length first):
   // the warning, 5 counting as 0; the store's status goes to *status.
   uint16_t Commit(StatusCode* status) override;
+
+ protected:
+  // The estimate mark of the bound value.
+  uint16_t IsValueFlagSet() const override;
+  bool CanSetValueFlag() const override;
+  void SetValueFlag(uint16_t flag) override;
 
  private:
   FieldValue* value_ = nullptr;

@@ -523,8 +523,8 @@ LRESULT FieldGridWindow::OnHideCells(WPARAM wParam, LPARAM) {
 
 BOOL FieldGridWindow::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   if (handlers_.RouteCommand(nID, nCode, pExtra, pHandlerInfo) != 0) return TRUE;
-  // The edit commands belong to the open cell's editor.
-  if ((nID == ID_EDIT_CUT || nID == ID_EDIT_COPY || nID == ID_EDIT_PASTE) && grid_ != nullptr) {
+  // The edit commands and the estimate mark belong to the open cell's editor.
+  if ((nID == ID_EDIT_CUT || nID == ID_EDIT_COPY || nID == ID_EDIT_PASTE || nID == kCmdValueFlag) && grid_ != nullptr) {
     FieldCell* cell = grid_->GetActiveCell();
     CWnd* editor = cell != nullptr && cell->IsShown() ? cell->GetFocusWindow() : nullptr;
     if (editor != nullptr && editor->GetSafeHwnd() != nullptr && editor->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))

@@ -95,8 +95,8 @@ class FieldGridWindow : public FieldEditWindow {
 
   StatusCode DrawPage(const RECT& rect, CDC* dc, int whole) override;
   // Commands go to the view's handlers first, then its own (the line's
-  // detail), the open cell's (the override switch) and, for Cut, Copy and
-  // Paste, the open cell's editor.
+  // detail), the open cell's (the override switch) and, for Cut, Copy,
+  // Paste and the estimate mark, the open cell's editor.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   // The modules attached to this view (its zoom commands and the rest).
   HandlerList& Handlers() { return handlers_; }

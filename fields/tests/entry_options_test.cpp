@@ -1,8 +1,8 @@
 // The preparer's entry switches over the sample 1120: read from an INI file
 // (bad values keep the defaults), the buttons beside an open field and the
 // choice list dropped on opening; the Windows 95 list rebuild; views hiding
-// their cells for the active one (3032); the edit commands reaching the
-// open cell's editor.
+// their cells for the active one (3032); the edit commands and the
+// estimate mark reaching the open cell's editor.
 #include "fields/FieldEntryOptions.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "commands/FieldStatusRules.h"
 #include "document/FormShape.h"
+#include "document/ValueStore.h"
 #include "fields/FieldCell.h"
 #include "fields/FieldGrid.h"
 #include "fields/FieldGridWindow.h"
@@ -311,6 +312,19 @@ TEST_F(EntryOptionsViewTest, AnotherViewHidesItsCellForTheActiveOne) {
   EXPECT_FALSE(Cell()->IsShown());
   view_->OnActivateWindow(0);
   EXPECT_EQ(nullptr, FieldGridWindow::GetActiveFieldWindow());
+}
+
+TEST_F(EntryOptionsViewTest, TheEstimateMarkGoesOnAndOffTheOpenValue) {
+  Go("L1A");
+  const FieldObject* slot = instance_->Values().Find(F("L1A"), 0);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(0, slot->attributes & kAttrEstimate);
+  EXPECT_TRUE(Enabled(kCmdValueFlag));
+  for (int on : {1, 0}) {
+    SCOPED_TRACE(on);
+    view_->SendMessage(WM_COMMAND, kCmdValueFlag, 0);
+    EXPECT_EQ(on ? kAttrEstimate : 0, instance_->Values().Find(F("L1A"), 0)->attributes & kAttrEstimate);
+  }
 }
 
 TEST_F(EntryOptionsViewTest, CutCopyAndPasteReachTheOpenEditorAsItAllows) {
