@@ -496,8 +496,11 @@ StatusCode FieldGridWindow::DrawPage(const RECT& rect, CDC* dc, int whole) {
 
 CommandBarSet* FieldGridWindow::OnActivateWindow(int16_t active) {
   CommandBarSet* result = FieldEditWindow::OnActivateWindow(active);
-  if (grid_ != nullptr) grid_->SetActive(active ? 1 : 0);
   TableFieldCell* table = grid_ != nullptr ? grid_->GetTableField() : nullptr;
+  // An activation arriving while the user types leaves the input and its
+  // caret alone.
+  if (grid_ != nullptr && (!active || !grid_->HasChanges() || !grid_->GetActiveCell()->IsShown()))
+    grid_->SetActive(active ? 1 : 0);
   if (!active) {
     if (g_activeView == this) g_activeView = nullptr;
     return result;
