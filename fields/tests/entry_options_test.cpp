@@ -138,13 +138,19 @@ class EntryOptionsViewTest : public ::testing::Test {
   FieldCell* Cell(FieldGridWindow* view = nullptr) const {
     return (view != nullptr ? view : view_.get())->GetFieldGrid()->GetActiveCell();
   }
-  // Opens the field as the user does, the cell shown and active.
-  void Go(const char* name, FieldGridWindow* view = nullptr) {
+  // Opens the field as the user does, the cell shown and active; pump 0
+  // looks at it before any other message (tests beside each other share a
+  // desktop, and a focus taken away closes a dropped list).
+  void Go(const char* name, FieldGridWindow* view = nullptr, bool pump = true) {
     FieldGridWindow* v = view != nullptr ? view : view_.get();
     ASSERT_EQ(0, v->GoToField(F(name), 0, 1, 0)) << name;
     v->GetFieldGrid()->SetActive(1);
-    Pump();
+    if (pump) Pump();
     ASSERT_NE(Cell(v), nullptr);
+  }
+  // The open list, dropped.
+  void Drop() {
+    if (::SendMessageA(Editor(), CB_GETDROPPEDSTATE, 0, 0) == 0) ::SendMessageA(Editor(), CB_SHOWDROPDOWN, TRUE, 0);
   }
   HWND Editor() const { return Cell()->GetFocusWindow()->m_hWnd; }
   // The view's side buttons that are shown, by control id.
@@ -238,7 +244,7 @@ TEST_F(EntryOptionsViewTest, TheChoiceListDropsOnOpeningOnlyWithTheSwitchOn) {
     options.openLists = open;
     SetFieldEntryOptions(options);
     Go("CITY");
-    Go("STATE");
+    Go("STATE", nullptr, false);
     ASSERT_EQ(kCellList, Cell()->GetType());
     EXPECT_EQ(open, ::SendMessageA(Editor(), CB_GETDROPPEDSTATE, 0, 0));
     ::SendMessageA(Editor(), CB_SHOWDROPDOWN, FALSE, 0);
@@ -256,6 +262,7 @@ TEST_F(EntryOptionsViewTest, AnOpenListClosesOnEscAndEnterGoesOn) {
       // Esc closes the list and keeps the field.
       Go("CITY");
       Go("STATE");
+      Drop();
       ASSERT_EQ(1, ::SendMessageA(Editor(), CB_GETDROPPEDSTATE, 0, 0));
       ::SendMessageA(Editor(), WM_KEYDOWN, VK_ESCAPE, 1);
       Pump();
@@ -265,6 +272,7 @@ TEST_F(EntryOptionsViewTest, AnOpenListClosesOnEscAndEnterGoesOn) {
     // Enter closes it and goes on to the next field.
     Go("CITY");
     Go("STATE");
+    Drop();
     ASSERT_EQ(1, ::SendMessageA(Editor(), CB_GETDROPPEDSTATE, 0, 0));
     const HWND list = Editor();
     ::SendMessageA(list, WM_KEYDOWN, VK_RETURN, 1);
