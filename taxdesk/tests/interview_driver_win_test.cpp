@@ -453,7 +453,7 @@ TEST_F(InterviewDriverTest, TheSameValuesTypedInTheFormViewSaveTheSameStore) {
 
   // The same values typed into Form 1120's fields in the form view: the
   // fields by their order in the form source, the check boxes with X.
-  const std::string typed = std::string(TD_DRIVER_OUT) + "\\TYPED.DAT";
+  const std::string typed = std::string(TD_DRIVER_OUT) + "\\FORMTYPED.DAT";
   ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, typed.c_str(), FALSE)) << GetLastError();
   ASSERT_TRUE(Start(typed));
   frame_ = WaitForFrame();
