@@ -120,7 +120,8 @@ public:
   // form copy and field), the entry (when given) on the page.
   StatusCode ShowElementList(int page, const CatalogEntry* entry, const NamedValue* position);
   // The element list of a reference item: the field its key names on the
-  // current form copy, else the current field.
+  // current form copy, else on the return's first copy that has it, else
+  // the current field; with no copy, the key's text.
   StatusCode ShowReferenceItem(const char* key);
 
   // The module's commands (public for the tests).

@@ -34,6 +34,10 @@ std::string Escaped(const char* text) {
   return out;
 }
 
+bool HasField(FormInstance* copy, const NameKey& field) {
+  return copy != nullptr && copy->GetDefinition() != nullptr && copy->GetDefinition()->FindField(field) != 0;
+}
+
 std::string FieldName(const NameKey& field) {
   char name[16] = "";
   field.ToText(name);
@@ -158,11 +162,27 @@ StatusCode ReferenceListModule::ShowElementList(int page, const CatalogEntry* en
 
 StatusCode ReferenceListModule::ShowReferenceItem(const char* key) {
   FileCatalog* catalog = GetCatalog();
+  FormDocument* forms = ActiveReturn();
+  if (forms == nullptr) return kStatusNoElementCatalog;
   NamedValue place;
-  if (!catalog->GetCurrentField(&place.value, &place.key)) return kStatusNoElementCatalog;
-  if (key != nullptr && *key != '\0' && std::strlen(key) <= size_t(NameKey::kSize) &&
-      place.value->GetDefinition() != nullptr && place.value->GetDefinition()->FindField(NameKey(key)) != 0)
-    place.key = NameKey(key);
+  catalog->GetCurrentField(&place.value, &place.key);
+  // The page that shows the item need not have made a form copy current
+  // (an interview page leaves none until a form view takes the focus): the
+  // field is looked for on the current copy first, then on the return's
+  // first copy that has it.
+  const bool named = key != nullptr && *key != '\0' && std::strlen(key) <= size_t(NameKey::kSize);
+  const NameKey name = named ? NameKey(key) : NameKey();
+  if (named && !HasField(place.value, name)) {
+    for (FormInstance* copy : forms->GetInstanceList()) {
+      if (HasField(copy, name)) {
+        place.value = copy;
+        break;
+      }
+    }
+  }
+  if (named && HasField(place.value, name)) place.key = name;
+  // No copy at all: the list opens on the key's text.
+  if (place.value == nullptr) return ElementListDialog::Show(catalog, key != nullptr ? key : "", 1);
   return ShowElementList(1, nullptr, &place);
 }
 

@@ -385,11 +385,41 @@ TEST_F(ReferenceModuleTest, WithoutACurrentFormTheCommandsOpenNothing) {
   module_->OnExplainLine();
   module_->OnListedItemDialog();
   EXPECT_EQ(nullptr, ElementListDialog::Current());
-  EXPECT_EQ(kStatusNoElementCatalog, module_->ShowReferenceItem("L1A"));
 
   document_->GetActiveReturn()->SetCurrentInstance(Copy("F1120"));
   module_->OnUpdateExplainLine(&probe);
   EXPECT_EQ(1, probe.enabled);
+}
+
+// A card's item opens the list whether or not its page made a form copy
+// current: on the first copy that has the key's field, else on the key.
+TEST_F(ReferenceModuleTest, AReferenceItemOpensWithoutACurrentFormCopy) {
+  Catalog();
+  ASSERT_EQ(kStatusOk, module_->ShowReferenceItem("L1A"));
+  ASSERT_NE(nullptr, ElementListDialog::Current()) << "no copy in the return";
+  EXPECT_EQ("L1A", Shown(ElementListDialog::Current()->GetCurrentPage()));
+  ElementListDialog::CloseOpen();
+  Pump();
+
+  Copy("F1120");
+  ASSERT_EQ(nullptr, document_->GetActiveReturn()->GetCurrentInstance());
+  struct {
+    const char* key;
+    const char* shown;
+  } items[] = {
+      {"L1A", "Gross receipts of the year"},
+      {"NOSUCH", "NOSUCH"},  // no copy has the field
+  };
+  for (const auto& c : items) {
+    ASSERT_EQ(kStatusOk, module_->ShowReferenceItem(c.key)) << c.key;
+    ElementListDialog* dialog = ElementListDialog::Current();
+    ASSERT_NE(nullptr, dialog) << c.key;
+    EXPECT_EQ(1, dialog->GetCurrentPageNumber()) << c.key;
+    EXPECT_EQ(c.shown, Shown(dialog->GetCurrentPage())) << c.key;
+    ElementListDialog::CloseOpen();
+    Pump();
+  }
+  EXPECT_EQ(nullptr, document_->GetActiveReturn()->GetCurrentInstance()) << "opening the list moves no position";
 }
 
 }  // namespace

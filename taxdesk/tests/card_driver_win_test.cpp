@@ -11,6 +11,7 @@
 #include <string>
 
 #include "taxdesk/tests/DriverWindows.h"
+#include "taxdesk/tests/WindowReport.h"
 
 #ifndef TD_PROGRAM_EXE
 #define TD_PROGRAM_EXE ""
@@ -123,7 +124,8 @@ TEST_F(CardDriverTest, ClickingTheCardOpensTheElementListOnItsField) {
   ASSERT_EQ("Name, EIN and date incorporated", ControlText(card));
   Click(card);
   HWND dialog = WaitForList();
-  ASSERT_NE(nullptr, dialog) << "no element list";
+  ASSERT_NE(nullptr, dialog) << "no element list after a click at (20, 10) on " << Describe(card)
+                             << "\nthe program's windows:" << TopWindows(pi_.dwProcessId);
   EXPECT_EQ(1, VisiblePage(dialog));
   HWND first = GetDlgItem(dialog, kFirstPage);
   EXPECT_EQ("Form 1120, page 1", ControlText(GetDlgItem(first, kFormTitle)));
@@ -153,9 +155,10 @@ TEST_F(Screenshot, TheCardsElementList) {
   const char* done = getenv("TD_SCREENSHOT_DONE");
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
   HWND card = OpenCard("CARDSHOT.DAT");
-  ASSERT_NE(nullptr, card);
+  ASSERT_NE(nullptr, card) << "no reference card on the first page";
   Click(card);
-  ASSERT_NE(nullptr, WaitForList());
+  ASSERT_NE(nullptr, WaitForList()) << "no element list after a click at (20, 10) on " << Describe(card)
+                                    << "\nthe program's windows:" << TopWindows(pi_.dwProcessId);
   Sleep(800);
   std::ofstream(ready) << "ready";
   for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);

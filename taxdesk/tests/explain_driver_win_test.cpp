@@ -14,6 +14,7 @@
 #include "app/ShellIds.h"
 #include "framework/ResourceIds.h"
 #include "taxdesk/tests/DriverWindows.h"
+#include "taxdesk/tests/WindowReport.h"
 
 #ifndef TD_PROGRAM_EXE
 #define TD_PROGRAM_EXE ""
@@ -33,6 +34,7 @@ enum : UINT {
   kFormTitle = 1011,
   kFieldTitle = 1012,
   kGoToField = 3031,
+  kQuestionNo = 1003,  // the save question's No
 };
 constexpr WPARAM kFieldL1A = 10;
 
@@ -181,6 +183,31 @@ TEST_F(ExplainDriverTest, HelpForThisLineShowsTheCatalogsPagesOnTheCurrentField)
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
   for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(100);
   EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi_.hProcess, 0)) << "the program runs on";
+}
+
+// The list shows the return's form copies: closing the return closes it
+// too, and the program runs on without a document.
+TEST_F(ExplainDriverTest, ClosingTheReturnClosesTheList) {
+  HWND frame = Open("EXPLAINCLOSE.DAT");
+  ASSERT_NE(nullptr, frame) << "no form window";
+  HWND dialog = OpenList(frame);
+  ASSERT_NE(nullptr, dialog) << "no element list";
+  PostMessageA(frame, WM_COMMAND, ID_FILE_CLOSE, 0);
+  // Calculated totals count as a change: a save question is answered No.
+  auto named = [&] { return driver::WindowText(frame).find("EXPLAINCLOSE.DAT") != std::string::npos; };
+  for (int i = 0; i < 300 && (IsWindow(dialog) || named()); ++i) {
+    HWND question = driver::FindWindowOf(pi_.dwProcessId, "#32770", "EXPLAINCLOSE.DAT");
+    if (question != nullptr) PostMessageA(GetDlgItem(question, kQuestionNo), BM_CLICK, 0, 0);
+    Sleep(100);
+  }
+  EXPECT_FALSE(named()) << "the return did not close; the program's windows:" << driver::TopWindows(pi_.dwProcessId);
+  EXPECT_FALSE(IsWindow(dialog)) << "the element list outlived its return";
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi_.hProcess, 0)) << "the program runs on";
+  // With no return, Help for This Line opens nothing.
+  PostMessageA(frame, WM_COMMAND, kExplainLine, 0);
+  Sleep(800);
+  EXPECT_EQ(nullptr, driver::FindWindowOf(pi_.dwProcessId, "#32770", kListTitle));
   EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi_.hProcess, 0)) << "the program runs on";
 }
 
