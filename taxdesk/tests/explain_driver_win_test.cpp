@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -223,6 +224,12 @@ TEST_F(Screenshot, TheElementList) {
   ASSERT_NE(nullptr, frame);
   HWND dialog = OpenList(frame);
   ASSERT_NE(nullptr, dialog);
+  // TD_EXPLAIN_SHOT=notes: Help > Notes for This Line on the open list.
+  const char* shot = getenv("TD_EXPLAIN_SHOT");
+  if (shot != nullptr && std::string(shot) == "notes") {
+    PostMessageA(frame, WM_COMMAND, kLineNotes, 0);
+    ASSERT_EQ(3, WaitForPage(dialog, 3));
+  }
   Sleep(800);
   std::ofstream(ready) << "ready";
   for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
