@@ -10,56 +10,19 @@
 #include <string>
 
 #include "app/ShellIds.h"
-#include "taxdesk/tests/DriverWindows.h"
-
-#ifndef TD_PROGRAM_EXE
-#define TD_PROGRAM_EXE ""
-#endif
+#include "taxdesk/tests/DriverFixture.h"
 
 namespace {
 
 using namespace driver;
 
-const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT { kFamilyFirst = 21030, kFormView = 21001, kMsgGoToScreen = 4024, kReview = 21100 };
 
-class PicturesDriver : public ::testing::Test {
+class PicturesDriver : public ProgramTest {
  protected:
-  void SetUp() override {
-    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
-    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
-    HMODULE program = LoadLibraryExA(TD_PROGRAM_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(nullptr, program);
-    char name[MAX_PATH] = "", folder[MAX_PATH] = "";
-    LoadStringA(program, IDS_INI_NAME, name, sizeof name);
-    FreeLibrary(program);
-    GetWindowsDirectoryA(folder, sizeof folder);
-    ini_ = std::string(folder) + "\\" + name;
-    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
-  }
-  void TearDown() override {
-    if (pi_.hProcess != nullptr) {
-      if (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
-      WaitForSingleObject(pi_.hProcess, 10000);
-      CloseHandle(pi_.hProcess);
-      CloseHandle(pi_.hThread);
-    }
-    DeleteFileA(ini_.c_str());
-  }
   // The program on a fresh copy of the sample, on its overview.
   void Open(const char* name) {
-    std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
-    ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
-    std::string exe = TD_PROGRAM_EXE;
-    std::string folder = exe.substr(0, exe.rfind('\\'));
-    std::string line = "\"" + exe + "\" \"" + path + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    ASSERT_TRUE(CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_));
-    for (int i = 0; i < 600 && frame_ == nullptr; ++i) {
-      frame_ = FindWindowOf(pi_.dwProcessId, kFrameClass);
-      if (frame_ == nullptr) Sleep(100);
-    }
+    frame_ = StartOnCopy(name);
     ASSERT_NE(nullptr, frame_);
     ASSERT_EQ("The return at a glance", WaitForScreen(frame_, "The return at a glance"));
   }
@@ -82,8 +45,6 @@ class PicturesDriver : public ::testing::Test {
     }
     return size;
   }
-  std::string ini_;
-  PROCESS_INFORMATION pi_ = {};
   HWND frame_ = nullptr;
 };
 
