@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/ShellIds.h"
 
@@ -212,6 +213,21 @@ inline HWND ShowFormView(HWND frame) {
     Sleep(100);
   }
   return nullptr;
+}
+
+// The rows of another process's list box, read wide: Wine answers the narrow
+// request across processes with its first character only.
+inline std::vector<std::string> ListRows(HWND list) {
+  std::vector<std::string> rows;
+  const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    wchar_t wide[512] = L"";
+    if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 511) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
+    char text[1024] = "";
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    rows.push_back(text);
+  }
+  return rows;
 }
 
 }  // namespace driver

@@ -36,30 +36,16 @@ const char kForm4562[] = "Form 4562";
 const char kScheduleL[] = "Schedule L";
 
 
-std::vector<std::string> Rows(HWND list) {
-  std::vector<std::string> rows;
-  const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
-  // Another process's list text is read wide: Wine answers the narrow
-  // request across processes with its first character only.
-  for (LRESULT i = 0; i < n; ++i) {
-    wchar_t wide[512] = L"";
-    if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 511) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
-    char text[1024] = "";
-    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-    rows.push_back(text);
-  }
-  return rows;
-}
 
 int RowStarting(HWND list, const std::string& start) {
-  const std::vector<std::string> rows = Rows(list);
+  const std::vector<std::string> rows = driver::ListRows(list);
   for (size_t i = 0; i < rows.size(); ++i)
     if (rows[i].compare(0, start.size(), start) == 0) return static_cast<int>(i);
   return -1;
 }
 
 int RowContaining(HWND list, const std::string& part) {
-  const std::vector<std::string> rows = Rows(list);
+  const std::vector<std::string> rows = driver::ListRows(list);
   for (size_t i = 0; i < rows.size(); ++i)
     if (rows[i].find(part) != std::string::npos) return static_cast<int>(i);
   return -1;
@@ -106,7 +92,7 @@ TEST_F(ChooserDriverTest, ANamedEntryOrAFormRowOpensItsFormAndDeleteAsksFirst) {
   EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(dialog, kEntriesView), BM_GETCHECK, 0, 0));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDeleteForm)));
   HWND list = GetDlgItem(dialog, kList);
-  const std::vector<std::string> rows = Rows(list);
+  const std::vector<std::string> rows = driver::ListRows(list);
   ASSERT_GE(rows.size(), 3u);
   EXPECT_EQ("    Income/Gross receipts or sales", rows[0]);
   EXPECT_EQ("        Income/Other income", rows[2]) << "level 2: eight blanks";
@@ -121,8 +107,8 @@ TEST_F(ChooserDriverTest, ANamedEntryOrAFormRowOpensItsFormAndDeleteAsksFirst) {
   const int depreciation = RowContaining(list, kForm4562);
   ASSERT_GE(depreciation, 0) << "the sample's Form 4562 is listed";
   EXPECT_EQ(depreciation, SendMessageA(list, LB_GETCURSEL, 0, 0)) << "the entry opened its form";
-  EXPECT_EQ("Form 1120, page 1", Rows(list)[0]);
-  EXPECT_EQ(0u, Rows(list)[depreciation].find("    Form 1120, page 1 - ")) << "a child of the main form";
+  EXPECT_EQ("Form 1120, page 1", driver::ListRows(list)[0]);
+  EXPECT_EQ(0u, driver::ListRows(list)[depreciation].find("    Form 1120, page 1 - ")) << "a child of the main form";
   // A form row accepted opens that form.
   ASSERT_NO_FATAL_FAILURE(AcceptRow(dialog, RowContaining(list, kScheduleL)));
   dialog = OpenChooser(frame, kChooseForm);

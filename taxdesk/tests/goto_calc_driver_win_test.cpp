@@ -18,22 +18,9 @@ namespace {
 const char kGoToTitle[] = "Go to Line";
 enum : UINT { kPanelList = 11308, kPanelCaption = 11313, kLineList = 1004, kChooseForm = 24131, kChooserList = 24004, kChooserClose = 24009 };
 
-std::vector<std::string> Rows(HWND list) {
-  std::vector<std::string> rows;
-  const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
-  // Read wide: Wine answers a narrow request across processes with one character.
-  for (LRESULT i = 0; i < n; ++i) {
-    wchar_t wide[512] = L"";
-    if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 511) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
-    char text[1024] = "";
-    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-    rows.push_back(text);
-  }
-  return rows;
-}
 
 int RowContaining(HWND list, const std::string& part) {
-  const std::vector<std::string> rows = Rows(list);
+  const std::vector<std::string> rows = driver::ListRows(list);
   for (size_t i = 0; i < rows.size(); ++i)
     if (rows[i].find(part) != std::string::npos) return static_cast<int>(i);
   return -1;
@@ -82,7 +69,7 @@ class GoToCalcDriverTest : public driver::ProgramTest {
   void PickRow(HWND dialog, int list, const std::string& part) {
     const int row = RowContaining(GetDlgItem(dialog, list), part);
     std::string all;
-    for (const std::string& r : Rows(GetDlgItem(dialog, list))) all += r + "|";
+    for (const std::string& r : driver::ListRows(GetDlgItem(dialog, list))) all += r + "|";
     ASSERT_GE(row, 0) << part << " in " << all;
     SendMessageA(GetDlgItem(dialog, list), LB_SETCURSEL, row, 0);
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
@@ -120,7 +107,7 @@ class GoToCalcDriverTest : public driver::ProgramTest {
     if (chooser == nullptr) return "no chooser";
     HWND list = GetDlgItem(chooser, kChooserList);
     const LRESULT row = SendMessageA(list, LB_GETCURSEL, 0, 0);
-    const std::vector<std::string> rows = Rows(list);
+    const std::vector<std::string> rows = driver::ListRows(list);
     PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(kChooserClose, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(chooser, kChooserClose)));
     WaitGone(chooser);
     return row >= 0 && static_cast<size_t>(row) < rows.size() ? rows[row] : std::string("no row");
@@ -134,7 +121,7 @@ TEST_F(GoToCalcDriverTest, ANamedLineOpensItsFormSelectedFormsShowAndTheReviewPa
   // The library's named lines, indented by level; one of a form the sample holds.
   HWND dialog = OpenDialog(frame, ID_CMD_GO_TO_LINE, kGoToTitle, kLineList);
   ASSERT_NE(nullptr, dialog) << "no go-to list";
-  const std::vector<std::string> rows = Rows(GetDlgItem(dialog, kLineList));
+  const std::vector<std::string> rows = driver::ListRows(GetDlgItem(dialog, kLineList));
   ASSERT_GE(rows.size(), 3u);
   EXPECT_EQ("    Income/Gross receipts or sales", rows[0]);
   EXPECT_EQ("        Income/Other income", rows[2]);
