@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/ReferenceListModuleTypes.h"
 #include "framework/Afx.h"
 #include "kit/ButtonElement.h"
 #include "kit/classnames.h"
@@ -78,22 +79,7 @@ ReferenceWindow::~ReferenceWindow() {
   GetContentNode()->RemoveChild(frame_.GetNumber());
 }
 
-uint16_t ReferenceWindow::NormalizeType(uint16_t type) {
-  switch (type) {
-    case 25758:
-    case 25760:
-      return 25756;
-    case 25759:
-    case 25761:
-      return 25757;
-    case 25762:
-    case 25763:
-    case 25764:
-      return 25755;
-    default:
-      return type;
-  }
-}
+uint16_t ReferenceWindow::NormalizeType(uint16_t type) { return ItemTypeTable::Normalize(type); }
 
 BOOL ReferenceWindow::CreateCard(CWnd* parent, POINT at) {
   if (parent == nullptr || parent->m_hWnd == nullptr) return FALSE;
