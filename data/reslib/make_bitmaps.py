@@ -138,21 +138,30 @@ def push_faces():
     return px
 
 
+def stacked_faces(w, h, bodies, inset):
+    # Four faces of w x h stacked (normal, pressed, focused, disabled): each
+    # in its body colour, raised but the pressed one, the focused one ringed
+    # in navy inset pixels in.
+    px = canvas(w, 4 * h, FACE)
+    for k in range(4):
+        t = h * k
+        rect(px, 0, t, w, t + h, bodies[k])
+        if k == 1:
+            frame(px, 0, t, w, t + h, DEEP, WHITE)
+        else:
+            frame(px, 0, t, w, t + h, WHITE, DEEP)
+        if k == 2:
+            frame(px, inset, t + inset, w - inset, t + h - inset, NAVY, NAVY)
+    return px
+
+
 def item_type_faces(n):
     # Four faces of 180 x 32 (normal, pressed, focused, disabled), stacked;
     # a square of the type's own colour sits at the left of each.
     marks = (NAVY, TEAL, (148, 57, 16), (57, 148, 16), (148, 16, 148), (16, 148, 148), (110, 109, 97))
-    px = canvas(180, 128, FACE)
+    px = stacked_faces(180, 32, (CREAM, SHADE, CREAM, (232, 232, 232)), 3)
     for k in range(4):
         t = 32 * k
-        body = (CREAM, SHADE, CREAM, (232, 232, 232))[k]
-        rect(px, 0, t, 180, t + 32, body)
-        if k == 1:
-            frame(px, 0, t, 180, t + 32, DEEP, WHITE)
-        else:
-            frame(px, 0, t, 180, t + 32, WHITE, DEEP)
-        if k == 2:
-            frame(px, 3, t + 3, 177, t + 29, NAVY, NAVY)
         mark = marks[n] if k != 3 else SHADE
         rect(px, 8, t + 8, 24, t + 24, mark)
     return px
@@ -276,18 +285,7 @@ def panel_frame_parts(g, h):
 
 def panel_button_faces():
     # Four faces of 64 x 22 (normal, pressed, focused, disabled), stacked.
-    px = canvas(64, 88, FACE)
-    for n in range(4):
-        t = 22 * n
-        body = (FACE, SHADE, FACE, (232, 232, 232))[n]
-        rect(px, 0, t, 64, t + 22, body)
-        if n == 1:
-            frame(px, 0, t, 64, t + 22, DEEP, WHITE)
-        else:
-            frame(px, 0, t, 64, t + 22, WHITE, DEEP)
-        if n == 2:
-            frame(px, 2, t + 2, 62, t + 20, NAVY, NAVY)
-    return px
+    return stacked_faces(64, 22, (FACE, SHADE, FACE, (232, 232, 232)), 2)
 
 
 def panel_default_picture():
