@@ -50,27 +50,6 @@ HWND VisibleList(HWND under) {
   return found;
 }
 
-struct ShownSearch {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK FindShownChild(HWND w, LPARAM lParam) {
-  auto* s = reinterpret_cast<ShownSearch*>(lParam);
-  if (GetDlgCtrlID(w) == s->id && IsWindowVisible(w)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The shown child with the control id (several cells make buttons of one id).
-HWND ShownChild(HWND parent, int id) {
-  ShownSearch s = {id, nullptr};
-  EnumChildWindows(parent, FindShownChild, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
 std::string ClipboardText() {
   std::string text;
   for (int i = 0; i < 20 && !OpenClipboard(nullptr); ++i) Sleep(50);
@@ -138,16 +117,16 @@ TEST_F(EntryOptionsDriverTest, TheIniSwitchesShowTheLinesButtonAndDropTheList) {
   ASSERT_NE(nullptr, view);
   HWND editor = Go(view, kFieldL26);
   ASSERT_NE(nullptr, editor);
-  HWND button = ShownChild(view, kStatementButton);
+  HWND button = driver::FindControl(view, kStatementButton);
   ASSERT_NE(nullptr, button) << "line 26's statement button";
   RECT e, b;
   GetWindowRect(editor, &e);
   GetWindowRect(button, &b);
   EXPECT_EQ(e.right + 1, b.left);
   EXPECT_EQ(e.top, b.top);
-  EXPECT_EQ(nullptr, ShownChild(view, kTransactionsButton));
+  EXPECT_EQ(nullptr, driver::FindControl(view, kTransactionsButton));
   Go(view, kFieldL1A);
-  EXPECT_EQ(nullptr, ShownChild(view, kStatementButton)) << "line 1a has none";
+  EXPECT_EQ(nullptr, driver::FindControl(view, kStatementButton)) << "line 1a has none";
   Go(view, kFieldCity);
   Go(view, kFieldState);
   HWND list = VisibleList(view);
@@ -163,7 +142,7 @@ TEST_F(EntryOptionsDriverTest, TheIniSwitchesShowTheLinesButtonAndDropTheList) {
   view = ActiveView(frame);
   ASSERT_NE(nullptr, view);
   ASSERT_NE(nullptr, Go(view, kFieldL26));
-  EXPECT_EQ(nullptr, ShownChild(view, kStatementButton));
+  EXPECT_EQ(nullptr, driver::FindControl(view, kStatementButton));
   Go(view, kFieldCity);
   Go(view, kFieldState);
   list = VisibleList(view);
@@ -221,7 +200,7 @@ TEST_F(EntryOptionsDriverTest, ScheduleJShowsTheNameFromPageOneAndTakesNoTyping)
   for (int i = 0; i < 200 && view == nullptr; ++i) {
     Sleep(100);
     HWND child = ActiveChild(frame);
-    HWND box = child != nullptr ? ShownChild(child, kCheckCell) : nullptr;
+    HWND box = child != nullptr ? driver::FindControl(child, kCheckCell) : nullptr;
     if (child != nullptr && box != nullptr && GetParent(box) != page1 && child != pageChild) view = GetParent(box);
   }
   ASSERT_NE(nullptr, view);
