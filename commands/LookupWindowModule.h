@@ -5,7 +5,9 @@
 // frame of the main window, or brings the panel it opened before to the
 // front. The panel searches the library's phrase file: the program folder's
 // file named by string 11357, read only for a library with flag 16. A phrase
-// found goes to its form's first copy at its field.
+// found goes to its form's first copy at its field. It searches the rows of
+// the file's item table too (the workspace's list): a row found is selected
+// and its screen or form shown.
 //
 // Win32 only.
 #include <windows.h>
@@ -20,6 +22,7 @@
 
 class CCmdUI;
 class FormCatalog;
+class ItemSearchSource;
 class ReturnFileDocument;
 
 #define ID_CMD_FIND 24132  /* the find panel over the return's phrases */
@@ -115,5 +118,6 @@ class LookupWindowModule : public NamedCommandTarget {
   ReturnFileDocument* document_;
   FindPanel* window_ = nullptr;
   std::unique_ptr<ReturnPhraseSource> phrases_;
+  std::unique_ptr<ItemSearchSource> items_;
   std::string phraseFolder_;
 };

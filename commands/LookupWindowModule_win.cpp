@@ -5,6 +5,7 @@
 #include "app/AppBase.h"
 #include "app/ReturnFileDocument.h"
 #include "commands/CommandNames.h"
+#include "commands/ItemSearchSource.h"
 #include "commands/LibrarySwitchModule.h"
 #include "document/DocumentFile.h"
 #include "document/FormDocument.h"
@@ -164,12 +165,17 @@ StatusCode LookupWindowModule::OpenLookup() {
   StatusCode status = kStatusOk;
   auto* panel = new (std::nothrow) LookupPanel(&window_, document_);
   if (phrases_ == nullptr) phrases_.reset(new (std::nothrow) ReturnPhraseSource(document_, phraseFolder_));
-  if (panel == nullptr || phrases_ == nullptr) {
+  if (items_ == nullptr) {
+    ReturnFileDocument* document = document_;
+    items_.reset(new (std::nothrow) ItemSearchSource([document] { return ItemSearchPlaceOf(document); }));
+  }
+  if (panel == nullptr || phrases_ == nullptr || items_ == nullptr) {
     delete panel;
     window_ = nullptr;
     status = kStatusNoMemory;
   } else {
     panel->AddSource(phrases_.get());
+    panel->AddSource(items_.get());
     status = document_->OpenWindow(panel, 1, "", AfxGetMainWnd());
     if (status != kStatusOk) {
       if (panel->GetSafeHwnd() != nullptr) {

@@ -55,6 +55,10 @@ public:
   // The family of a code (1-7, 0 none) and a family's first code.
   virtual int ClassifyScreenCode(uint16_t code) { return code ? 0 : 0; }
   virtual uint16_t FirstCodeOfKind(int) { return 10101; }
+  // The navigation bit (1-based) of a code and the screen code of the
+  // navigation list's row that stands for it: 1, or 0 (nothing set) when
+  // the code maps to no bit.
+  virtual int MapCodeToBit(uint16_t, int*, uint16_t*) { return 0; }
   virtual StatusCode GoToScreen(uint16_t code, const char* name, int show, FormInstance* instance, uint16_t field,
                                 uint32_t sub, uint16_t g, uint32_t h);
   // A place of the return: the workspace is left first when the return is
@@ -107,6 +111,8 @@ public:
   NavigationModule(StatusCode* status, NavigationContext* document, WorkspaceFactory* factory);
   int ClassifyScreenCode(uint16_t code) override;
   uint16_t FirstCodeOfKind(int family) override;
+  // The bit is the code's family; the row the family's in the list.
+  int MapCodeToBit(uint16_t code, int* bit, uint16_t* value) override;
   // The screen of a family command (1-7).
   static uint16_t FamilyCommandCode(int command, int startScreen);
   void GoToFamily(uint16_t code);

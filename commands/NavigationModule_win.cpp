@@ -337,6 +337,17 @@ uint16_t NavigationModule::FirstCodeOfKind(int family) {
   return family >= 1 && family <= 7 ? kFirst[family - 1] : 10101;
 }
 
+int NavigationModule::MapCodeToBit(uint16_t code, int* bit, uint16_t* value) {
+  // The rows of the navigation list (resource 21000) that stand for the
+  // seven families.
+  static const uint16_t kFamilyRows[] = {10104, 10201, 98, 10401, 10601, 10506, 10703};
+  const int family = ClassifyScreenCode(code);
+  if (family < 1 || family > 7) return 0;
+  if (bit != nullptr) *bit = family;
+  if (value != nullptr) *value = kFamilyRows[family - 1];
+  return 1;
+}
+
 uint16_t NavigationModule::FamilyCommandCode(int command, int startScreen) {
   static const uint16_t kCodes[] = {10100, 10201, 98, 10401, 10501, 10601};
   if (command == 7) return startScreen ? 10703 : 10701;

@@ -1,5 +1,5 @@
 // The item list's way to the current document's workspace: its module goes
-// to a row's screen.
+// to a row's screen, and maps a screen left to its navigation bit.
 #include "commands/NavigationModule.h"
 #include "workspace/ItemActions.h"
 #include "workspace/PaneController.h"
@@ -26,5 +26,16 @@ class ProgramItemNavigator : public ItemNavigator {
 };
 
 ProgramItemNavigator theItemNavigator;
+
+class ModuleScreenBits : public ScreenBitMap {
+ public:
+  ModuleScreenBits() { SetScreenBitMap(this); }
+  bool MapCodeToBit(uint16_t code, int* bit, uint16_t* value) override {
+    WorkspaceModule* module = FindWorkspaceModule();
+    return module != nullptr && module->MapCodeToBit(code, bit, value) != 0;
+  }
+};
+
+ModuleScreenBits theScreenBits;
 
 }  // namespace

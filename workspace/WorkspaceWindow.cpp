@@ -257,7 +257,22 @@ void WorkspaceWindow::LayoutPanels(int cx) {
 
 namespace {
 const uint8_t kItemLeftFlag = 0x10;  // an item row of a screen that was left
+ScreenBitMap* theScreenBitMap = nullptr;
+
+// Marks the first record of the kind keyed by the code and the name as
+// left and tells the table's listeners.
+void MarkLeft(DocumentItemTable& table, uint8_t kind, uint16_t code, const char* name) {
+  StatusCode status = 0;
+  const uint16_t position = table.Find(status, kind, code, 0xFFFF, 0xFFFF, name);
+  uint8_t* record = position != 0xFFFF ? table.GetRecord(status, position) : nullptr;
+  if (record == nullptr) return;
+  record[1] |= kItemLeftFlag;
+  table.Refresh(position);
+}
 }  // namespace
+
+ScreenBitMap* GetScreenBitMap() { return theScreenBitMap; }
+void SetScreenBitMap(ScreenBitMap* map) { theScreenBitMap = map; }
 
 StatusCode WorkspaceWindow::RefreshLeftScreen(ScreenCode old) {
   FormDocument* active = GetFormDocument();
@@ -269,12 +284,14 @@ StatusCode WorkspaceWindow::RefreshLeftScreen(ScreenCode old) {
       file != nullptr ? static_cast<ItemTableComponent*>(file->FindComponent(ItemTableComponent::kKey)) : nullptr;
   if (component == nullptr) return 0;
   DocumentItemTable& table = component->Table();
-  StatusCode status = 0;
-  uint16_t position = table.Find(status, 1, old, 0xFFFF, 0xFFFF, active->GetName().Text());
-  uint8_t* record = position != 0xFFFF ? table.GetRecord(status, position) : nullptr;
-  if (record == nullptr) return 0;
-  record[1] |= kItemLeftFlag;
-  table.Refresh(position);
+  const char* name = active->GetName().Text();
+  MarkLeft(table, 1, old, name);
+  int bit = 0;
+  uint16_t value = 0;
+  NavigationState* state = theScreenBitMap != nullptr ? GetNavigationState() : nullptr;
+  if (state != nullptr && theScreenBitMap->MapCodeToBit(old, &bit, &value) && bit >= 1 && bit <= 32 &&
+      state->TestBit(uint16_t(bit)))
+    MarkLeft(table, 0, value, name);
   return 0;
 }
 

@@ -61,6 +61,18 @@ class ReturnScreenSwitch {
 };
 void SetReturnScreenSwitch(ReturnScreenSwitch* target);
 
+// What the window asks the command side when a screen is left: the
+// navigation bit (1-based) a screen code maps to and the screen code of the
+// navigation list's row for that bit; false when the code maps to none.
+class ScreenBitMap {
+ public:
+  virtual ~ScreenBitMap() = default;
+  virtual bool MapCodeToBit(uint16_t code, int* bit, uint16_t* value) = 0;
+};
+// The program's map (null: none; left screens mark only their own rows).
+ScreenBitMap* GetScreenBitMap();
+void SetScreenBitMap(ScreenBitMap* map);
+
 class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   DECLARE_DYNAMIC(WorkspaceWindow)
  public:
@@ -196,8 +208,9 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   // the factory made none or it could not be created.
   int CreatePanelItem(const TemplateItem& item, CWnd* panel, std::unique_ptr<CWnd>& slot);
   // The item-table row of the screen left (kind 1, keyed by its code and
-  // the active return's name) is marked as left (flag 0x10) and refreshed.
-  // 10250 without an active return.
+  // the active return's name) is marked as left (flag 0x10) and refreshed;
+  // so is the list row (kind 0) of the code's navigation bit when that bit
+  // is set. 10250 without an active return.
   StatusCode RefreshLeftScreen(ScreenCode old);
   // The strip as wide as the window, the value panel at its right edge.
   void LayoutPanels(int cx);

@@ -218,6 +218,25 @@ TEST(NavigationModule, FamiliesAndTheirFirstCodes) {
       {97, 0},    {96, 0},    {10705, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.family, module.ClassifyScreenCode(c.code)) << c.code;
+  // A code's navigation bit is its family; the list row it names is of that
+  // family too. A code of no family maps to nothing.
+  for (const Case& c : cases) {
+    int bit = -1;
+    uint16_t value = 0;
+    EXPECT_EQ(c.family != 0 ? 1 : 0, module.MapCodeToBit(c.code, &bit, &value)) << c.code;
+    if (c.family == 0) {
+      EXPECT_EQ(-1, bit) << c.code;
+      continue;
+    }
+    EXPECT_EQ(c.family, bit) << c.code;
+    EXPECT_EQ(c.family, module.ClassifyScreenCode(value)) << c.code << " -> " << value;
+  }
+  int bit = 0;
+  uint16_t value = 0;
+  ASSERT_EQ(1, module.MapCodeToBit(10211, &bit, &value));
+  EXPECT_EQ(10201, value) << "the income row of the list";
+  ASSERT_EQ(1, module.MapCodeToBit(99, &bit, &value));
+  EXPECT_EQ(10401, value) << "the deductions row of the list";
   const uint16_t first[] = {10101, 10101, 10201, 10300, 10401, 10601, 10501, 10701, 10101};
   for (int family = 0; family <= 8; ++family) EXPECT_EQ(first[family], module.FirstCodeOfKind(family)) << family;
   const uint16_t commands[] = {10100, 10201, 98, 10401, 10501, 10601, 10701};

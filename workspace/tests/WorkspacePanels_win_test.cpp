@@ -5,7 +5,9 @@
 // entries and message 4024 naming another return.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -498,6 +500,90 @@ TEST_F(PanelTest, LeavingAScreenMarksItsItemRowOfTheActiveReturn) {
   EXPECT_EQ(after[1], 0) << "a kind-0 row is not a screen's row";
   EXPECT_EQ(after[2], 0x10);
   table.RemoveListener(&listener);
+}
+
+// The command side's map for the test: 10201 and 10211 are bit 2 with the
+// list row 10201, 10104 bit 1 with its own row; other codes map to none.
+class Bits : public ScreenBitMap {
+ public:
+  Bits() { SetScreenBitMap(this); }
+  ~Bits() override { SetScreenBitMap(nullptr); }
+  bool MapCodeToBit(uint16_t code, int* bit, uint16_t* value) override {
+    if (code == 10201 || code == 10211) {
+      *bit = 2;
+      *value = 10201;
+      return true;
+    }
+    if (code == 10104) {
+      *bit = 1;
+      *value = 10104;
+      return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(PanelTest, LeavingAScreenOfASetBitMarksTheBitsListRow) {
+  StatusCode st = 0;
+  ItemTableComponent* component = ItemTableComponent::GetOrCreate(st, fx.file, nullptr);
+  ASSERT_NE(component, nullptr);
+  DocumentItemTable& table = component->Table();
+  const uint16_t ours = window->FindOrAddName(st, "F1120");
+  const uint16_t theirs = window->FindOrAddName(st, "F1065");
+  struct Row {
+    uint8_t kind;
+    uint16_t code, name;
+  };
+  // 0: another return's list row, 1: this return's list row of bit 2,
+  // 2: a screen row of 10201, 3: the list row of bit 1.
+  const Row rows[] = {{0, 10201, theirs}, {0, 10201, ours}, {1, 10201, ours}, {0, 10104, ours}};
+  struct Case {
+    const char* what;
+    bool mapped;
+    uint32_t bits;            // navigation bits set (bit n: 1 << (n - 1))
+    ScreenCode left;          // the screen left for 10401
+    std::vector<int> marked;  // flag 0x10 of rows 0-3 afterwards
+  };
+  const Case cases[] = {
+      {"bit set: the list row and the screen row", true, 0x2, 10201, {0, 0x10, 0x10, 0}},
+      {"bit clear: the screen row only", true, 0x1, 10201, {0, 0, 0x10, 0}},
+      {"another code of the bit", true, 0x2, 10211, {0, 0x10, 0, 0}},
+      {"a code of no bit", true, 0xFF, 10501, {0, 0, 0, 0}},
+      {"no map", false, 0x2, 10201, {0, 0, 0x10, 0}},
+      {"bit 1 set, its row keyed by the code", true, 0x1, 10104, {0, 0, 0, 0x10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    table.Clear();
+    for (const Row& r : rows) {
+      uint8_t record[kItemRecordSize] = {0};
+      record[0] = r.kind;
+      record[2] = uint8_t(r.code);
+      record[3] = uint8_t(r.code >> 8);
+      record[8] = uint8_t(r.name);
+      record[9] = uint8_t(r.name >> 8);
+      table.Insert(st, record);
+      ASSERT_EQ(st, 0);
+    }
+    NavigationState* state = NavigationState::GetOrCreate(st, &context);
+    ASSERT_NE(state, nullptr);
+    for (uint16_t n = 1; n <= 8; ++n) state->SetBit(n, (c.bits >> (n - 1)) & 1);
+    std::unique_ptr<Bits> bits(c.mapped ? new Bits : nullptr);
+    ASSERT_EQ(window->GoToScreen(c.left, 1, 0, 0, 0, 0xFFFF, 0), 0);
+    Refreshes listener;
+    table.AddListener(&listener);
+    ASSERT_EQ(window->GoToScreen(10401, 1, 0, 0, 0, 0xFFFF, 0), 0);
+    table.RemoveListener(&listener);
+    std::vector<int> marked;
+    std::vector<uint16_t> refreshed;
+    for (uint16_t p = 0; p < 4; ++p) {
+      marked.push_back(table.GetRecord(st, p)[1] & 0x10);
+      if (marked.back() != 0) refreshed.push_back(p);
+    }
+    EXPECT_EQ(marked, c.marked);
+    std::sort(listener.refreshed.begin(), listener.refreshed.end());
+    EXPECT_EQ(listener.refreshed, refreshed) << "each row marked is refreshed once";
+  }
 }
 
 }  // namespace
