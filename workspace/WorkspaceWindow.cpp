@@ -21,6 +21,7 @@
 #include "workspace/WorkspacePanels.h"
 #include "kit/ShellHost.h"
 #include "kit/classnames.h"
+#include "workspace/ItemActions.h"
 #include "workspace/PaneController.h"
 #include "workspace/WorkspaceFactory.h"
 #include "workspace/WorkspaceFonts.h"
@@ -256,7 +257,6 @@ void WorkspaceWindow::LayoutPanels(int cx) {
 }
 
 namespace {
-const uint8_t kItemLeftFlag = 0x10;  // an item row of a screen that was left
 ScreenBitMap* theScreenBitMap = nullptr;
 
 // Marks the first record of the kind keyed by the code and the name as

@@ -349,13 +349,19 @@ TEST_F(PanelTest, ChoosingEntriesStoresTheThirdPairAndFinishesOrGoesToTheFramedP
     TextString name;
     state->GetThirdScreen(code, name);
     EXPECT_EQ(code, c.third);
-    if (c.third != 0) EXPECT_STREQ(name.Text(), "F1120");
+    if (c.third != 0) {
+      EXPECT_STREQ(name.Text(), "F1120");
+    }
     MSG msg;
     bool posted = ::PeekMessageA(&msg, window->m_hWnd, kMsgGoToScreen,
                                  kMsgGoToScreen, PM_REMOVE) != FALSE;
     EXPECT_EQ(posted, c.posts94);
-    if (posted) EXPECT_EQ(msg.wParam, 94u);
-    if (c.leaving) EXPECT_EQ(screen.GetNextScreenCode(), 99);
+    if (posted) {
+      EXPECT_EQ(msg.wParam, 94u);
+    }
+    if (c.leaving) {
+      EXPECT_EQ(screen.GetNextScreenCode(), 99);
+    }
   }
 }
 
