@@ -191,6 +191,24 @@ TEST_F(FormViewTest, TextTypedInANarrowCellShowsWholeOnceTheCellGrows) {
   EXPECT_EQ(typed.size(), end);
 }
 
+// The view taking the focus again (its window activated) selects the open
+// cell's text, but keeps the caret in input typed and not yet committed.
+TEST_F(FormViewTest, ActivationKeepsTypedInputUnselected) {
+  Go("NAME");
+  ::SendMessageA(Focus(), EM_SETSEL, 0, -1);
+  Type("E");
+  Grid()->SetActive(1);
+  Type("QUIPMENT");
+  EXPECT_EQ("EQUIPMENT", EditorText());
+  Key(VK_TAB);
+  Go("NAME");
+  Grid()->SetActive(1);
+  DWORD start = 1, end = 0;
+  ::SendMessageA(Focus(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(0u, start) << "a cell without input is selected whole";
+  EXPECT_EQ(EditorText().size(), end);
+}
+
 // 1234.50 on line 1a rounds by the whole-dollar rule and stays the user's entry.
 TEST_F(FormViewTest, TypedAmountIsCommittedRoundedOnTab) {
   AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
