@@ -340,7 +340,26 @@ bool FieldType3Cell::AskKeepEntry(const char* typed, const char* calculated) {
 StatusCode FieldType3Cell::Relayout() {
   PlaceEditor(&Editor());
   PlaceButton(GetShownButton(), 1);
+  ShowTextStart();
   return 0;
+}
+
+void FieldType3Cell::ShowTextStart() {
+  HWND edit = Editor().GetSafeHwnd();
+  if (edit == nullptr) return;
+  // An edit keeps its sideways scroll through a resize: text typed while the
+  // cell was narrow would stay cut at the left of the grown cell. Scrolled
+  // back to the start, then to the caret, it shows whole when it fits.
+  RECT format;
+  ::SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  const LRESULT first = ::SendMessageA(edit, EM_POSFROMCHAR, 0, 0);
+  if (first == -1 || short(LOWORD(first)) >= format.left) return;
+  DWORD start = 0, end = 0;
+  ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  ::SendMessageA(edit, EM_SETSEL, 0, 0);
+  ::SendMessageA(edit, EM_SCROLLCARET, 0, 0);
+  ::SendMessageA(edit, EM_SETSEL, start, end);
+  ::SendMessageA(edit, EM_SCROLLCARET, 0, 0);
 }
 
 FieldType5Cell::FieldType5Cell(FieldGrid* grid, FieldGridWindow* view) : FieldType3Cell(grid, view) {

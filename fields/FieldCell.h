@@ -135,6 +135,8 @@ class FieldType3Cell : public FieldCell {
   // The line is calculated again under typed input: Yes keeps the input
   // (the override goes on).
   bool AskKeepEntry(const char* typed, const char* calculated);
+  // Undoes a sideways scroll the edit no longer needs after a resize.
+  void ShowTextStart();
 
   StatusCode status_ = 0;
   FieldValue value_;

@@ -193,7 +193,9 @@ void FieldGrid::SetActive(int active) {
   if (active) {
     if (!active_->IsShown()) active_->Show(1);
     active_->SetActive(1);
-    active_->Select(0);
+    // Focus coming back selects the cell's text, but never input typed and
+    // not yet committed: the next key would replace it.
+    if (!active_->HasChanges()) active_->Select(0);
   } else {
     CommitActive(0);
     if (hideInactive_ && active_->IsShown()) ShowActive(0);

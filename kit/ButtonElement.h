@@ -6,8 +6,9 @@
 // WM_GETDLGCODE as push buttons do; check and radio elements keep their check
 // state (owner-drawn buttons have none), answer BM_GETCHECK, BM_SETCHECK,
 // BM_GETSTATE and WM_GETDLGCODE, and toggle (or clear their WS_GROUP run)
-// before the parent hears BN_CLICKED. So the system's dialog manager and
-// code written for system buttons work unchanged.
+// on the click itself (button-up or Space), before the parent hears
+// BN_CLICKED. So the system's dialog manager and code written for system
+// buttons work unchanged.
 #include <windows.h>
 
 #include <cstdint>
@@ -68,11 +69,12 @@ class CheckBoxElement : public ButtonElement {
   int GetCheck() const { return check_; }
   void SetCheck(int check);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
  protected:
   void DrawElement(HDC dc, const RECT& client, UINT itemState) override;
   UINT DialogCode() const override { return DLGC_BUTTON; }
+  // Whether this button-up or key-up completes a click (BN_CLICKED follows).
+  bool EndsClick(UINT message, WPARAM wParam, LPARAM lParam);
   virtual void Clicked() { SetCheck(check_ ? 0 : 1); }
   int check_ = 0;
 };

@@ -192,17 +192,29 @@ LRESULT CheckBoxElement::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       return DialogCode();
     case BM_SETSTYLE:
       return 0;
+    case WM_LBUTTONUP:
+    case WM_KEYUP:
+      // The button sends BN_CLICKED from these: the state changes first, in
+      // the element itself, so the parent hears the new state however it
+      // routes the notice (a parent that takes it need not reflect it).
+      if (EndsClick(message, wParam, lParam)) Clicked();
+      return ElementWindow::WindowProc(message, wParam, lParam);
     default:
       return ElementWindow::WindowProc(message, wParam, lParam);
   }
 }
 
-BOOL CheckBoxElement::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
-    Clicked();
-    return FALSE;  // the parent hears the click after the state changed
-  }
-  return ButtonElement::OnChildNotify(message, wParam, lParam, pResult);
+bool CheckBoxElement::EndsClick(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYUP && wParam != VK_SPACE) return false;
+  // Pressed by this window's own button-down or Space, and released over it.
+  const LRESULT state = ElementWindow::WindowProc(BM_GETSTATE, 0, 0);
+  if ((state & BST_PUSHED) == 0) return false;
+  if (message == WM_KEYUP) return true;
+  if (::GetCapture() != m_hWnd) return false;
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  const POINT at = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+  return ::PtInRect(&client, at) != 0;
 }
 
 void CheckBoxElement::DrawElement(HDC dc, const RECT& client, UINT itemState) {

@@ -453,6 +453,7 @@ StatusCode PageController::ShowPage() {
     if (status == kStatusOk && panel_) {
       panel_->FitHeight(area.bottom - area.top, std::max<int>(0, entries_->GetBottom() - area.top));
     }
+    if (status == kStatusOk) site_->FitEntries(panel_ ? 0 : entries_->GetBottom());
     if (status == kStatusOk) status = entries_->RefreshAll();
     if (status == kStatusOk) {
       entries_->ShowAll();

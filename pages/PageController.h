@@ -84,6 +84,10 @@ class PageSite {
   // Where the entries go, in the workspace's client coordinates (after
   // ShowPageContent).
   virtual void GetEntryArea(RECT* out) { ::SetRect(out, 10, 10, 590, 390); }
+  // The entries end at this bottom (entry-parent coordinates; 0 when they
+  // scroll in an entry panel): the site may give the page the height that
+  // keeps Continue and Back below them.
+  virtual void FitEntries(LONG) {}
   // Where the page tab's window goes, in the workspace's client
   // coordinates (empty: no page tab).
   virtual void GetTabRect(RECT* out) { ::SetRectEmpty(out); }

@@ -84,6 +84,7 @@ void PagePaneController::SetPageRect(const RECT& rect) {
   // The page starts below the header: the band and the family strip.
   RECT header;
   GetPaneArea(&header);
+  paneRect_ = rect;
   pageRect_ = rect;
   pageRect_.top = rect.top + std::max<LONG>(0, header.bottom - header.top);
   pageRect_.bottom = pageRect_.top + GetContentHeight();
@@ -99,7 +100,33 @@ void PagePaneController::SetPageRect(const RECT& rect) {
       pageRect_.bottom = std::min(pageRect_.bottom, std::max(last, least));
     }
   }
+  // Continue sits at the page's bottom: below the last entry, with a gap.
+  if (entriesBottom_ > 0 && window != nullptr && window->m_hWnd != nullptr) {
+    HWND next = ::GetDlgItem(window->m_hWnd, kControlContinue);
+    if (next != nullptr) {
+      RECT button;
+      ::GetWindowRect(next, &button);
+      POINT offset = {0, 0};
+      window->GetPaneOffset(&offset);
+      const LONG footed = entriesBottom_ + kFootGap + (button.bottom - button.top) + offset.y;
+      pageRect_.bottom = std::max(pageRect_.bottom, footed);
+    }
+  }
   if (pageRect_.bottom > rect.bottom) pageRect_.bottom = std::max(rect.bottom, pageRect_.top);
+}
+
+void PagePaneController::FitEntries(LONG entriesBottom) {
+  entriesBottom_ = entriesBottom;
+  WorkspaceWindow* window = GetWorkspaceWindow();
+  if (window == nullptr || window->m_hWnd == nullptr || ::IsRectEmpty(&paneRect_)) return;
+  const LONG before = pageRect_.bottom;
+  SetPageRect(paneRect_);
+  if (pageRect_.bottom == before) return;
+  // The workspace lays its pane out again on a size: Continue, Back and the
+  // tabs follow the page's new bottom.
+  CRect client;
+  window->GetClientRect(&client);
+  window->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
 }
 
 void PagePaneController::SetTabRect(const RECT& rect) {
@@ -426,7 +453,7 @@ void PagePaneController::GetEntryArea(RECT* out) {
     RECT button;
     ::GetWindowRect(next, &button);
     ::MapWindowPoints(nullptr, window->m_hWnd, reinterpret_cast<POINT*>(&button), 2);
-    if (button.top - 6 > out->top) out->bottom = button.top - 6;
+    if (button.top - kFootGap > out->top) out->bottom = button.top - kFootGap;
   }
 }
 

@@ -64,8 +64,11 @@ class PagePaneController : public PaneController, public PageSite {
   // The page below the workspace's header, of the content height; in a
   // short window no shorter than kLeastPageHeight, so that the tabs keep
   // kLeastTabHeight above the bottom control.
+  // A page whose entries reach down to Continue and Back is made taller, so
+  // that they sit below its entries.
   virtual void SetPageRect(const RECT& rect);
-  enum { kTabGap = 9, kLeastTabHeight = 51, kLeastPageHeight = 150 };
+  void FitEntries(LONG entriesBottom) override;
+  enum { kTabGap = 9, kLeastTabHeight = 51, kLeastPageHeight = 150, kFootGap = 6 };
   virtual void SetTabRect(const RECT& rect);
   virtual StatusCode EnsurePageController();
   virtual StatusCode PrepareShow() { return kStatusOk; }
@@ -126,6 +129,10 @@ class PagePaneController : public PaneController, public PageSite {
   RECT tabRect_ = {0, 0, 0, 0};
   int finished_ = 0;
   LONG entryTop_ = 0;
+  // The bottom of the page's entries (0: none that Continue must clear) and
+  // the rectangle the page was last laid out in.
+  LONG entriesBottom_ = 0;
+  RECT paneRect_ = {0, 0, 0, 0};
   FormInstance* requestInstance_ = nullptr;
   uint16_t requestField_ = 0, requestSub_ = 0, requestFlag_ = 0;
 };

@@ -164,6 +164,51 @@ TEST_F(FormViewTest, OpensTheFirstFieldWithItsValueSelected) {
   EXPECT_EQ(F("NAME"), pf) << "the instance keeps the view's position";
 }
 
+// Text typed while the view was narrow scrolled the editor sideways; once
+// the view (and with it the cell) is wide enough again it shows from its
+// start, the caret still after the last letter.
+TEST_F(FormViewTest, TextTypedInANarrowCellShowsWholeOnceTheCellGrows) {
+  const std::string typed = "EQUIPMENT LEASING";
+  auto first = [this] {
+    RECT format;
+    ::SendMessageA(Focus(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const LRESULT at = ::SendMessageA(Focus(), EM_POSFROMCHAR, 0, 0);
+    return int(short(LOWORD(at))) - int(format.left);
+  };
+  view_->MoveWindow(0, 0, 160, 580);
+  Pump();
+  Go("NAME");
+  ::SendMessageA(Focus(), EM_SETSEL, 0, -1);
+  Type(typed);
+  ASSERT_EQ(typed, EditorText());
+  ASSERT_LT(first(), 0) << "the narrow cell did not scroll";
+  view_->MoveWindow(0, 0, 780, 580);
+  Pump();
+  EXPECT_GE(first(), 0) << "the grown cell still hides the text's start";
+  DWORD start = 0, end = 0;
+  ::SendMessageA(Focus(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(typed.size(), start);
+  EXPECT_EQ(typed.size(), end);
+}
+
+// The view taking the focus again (its window activated) selects the open
+// cell's text, but keeps the caret in input typed and not yet committed.
+TEST_F(FormViewTest, ActivationKeepsTypedInputUnselected) {
+  Go("NAME");
+  ::SendMessageA(Focus(), EM_SETSEL, 0, -1);
+  Type("E");
+  Grid()->SetActive(1);
+  Type("QUIPMENT");
+  EXPECT_EQ("EQUIPMENT", EditorText());
+  Key(VK_TAB);
+  Go("NAME");
+  Grid()->SetActive(1);
+  DWORD start = 1, end = 0;
+  ::SendMessageA(Focus(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(0u, start) << "a cell without input is selected whole";
+  EXPECT_EQ(EditorText().size(), end);
+}
+
 // 1234.50 on line 1a rounds by the whole-dollar rule and stays the user's entry.
 TEST_F(FormViewTest, TypedAmountIsCommittedRoundedOnTab) {
   AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });

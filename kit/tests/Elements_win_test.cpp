@@ -125,45 +125,73 @@ TEST_F(ElementTest, WithoutAParentNodeTheBackgroundIsTheButtonFace) {
   EXPECT_EQ(Hex(canvas.At(6, 8)), Hex(RGB(96, 96, 96)));     // disabled on
 }
 
-// The parent's view when it hears the click.
+// The parent's view when it hears the click. A swallowing parent takes the
+// notice itself and never reflects it to the element.
 class ClickPanel : public PanelWindow {
  public:
+  bool swallow = false;
   std::vector<std::pair<int, LRESULT>> heard;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-    BOOL handled = PanelWindow::OnCommand(wParam, lParam);
     if (HIWORD(wParam) == BN_CLICKED) {
       heard.push_back({LOWORD(wParam), ::SendMessageA(HWND(lParam), BM_GETCHECK, 0, 0)});
+      if (swallow) return TRUE;
     }
-    return handled;
+    return PanelWindow::OnCommand(wParam, lParam);
   }
 };
 
 TEST(Elements, CheckAndRadioStatesAndGroups) {
+  for (const bool swallow : {false, true}) {
+    SCOPED_TRACE(swallow ? "the parent takes the notice" : "the parent reflects the notice");
+    ClickPanel host;
+    host.swallow = swallow;
+    ASSERT_TRUE(host.Create(nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    BitmapKey glyph(301, ::GetModuleHandleA(nullptr), 301, ::GetModuleHandleA(nullptr));
+    CheckBoxElement check(glyph);
+    RadioButtonElement r1(glyph), r2(glyph), r3(glyph), other(glyph);
+    ASSERT_TRUE(check.Create("Keep", WS_VISIBLE | WS_TABSTOP | WS_GROUP, CRect(0, 0, 80, 17), &host, 20));
+    ASSERT_TRUE(r1.Create("One", WS_VISIBLE | WS_TABSTOP | WS_GROUP, CRect(0, 20, 80, 37), &host, 21));
+    ASSERT_TRUE(r2.Create("Two", WS_VISIBLE, CRect(0, 40, 80, 57), &host, 22));
+    ASSERT_TRUE(r3.Create("Three", WS_VISIBLE, CRect(0, 60, 80, 77), &host, 23));
+    ASSERT_TRUE(other.Create("Other group", WS_VISIBLE | WS_GROUP, CRect(0, 80, 80, 97), &host, 24));
+    other.SetCheck(1);
+
+    // A mouse click, Space, and a press dragged off the box before release.
+    auto click = [](CWnd& w) { w.SendMessage(BM_CLICK); };
+    auto space = [](CWnd& w) {
+      w.SendMessage(WM_KEYDOWN, VK_SPACE, 0x00390001);
+      w.SendMessage(WM_KEYUP, VK_SPACE, 0xC0390001);
+    };
+    auto dragOff = [](CWnd& w) {
+      w.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+      w.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 4));
+      w.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(200, 4));
+    };
+    click(check);
+    space(check);
+    dragOff(check);
+    space(check);
+    click(r2);
+    click(r3);
+    std::vector<std::pair<int, LRESULT>> want = {{20, 1}, {20, 0}, {20, 1}, {22, 1}, {23, 1}};
+    EXPECT_EQ(host.heard, want);
+    EXPECT_EQ(check.SendMessage(BM_GETCHECK), 1);
+    EXPECT_EQ(r1.SendMessage(BM_GETCHECK), 0);
+    EXPECT_EQ(r2.SendMessage(BM_GETCHECK), 0);
+    EXPECT_EQ(r3.SendMessage(BM_GETCHECK), 1);
+    EXPECT_EQ(other.SendMessage(BM_GETCHECK), 1);  // another group: untouched
+    // A notice that no click made changes nothing.
+    host.SendMessage(WM_COMMAND, MAKEWPARAM(20, BN_CLICKED), reinterpret_cast<LPARAM>(check.m_hWnd));
+    EXPECT_EQ(check.SendMessage(BM_GETCHECK), 1);
+    host.DestroyWindow();
+  }
   ClickPanel host;
   ASSERT_TRUE(host.Create(nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
   BitmapKey glyph(301, ::GetModuleHandleA(nullptr), 301, ::GetModuleHandleA(nullptr));
   CheckBoxElement check(glyph);
-  RadioButtonElement r1(glyph), r2(glyph), r3(glyph), other(glyph);
+  RadioButtonElement r1(glyph);
   ASSERT_TRUE(check.Create("Keep", WS_VISIBLE | WS_TABSTOP | WS_GROUP, CRect(0, 0, 80, 17), &host, 20));
   ASSERT_TRUE(r1.Create("One", WS_VISIBLE | WS_TABSTOP | WS_GROUP, CRect(0, 20, 80, 37), &host, 21));
-  ASSERT_TRUE(r2.Create("Two", WS_VISIBLE, CRect(0, 40, 80, 57), &host, 22));
-  ASSERT_TRUE(r3.Create("Three", WS_VISIBLE, CRect(0, 60, 80, 77), &host, 23));
-  ASSERT_TRUE(other.Create("Other group", WS_VISIBLE | WS_GROUP, CRect(0, 80, 80, 97), &host, 24));
-  other.SetCheck(1);
-
-  auto click = [&](CWnd& w) {
-    host.SendMessage(WM_COMMAND, MAKEWPARAM(w.GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(w.m_hWnd));
-  };
-  click(check);
-  click(check);
-  click(r2);
-  click(r3);
-  std::vector<std::pair<int, LRESULT>> want = {{20, 1}, {20, 0}, {22, 1}, {23, 1}};
-  EXPECT_EQ(host.heard, want);
-  EXPECT_EQ(r1.SendMessage(BM_GETCHECK), 0);
-  EXPECT_EQ(r2.SendMessage(BM_GETCHECK), 0);
-  EXPECT_EQ(r3.SendMessage(BM_GETCHECK), 1);
-  EXPECT_EQ(other.SendMessage(BM_GETCHECK), 1);  // another group: untouched
   r1.SendMessage(BM_SETCHECK, 1);
   EXPECT_EQ(r1.SendMessage(BM_GETSTATE) & 3, 1);
 

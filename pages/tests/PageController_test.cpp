@@ -712,7 +712,7 @@ TEST_F(PageControllerTest, ButtonCheckAndRadioEntriesAreOwnerDrawnElements) {
     EXPECT_EQ((style & WS_GROUP) != 0, e.group) << e.id;
     EXPECT_EQ((style & WS_TABSTOP) != 0, e.tabStop) << e.id;
   }
-  // Clicks reach the elements through the workspace's reflection.
+  // A click changes the element's state before the workspace hears it.
   HWND accrual = ::GetDlgItem(workspace.m_hWnd, 5004), cash = ::GetDlgItem(workspace.m_hWnd, 5003);
   ::SendMessageA(cash, BM_SETCHECK, BST_CHECKED, 0);
   ::SendMessageA(accrual, BM_CLICK, 0, 0);

@@ -128,7 +128,10 @@ TEST_F(Screenshot, TheAddedForm) {
   PostMessageA(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
   HWND editor = NewEditor(frame, before);
   ASSERT_NE(nullptr, editor);
+  // Typed at once: the window's activation, arriving while the keys come,
+  // keeps what was typed.
   for (const char* c = kActivity; *c != 0; ++c) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(*c), 1);
+  EXPECT_EQ(kActivity, driver::ControlText(editor));
   Sleep(800);
   std::ofstream(ready) << "ready";
   for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);

@@ -106,10 +106,14 @@ class InterviewDriverTest : public ::testing::Test {
     ASSERT_NE(nullptr, w) << id;
     PostMessageA(GetParent(w), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(w));
   }
+  // Clicks a check entry that is not checked yet, as the mouse does; it
+  // shows checked.
   void Check(int id) {
     HWND w = FindControl(frame_, id);
     ASSERT_NE(nullptr, w) << id;
-    SendMessageA(w, BM_SETCHECK, BST_CHECKED, 0);
+    if (SendMessageA(w, BM_GETCHECK, 0, 0) == BST_CHECKED) return;
+    SendMessageA(w, BM_CLICK, 0, 0);
+    EXPECT_EQ(BST_CHECKED, SendMessageA(w, BM_GETCHECK, 0, 0)) << id << " " << ControlText(w);
   }
   void Continue() {
     HWND next = FindControl(frame_, kContinue);

@@ -15,20 +15,32 @@ namespace {
 
 using namespace driver;
 
-enum : int { kItemPanel = 21064, kMonitorPanel = 21065, kInterviewFamily = 21032, kFirstEntry = 5001, kLastEntry = 5999 };
+enum : int {
+  kItemPanel = 21064,
+  kMonitorPanel = 21065,
+  kInterviewFamily = 21032,
+  kFirstEntry = 5001,
+  kLastEntry = 5999,
+  kMsgGoToScreen = 4024,
+  kFramedPrint = 9901,
+  kFramedNext = 9902,
+};
 
 struct Found {
   std::vector<HWND> entries, buttons;
 };
 
 // The visible entries of the page (ids from 5001) and the workspace's own
-// buttons (its strip, Continue, Back, Form view: ids 21000-21099).
+// buttons (its strip, Continue, Back, Form view: ids 21000-21099; the framed
+// pane's Print and Next).
 BOOL CALLBACK Collect(HWND w, LPARAM lParam) {
   auto* found = reinterpret_cast<Found*>(lParam);
   if (!IsWindowVisible(w)) return TRUE;
   const int id = GetDlgCtrlID(w);
   if (id >= kFirstEntry && id <= kLastEntry) found->entries.push_back(w);
-  else if (id >= 21000 && id < 21100 && lstrcmpiA(ClassOf(w).c_str(), "Button") == 0) found->buttons.push_back(w);
+  else if (((id >= 21000 && id < 21100) || id == kFramedPrint || id == kFramedNext) &&
+           lstrcmpiA(ClassOf(w).c_str(), "Button") == 0)
+    found->buttons.push_back(w);
   return TRUE;
 }
 
@@ -49,6 +61,25 @@ class PageAreaDriver : public ProgramTest {
     for (int i = 0; i < 200 && (entry = FindControl(frame_, kFirstEntry)) == nullptr; ++i) Sleep(100);
     Sleep(300);
     return entry;
+  }
+  // No visible button of the workspace (its strip, Continue, Back, the
+  // framed pane's Print and Next) lies over a visible entry of the page.
+  void ExpectNoButtonOverAnEntry(HWND workspace) {
+    Found found;
+    EnumChildWindows(workspace, Collect, reinterpret_cast<LPARAM>(&found));
+    ASSERT_FALSE(found.entries.empty());
+    ASSERT_FALSE(found.buttons.empty());
+    for (HWND entry : found.entries) {
+      RECT e;
+      GetWindowRect(entry, &e);
+      for (HWND button : found.buttons) {
+        RECT b, both;
+        GetWindowRect(button, &b);
+        EXPECT_FALSE(IntersectRect(&both, &b, &e))
+            << "button " << GetDlgCtrlID(button) << " \"" << WindowText(button) << "\" lies over entry "
+            << GetDlgCtrlID(entry) << " \"" << WindowText(entry) << "\"";
+      }
+    }
   }
   HWND frame_ = nullptr;
 };
@@ -79,13 +110,41 @@ TEST_F(PageAreaDriver, TheInterviewPageLiesBelowTheStripAndNoWorkspaceButtonCove
     RECT e;
     GetWindowRect(entry, &e);
     EXPECT_GE(e.top, s.bottom) << "entry " << GetDlgCtrlID(entry) << " lies under the family strip";
-    for (HWND button : found.buttons) {
-      RECT b, both;
-      GetWindowRect(button, &b);
-      EXPECT_FALSE(IntersectRect(&both, &b, &e))
-          << "button " << GetDlgCtrlID(button) << " \"" << WindowText(button) << "\" lies over entry "
-          << GetDlgCtrlID(entry);
+  }
+  ExpectNoButtonOverAnEntry(workspace);
+}
+
+// In a short window the page gives up height: its entries still keep clear
+// of Continue, Back and the framed pane's buttons, on the interview's pages
+// and on the framed ones.
+TEST_F(PageAreaDriver, InAShortWindowNoWorkspaceButtonCoversAnEntry) {
+  ASSERT_NO_FATAL_FAILURE(Open("PageAreaShort.DAT"));
+  ShowWindow(frame_, SW_RESTORE);
+  SetWindowPos(frame_, nullptr, 0, 0, 600, 450, SWP_NOZORDER | SWP_NOACTIVATE);
+  WaitForInputIdle(pi_.hProcess, 10000);
+  HWND strip = FindControl(frame_, kItemPanel);
+  ASSERT_NE(nullptr, strip);
+  HWND workspace = GetParent(strip);
+  {
+    SCOPED_TRACE("the interview's first page");
+    ASSERT_NE(nullptr, OpenInterview()) << "the interview showed no entry";
+    ExpectNoButtonOverAnEntry(workspace);
+  }
+  {
+    SCOPED_TRACE("the framed pages' first topic");
+    HWND before = FindControl(frame_, kFirstEntry);
+    PostMessageA(workspace, kMsgGoToScreen, 99, LPARAM(0xFFFF0000));
+    HWND next = nullptr;
+    for (int i = 0; i < 200 && (next = FindControl(frame_, kFramedNext)) == nullptr; ++i) Sleep(100);
+    ASSERT_NE(nullptr, next) << "the framed pages did not open";
+    HWND entry = nullptr;
+    for (int i = 0; i < 200; ++i) {
+      entry = FindControl(frame_, kFirstEntry);
+      if (entry != nullptr && entry != before && IsWindowVisible(entry)) break;
+      Sleep(100);
     }
+    Sleep(300);
+    ExpectNoButtonOverAnEntry(workspace);
   }
 }
 
@@ -97,7 +156,21 @@ TEST_F(Screenshot, TheInterviewsFirstPage) {
   const char* done = getenv("TD_SCREENSHOT_DONE");
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
   ASSERT_NO_FATAL_FAILURE(Open("PageAreaShot.DAT"));
+  // TD_PAGEAREA_SHOT=short: in a 600 x 450 window; =framed: the framed
+  // pages' first topic there.
+  const char* shot = getenv("TD_PAGEAREA_SHOT");
+  const std::string kind = shot != nullptr ? shot : "";
+  if (kind == "short" || kind == "framed") {
+    ShowWindow(frame_, SW_RESTORE);
+    SetWindowPos(frame_, nullptr, 0, 0, 600, 450, SWP_NOZORDER | SWP_NOACTIVATE);
+    WaitForInputIdle(pi_.hProcess, 10000);
+  }
   ASSERT_NE(nullptr, OpenInterview());
+  if (kind == "framed") {
+    PostMessageA(GetParent(FindControl(frame_, kItemPanel)), kMsgGoToScreen, 99, LPARAM(0xFFFF0000));
+    for (int i = 0; i < 200 && FindControl(frame_, kFramedNext) == nullptr; ++i) Sleep(100);
+    Sleep(1500);
+  }
   Sleep(500);
   std::ofstream(ready) << "ready";
   for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
