@@ -7,6 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/FilePath.h"
+#include "foundation/ItemArray.h"
+#include "foundation/TextString.h"
+#include "resources/FormLibrary.h"
+#include "resources/ResourceItem.h"
+#include "resources/ResourceRoot.h"
 #include "resources/VariantTable.h"
 #include "tools/formlib/FormLibSource.h"
 
@@ -68,6 +74,27 @@ TEST(FormLibVariants, RowsCompileIntoTheLibrarysTable) {
     ASSERT_EQ(0, FindVariants(table->data.data(), table->data.size(), NameKey(c.form), variants)) << c.form;
     EXPECT_EQ(c.variants, Names(variants)) << c.form;
   }
+
+  // Written and opened as a library: the table is the library's own item.
+  const std::string folder = std::string(TD_TEST_OUT) + "/var_good";
+  ASSERT_EQ(0, WriteResourceFile(out, folder + "/VAR.RES"));
+  StatusCode s = 0;
+  TextString source(&s, "VAR.RES");
+  ItemArray sources{false, 4, 4};
+  ASSERT_EQ(0, sources.Add(&source));
+  FilePath path(&s, folder.c_str());
+  TextString name(&s, "forms");
+  ResourceRoot root(&s, name, sources, path, 0);
+  ASSERT_EQ(0, s);
+  ASSERT_EQ(0, root.Load());
+  FormLibrary* library = root.FindLibrary("VAR");
+  ASSERT_NE(nullptr, library);
+  ResourceItem* item = library->AcquireItem(kVariantTableType);
+  ASSERT_NE(nullptr, item);
+  ASSERT_EQ(0, FindVariants(static_cast<const uint8_t*>(item->Data()), item->DataSize(), NameKey("SHORT"), variants));
+  library->ReleaseItem(item);
+  EXPECT_EQ("LONG OTHER", Names(variants));
+  sources.RemoveAll();
 }
 
 TEST(FormLibVariants, FaultsAreRefusedWithTheirReason) {
