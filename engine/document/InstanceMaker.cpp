@@ -82,7 +82,9 @@ StatusCode DocumentInstanceMaker::ChooseVariant() {
   if (st) return st;
   if (variants.empty()) return kStatusGeneralFailure;
   size_t chosen = 0;
-  if (chooser_ && variants.size() > 1) {
+  // The pick list is shown even for one variant: the old form goes, so the
+  // user can still cancel.
+  if (chooser_) {
     st = chooser_->Choose(variants, &chosen);
     if (st) return st;
     if (chosen >= variants.size()) return kStatusChoiceCancelled;

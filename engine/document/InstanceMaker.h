@@ -48,7 +48,7 @@ public:
 
   // Replacement: the variants are the forms of the instance's library that
   // its form's row of the library's variants table names (1420). The
-  // chooser picks one (none set, or a single variant: the first); the new
+  // chooser picks one, even of one (none set: the first); the new
   // instance takes the entered values of the fields of the same name and
   // type, then the old instance is removed. A failure before the removal
   // removes the new instance and leaves the old one as it was.

@@ -144,7 +144,18 @@ TEST_F(InstanceReplacementTest, CancelAndFailuresKeepTheOldInstance) {
   EXPECT_EQ(nullptr, plain.MakeInstance(&st));
   EXPECT_EQ(wide, ret_->FindInstance(NameKey("WIDE"), 0));
 
-  // A single variant needs no choice; a damaged table offers none.
+  // One variant is still offered, so the user can cancel.
+  FormInstance* lone = Make(ret_, "LONG", 0, &st);
+  ASSERT_TRUE(lone);
+  ScriptedChooser no(kStatusChoiceCancelled);
+  DocumentInstanceMaker one;
+  one.SetReplacement(lone);
+  one.SetChooser(&no);
+  EXPECT_EQ(kStatusChoiceCancelled, one.ChooseVariant());
+  EXPECT_EQ("Short", no.offered);
+  EXPECT_EQ(lone, ret_->FindInstance(NameKey("LONG"), 0));
+
+  // A damaged table offers none.
   DocumentInstanceMaker back;
   back.SetReplacement(old_);
   lib_->SetTypedResource(kVariantTableType, {1, 0, 'S'});
