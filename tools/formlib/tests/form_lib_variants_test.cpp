@@ -77,6 +77,7 @@ TEST(FormLibVariants, RowsCompileIntoTheLibrarysTable) {
 
   // Written and opened as a library: the table is the library's own item.
   const std::string folder = std::string(TD_TEST_OUT) + "/var_good";
+  std::remove((folder + "/VAR.RES").c_str());  // the writer makes a new file only
   ASSERT_EQ(0, WriteResourceFile(out, folder + "/VAR.RES"));
   StatusCode s = 0;
   TextString source(&s, "VAR.RES");
