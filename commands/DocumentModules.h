@@ -50,6 +50,8 @@ public:
 };
 void SetFormPickChooser(FormPickChooser* chooser);
 FormPickChooser* GetFormPickChooser();
+// The pick list in use: the one set, else the item pick dialog.
+FormPickChooser* CurrentFormPicker();
 
 // 2: bound to the document and the session's form engine: adds a copy of a
 // form the active return can take another copy of, picked from the list,
@@ -445,8 +447,21 @@ public:
   explicit FormPartsModule(ReturnFileDocument* document);
   ReturnFileDocument* GetDocument() const { return document_; }
 
+  // Replaces the active form window's instance by a variant of its form
+  // picked from the pick list: the windows of the instance and its children
+  // close (3030 each, children last first), the new instance takes the
+  // values of same-named fields, the old one is deleted and the new one is
+  // shown. A cancel (25001) changes nothing; a failed replacement shows the
+  // old instance again.
+  FormInstance* ReplaceActiveForm(StatusCode* status);
+  // 1 when the active form window's form has flag 0x40.
+  int CanReplaceActiveForm() const;
+  void OnReplaceForm();
+  void OnUpdateReplaceForm(CCmdUI* ui);
+
 private:
   ReturnFileDocument* document_;
+  DECLARE_MESSAGE_MAP()
 };
 
 // 19: LookupWindowModule (LookupWindowModule.h).

@@ -102,6 +102,7 @@ FormPickChooser* FormPicker() { return gFormPickChooser != nullptr ? gFormPickCh
 
 void SetFormPickChooser(FormPickChooser* chooser) { gFormPickChooser = chooser; }
 FormPickChooser* GetFormPickChooser() { return gFormPickChooser; }
+FormPickChooser* CurrentFormPicker() { return FormPicker(); }
 
 BEGIN_MESSAGE_MAP(AddFormModule, CCmdTarget)
   ON_COMMAND(ID_CMD_ADD_FORM, OnAddForm)

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/calc/CalcCompiler.h"
+#include "resources/VariantTable.h"
 #include "tools/formlib/PageSource.h"
 
 namespace {
@@ -191,7 +192,8 @@ int ParseTable(Cursor& in, const Line& line, std::vector<TableSource>& tables,
   const std::vector<Token>& t = line.tokens;
   const std::string& word = t[0].text;
   static const char* kWords[] = {"strings", "list", "keytable", "formpair", "formpairs",
-                                 "sections", "names", "namevalues", "namepair", "raw", "support"};
+                                 "sections", "names", "namevalues", "namepair", "raw", "support",
+                                 "variants"};
   bool known = false;
   for (const char* w : kWords) known = known || word == w;
   if (!known) return 0;
@@ -202,6 +204,8 @@ int ParseTable(Cursor& in, const Line& line, std::vector<TableSource>& tables,
   table.type = static_cast<uint16_t>(type);
   std::vector<uint8_t>& d = table.data;
   bool block = word != "formpair" && word != "names" && word != "namepair";
+  if (word == "variants" && type != kVariantTableType)
+    return in.Fail(line, "variants: the table's type is 1420") ? 1 : -1;
   if (word == "list") {
     if (type > 99) return in.Fail(line, "list: numbers run from 1 to 99") ? 1 : -1;
     if (t.size() != 3 || !t[2].quoted) return in.Fail(line, "list N \"title\"") ? 1 : -1;
@@ -285,6 +289,14 @@ int ParseTable(Cursor& in, const Line& line, std::vector<TableSource>& tables,
         return in.Fail(l, "namevalues row: NAME VALUE") ? 1 : -1;
       PutName(rows.emplace_back(), u[0].text);
       Put16(rows.back(), static_cast<uint32_t>(v));
+    } else if (word == "variants") {
+      bool names = u.size() >= 2;
+      for (const Token& tok : u) names = names && !tok.quoted && ValidName(tok.text);
+      if (!names) return in.Fail(l, "variants row: FORM VARIANT...") ? 1 : -1;
+      std::vector<uint8_t>& r = rows.emplace_back();
+      PutName(r, u[0].text);
+      Put16(r, static_cast<uint32_t>(u.size() - 1));
+      for (size_t i = 1; i < u.size(); ++i) PutName(r, u[i].text);
     } else if (word == "keytable") {
       // row KEY SUB FIRST SECOND THIRD "t1" "t2" "t3" "t4" [NAME=VALUE...]
       long key = 0, sub = 0;
@@ -397,7 +409,7 @@ int ParseTable(Cursor& in, const Line& line, std::vector<TableSource>& tables,
       Put16(d, static_cast<uint32_t>(list.size()));
       for (const auto& r : list) d.insert(d.end(), r.begin(), r.end());
     }
-  } else if (word == "formpairs" || word == "namevalues") {
+  } else if (word == "formpairs" || word == "namevalues" || word == "variants") {
     Put16(d, static_cast<uint32_t>(rows.size()));
     for (const auto& r : rows) d.insert(d.end(), r.begin(), r.end());
   } else if (word == "sections") {
@@ -708,6 +720,53 @@ const FormSource* LibrarySource::FindForm(const std::string& name) const {
   return nullptr;
 }
 
+namespace {
+
+std::string NameAt(const std::vector<uint8_t>& d, size_t at) {
+  std::string n(reinterpret_cast<const char*>(&d[at]), 8);
+  return n.substr(0, n.find_last_not_of(' ') + 1);
+}
+
+// The library's variants table (type 1420): each row's form and variants are
+// forms of the library, a variant is not its own form, a form has one row,
+// and the row's form carries flag 0x40 as does every form with a row.
+bool CheckVariants(const LibrarySource& lib, const std::string& libPath, std::string* error) {
+  std::set<std::string> withRow;
+  for (const TableSource& t : lib.tables) {
+    if (t.type != kVariantTableType) continue;
+    const std::vector<uint8_t>& d = t.data;
+    size_t at = 2;
+    for (uint32_t row = 0, rows = d[0] | d[1] << 8; row < rows; ++row) {
+      const std::string form = NameAt(d, at);
+      const uint32_t n = d[at + 8] | d[at + 9] << 8;
+      at += 10;
+      const FormSource* f = lib.FindForm(form);
+      std::string fault;
+      if (!f) fault = "form " + form + " is no form of the library";
+      else if (!withRow.insert(form).second) fault = "form " + form + " has two rows";
+      else if (!(std::stoul(f->descriptor.at(4)) & kVariantFormFlag)) fault = "form " + form + " lacks flags 0x40";
+      for (uint32_t i = 0; i < n && fault.empty(); ++i, at += 8) {
+        const std::string v = NameAt(d, at);
+        if (v == form) fault = "form " + form + " names itself";
+        else if (!lib.FindForm(v)) fault = "variant " + v + " of " + form + " is no form of the library";
+      }
+      if (!fault.empty()) {
+        *error = libPath + ": variants: " + fault;
+        return false;
+      }
+    }
+  }
+  for (const FormSource& f : lib.forms) {
+    if ((std::stoul(f.descriptor.at(4)) & kVariantFormFlag) && !withRow.count(f.name)) {
+      *error = f.file + ": form " + f.name + " has flags 0x40 but no row in the library's variants table";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::string* error) {
   out->folder = folder;
   std::string libPath = folder + "/library.lib";
@@ -911,7 +970,7 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
   }
   uint16_t sub = 2;
   for (FormSource& f : out->forms) f.subId = sub++;
-  return true;
+  return CheckVariants(*out, libPath, error);
 }
 
 namespace {
