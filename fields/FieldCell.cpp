@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/FormInstance.h"
+#include "fields/FieldEntryOptions.h"
 #include "fields/FieldDetailCommand.h"
 #include "fields/FieldGrid.h"
 #include "fields/FieldGridWindow.h"
@@ -14,6 +15,7 @@
 #include "framework/App.h"
 #include "framework/Menu.h"
 #include "framework/TestHook.h"
+#include "render/DisplayMetrics.h"
 #include "render/PageLayout.h"
 #include "render/PageRenderer.h"
 #include "render/ResourceString.h"
@@ -160,6 +162,7 @@ StatusCode FieldType3Cell::Bind(uint16_t field, uint16_t sub) {
                         (type_ == kCellReadOnly || type_ == kCellDisplay ? ES_READONLY : 0);
     if (!Editor().Create(style, CRect(0, 0, 10, 10), view_, kEditorId)) return 3;
   }
+  MakeButtons();
   Editor().Bind(&value_);
   Editor().SetKeyTarget(view_);
   Editor().LimitText(value_.HasMaxLength() ? value_.MaxLength() : 0);
@@ -172,7 +175,72 @@ StatusCode FieldType3Cell::Bind(uint16_t field, uint16_t sub) {
 
 void FieldType3Cell::Show(int show) {
   FieldCell::Show(show);
-  if (Editor().GetSafeHwnd() != nullptr) Editor().ShowWindow(show ? SW_SHOW : SW_HIDE);
+  if (Editor().GetSafeHwnd() == nullptr) return;
+  Editor().ShowWindow(show ? SW_SHOW : SW_HIDE);
+  FieldButton* chosen = show && GetFieldEntryOptions().sideButtons ? ChooseButton() : nullptr;
+  for (FieldButton* b : {firstButton_.get(), secondButton_.get()}) {
+    if (b == nullptr || b->GetSafeHwnd() == nullptr) continue;
+    if (b == chosen) {
+      PlaceButton(b, 0);
+      b->ShowWindow(SW_SHOWNA);
+    } else if (!show || chosen != nullptr) {
+      b->ShowWindow(SW_HIDE);
+    }
+  }
+}
+
+StatusCode FieldType3Cell::MakeButtons() {
+  if (firstButton_ != nullptr) return 0;
+  StatusCode first = 0, second = 0;
+  firstButton_.reset(new FieldButton(&first, kBitmapStatementButton, kTextStatementButtonTip));
+  secondButton_.reset(new FieldButton(&second, kBitmapTransactionsButton, kTextTransactionsButtonTip));
+  if (first != 0 || second != 0 || !firstButton_->CreateButton(view_, kCmdLineDetail) ||
+      !secondButton_->CreateButton(view_, kCmdTransactions)) {
+    firstButton_.reset();
+    secondButton_.reset();
+    return 4;
+  }
+  return 0;
+}
+
+FieldButton* FieldType3Cell::GetShownButton() const {
+  for (FieldButton* b : {firstButton_.get(), secondButton_.get()})
+    if (b != nullptr && b->GetSafeHwnd() != nullptr && b->IsWindowVisible()) return b;
+  return nullptr;
+}
+
+bool FieldType3Cell::InLinkedTable() const {
+  TableFieldCell* table = grid_ != nullptr ? grid_->GetTableField() : nullptr;
+  return table != nullptr && table->IsLinkedTable() && view_->IsTableField(field_, sub_);
+}
+
+bool FieldType3Cell::OnStatementForm() const {
+  FormInstance* instance = view_->GetFormInstance();
+  return instance != nullptr && instance->GetFormKind() == 8;
+}
+
+FieldButton* FieldType3Cell::ChooseButton() {
+  if (value_.OffersSecondButton() && !InLinkedTable()) return SecondButton();
+  if (value_.OffersFirstButton() && !OnStatementForm()) return FirstButton();
+  return nullptr;
+}
+
+FieldButton* FieldType5Cell::ChooseButton() {
+  if (value_.IsEditedByCommand()) return FirstButton();
+  return FieldType3Cell::ChooseButton();
+}
+
+void FieldType3Cell::PlaceButton(FieldButton* button, int redraw) {
+  if (button == nullptr || button->GetSafeHwnd() == nullptr || Editor().GetSafeHwnd() == nullptr) return;
+  RECT r;
+  Editor().GetWindowRect(&r);
+  ::MapWindowPoints(nullptr, view_->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+  const int h = r.bottom - r.top;
+  RECT client;
+  view_->GetClientRect(&client);
+  const int x = client.right < r.right + h + 3 ? r.left - h - 1 : r.right + 1;
+  ::SetWindowPos(button->m_hWnd, HWND_TOP, x, r.top, h, h, SWP_NOACTIVATE | (redraw ? 0 : SWP_NOREDRAW));
+  if (!redraw) button->Invalidate(FALSE);
 }
 
 void FieldType3Cell::Select(int redraw) {
@@ -271,6 +339,7 @@ bool FieldType3Cell::AskKeepEntry(const char* typed, const char* calculated) {
 
 StatusCode FieldType3Cell::Relayout() {
   PlaceEditor(&Editor());
+  PlaceButton(GetShownButton(), 1);
   return 0;
 }
 
@@ -356,6 +425,42 @@ void FieldChoiceBox::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     cell_->ClearChoice();
     return;
   }
+  if (GetDroppedState()) {
+    // The open list keeps its keys; Tab, Left, Right and Enter go on to the
+    // view, Enter and Esc closing the list first (Windows 95 closes it
+    // itself, and Enter reaches the view after).
+    const bool old = GetPlatformKind() == 3;
+    const LPARAM flags = MAKELPARAM(nRepCnt, nFlags);
+    switch (nChar) {
+      case VK_ESCAPE:
+        if (old) break;
+        ShowDropDown(FALSE);
+        return;
+      case VK_RETURN:
+        if (old) {
+          CComboBox::OnKeyDown(nChar, nRepCnt, nFlags);
+          if (keyTarget_ != nullptr && keyTarget_->GetSafeHwnd() != nullptr)
+            keyTarget_->PostMessage(kMsgEditorKey, nChar, flags);
+          return;
+        }
+        ShowDropDown(FALSE);
+        [[fallthrough]];
+      case VK_TAB:
+      case VK_LEFT:
+      case VK_RIGHT:
+        if (keyTarget_ != nullptr && keyTarget_->GetSafeHwnd() != nullptr &&
+            keyTarget_->SendMessage(kMsgEditorKey, nChar, flags) != 0) {
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+    const int before = GetCurSel();
+    CComboBox::OnKeyDown(nChar, nRepCnt, nFlags);
+    if (cell_ != nullptr && GetCurSel() != before) cell_->MarkChanged();
+    return;
+  }
   // Up and Down pick within an open list; every other navigation key is the view's.
   const bool listKey = (nChar == VK_UP || nChar == VK_DOWN || nChar == VK_PRIOR || nChar == VK_NEXT) &&
                        (GetDroppedState() || (::GetKeyState(VK_MENU) & 0x8000) != 0);
@@ -402,8 +507,11 @@ StatusCode FieldType4Cell::Bind(uint16_t field, uint16_t sub) {
   TextString text;
   StatusCode st = value_.Load(text, view_->GetFormInstance(), field, sub);
   if (st != 0) return st;
+  // On Windows 95 the list is made again for every field it opens.
+  if (list_.GetSafeHwnd() != nullptr && GetPlatformKind() == 3) list_.DestroyWindow();
   if (list_.GetSafeHwnd() == nullptr) {
     if (!list_.Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, 10, 200), view_, kListId)) return 3;
+    ::SetWindowPos(list_.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE);
   }
   list_.SetKeyTarget(view_);
   list_.SetOwnerCell(this);
@@ -469,7 +577,13 @@ void FieldType4Cell::Show(int show) {
 
 void FieldType4Cell::Select(int redraw) { FieldCell::Select(redraw); }
 
-void FieldType4Cell::SetActive(int) {}
+void FieldType4Cell::SetActive(int active) {
+  // With the preparer's switch on, a choice list drops as its field opens.
+  if (active && GetFieldEntryOptions().openLists && list_.GetSafeHwnd() != nullptr && list_.IsWindowVisible() &&
+      !list_.GetDroppedState()) {
+    list_.ShowDropDown(TRUE);
+  }
+}
 
 int FieldType4Cell::HasChanges() const {
   return changed_ || (list_.GetSafeHwnd() != nullptr && list_.GetCurSel() != loaded_) ? 1 : 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/FieldButton.h"
 #include "fields/FieldEdit.h"
 #include "fields/value/FieldValue.h"
 #include "framework/Controls.h"
@@ -110,8 +111,23 @@ class FieldType3Cell : public FieldCell {
   // The cell's editor, made by MakeEditor on first use.
   FieldValueEdit& Editor() const;
   FieldValue& Value() { return value_; }
+  // The button shown beside the editor; null when none is.
+  FieldButton* GetShownButton() const;
 
  protected:
+  // The button the open field shows beside its editor (while the
+  // preparer's switch allows them): the transactions button for an
+  // imported amount outside a linked statement, else the statement button
+  // where the line has one, outside a statement of its own; null: none.
+  virtual FieldButton* ChooseButton();
+  bool InLinkedTable() const;
+  bool OnStatementForm() const;
+  FieldButton* FirstButton() const { return firstButton_.get(); }
+  FieldButton* SecondButton() const { return secondButton_.get(); }
+  // Square, as tall as the editor, at its right; at its left when the
+  // view has no room there.
+  void PlaceButton(FieldButton* button, int redraw);
+
   // Makes the cell's editor (its window is created when the cell is first
   // bound); a subclass answers an editor of its own kind.
   virtual FieldValueEdit* MakeEditor() const;
@@ -125,7 +141,10 @@ class FieldType3Cell : public FieldCell {
   std::string shownText_;
 
  private:
+  StatusCode MakeButtons();
+
   mutable std::unique_ptr<FieldValueEdit> editor_;
+  std::unique_ptr<FieldButton> firstButton_, secondButton_;
 };
 
 // Type 5: shows the value; typing explains why it cannot be typed here.
@@ -138,6 +157,10 @@ class FieldType5Cell : public FieldType3Cell {
   // The refusal: the calculated-line hint, else the field-status text.
   uint16_t RefusalTextId() const;
   void Refuse();
+
+ protected:
+  // A line kept by a command shows its statement button first.
+  FieldButton* ChooseButton() override;
 };
 
 // Type 6: a display placement; shows its source's value (another form's
@@ -151,6 +174,10 @@ class FieldType6Cell : public FieldType3Cell {
   StatusCode Refresh(int* rebuild) override;
   // The text shown: the source's formatted value; empty without one.
   std::string SourceText() const;
+
+ protected:
+  // A value shown from elsewhere has no buttons.
+  FieldButton* ChooseButton() override { return nullptr; }
 };
 
 // The list of a type-4 cell: type-ahead over the shown names.

@@ -5,6 +5,7 @@
 #include "document/value/ValueFormat.h"
 #include "fields/value/FieldValue.h"
 #include "framework/App.h"
+#include "framework/ResourceIds.h"
 #include "framework/TestHook.h"
 #include "render/ResourceString.h"
 #include "ui/TipWindow.h"
@@ -17,6 +18,14 @@ BEGIN_MESSAGE_MAP(FieldEditBox, CEdit)
   ON_WM_KEYDOWN()
   ON_WM_GETDLGCODE()
   ON_MESSAGE(WM_PASTE, OnPaste)
+  ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+  ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+  ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateCut)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCopy)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
+  ON_COMMAND(kCmdValueFlag, OnToggleValueFlag)
+  ON_UPDATE_COMMAND_UI(kCmdValueFlag, OnUpdateValueFlag)
 END_MESSAGE_MAP()
 
 namespace {
@@ -185,6 +194,55 @@ LRESULT FieldEditBox::OnPaste(WPARAM, LPARAM) {
   if (action.beep) AfxMessageBeep(static_cast<UINT>(-1));
   ApplyAction(action);
   return 0;
+}
+
+bool FieldEditBox::HasSelection() const {
+  if (m_hWnd == nullptr) return false;
+  DWORD start = 0, end = 0;
+  ::SendMessageA(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return start != end;
+}
+
+void FieldEditBox::OnEditCut() {
+  if (!IsReadOnly()) SendMessage(WM_CUT, 0, 0);
+}
+
+void FieldEditBox::OnEditCopy() { SendMessage(WM_COPY, 0, 0); }
+
+void FieldEditBox::OnEditPaste() { SendMessage(WM_PASTE, 0, 0); }
+
+void FieldEditBox::OnUpdateCut(CCmdUI* pCmdUI) { pCmdUI->Enable(HasSelection() && !IsReadOnly()); }
+
+void FieldEditBox::OnUpdateCopy(CCmdUI* pCmdUI) { pCmdUI->Enable(HasSelection()); }
+
+void FieldEditBox::OnUpdatePaste(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(!IsReadOnly() && ::IsClipboardFormatAvailable(CF_TEXT));
+}
+
+uint16_t FieldEditBox::IsValueFlagSet() const { return format_ != nullptr ? format_->IsFlagSet() : 0; }
+
+void FieldEditBox::SetValueFlag(uint16_t flag) {
+  if (format_ != nullptr) format_->SetFlag(flag);
+}
+
+void FieldEditBox::OnToggleValueFlag() {
+  if (!CanSetValueFlag() && !IsValueFlagSet()) return;
+  SetValueFlag(IsValueFlagSet() ? 0 : 1);
+}
+
+void FieldEditBox::OnUpdateValueFlag(CCmdUI* pCmdUI) {
+  ResourceString text;
+  if (text.Load(IsValueFlagSet() ? kTextValueFlagOff : kTextValueFlagOn) == 0 && text.Text() != nullptr)
+    pCmdUI->SetText(text.Text());
+  pCmdUI->Enable(CanSetValueFlag());
+}
+
+uint16_t FieldValueEdit::IsValueFlagSet() const { return value_ != nullptr ? value_->IsMarked() : 0; }
+
+bool FieldValueEdit::CanSetValueFlag() const { return value_ != nullptr && value_->CanMark() != 0; }
+
+void FieldValueEdit::SetValueFlag(uint16_t flag) {
+  if (value_ != nullptr) value_->SetFlag(flag);
 }
 
 void FieldEditBox::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

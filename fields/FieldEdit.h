@@ -17,6 +17,9 @@ struct EditAction;
 
 enum : UINT {
   kMsgEditorKey = 3027,  // wParam the key, lParam repeat count and flags; 1: the view used it
+  kCmdValueFlag = 10012,    // the value's estimate mark
+  kTextValueFlagOn = 10515,
+  kTextValueFlagOff = 10516,
 };
 enum : int16_t { kFieldTipControl = 8008 };
 
@@ -65,9 +68,27 @@ class FieldEditBox : public CEdit {
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg UINT OnGetDlgCode();
   afx_msg LRESULT OnPaste(WPARAM wParam, LPARAM lParam);
+  // The edit commands: cut and copy while text is selected, paste while
+  // the clipboard holds text; cut and paste not in a read-only control.
+  afx_msg void OnEditCut();
+  afx_msg void OnEditCopy();
+  afx_msg void OnEditPaste();
+  afx_msg void OnUpdateCut(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateCopy(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePaste(CCmdUI* pCmdUI);
+  // The estimate mark of the value (command 10012): the menu text says
+  // which way it goes; enabled where the value can carry the mark.
+  afx_msg void OnToggleValueFlag();
+  afx_msg void OnUpdateValueFlag(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  protected:
+  // The format's flag; a bare format offers no command for it.
+  virtual uint16_t IsValueFlagSet() const;
+  virtual bool CanSetValueFlag() const { return false; }
+  virtual void SetValueFlag(uint16_t flag);
+  bool HasSelection() const;
+  bool IsReadOnly() const { return m_hWnd != nullptr && (GetStyle() & ES_READONLY) != 0; }
   // Applies an answer of the format to the control.
   void ApplyAction(const EditAction& action);
   bool ReadText(TextString& out) const;
@@ -86,6 +107,12 @@ class FieldValueEdit : public FieldEditBox {
   // Parses and stores the text (normalised over its whole length first):
   // the warning, 5 counting as 0; the store's status goes to *status.
   uint16_t Commit(StatusCode* status) override;
+
+ protected:
+  // The estimate mark of the bound value.
+  uint16_t IsValueFlagSet() const override;
+  bool CanSetValueFlag() const override;
+  void SetValueFlag(uint16_t flag) override;
 
  private:
   FieldValue* value_ = nullptr;

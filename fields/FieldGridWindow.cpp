@@ -1,5 +1,6 @@
 #include "fields/FieldGridWindow.h"
 
+#include "app/AppBase.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "fields/FieldCell.h"
@@ -9,6 +10,7 @@
 #include "framework/App.h"
 #include "framework/Dialog.h"
 #include "framework/Menu.h"
+#include "framework/ResourceIds.h"
 #include "kit/ShellHost.h"
 #include "render/PageRenderer.h"
 
@@ -19,6 +21,7 @@ BEGIN_MESSAGE_MAP(FieldGridWindow, FieldEditWindow)
   ON_MESSAGE(kMsgFormInstanceDone, OnFormUpdated)
   ON_MESSAGE(kMsgViewActivate, OnViewActivate)
   ON_MESSAGE(kMsgViewGoTo, OnViewGoTo)
+  ON_MESSAGE(kMsgHideCells, OnHideCells)
   ON_MESSAGE(WM_KEYDOWN, OnKeyDownMsg)
   ON_WM_SETFOCUS()
   ON_WM_LBUTTONDOWN()
@@ -35,13 +38,19 @@ namespace {
 
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
+FieldGridWindow* g_activeView = nullptr;
+
 }  // namespace
+
+FieldGridWindow* FieldGridWindow::GetActiveFieldWindow() { return g_activeView; }
 
 FieldGridWindow::FieldGridWindow(StatusCode* status, DocumentObject* document, FormInstance* instance,
                                  int32_t viewId, const FieldEditOptions& options)
     : FieldEditWindow(status, document, instance, options), viewId_(viewId) {}
 
 FieldGridWindow::~FieldGridWindow() {
+  if (g_activeView == this) g_activeView = nullptr;
+  handlers_.Remove(nullptr);
   delete grid_;
   grid_ = nullptr;
   delete factory_;
@@ -485,7 +494,45 @@ StatusCode FieldGridWindow::DrawPage(const RECT& rect, CDC* dc, int whole) {
   return st;
 }
 
+CommandBarSet* FieldGridWindow::OnActivateWindow(int16_t active) {
+  CommandBarSet* result = FieldEditWindow::OnActivateWindow(active);
+  TableFieldCell* table = grid_ != nullptr ? grid_->GetTableField() : nullptr;
+  // An activation arriving while the user types leaves the input and its
+  // caret alone.
+  if (grid_ != nullptr && (!active || !grid_->HasChanges() || !grid_->GetActiveCell()->IsShown()))
+    grid_->SetActive(active ? 1 : 0);
+  if (!active) {
+    if (g_activeView == this) g_activeView = nullptr;
+    return result;
+  }
+  if (table != nullptr) table->SetInactive(0);
+  g_activeView = this;
+  FormInstance* instance = GetFormInstance();
+  if (instance == nullptr || instance->GetFormKind() != 8) {
+    if (AppBase* app = AppBase::Instance()) app->BroadcastMessage(kMsgHideCells, 0, 0);
+  }
+  return result;
+}
+
+LRESULT FieldGridWindow::OnHideCells(WPARAM wParam, LPARAM) {
+  if (g_activeView == this && wParam == 0) return 0;
+  FieldCell* cell = grid_ != nullptr ? grid_->GetActiveCell() : nullptr;
+  if (cell != nullptr && cell->IsShown()) {
+    grid_->ShowActive(0);
+    if (TableFieldCell* table = grid_->GetTableField()) table->SetInactive(1);
+  }
+  return 0;
+}
+
 BOOL FieldGridWindow::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (handlers_.RouteCommand(nID, nCode, pExtra, pHandlerInfo) != 0) return TRUE;
+  // The edit commands and the estimate mark belong to the open cell's editor.
+  if ((nID == ID_EDIT_CUT || nID == ID_EDIT_COPY || nID == ID_EDIT_PASTE || nID == kCmdValueFlag) && grid_ != nullptr) {
+    FieldCell* cell = grid_->GetActiveCell();
+    CWnd* editor = cell != nullptr && cell->IsShown() ? cell->GetFocusWindow() : nullptr;
+    if (editor != nullptr && editor->GetSafeHwnd() != nullptr && editor->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+      return TRUE;
+  }
   // The line's detail: its statement or schedule.
   if ((nID == kCmdDetail || nID == kCmdLineDetail) && grid_ != nullptr) {
     if (nCode == CN_UPDATE_COMMAND_UI) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "document/HandlerList.h"
 #include "ui/FieldEditWindow.h"
 
 class FieldCellFactory;
@@ -93,7 +94,18 @@ class FieldGridWindow : public FieldEditWindow {
   CWnd* GetOwnerWindow();
 
   StatusCode DrawPage(const RECT& rect, CDC* dc, int whole) override;
+  // Commands go to the view's handlers first, then its own (the line's
+  // detail), the open cell's (the override switch) and, for Cut, Copy,
+  // Paste and the estimate mark, the open cell's editor.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  // The modules attached to this view (its zoom commands and the rest).
+  HandlerList& Handlers() { return handlers_; }
+  // Activated, the view shows its cell and becomes the active field
+  // window; unless it shows a statement, every other view hides its cell
+  // (3032). Deactivated, its cell is committed and hidden.
+  CommandBarSet* OnActivateWindow(int16_t active) override;
+  // The active field window of the program; null when none is.
+  static FieldGridWindow* GetActiveFieldWindow();
 
   afx_msg LRESULT OnEditorKey(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnKeyDownMsg(WPARAM wParam, LPARAM lParam);
@@ -113,6 +125,9 @@ class FieldGridWindow : public FieldEditWindow {
   afx_msg LRESULT OnFormUpdated(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnViewActivate(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnViewGoTo(WPARAM wParam, LPARAM lParam);
+  // 3032: another view became active; this one hides its cell unless it is
+  // the active one (and wParam is 0).
+  afx_msg LRESULT OnHideCells(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  protected:
@@ -130,4 +145,5 @@ class FieldGridWindow : public FieldEditWindow {
   int32_t entryMode_ = 2;
   uint16_t promoteOnAction_ = 0;
   int32_t viewId_;
+  HandlerList handlers_;
 };

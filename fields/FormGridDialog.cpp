@@ -82,8 +82,15 @@ BEGIN_MESSAGE_MAP(SharedDialog, BaseDialog)
   ON_MESSAGE(kMsgTabPastEnd, OnTabPastEnd)
   ON_MESSAGE(kMsgViewEscape, OnViewEscape)
   ON_MESSAGE(kMsgFocusEntering, OnFocusEntering)
+  ON_COMMAND(kCmdForwarded, OnForwardCommand)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+namespace {
+DialogViewHandlerMaker g_viewHandlerMaker = nullptr;
+}  // namespace
+
+void SetDialogViewHandlerMaker(DialogViewHandlerMaker maker) { g_viewHandlerMaker = maker; }
 
 SharedDialog::SharedDialog(DocumentObject* document, FormInstance* instance, UINT templateId)
     : BaseDialog(templateId, nullptr), document_(document), instance_(instance) {}
@@ -117,6 +124,8 @@ BOOL SharedDialog::OnInitDialog() {
     return FALSE;
   }
   content_->SetInDialog(1);
+  // The view's own commands (its zoom).
+  if (g_viewHandlerMaker != nullptr) content_->Handlers().Add(g_viewHandlerMaker(content_));
   AttachWindow(content_);
   frame_ = new (std::nothrow) ContentFrame;
   if (frame_ != nullptr) {

@@ -33,6 +33,11 @@ enum : UINT {
   kMsgFormUpdated = 3025,
 };
 
+// Makes the handler of a dialog's form view (its zoom commands); the
+// program installs it. Null (the default): the view has none.
+using DialogViewHandlerMaker = NamedHandler* (*)(FieldGridWindow* view);
+void SetDialogViewHandlerMaker(DialogViewHandlerMaker maker);
+
 // The 3-pixel frame around a dialog's content window; the content is its child.
 class ContentFrame : public CWnd {
   DECLARE_DYNAMIC(ContentFrame)
@@ -68,8 +73,9 @@ class SharedDialog : public BaseDialog {
   DocumentObject* GetDocument() const { return document_; }
   FormInstance* GetInstance() const { return instance_; }
 
-  // The main window's command 10006, not while a print's cancel window is
-  // open (then text 10602); the focus comes back where it was.
+  // Command 10006 reaching the dialog goes on to the main window, not
+  // while a print's cancel window is open (then text 10602); the focus
+  // comes back where it was.
   afx_msg void OnForwardCommand();
   // The focus leaves the content for the next (or previous) tab stop of the
   // dialog; a push button reached becomes the default one. 1 when it moved.

@@ -70,6 +70,8 @@ int GetMenuHeight();
 void GetPixelsPerInch(SIZE* size);
 // 2 Win32s, 3 Windows 95, 4 Windows NT; computed once.
 int GetPlatformKind();
+// Tests: the kind GetPlatformKind answers from now on; 0 gives the system's back.
+void SetPlatformKindOverride(int kind);
 // The current cursor's mask width and half its height; (0, 0) without one.
 void GetCursorSize(SIZE* size);
 int IsFontSmoothingOn();

@@ -157,7 +157,14 @@ int GetCaptionHeight() { return ::GetSystemMetrics(SM_CYCAPTION); }
 int GetMenuHeight() { return ::GetSystemMetrics(SM_CYMENU); }
 void GetPixelsPerInch(SIZE* size) { *size = S().pixelsPerInch; }
 
+namespace {
+int g_platformOverride = 0;
+}  // namespace
+
+void SetPlatformKindOverride(int kind) { g_platformOverride = kind; }
+
 int GetPlatformKind() {
+  if (g_platformOverride != 0) return g_platformOverride;
   Shared& s = S();
   if (s.platform == 0) {
     // GetVersion's packed form is what the kinds are defined over.

@@ -5,16 +5,20 @@
 #include <map>
 #include <string>
 
+#include <vector>
+
 #include "document/DocumentComponent.h"
 #include "foundation/Status.h"
+#include "service/core/TransferFiles.h"
 
 class DocumentFile;
 
 // The states of the file's libraries that the service answers set (1, 2
-// or 3), kept with the document file.
+// or 3), and the entries of its list answers (service/core/TRANSFER.md),
+// kept with the document file.
 class TransferLibraryStates : public DocumentComponent {
  public:
-  enum : uint16_t { kKey = 10080, kVersion = 1 };
+  enum : uint16_t { kKey = 10080, kVersion = 2 };
   TransferLibraryStates() = default;
   TransferLibraryStates(StatusCode* status, DocumentFile* file);
   static TransferLibraryStates* Find(DocumentFile* file);
@@ -23,6 +27,13 @@ class TransferLibraryStates : public DocumentComponent {
   // 0 when the file holds no state of the library.
   static uint16_t Get(DocumentFile* file, const std::string& library);
   static void Register();
+  // Takes a received list answer into the file's held entries (for the
+  // return's key): its read status, 3 without a file or memory.
+  static StatusCode ImportList(DocumentFile* file, const std::string& answerPath, const std::string& key);
+  // The file's held lists (empty without any).
+  static transfer::HeldLists Lists(DocumentFile* file);
+  // Whether the file holds list entries (a list transfer answered).
+  static int HoldsLists(DocumentFile* file);
 
   StatusCode Write(ByteWriter& out) const override;
   StatusCode Read(ByteReader& in, int& keep) override;
@@ -31,5 +42,7 @@ class TransferLibraryStates : public DocumentComponent {
 
  private:
   std::map<std::string, uint16_t> states_;
+  std::vector<transfer::AnswerEntry> held_;
+  std::string heldKey_;
 };
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/SessionEnvironment.h"
 #include "document/DocumentFile.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
@@ -14,6 +15,9 @@
 #include "document/ValueStore.h"
 #include "document/value/ValueRecord.h"
 #include "foundation/CompressedFile.h"
+#include "foundation/FilePath.h"
+#include "foundation/ItemArray.h"
+#include "foundation/StreamBase.h"
 #include "framework/App.h"
 #include "service/ServiceSession.h"
 #include "service/ServiceWrappers.h"
@@ -275,7 +279,9 @@ StatusCode TransferState::ApplyAnswer(const transfer::AnswerEntry* entry, std::v
   if (st) return st;
   StatusCode fields = kStatusOk;
   if (!entry->fields.empty()) fields = BuildFieldLines(&entry->fields, lines);
-  if (!lines.empty()) lines.push_back(kMessageClosing);
+  // The closing line: the message's request to correct the return, or a
+  // blank line between the gathered entries of the answers screen.
+  if (!lines.empty()) lines.push_back(gather ? std::string() : std::string(kMessageClosing));
   return fields;
 }
 
@@ -329,4 +335,148 @@ StatusCode TransferState::BuildPairLines(const std::vector<transfer::AnswerEntry
     lines.push_back(e.remark);
   }
   return kStatusOk;
+}
+
+StatusCode TransferState::BuildEntryLines(const std::vector<transfer::ListEntry>* entries,
+                                          std::vector<std::string>& lines) {
+  if (!entries) return 3;
+  if (entries->empty()) return kStatusOk;
+  lines.push_back(kListSeparator);
+  lines.push_back(ServiceString(kIdsTransferEntriesHead));
+  for (const transfer::ListEntry& e : *entries) {
+    lines.push_back(e.name);
+    for (const std::string& t : e.texts) lines.push_back(t);
+  }
+  return kStatusOk;
+}
+
+StatusCode TransferState::GetReturnKey(FormDocument* ret, std::string& key) {
+  key.clear();
+  if (!ret || !ret->GetFormLibrary()) return 3;
+  key = ReturnName(ret);
+  NameKey formName;
+  if (ret->GetFormLibrary()->MainFormName(formName) != kStatusOk) return kStatusOk;
+  FormInstance* instance = ret->FindInstance(formName, 0);
+  if (!instance) return kStatusOk;
+  StatusCode st = kStatusOk;
+  ValueRecord* value = instance->GetFieldValueObjectByName(st, NameKey("EIN"), 0, false);
+  TextString text;
+  if (st == kStatusOk && value && !value->IsEmpty() && value->ToText(text, kDisplayText, 0) == kStatusOk &&
+      text.Text()[0] != 0)
+    key = text.Text();
+  return kStatusOk;
+}
+
+StatusCode TransferState::ListTransfer(const std::string& resolvedName) {
+  const std::string command = CommandText(kIdsTransferListSuffix);
+  std::string key;
+  const StatusCode keyStatus = GetReturnKey(ActiveReturn(), key);
+  // The requests go through a state (and a session) of their own.
+  TransferState list(document_, return_);
+  int transferred = 0;
+  const std::string names[2] = {resolvedName, SettingsName()};
+  for (int i = 0; i < 2; ++i) {
+    const std::string& name = names[i];
+    if (name.empty() || TransferLibraryStates::Get(document_, name) == 0) continue;
+    if (i == 1 && name == names[0]) continue;  // asked once
+    const std::string request = ServiceString(kIdsTransferListHead) + key + ServiceString(kIdsTransferListMiddle) +
+                                name + ServiceString(kIdsTransferListTail);
+    std::string answer;
+    StatusCode st = list.RunRequest(request, command, answer, 0);
+    if (st == kStatusOk && !IsReceivedFile(answer, list.tempFolder_)) st = kStatusNotFound;
+    if (st) {
+      list.DeleteAnswer(answer);
+      return st;
+    }
+    st = TransferLibraryStates::ImportList(document_, answer, key);
+    DeleteFileA(answer.c_str());
+    if (st) return st;
+    ++transferred;
+  }
+  if (transferred) return kStatusOk;
+  return keyStatus ? keyStatus : StatusCode(kStatusNothingTransferred);
+}
+
+StatusCode TransferState::GatherListLines(std::vector<std::string>& lines) {
+  if (!document_) return 3;
+  if (!TransferLibraryStates::HoldsLists(document_)) return kStatusNoListLines;
+  const transfer::HeldLists held = TransferLibraryStates::Lists(document_);
+  if (!held.gathered.empty()) {
+    lines.push_back(ServiceString(kIdsTransferGatheredHead));
+    ApplyAnswers(&held.gathered, lines, 1);
+  }
+  StatusCode st = BuildPairLines(&held.pairs, lines);
+  if (!st) st = BuildEntryLines(&held.entries, lines);
+  return st;
+}
+
+StatusCode TransferState::MarkTransferred(const std::string& resolvedName) {
+  const uint32_t mode = SettingsComponent10005::GetMode(document_);
+  const std::string settings = SettingsName();
+  std::vector<std::string> names;
+  if (mode == 2) {
+    names.push_back(settings);
+  } else if (mode == 1) {
+    names.push_back(resolvedName);
+  } else {
+    names.push_back(settings);
+    names.push_back(resolvedName);
+  }
+  StatusCode result = kStatusOk;
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    const StatusCode st = TransferLibraryStates::Set(document_, name, 1);
+    if (st) result = st;
+  }
+  return result;
+}
+
+StatusCode TransferState::WriteExportFile(const std::string& folder, const std::string& documentFileName,
+                                          std::string* path) {
+  FormDocument* ret = ActiveReturn();
+  if (!ret || folder.empty()) return 3;
+  std::string sub = folder;
+  if (sub.back() != '\\') sub += '\\';
+  sub += ServiceString(kIdsTransferExportFolder);
+  if (GetFileAttributesA(sub.c_str()) == INVALID_FILE_ATTRIBUTES && !CreateDirectoryA(sub.c_str(), nullptr))
+    return 2;
+  // Only the file's own name: a name with a folder in it stays inside.
+  std::string name = documentFileName;
+  const size_t slash = name.find_last_of("\\/:");
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  if (name.empty()) return 3;
+  const uint32_t mode = SettingsComponent10005::GetMode(document_);
+  const std::string file = sub + "\\" + transfer::ExportBaseName(name) +
+                           ServiceString(mode == 2 ? kIdsTransferExportExtMode2 : kIdsTransferExportExt);
+  StatusCode st = kStatusOk;
+  {
+    FileOutputStream stream(&st, file.c_str(), StreamBase::kText);
+    if (st) return st;
+    st = ret->WriteText(stream, 0, false, 0);
+  }
+  if (st) {
+    DeleteFileA(file.c_str());
+    return st;
+  }
+  if (path) *path = file;
+  return kStatusOk;
+}
+
+std::string TransferState::DataFolder() {
+  SessionEnvironment* environment = SessionEnvironment::Instance();
+  if (environment == nullptr) return std::string();
+  bool madeHere = false;
+  const ItemArray* list = nullptr;
+  if (environment->ReadFolderList(&madeHere, &list, nullptr) != 0 || list == nullptr) return std::string();
+  std::string folder;
+  if (list->Count() > 0) {
+    auto* path = static_cast<FilePath*>(list->At(0));
+    char text[FilePath::kTextRoom + 1] = "";
+    if (path != nullptr) folder = path->ToBuffer(text, sizeof text);
+  }
+  if (madeHere) {
+    for (uint16_t i = 0; i < list->Count(); ++i) delete static_cast<FilePath*>(list->At(i));
+    delete list;
+  }
+  return folder;
 }

@@ -28,6 +28,7 @@ class ServiceSession;
 enum : StatusCode {
   kStatusTransferCancelled = 25150,  // the user cancelled, or the answer's message was shown
   kStatusNothingTransferred = 25160,
+  kStatusNoListLines = 11672,  // the file holds no list entries
 };
 
 enum : uint16_t {
@@ -43,8 +44,13 @@ enum : uint16_t {
   kIdsTransferListHead = 448,
   kIdsTransferListMiddle = 449,
   kIdsTransferListTail = 450,
+  kIdsTransferListPrintTitle = 447,
   kIdsTransferEntriesHead = 451,
+  kIdsTransferGatheredHead = 452,
+  kIdsTransferListAsk = 453,
+  kIdsTransferAsk = 456,
   kIdsTransferPairsHead = 457,
+  kIdsTransferListBusy = 458,
   kIdsTransferSection = 20701,
   kIdsTransferKey = 20702,
 };
@@ -75,6 +81,8 @@ class TransferState {
   // The program INI's command text, or string 436, followed by the suffix.
   static std::string CommandText(uint16_t suffix);
   static StatusCode GetTempFolder(std::string& folder);
+  // The program's first data folder ("" without the session's list).
+  static std::string DataFolder();
 
   // The two passes of the transfer command on the active return, whose
   // document file lies at documentPath. Every temporary file is deleted on
@@ -92,6 +100,27 @@ class TransferState {
                               int gather);
   StatusCode BuildFieldLines(const std::vector<transfer::FieldRecord>* records, std::vector<std::string>& lines);
   StatusCode BuildPairLines(const std::vector<transfer::AnswerEntry>* entries, std::vector<std::string>& lines);
+  StatusCode BuildEntryLines(const std::vector<transfer::ListEntry>* entries, std::vector<std::string>& lines);
+
+  // The return's key for the list transfer: its main form's employer
+  // identification number, or its name when it has none; 3 without a return.
+  static StatusCode GetReturnKey(FormDocument* ret, std::string& key);
+  // Asks the service for the lists of each name the file holds a transfer
+  // state for (the resolved library's name, then the settings name), each
+  // answer taken into the file's held lists. 0 when one was transferred,
+  // else the key lookup's status (25160 when that found the key).
+  StatusCode ListTransfer(const std::string& resolvedName);
+  // The lines of the file's held lists: the gathered answers under 452
+  // (their values written and states set), the answers under 457, the
+  // lists under 451. 11672 when the file holds none.
+  StatusCode GatherListLines(std::vector<std::string>& lines);
+  // After the passes: the libraries handed on get state 1 (mode 2 the
+  // settings name; mode 1 the resolved name; otherwise both).
+  StatusCode MarkTransferred(const std::string& resolvedName);
+  // The export file of a transfer: <folder>\<444>\<base name><445 or 446
+  // for mode 2>, the active return written as text into it. The folder is
+  // made when missing; its path out.
+  StatusCode WriteExportFile(const std::string& folder, const std::string& documentFileName, std::string* path);
 
   // The answer message's text: its opening line, then every line.
   static std::string MessageText(const std::vector<std::string>& lines);

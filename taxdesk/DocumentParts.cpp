@@ -16,6 +16,7 @@
 #include "framework/App.h"
 #include "link/LinkController.h"
 #include "fields/FieldGridWindow.h"
+#include "fields/FormGridDialog.h"
 
 namespace {
 
@@ -71,23 +72,14 @@ class DocumentLinkController : private DocumentLinkHost, public LinkController {
 };
 
 // The form window of a program document: the form view the preparer types
-// in, with its own handler list, offered each command before the view, and
-// cells that ask the document's link about imported values.
+// in (its handler list offered each command before the view), with cells
+// that ask the document's link about imported values.
 class ProgramFormWindow : public FieldGridWindow {
  public:
   ProgramFormWindow(StatusCode* status, ProgramDocument* document, FormInstance* instance)
       : FieldGridWindow(status, document, instance) {}
-  ~ProgramFormWindow() override { handlers_.Remove(nullptr); }
-  HandlerList& Handlers() { return handlers_; }
   // Its cells know the values the accounting link brought in.
   FieldCellFactory* CreateFieldCellFactory() override { return new (std::nothrow) LinkFieldCellFactory(this); }
-  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
-    if (handlers_.RouteCommand(id, code, extra, info) != 0) return TRUE;
-    return FieldGridWindow::OnCmdMsg(id, code, extra, info);
-  }
-
- private:
-  HandlerList handlers_;
 };
 
 template <typename Module, typename... Args>
@@ -154,6 +146,9 @@ const SlotMaker kMakers[] = {
 void RegisterDocumentParts() {
   for (const SlotMaker& m : kMakers) ProgramDocument::SetModuleMaker(static_cast<int>(m.slot), m.maker);
   ProgramDocument::SetFormWindowMaker(MakeProgramFormWindow);
+  // A form view in a dialog zooms by its own commands too.
+  SetDialogViewHandlerMaker(
+      [](FieldGridWindow* view) -> NamedHandler* { return new (std::nothrow) WindowCommandHandler(view); });
   ReturnFileDocument::SetFieldMover([](CWnd* window, uint16_t field, uint16_t sub) -> StatusCode {
     auto* grid = dynamic_cast<FieldGridWindow*>(window);
     return grid != nullptr ? grid->GoToField(field, sub, 1, 0) : StatusCode{6};

@@ -8,7 +8,9 @@
 #include "kit/DialogTemplate.h"
 #include "document/NavigationState.h"
 #include "kit/ShellHost.h"
+#include "kit/classnames.h"
 #include "workspace/ScreenPaneController.h"
+#include "workspace/ScreenPicture.h"
 #include "workspace/WorkspaceWindow.h"
 
 ScreenBase::ScreenBase(PaneController* controller, ScreenCode code) : code_(code), controller_(controller) {
@@ -18,6 +20,12 @@ ScreenBase::ScreenBase(PaneController* controller, ScreenCode code) : code_(code
 }
 
 ScreenBase::~ScreenBase() {
+  WorkspaceWindow* window = controller_ ? controller_->GetWorkspaceWindow() : nullptr;
+  if (window && window->m_hWnd && ::IsWindow(window->m_hWnd)) ::KillTimer(window->m_hWnd, code_);
+  animated_ = nullptr;
+  for (auto& picture : pictures_) {
+    if (picture->m_hWnd) picture->DestroyWindow();
+  }
   for (auto& part : parts_) {
     if (part->m_hWnd) part->DestroyWindow();
   }
@@ -204,8 +212,49 @@ int ScreenBase::AddListBoxItem(const TemplateItem& item) {
   return 1;
 }
 
-int ScreenBase::AddCustomItem(const TemplateItem&) { return 0; }
-CWnd* ScreenBase::AddPictureItem(const TemplateItem&) { return nullptr; }
+int ScreenBase::AddCustomItem(const TemplateItem& item) {
+  if (item.IsClass(TDK_PICTURE)) return AddPictureItem(item) != nullptr ? 1 : 0;
+  if (item.IsClass(TDK_PICTURE_PANEL)) {
+    WorkspaceWindow* window = controller_->GetWorkspaceWindow();
+    return window->ShowPicturePanel(int16_t(item.x), int16_t(item.y), item.text.Text(), nullptr) != nullptr ? 1 : 0;
+  }
+  return 0;
+}
+
+CWnd* ScreenBase::AddPictureItem(const TemplateItem& item) {
+  WorkspaceWindow* window = controller_->GetWorkspaceWindow();
+  std::unique_ptr<ScreenPicture> picture(new (std::nothrow) ScreenPicture(
+      BitmapKey(item.cy, window->GetResourceDll(), ScreenPicture::kStyleTable, AfxGetResourceHandle())));
+  SIZE size;
+  if (!picture || !picture->ReadSize(&size)) return nullptr;
+  RECT r = {int16_t(item.x), int16_t(item.y), int16_t(item.x) + size.cx, int16_t(item.y) + size.cy};
+  ToPaneRect(&r);
+  if (!picture->CreatePicture(window, r, item.id)) return nullptr;
+  CWnd* made = picture.get();
+  pictures_.push_back(std::move(picture));
+  if (item.id >= kFirstAnimatedId && item.id <= kLastAnimatedId && window->m_hWnd) {
+    animated_ = made;
+    ::SetTimer(window->m_hWnd, code_, kAnimationMs, nullptr);
+  }
+  return made;
+}
+
+void ScreenBase::OnTimer(UINT id) {
+  if (animated_ == nullptr || animated_->m_hWnd == nullptr || id != code_) return;
+  WorkspaceWindow* window = controller_->GetWorkspaceWindow();
+  RECT r;
+  ::GetWindowRect(animated_->m_hWnd, &r);
+  ::MapWindowPoints(nullptr, window->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+  ::OffsetRect(&r, 3, -2);
+  RECT header;
+  controller_->GetPaneArea(&header);
+  if (r.right < header.right && r.bottom < header.bottom) {
+    // Moving repaints where it was and where it goes.
+    ::MoveWindow(animated_->m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  } else {
+    ::KillTimer(window->m_hWnd, code_);
+  }
+}
 
 CWnd* ScreenBase::FindPart(UINT id) const {
   for (const auto& part : parts_) {

@@ -26,7 +26,12 @@ class ScreenBase : public CCmdTarget {
   // module: the template reader's status (149 without a template).
   virtual StatusCode Create();
   virtual void SetRect(const RECT*) {}
-  virtual void OnWorkspaceEvent(WPARAM) {}
+  // The workspace's one-value notification: its window timers.
+  virtual void OnWorkspaceEvent(WPARAM value) { OnTimer(UINT(value)); }
+  // Timer id = the screen's code: the animated picture drifts 3 pixels right
+  // and 2 up until it would reach the pane's right or bottom edge, and the
+  // timer stops there.
+  virtual void OnTimer(UINT id);
   // 10100 until a control asked to leave; then the record's back code for
   // Back, else its next code.
   virtual ScreenCode GetNextScreenCode();
@@ -40,6 +45,10 @@ class ScreenBase : public CCmdTarget {
   virtual int AddEditItem(const TemplateItem& item);
   virtual int AddListBoxItem(const TemplateItem& item);
   virtual int AddCustomItem(const TemplateItem& item);
+  // The picture of the item's bitmap (its cy) in the workspace's resource
+  // library, at the bitmap's size; null when the bitmap cannot be read or
+  // the window made. An item of id 325 to 375 is the animated picture: a
+  // 100 ms timer of the screen's code starts on the workspace window.
   virtual CWnd* AddPictureItem(const TemplateItem& item);
   // The template's static texts: the title (21120) in the large font, 21121
   // in the body font, the others in the text font. The last answer, 1 when
@@ -47,6 +56,11 @@ class ScreenBase : public CCmdTarget {
   virtual int AddTexts(const std::vector<TemplateItem>& statics);
   virtual int AddText(HFONT font, int ramp, const TemplateItem& item);
   size_t GetTextCount() const { return texts_.size(); }
+  size_t GetPictureCount() const { return pictures_.size(); }
+  CWnd* GetPicture(size_t i) const { return pictures_[i].get(); }
+  CWnd* GetAnimatedPicture() const { return animated_; }
+  enum : uint16_t { kFirstAnimatedId = 325, kLastAnimatedId = 375 };
+  enum : UINT { kAnimationMs = 100 };
   CWnd* GetText(size_t i) const { return texts_[i].get(); }
 
   // The template rectangle moved into the pane.
@@ -95,6 +109,8 @@ class ScreenBase : public CCmdTarget {
   PaneController* controller_;
   std::vector<std::unique_ptr<CWnd>> parts_;
   std::vector<std::unique_ptr<CWnd>> texts_;
+  std::vector<std::unique_ptr<CWnd>> pictures_;
+  CWnd* animated_ = nullptr;  // one of pictures_
   std::unique_ptr<ScreenRecord> record_;
   int leave_ = 0;
   int pressed_ = -1;

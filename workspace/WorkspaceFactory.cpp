@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/DocumentObject.h"
+#include "app/ProgramDocument.h"
 #include "document/FormDocument.h"
 #include "document/FormShape.h"
 #include "document/NavigationState.h"
@@ -19,10 +20,13 @@
 
 namespace {
 
-// The return's start-screen answer, when its document gives one.
+// The return's start-screen answer: the document's own when it gives one,
+// else the program document's start pair of the active return's library.
 int StartScreenOf(WorkspaceWindow* window) {
-  auto* source = window ? dynamic_cast<StartScreenSource*>(window->GetDocumentObject()) : nullptr;
-  return source ? source->HasStartScreen() : 0;
+  DocumentObject* document = window ? window->GetDocumentObject() : nullptr;
+  if (auto* source = dynamic_cast<StartScreenSource*>(document)) return source->HasStartScreen();
+  if (auto* main = dynamic_cast<MainDocument*>(document)) return main->HasLibraryStartPair();
+  return 0;
 }
 
 // The rules' conditions over a window's return. Those whose engines come

@@ -36,6 +36,7 @@ BEGIN_MESSAGE_MAP(WorkspaceWindow, TemplatePanel)
   ON_WM_DRAWITEM()
   ON_WM_CTLCOLOR()
   ON_MESSAGE(kMsgGoToScreen, OnGoToScreen)
+  ON_WM_TIMER()
   ON_COMMAND(kCmdHistoryBack, OnBack)
   ON_UPDATE_COMMAND_UI(kCmdHistoryBack, OnUpdateBack)
   ON_COMMAND(kBackControl, OnBack)
@@ -68,6 +69,7 @@ WorkspaceWindow::~WorkspaceWindow() {
   current_ = kScreenHome;
   delete controller_;
   controller_ = nullptr;
+  DestroyPicturePanel();
   delete tabs_;
   tabs_ = nullptr;
   delete style_;
@@ -337,6 +339,7 @@ StatusCode WorkspaceWindow::Show(ScreenCode code, int resume, uint32_t a, uint32
   HWND bottom = m_hWnd ? ::GetDlgItem(m_hWnd, kBottomControl) : nullptr;
   previousBottomShown_ = bottom && ::IsWindowVisible(bottom) ? 1 : 0;
   LockRedraw(0);
+  HidePicturePanel();
   if (controller_) controller_->LeaveScreen();
   status = EnsurePaneController(code);
   if (status == 0) {
@@ -761,6 +764,7 @@ BOOL WorkspaceWindow::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
     if (controller_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
     if (nCode == CN_COMMAND && pHandlerInfo == nullptr && controller_->ExecuteCommand(nID)) return TRUE;
   }
+  if (IsPicturePanelShown() && GetPicturePanel()->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   return TemplatePanel::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
@@ -781,5 +785,14 @@ BOOL WorkspaceWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL WorkspaceWindow::PreTranslateMessage(MSG* pMsg) {
   if (controller_ && controller_->PreTranslateMessage(pMsg)) return TRUE;
+  if (pMsg->message == WM_SYSCHAR && PicturePanelKey(pMsg)) return TRUE;
   return TemplatePanel::PreTranslateMessage(pMsg);
+}
+
+void WorkspaceWindow::OnTimer(UINT_PTR id) {
+  if (controller_) {
+    controller_->OnWorkspaceEvent(WPARAM(id));
+    return;
+  }
+  TemplatePanel::OnTimer(id);
 }

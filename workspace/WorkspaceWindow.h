@@ -21,6 +21,7 @@ class PaneController;
 class WorkspaceFactory;
 class WorkspaceFonts;
 class WorkspaceTabs;
+class WorkspacePicturePanel;
 
 class CPalette;
 
@@ -122,6 +123,13 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   // registered switch.
   void GoToScreenByMessage(ScreenCode code, uint16_t nameIndex);
 
+  // The picture panel: made on first use; with a name placed at (dx, dy) in
+  // the pane, showing that clip's picture, and the answer; without one
+  // hidden, and null. owner null: this window.
+  CWnd* ShowPicturePanel(int dx, int dy, const char* name, CWnd* owner);
+  CWnd* GetPicturePanel() const;
+  int IsPicturePanelShown() const;
+
   ScreenCode GetCurrentCode() const { return current_; }
   PaneController* GetPaneController() const { return controller_; }
   WorkspaceFactory* GetFactory() const { return factory_; }
@@ -170,6 +178,8 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
   afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
   afx_msg LRESULT OnGoToScreen(WPARAM wParam, LPARAM lParam);
+  // The screens' timers go to the controller (its one-value notification).
+  afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnBack();
   afx_msg void OnUpdateBack(CCmdUI* ui);
   afx_msg void OnUpdateContinue(CCmdUI* ui);
@@ -201,6 +211,10 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   // tab rectangle is wide enough and more than 50 pixels high.
   void LayoutTabs();
   void Invalidate(const CRect& r);
+  void HidePicturePanel();
+  // The shown panel's access keys: 1 when it took the key.
+  int PicturePanelKey(MSG* msg);
+  void DestroyPicturePanel();
 
   WorkspaceFactory* factory_;
   DocumentObject* document_;
@@ -234,4 +248,5 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   WorkspaceFonts* fonts_ = nullptr;
   HFONT screenFonts_[kFontCount] = {};
   HFONT ownFonts_[kFontCount] = {};
+  WorkspacePicturePanel* picturePanel_ = nullptr;
 };

@@ -319,6 +319,22 @@ def framed_picture():
     return px
 
 
+def heading_bullet(n):
+    # A 16 x 16 disc in the colour of item type 301 + 2n's square, with a
+    # lighter middle, on the workspace's cream.
+    marks = (NAVY, (148, 57, 16), (148, 16, 148), (110, 109, 97))
+    px = canvas(16, 16, CREAM)
+    edge, middle = nearest(marks[n]), nearest(mix(marks[n], WHITE, 2, 1))
+    for y in range(16):
+        for x in range(16):
+            d = (x - 7.5) ** 2 + (y - 7.5) ** 2
+            if d <= 7.5 ** 2:
+                px[y][x] = edge
+            if d <= 3.5 ** 2:
+                px[y][x] = middle
+    return px
+
+
 def vga16():
     levels = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
               (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
@@ -361,6 +377,8 @@ def main():
     write_bmp("push_81.bmp", push_faces())
     for n in range(7):
         write_bmp("types_%d.bmp" % (301 + n), item_type_faces(n))
+    for n in range(4):
+        write_bmp("bullet_%d.bmp" % (311 + 2 * n), heading_bullet(n))
     write_bmp("check_66.bmp", glyphs(False))
     write_bmp("radio_61.bmp", glyphs(True))
     write_bmp("caption_100.bmp", caption_buttons("-"))

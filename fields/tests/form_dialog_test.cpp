@@ -19,6 +19,9 @@
 #include "fields/FieldGrid.h"
 #include "fields/FieldTable.h"
 #include "fields/FormGridDialog.h"
+#include "commands/FormCommandIds.h"
+#include "commands/FormWindowHandlers.h"
+#include "render/PageRenderer.h"
 #include "framework/App.h"
 #include "framework/TestHook.h"
 #include "ui/tests/FormWindowTest.h"
@@ -220,6 +223,78 @@ TEST_F(FormDialogTest, LeavingTheViewByKeyboardMakesTheButtonReachedTheDefault) 
     dialog->SendMessage(DM_SETDEFID, IDOK, 0);
   });
   RunFormGridDialog(nullptr, statement, 0, 0);
+  StatusCode st = 0;
+  statement->Remove(st);
+}
+
+// A print run's cancel window, as a plain window.
+class FakeCancelWindow : public PrintCancelWindow {
+ public:
+  int CreateModeless(HWND) override {
+    hwnd_ = ::CreateWindowExA(0, "STATIC", "printing", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    return hwnd_ != nullptr;
+  }
+  HWND Handle() const override { return hwnd_; }
+  void Destroy() override {
+    if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
+    hwnd_ = nullptr;
+  }
+  ~FakeCancelWindow() override { Destroy(); }
+
+ private:
+  HWND hwnd_ = nullptr;
+};
+
+class FakeCancelFactory : public PrintTargetFactory {
+ public:
+  PrintCancelWindow* MakeCancelWindow(StatusCode*) override { return new FakeCancelWindow; }
+};
+
+// The shell's sent commands, recorded.
+class CommandHost : public formtest::FormHost {
+ public:
+  std::vector<UINT> sent;
+  LRESULT SendCommand(UINT id, LPARAM, UINT) override {
+    sent.push_back(id);
+    return 0;
+  }
+};
+
+TEST_F(FormDialogTest, TheDialogsViewZoomsByItsOwnHandlerAndCommand10006GoesOnUnlessPrinting) {
+  AfxTestHookScope hook([](const char* problem) { ADD_FAILURE() << problem; });
+  CommandHost host;
+  SetDialogViewHandlerMaker([](FieldGridWindow* view) -> NamedHandler* { return new WindowCommandHandler(view); });
+  FormInstance* statement = NewStatement({{"Rent", "100"}});
+  AfxTestHook::QueueDialog(kDialogFormGrid, IDOK, [&](CWnd* d) {
+    auto* dialog = static_cast<FormGridDialog*>(d);
+    FieldGridWindow* view = dialog->GetContent();
+    auto* zoom = dynamic_cast<WindowCommandHandler*>(view->Handlers().Find("WindowCommandHandler"));
+    ASSERT_NE(zoom, nullptr) << "the view's zoom handler";
+    const UINT percent120 = ID_CMD_ZOOM_FIRST + 3;
+    ASSERT_EQ(120, WindowCommandHandler::ZoomOfCommand(percent120));
+    view->SendMessage(WM_COMMAND, percent120, 0);
+    EXPECT_EQ(1, zoom->IsZoom(120));
+    // 10006 goes on to the main window, the focus kept.
+    dialog->GetDlgItem(IDOK)->SetFocus();
+    const HWND focus = ::GetFocus();
+    dialog->SendMessage(WM_COMMAND, kCmdForwarded, 0);
+    EXPECT_EQ(std::vector<UINT>{kCmdForwarded}, host.sent);
+    EXPECT_EQ(focus, ::GetFocus());
+    // While a print's cancel window is open it says to wait instead.
+    FakeCancelFactory factory;
+    PrintAbortGuard guard(&factory);
+    ASSERT_EQ(0, guard.Begin(nullptr));
+    AfxTestHook::QueueMessageBox(IDOK);
+    dialog->SendMessage(WM_COMMAND, kCmdForwarded, 0);
+    EXPECT_EQ(1u, host.sent.size()) << "not sent while printing";
+    std::string said;
+    for (const auto& shown : AfxTestHook::Transcript())
+      if (shown.kind == AfxTestHook::kMessageBox) said = static_cast<LPCSTR>(shown.text);
+    EXPECT_EQ("Wait until printing has finished.", said);
+    EXPECT_EQ(focus, ::GetFocus());
+  });
+  RunFormGridDialog(nullptr, statement, 0, 0);
+  SetDialogViewHandlerMaker(nullptr);
   StatusCode st = 0;
   statement->Remove(st);
 }

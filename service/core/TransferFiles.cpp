@@ -202,6 +202,42 @@ std::string AnswerFileText(const std::vector<AnswerEntry>& entries) {
   return text;
 }
 
+HeldLists SplitLists(const std::vector<AnswerEntry>& held) {
+  HeldLists lists;
+  for (const AnswerEntry& e : held) {
+    if (e.kind == 0) {
+      lists.gathered.push_back(e);
+    } else if (e.kind == 1) {
+      lists.pairs.push_back(e);
+    } else if (e.kind == 2) {
+      ListEntry entry;
+      entry.name = e.name;
+      for (const FieldRecord& f : e.fields)
+        for (const std::string& t : f.texts)
+          if (!t.empty()) entry.texts.push_back(t);
+      lists.entries.push_back(std::move(entry));
+    }
+  }
+  return lists;
+}
+
+void MergeListAnswer(std::vector<AnswerEntry>& held, std::string& heldKey, const std::vector<AnswerEntry>& answer,
+                     const std::string& key) {
+  if (key != heldKey) held.clear();
+  heldKey = key;
+  for (const AnswerEntry& e : answer) {
+    bool replaced = false;
+    for (AnswerEntry& h : held) {
+      if (h.library == e.library && h.name == e.name && h.kind == e.kind) {
+        h = e;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) held.push_back(e);
+  }
+}
+
 StatusLine ClassifyStatus(uint16_t code) {
   if ((code >= 1 && code <= 99) || (code >= 201 && code <= 204) || code == 251) return StatusLine::None;
   if ((code >= 205 && code <= 249) || (code >= 601 && code <= 699) || code == 701 || code == 702)

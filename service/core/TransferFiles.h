@@ -80,6 +80,27 @@ Status ReadAnswerFile(const std::string& path, std::vector<AnswerEntry>& entries
 // The answer file of a list of entries (the stand-in's data and the tests).
 std::string AnswerFileText(const std::vector<AnswerEntry>& entries);
 
+// The lists a document file keeps from the service's list answers: the
+// answer entries gathered into the return (kind 0), the answer entries
+// shown with their remarks (kind 1), and the service's lists (kind 2): a
+// name and the non-empty texts of its field records, in order. Other kinds
+// are kept in none of them.
+struct ListEntry {
+  std::string name;
+  std::vector<std::string> texts;
+};
+struct HeldLists {
+  std::vector<AnswerEntry> gathered;
+  std::vector<AnswerEntry> pairs;
+  std::vector<ListEntry> entries;
+};
+HeldLists SplitLists(const std::vector<AnswerEntry>& held);
+// A list answer taken into the held entries: with another key the held
+// entries are dropped first; an entry of the same library, name and kind
+// as a held one takes its place, others are appended.
+void MergeListAnswer(std::vector<AnswerEntry>& held, std::string& heldKey, const std::vector<AnswerEntry>& answer,
+                     const std::string& key);
+
 // What an imported answer's status record adds to the message.
 enum class StatusLine { None, Notice, Text };
 StatusLine ClassifyStatus(uint16_t code);

@@ -16,7 +16,10 @@
 #include "framework/App.h"
 #include "framework/TestHook.h"
 #include "service/ServiceWrappers.h"
+#include "service/TransferLibraryStates.h"
 #include "service/TransferState.h"
+#include "document/DocumentBytes.h"
+#include <algorithm>
 #include "service/tests/ServiceTestSupport.h"
 
 using namespace servicetest;
@@ -399,3 +402,115 @@ TEST_F(TransferTest, TheCommandTextComesFromTheProgramSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list answer: one gathered entry (value and state 55), one answer with a
+// remark, one list.
+std::vector<AnswerEntry> ListAnswer() {
+  AnswerEntry gathered = Entry("F1120", "Federal return", 0, {{55, "accepted by the service"}});
+  gathered.value = "SVC-2026-0042";
+  AnswerEntry pair = Entry("F1120", "Acknowledgement", 1, {});
+  pair.remark = "Received on 2027-03-02";
+  AnswerEntry list = Entry("F1120", "Due dates", 2, {});
+  list.fields.push_back({{"Form 1120", "", "2027-04-15", ""}});
+  return {gathered, pair, list};
+}
+
+}  // namespace
+
+TEST_F(TransferTest, TheListTransferAsksOnlyForLibrariesWithAStateAndKeepsTheLists) {
+  StoreAnswer("LIST1.txt", ListAnswer());
+  const std::string section = "[Request:" + TransferState::CommandText(kIdsTransferListSuffix) +
+                              ServiceString(kIdsTransferListHead) + "F1120" + ServiceString(kIdsTransferListMiddle) +
+                              "F1120" + ServiceString(kIdsTransferListTail) + "]\nAnswer=LIST1.txt\n";
+  Settings(kStandin + section);
+  std::string key;
+  EXPECT_EQ(kStatusOk, TransferState::GetReturnKey(ret_, key));
+  EXPECT_EQ(key, "F1120") << "the return has no EIN: its name";
+  EXPECT_EQ(3, TransferState::GetReturnKey(nullptr, key));
+
+  // No state for either name: nothing is asked.
+  EXPECT_EQ(kStatusNothingTransferred, TransferState(fx_.file).ListTransfer("F1120"));
+  EXPECT_TRUE(Calls("TdxSubmitRequest").empty()) << "no request was sent";
+  std::vector<std::string> lines;
+  EXPECT_EQ(kStatusNoListLines, TransferState(fx_.file).GatherListLines(lines));
+
+  ASSERT_EQ(kStatusOk, TransferLibraryStates::Set(fx_.file, "F1120", 1));
+  EXPECT_EQ(kStatusOk, TransferState(fx_.file).ListTransfer("F1120"));
+  EXPECT_FALSE(Exists(TempFolder() + "LIST1.txt")) << "the received answer is deleted";
+  EXPECT_EQ(TransferLibraryStates::HoldsLists(fx_.file), 1);
+
+  // The held lists, gathered: the value written, state 2 set by 55.
+  TransferState state(fx_.file);
+  ASSERT_EQ(kStatusOk, state.GatherListLines(lines));
+  const std::string separator = "----------------------------------------";
+  EXPECT_EQ(lines, (std::vector<std::string>{ServiceString(kIdsTransferGatheredHead), "Federal return: F1120",
+                                             "accepted by the service", "",
+                                             separator, ServiceString(kIdsTransferPairsHead), "Acknowledgement",
+                                             "Received on 2027-03-02", separator,
+                                             ServiceString(kIdsTransferEntriesHead), "Due dates", "Form 1120",
+                                             "2027-04-15"}));
+  EXPECT_EQ(Answer(), "SVC-2026-0042");
+  EXPECT_EQ(TransferLibraryStates::Get(fx_.file, "F1120"), 2);
+
+  // The lists are written with the states and read back; a cut record is
+  // refused.
+  ByteWriter out;
+  ASSERT_EQ(kStatusOk, TransferLibraryStates::Find(fx_.file)->Write(out));
+  TransferLibraryStates read;
+  int keep = 1;
+  ByteReader in(out.Data(), out.Size());
+  ASSERT_EQ(kStatusOk, read.Read(in, keep));
+  EXPECT_EQ(keep, 1);
+  TransferLibraryStates cut;
+  ByteReader shorter(out.Data(), out.Size() - 5);
+  EXPECT_NE(kStatusOk, cut.Read(shorter, keep));
+}
+
+TEST_F(TransferTest, TheMarkedLibrariesFollowTheSettingsMode) {
+  struct Case {
+    uint32_t mode;
+    std::vector<std::string> marked;
+  } cases[] = {{2, {"ItemsF1065"}}, {1, {"F1120"}}, {3, {"ItemsF1065", "F1120"}}};
+  for (const Case& c : cases) {
+    DocFixture fx{TestPath("marked.doc")};
+    fx.NewReturn("F1120");
+    StatusCode st = kStatusOk;
+    SettingsComponent10005* settings = SettingsComponent10005::GetOrCreate(st, fx.file);
+    settings->SetMode(c.mode);
+    settings->SetName("ItemsF1065");
+    EXPECT_EQ(kStatusOk, TransferState(fx.file).MarkTransferred("F1120"));
+    for (const char* name : {"ItemsF1065", "F1120"}) {
+      const bool marked = std::find(c.marked.begin(), c.marked.end(), name) != c.marked.end();
+      EXPECT_EQ(TransferLibraryStates::Get(fx.file, name), marked ? 1 : 0) << name << " mode " << c.mode;
+    }
+  }
+}
+
+TEST_F(TransferTest, TheExportFileHoldsTheReturnUnderTheFoldersExportFolder) {
+  const std::string folder = TestPath("exportdata");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  struct Case {
+    const char* document;
+    uint32_t mode;
+    const char* file;
+  } cases[] = {
+      {"AB.DOC", 2, "AB.LST"},
+      {"A.DOC", 1, "A.DOC.TXT"},
+      {"RETURN", 3, "RETURN.TXT"},
+      {"..\\..\\OUTSIDE.DOC", 1, "OUTSIDE.TXT"},  // only the file's own name
+  };
+  for (const Case& c : cases) {
+    SettingsComponent10005::Find(fx_.file)->SetMode(c.mode);
+    std::string path;
+    ASSERT_EQ(kStatusOk, TransferState(fx_.file, ret_).WriteExportFile(folder, c.document, &path)) << c.document;
+    EXPECT_EQ(path, folder + "\\EXPORT\\" + c.file);
+    const std::string text = ReadAll(path);
+    EXPECT_EQ(text.compare(0, 5, "F1120"), 0) << text.substr(0, 40);
+    EXPECT_NE(text.find("[RETURN]"), std::string::npos) << "the return written as text";
+    EXPECT_NE(text.find("Harbor Freight & Co"), std::string::npos) << "the return's values";
+    DeleteFileA(path.c_str());
+  }
+  EXPECT_EQ(3, TransferState(fx_.file, ret_).WriteExportFile("", "AB.DOC", nullptr));
+}

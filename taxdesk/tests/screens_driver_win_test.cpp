@@ -141,6 +141,81 @@ TEST_F(ScreensDriver, TheItemListShowsTheNavigationRowsAndTheForms) {
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 20000)) << "the program closed without a question";
 }
 
+struct TopSearch {
+  DWORD pid;
+  HWND found;
+};
+// A visible top-level window of the process with a title, other than the
+// frame and a message.
+BOOL CALLBACK FindTool(HWND w, LPARAM lParam) {
+  auto* s = reinterpret_cast<TopSearch*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != s->pid || !IsWindowVisible(w) || WindowText(w).empty()) return TRUE;
+  const std::string cls = ClassOf(w);
+  if (cls == kFrameClass || cls == "#32770") return TRUE;
+  s->found = w;
+  return FALSE;
+}
+// Whether the process shows a message, after its short-lived busy panels
+// ("Opening the library...") have had a few seconds to go.
+bool MessageStays(DWORD pid) {
+  for (int i = 0; i < 50; ++i) {
+    if (FindWindowOf(pid, "#32770") == nullptr) return false;
+    Sleep(100);
+  }
+  return true;
+}
+
+// The reference window, waited for.
+HWND WaitForTool(DWORD pid) {
+  TopSearch s = {pid, nullptr};
+  for (int i = 0; i < 200 && s.found == nullptr; ++i) {
+    EnumWindows(FindTool, reinterpret_cast<LPARAM>(&s));
+    if (s.found == nullptr) Sleep(100);
+  }
+  return s.found;
+}
+
+// A reference item type's button opens the reference window on its items.
+TEST_F(ScreensDriver, AReferenceTypesButtonOpensTheReferenceWindow) {
+  ASSERT_NO_FATAL_FAILURE(Open("Types.DAT"));
+  GoTo(10116);
+  ASSERT_EQ("Reference lists", WaitForScreen(frame_, "Reference lists"));
+  HWND button = FindControl(frame_, 25750);
+  ASSERT_NE(nullptr, button);
+  PostMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(25750, BN_CLICKED), LPARAM(button));
+  HWND tool = WaitForTool(pi_.dwProcessId);
+  ASSERT_NE(nullptr, tool) << "the reference window did not open";
+  // The form instructions, the first type, open at their first page (the
+  // window is titled "Reference" until the type is shown).
+  std::string title;
+  for (int i = 0; i < 100 && title.rfind("Instructions for Form 1120", 0) != 0; ++i) {
+    title = WindowText(tool);
+    if (title.rfind("Instructions for Form 1120", 0) != 0) Sleep(100);
+  }
+  EXPECT_EQ(title.rfind("Instructions for Form 1120", 0), 0u) << title;
+  EXPECT_FALSE(MessageStays(pi_.dwProcessId)) << "a message came up";
+}
+
+// The hand-off's review screen chooses the review's error entries and goes
+// on to their pages.
+TEST_F(ScreensDriver, TheHandOffReviewGoesOnToTheChosenEntries) {
+  ASSERT_NO_FATAL_FAILURE(Open("Review.DAT"));
+  GoTo(10520);
+  ASSERT_EQ("Review the return before it goes", WaitForScreen(frame_, "Review the return before it goes"));
+  HWND button = FindControl(frame_, 21414);
+  ASSERT_NE(nullptr, button);
+  PostMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(21414, BN_CLICKED), LPARAM(button));
+  bool left = false;
+  for (int i = 0; i < 100 && !left; ++i) {
+    left = FindControl(frame_, 21414) == nullptr;
+    if (!left) Sleep(100);
+  }
+  EXPECT_TRUE(left) << "the review screen stayed";
+  EXPECT_FALSE(MessageStays(pi_.dwProcessId)) << "a message came up";
+}
+
 // Held for the camera: the screen of TD_SCREENSHOT_SCREEN (home by default).
 class Screenshot : public ScreensDriver {};
 
@@ -156,6 +231,17 @@ TEST_F(Screenshot, TheFamilyScreen) {
   } else if (screen && atoi(screen) == 10116) {
     GoTo(10116);
     ASSERT_EQ("Reference lists", WaitForScreen(frame_, "Reference lists"));
+  } else if (screen && atoi(screen) == 25750) {
+    // The reference window a type's button opened, over the types.
+    GoTo(10116);
+    ASSERT_EQ("Reference lists", WaitForScreen(frame_, "Reference lists"));
+    HWND button = FindControl(frame_, 25750);
+    ASSERT_NE(nullptr, button);
+    PostMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(25750, BN_CLICKED), LPARAM(button));
+    ASSERT_NE(nullptr, WaitForTool(pi_.dwProcessId));
+  } else if (screen && atoi(screen) >= 10520 && atoi(screen) <= 10542) {
+    GoTo(uint16_t(atoi(screen)));
+    Sleep(1500);
   } else if (screen && atoi(screen) == 10402) {
     GoTo(10402);
     ASSERT_EQ("What to review", WaitForScreen(frame_, "What to review"));

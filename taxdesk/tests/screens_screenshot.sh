@@ -17,3 +17,6 @@ td_shot_take "$exe" "$outdir/home.png" "the home screen" TD_SCREENSHOT_SCREEN=10
 td_shot_take "$exe" "$outdir/entry-choice.png" "the entry choice" TD_SCREENSHOT_SCREEN=10402
 td_shot_take "$exe" "$outdir/item-list.png" "the item list" TD_SCREENSHOT_SCREEN=10539
 td_shot_take "$exe" "$outdir/item-types.png" "the reference item types" TD_SCREENSHOT_SCREEN=10116
+td_shot_take "$exe" "$outdir/type-opened.png" "a reference type opened" TD_SCREENSHOT_SCREEN=25750
+td_shot_take "$exe" "$outdir/hand-off-review.png" "the hand-off review" TD_SCREENSHOT_SCREEN=10520
+td_shot_take "$exe" "$outdir/summary.png" "the hand-off summary" TD_SCREENSHOT_SCREEN=10531

@@ -242,7 +242,14 @@ TEST_F(TypingDriverTest, EveryKindOfCellOnPageOneTakesWhatItShould) {
   SendMessageA(main, kGoTo, kFieldL1C, 0);
   SendMessageA(main, WM_COMMAND, kToggleSwitch, 0);
   EXPECT_EQ("4,765", WaitForText(main, kFieldL1C, "4,765")) << "the calculation is back";
-  EXPECT_NE(l3, FieldText(main, kFieldL3)) << "line 3 follows line 1c";
+  // Line 3 follows once the form's work has run at idle.
+  std::string now = FieldText(main, kFieldL3);
+  for (int i = 0; i < 100 && now == l3; ++i) {
+    WaitForInputIdle(pi_.hProcess, 1000);
+    Sleep(100);
+    now = FieldText(main, kFieldL3);
+  }
+  EXPECT_NE(l3, now) << "line 3 follows line 1c";
 
   // An EIN that cannot be one keeps the cell and says why.
   SendMessageA(main, kGoTo, kFieldEin, 0);

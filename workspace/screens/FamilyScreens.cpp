@@ -399,6 +399,25 @@ ScreenCode CodeScreen10626::GetNextScreenCode() {
   return LibraryChangeScreen::GetNextScreenCode();
 }
 
+void CodeScreen10626::OnTimer(UINT id) {
+  CWnd* picture = GetAnimatedPicture();
+  if (picture == nullptr || picture->m_hWnd == nullptr || id != GetCode()) return;
+  HWND workspace = GetController()->GetWorkspaceWindow()->m_hWnd;
+  HWND below = ::GetDlgItem(workspace, 21345);
+  if (below == nullptr) return;
+  RECT r, limit;
+  ::GetWindowRect(picture->m_hWnd, &r);
+  ::MapWindowPoints(nullptr, workspace, reinterpret_cast<POINT*>(&r), 2);
+  ::OffsetRect(&r, -3, 4);
+  ::GetWindowRect(below, &limit);
+  ::MapWindowPoints(nullptr, workspace, reinterpret_cast<POINT*>(&limit), 2);
+  if (r.bottom < limit.top) {
+    ::MoveWindow(picture->m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  } else {
+    ::KillTimer(workspace, id);
+  }
+}
+
 int CodeScreen10626::HandleCommand(UINT id) {
   if (id != kCmdProceed) return 0;
   Proceed();

@@ -287,6 +287,9 @@ class CodeScreen10626 : public LibraryChangeScreen {
   using LibraryChangeScreen::LibraryChangeScreen;
   void Proceed();
   ScreenCode GetNextScreenCode() override;
+  // The animated picture sinks 4 pixels and moves 3 left a tick while it
+  // stays above control 21345; then its timer stops.
+  void OnTimer(UINT id) override;
 
  protected:
   int HandleCommand(UINT id) override;
@@ -479,11 +482,53 @@ class ModeChoiceScreen : public ListCodeScreen {
   int HandleCommand(UINT id) override;
 };
 
+// 10520-10522: the return's review entries chosen by their second test
+// (entries listing errors). kCmdReviewEntries finishes with 21074 (the
+// review pages, 99); kCmdReviewInPages goes on to the library's pages (94).
+// Either way the third screen pair becomes (10542, the library's name);
+// nothing chosen leaves the screen as it was.
+class HandlerActionScreen : public ListCodeScreen {
+ public:
+  using ListCodeScreen::ListCodeScreen;
+  ~HandlerActionScreen() override;
+  // The entries chosen from (not owned); without, the current return's
+  // report entries.
+  void SetEntries(EntryChoices* entries) { entries_ = entries; }
+  // ChooseEntries over the entries with the flags; 1 when one was chosen.
+  int RunAction(int flag, int goFlag);
+
+ protected:
+  int HandleCommand(UINT id) override;
+
+ private:
+  EntryChoices* entries_ = nullptr;
+};
+
+// The report entries of the current return as the handler screens choose
+// them: test 0 an entry printed with the summary block, test 1 an entry
+// listing errors. Null without a return or its entries.
+std::unique_ptr<EntryChoices> MakeReportEntryChoices();
+
 // 10523, or 10524 (the whole pane) when the document file holds answers.
 class TransferScreen : public ListCodeScreen {
  public:
   using ListCodeScreen::ListCodeScreen;
   RECT* GetRect(RECT* out) override;
+  // Asks (456), saves, sends the return in its two passes, marks the
+  // libraries handed on, saves again, writes the export file under the
+  // data folder and fetches the service's lists; leaves with 21372 when
+  // the lists came. A failure is shown and the screen stays.
+  void Transfer();
+  // The export file's folder (the program's data folder unless set).
+  void SetExportFolder(const std::string& folder) { exportFolder_ = folder; }
+
+ protected:
+  int HandleCommand(UINT id) override;
+
+ private:
+  std::string exportFolder_;
+
+ public:
   // Mode 2 -> 10541, 3 -> 10540, 1 -> 10539.
   ScreenCode GetNextScreenCode() override;
 };
@@ -500,6 +545,22 @@ class TransferListScreen : public ListCodeScreen {
  public:
   using ListCodeScreen::ListCodeScreen;
   RECT* GetRect(RECT* out) override;
+  // The screen, then list box 21384 filled with the file's held lists
+  // (left as it is when there are none).
+  StatusCode Create() override;
+  // Fetches the service's lists (asking first, 453, when the file holds
+  // none yet) and shows them.
+  void FetchLists();
+  // Prints the list box's lines.
+  void PrintLines();
+
+ protected:
+  int HandleCommand(UINT id) override;
+
+ private:
+  StatusCode ShowLines();
+
+ public:
   // 10527 when the file holds a state for the resolved library, 10528 for
   // the settings name.
   ScreenCode GetNextScreenCode() override;
@@ -547,6 +608,9 @@ class FormPrintScreen : public ListCodeScreen {
 class SummaryListScreen : public ListCodeScreen {
  public:
   enum : StatusCode { kStatusSummaryFull = 25803 };
+  // The first to fourth heading's bullets: bitmaps 311, 313, 315 and 317 of
+  // the resource library, at the layout's left 5 pixels above the heading.
+  enum : uint16_t { kFirstBullet = 311 };
   using ListCodeScreen::ListCodeScreen;
   ~SummaryListScreen() override;
   StatusCode Create() override;
@@ -559,6 +623,11 @@ class SummaryListScreen : public ListCodeScreen {
     bool heading;
   };
   const std::vector<Line>& GetLines() const { return lines_; }
+  struct Bullet {
+    std::unique_ptr<CWnd> window;
+    HBITMAP bitmap;
+  };
+  const std::vector<Bullet>& GetBullets() const { return bullets_; }
 
  private:
   StatusCode AddHeading(const LibrarySupport& support, int n);
@@ -567,12 +636,14 @@ class SummaryListScreen : public ListCodeScreen {
   // the test pass, else shown.
   StatusCode AddEntries(FormDocument* form, const std::vector<SupportEntry>& list, bool test, int* found);
   StatusCode AddLine(const std::string& text, bool heading);
+  StatusCode AddBullet(uint16_t bitmapId);
 
   HDC dc_ = nullptr;
   RECT layout_ = {0, 0, 0, 0};
   int indent_ = 0;
   int headings_ = 1;
   std::vector<Line> lines_;
+  std::vector<Bullet> bullets_;
 };
 
 // 10533, 10534: 21381 the settings name in its format, 21382 the library's

@@ -1,5 +1,7 @@
 #include "workspace/screens/LibrarySupport.h"
 
+#include "service/TransferLibraryStates.h"
+
 #include "app/MainApp.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
@@ -122,4 +124,6 @@ std::string ReturnHandOffText(FormDocument* form, int n) {
   return text;
 }
 
-int FileHoldsLibraryState(DocumentFile*, const char*) { return 0; }
+int FileHoldsLibraryState(DocumentFile* file, const char* library) {
+  return file && library && library[0] && TransferLibraryStates::Get(file, library) != 0 ? 1 : 0;
+}

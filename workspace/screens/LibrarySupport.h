@@ -52,5 +52,4 @@ class LibrarySupport {
 std::string ReturnHandOffText(FormDocument* form, int n);
 
 // Whether the document file holds a transfer state for the library name.
-// Files keep no transfer states until returns can be handed on: 0.
 int FileHoldsLibraryState(DocumentFile* file, const char* library);

@@ -3,7 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "app/DocumentManager.h"
+#include "app/ItemSelection.h"
+#include "app/ReturnFileDocument.h"
 #include "app/PrintCommand.h"
+#include "engine/CheckEngine.h"
+#include "engine/calc/CalcProgram.h"
 #include "commands/CommandNames.h"
 #include "document/DocumentFile.h"
 #include "document/FormDocument.h"
@@ -18,7 +23,13 @@
 #include "foundation/ResourceScope.h"
 #include "render/ResourceString.h"
 #include "resources/TypedResource.h"
+#include "service/ServiceIds.h"
+#include "service/ServiceWrappers.h"
+#include "service/TransferLibraryStates.h"
+#include "service/TransferState.h"
 #include "ui/ChoiceDialog.h"
+#include "ui/MessageBox.h"
+#include "workspace/ListPrintJob.h"
 #include "workspace/PaneController.h"
 #include "workspace/WorkspaceWindow.h"
 #include "workspace/screens/FamilyScreens.h"
@@ -81,7 +92,54 @@ void ListCodeScreen::SetSettings(uint32_t mode, const char* name) {
   if (name) settings->SetName(name);
 }
 
-int ListFileHoldsAnswers(PaneController*) { return 0; }
+int ListFileHoldsAnswers(PaneController* controller) {
+  FormDocument* form = controller ? controller->GetFormDocument() : nullptr;
+  return form && TransferLibraryStates::Find(form->GetFile()) ? 1 : 0;
+}
+
+namespace {
+
+// The transfers' texts are the program's own: its module is the resource
+// module while they run.
+HMODULE ProgramModule() { return ::GetModuleHandleA(nullptr); }
+
+// A question or a report in the program's own texts (the test hook answers it).
+int AskProgram(PaneController* controller, uint16_t text, UINT style, const std::string& extra = std::string()) {
+  ResourceScope scope(ProgramModule());
+  MessageBoxDialog box((ServiceString(text) + extra).c_str(), style);
+  return box.Run(controller ? controller->GetWorkspaceWindow() : nullptr);
+}
+
+void ReportTransferFailure(PaneController* controller, StatusCode status) {
+  if (status == 0 || status == kStatusTransferCancelled) return;
+  ResourceScope scope(ProgramModule());
+  // The service's failure text holds one %u: the status.
+  char text[512] = "";
+  std::snprintf(text, sizeof text, "%s", ServiceString(kIdsTransferFailed).c_str());
+  char shown[600] = "";
+  if (std::strstr(text, "%u") != nullptr && std::strchr(std::strstr(text, "%u") + 2, '%') == nullptr)
+    std::snprintf(shown, sizeof shown, text, unsigned(status));
+  else
+    std::snprintf(shown, sizeof shown, "%s", text);
+  MessageBoxDialog box(shown, MB_OK | MB_ICONEXCLAMATION);
+  box.Run(controller ? controller->GetWorkspaceWindow() : nullptr);
+}
+
+// Saves the document through its manager's save: 0 when saved; a failure
+// is reported by the manager.
+StatusCode SaveDocument(ReturnFileDocument* document) {
+  DocumentManager* manager = document->GetDocumentManager();
+  if (manager == nullptr) return 3;
+  StatusCode saved = 0;
+  const int done = manager->Save(&saved, document);
+  if (saved != 0 && saved != kStatusCancelled) {
+    manager->ReportFileError(&saved, 9003);
+    return kStatusTransferCancelled;
+  }
+  return done && saved == 0 ? StatusCode(0) : StatusCode(kStatusTransferCancelled);
+}
+
+}  // namespace
 
 int LookupListName(PaneController* controller, std::string* name, StatusCode* status) {
   FormDocument* form = controller ? controller->GetFormDocument() : nullptr;
@@ -96,6 +154,65 @@ int LookupListName(PaneController* controller, std::string* name, StatusCode* st
 
 // --- The chain -------------------------------------------------------------
 
+namespace {
+
+// The current return's report entries, chosen through its selection record.
+class ReportEntryChoices : public EntryChoices {
+ public:
+  explicit ReportEntryChoices(std::unique_ptr<ItemSelection> list) : list_(std::move(list)) {}
+  int EntryCount() override { return list_->GetEntryCount(); }
+  int PassesTest(int index, int flag) override {
+    const ReportEntry* entry = list_->GetEntry(uint16_t(index));
+    if (entry == nullptr) return 0;
+    if (flag == 0) return (entry->flag & 1) ? 1 : 0;
+    return entry->filter == kReportErrors || entry->filter == kReportAll ? 1 : 0;
+  }
+  void ClearAll() override { Apply(0); }
+  void Choose(int index) override {
+    if (index >= 0 && index < 32) Apply(mask_ | 1u << index);
+  }
+  int HasChosenEntry() override { return list_->HasChosenEntry(); }
+
+ private:
+  void Apply(uint32_t mask) {
+    mask_ = mask;
+    list_->SetChosenEntries(mask);
+  }
+  std::unique_ptr<ItemSelection> list_;
+  uint32_t mask_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<EntryChoices> MakeReportEntryChoices() {
+  StatusCode status = 0;
+  std::unique_ptr<ItemSelection> list(new (std::nothrow) ItemSelection(&status, nullptr));
+  if (!list || status != 0 || list->GetRecord() == nullptr) return nullptr;
+  if (list->Attach(nullptr) != 0) return nullptr;
+  return std::unique_ptr<EntryChoices>(new (std::nothrow) ReportEntryChoices(std::move(list)));
+}
+
+HandlerActionScreen::~HandlerActionScreen() = default;
+
+int HandlerActionScreen::RunAction(int flag, int goFlag) {
+  WaitCursor wait;
+  if (entries_ != nullptr) return ChooseEntries(*entries_, flag, goFlag);
+  std::unique_ptr<EntryChoices> entries = MakeReportEntryChoices();
+  return entries ? ChooseEntries(*entries, flag, goFlag) : 0;
+}
+
+int HandlerActionScreen::HandleCommand(UINT id) {
+  if (id == kCmdReviewEntries) {
+    RunAction(1, 0);
+    return 1;
+  }
+  if (id == kCmdReviewInPages) {
+    RunAction(1, 1);
+    return 1;
+  }
+  return ListCodeScreen::HandleCommand(id);
+}
+
 int ModeChoiceScreen::HandleCommand(UINT id) {
   uint32_t mode = id == kIdModeOne ? 1 : id == kIdModeTwo ? 2 : id == kIdModeThree ? 3 : 0;
   if (mode == 0) return ListCodeScreen::HandleCommand(id);
@@ -108,6 +225,53 @@ RECT* TransferScreen::GetRect(RECT* out) {
   if (GetCode() != 10524) return ListCodeScreen::GetRect(out);
   GetController()->GetWorkspaceRect(out);
   return out;
+}
+
+int TransferScreen::HandleCommand(UINT id) {
+  if (id != kCmdTransfer) return ListCodeScreen::HandleCommand(id);
+  Transfer();
+  return 1;
+}
+
+void TransferScreen::Transfer() {
+  PaneController* controller = GetController();
+  auto* document = dynamic_cast<ReturnFileDocument*>(controller->GetDocument());
+  FormDocument* form = controller->GetFormDocument();
+  DocumentFile* file = SettingsFile();
+  if (document == nullptr || form == nullptr || file == nullptr) return;
+  if (AskProgram(controller, kIdsTransferAsk, MB_OKCANCEL) != IDOK) return;
+  int ok = 0;
+  const std::string resolved = ResolvedLibraryName(controller, &ok);
+  StatusCode status = SaveDocument(document);
+  if (status) return ReportTransferFailure(controller, status);
+  CString path;
+  document->GetPathName(path);
+  if (path.IsEmpty()) return;
+  ResourceScope scope(ProgramModule());
+  TransferState state(file, form);
+  {
+    WaitCursor wait;
+    status = state.TransferPasses(LPCSTR(path));
+  }
+  if (status) return ReportTransferFailure(controller, status);
+  state.MarkTransferred(ok ? resolved : std::string(form->GetName().Text()));
+  // The second save keeps the states with the file; a failure is reported.
+  file->MarkChanged();
+  form->MarkModified();
+  if ((status = SaveDocument(document)) != 0) return ReportTransferFailure(controller, status);
+  const std::string folder = exportFolder_.empty() ? TransferState::DataFolder() : exportFolder_;
+  if (!folder.empty()) {
+    const std::string full = LPCSTR(path);
+    const size_t slash = full.find_last_of("\\/");
+    status = state.WriteExportFile(folder, slash == std::string::npos ? full : full.substr(slash + 1), nullptr);
+    if (status) return ReportTransferFailure(controller, status);
+  }
+  {
+    WaitCursor wait;
+    status = state.ListTransfer(ok ? resolved : std::string(form->GetName().Text()));
+  }
+  if (status) return ReportTransferFailure(controller, status);
+  Finish(kIdTransferred);
 }
 
 ScreenCode TransferScreen::GetNextScreenCode() {
@@ -126,6 +290,76 @@ ScreenCode TransferResultScreen::GetNextScreenCode() {
 RECT* TransferListScreen::GetRect(RECT* out) {
   GetController()->GetWorkspaceRect(out);
   return out;
+}
+
+StatusCode TransferListScreen::Create() {
+  StatusCode status = ListCodeScreen::Create();
+  if (status) return status;
+  status = ShowLines();
+  return status == kStatusNoListLines ? 0 : status;
+}
+
+StatusCode TransferListScreen::ShowLines() {
+  DocumentFile* file = SettingsFile();
+  if (file == nullptr) return 3;
+  ResourceScope scope(ProgramModule());
+  TransferState state(file, GetController()->GetFormDocument());
+  std::vector<std::string> lines;
+  StatusCode status = state.GatherListLines(lines);
+  if (status) return status;
+  if (lines.empty()) return 0;
+  HWND list = ::GetDlgItem(GetController()->GetWorkspaceWindow()->m_hWnd, kIdTransferLines);
+  if (list == nullptr) return 3;
+  ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  for (const std::string& line : lines) {
+    const LRESULT at = ::SendMessageA(list, LB_ADDSTRING, 0, LPARAM(line.c_str()));
+    if (at == LB_ERR || at == LB_ERRSPACE) break;
+  }
+  ::SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  ::SendMessageA(list, LB_SETCURSEL, WPARAM(-1), 0);
+  return 0;
+}
+
+void TransferListScreen::FetchLists() {
+  PaneController* controller = GetController();
+  DocumentFile* file = SettingsFile();
+  FormDocument* form = controller->GetFormDocument();
+  if (file == nullptr || form == nullptr) return;
+  if (!TransferLibraryStates::HoldsLists(file) && AskProgram(controller, kIdsTransferListAsk, MB_YESNO) != IDYES)
+    return;
+  int ok = 0;
+  const std::string resolved = ResolvedLibraryName(controller, &ok);
+  StatusCode status = 0;
+  {
+    WaitCursor wait;
+    ResourceScope scope(ProgramModule());
+    TransferState state(file, form);
+    status = state.ListTransfer(ok ? resolved : std::string(form->GetName().Text()));
+  }
+  if (status) return ReportTransferFailure(controller, status);
+  ShowLines();
+}
+
+void TransferListScreen::PrintLines() {
+  HWND list = ::GetDlgItem(GetController()->GetWorkspaceWindow()->m_hWnd, kIdTransferLines);
+  if (list == nullptr) return;
+  ResourceScope scope(ProgramModule());
+  ListPrintJob job(list, kIdsTransferListPrintTitle, 8003, 9039, 6);
+  job.Print(ServiceString(kIdsTransferListPrintTitle).c_str(), GetController()->GetWorkspaceWindow());
+}
+
+int TransferListScreen::HandleCommand(UINT id) {
+  if (id == kCmdFetchLists) {
+    FetchLists();
+    return 1;
+  }
+  if (id == kCmdPrintLines) {
+    PrintLines();
+    return 1;
+  }
+  return ListCodeScreen::HandleCommand(id);
 }
 
 ScreenCode TransferListScreen::GetNextScreenCode() {
@@ -243,6 +477,10 @@ const char kSummaryTop[] = "Summary of the return";
 SummaryListScreen::~SummaryListScreen() {
   for (Line& line : lines_)
     if (line.window && line.window->m_hWnd) line.window->DestroyWindow();
+  for (Bullet& bullet : bullets_) {
+    if (bullet.window && bullet.window->m_hWnd) bullet.window->DestroyWindow();
+    ::DeleteObject(bullet.bitmap);
+  }
   WorkspaceWindow* window = GetController()->GetWorkspaceWindow();
   if (dc_) ::ReleaseDC(window && window->m_hWnd ? window->m_hWnd : nullptr, dc_);
 }
@@ -302,8 +540,29 @@ StatusCode SummaryListScreen::Create() {
 StatusCode SummaryListScreen::AddHeading(const LibrarySupport& support, int n) {
   const std::string& text = support.GetText(n);
   if (text.empty()) return 0;
+  if (headings_ <= 4) {
+    const StatusCode status = AddBullet(uint16_t(kFirstBullet + 2 * (headings_ - 1)));
+    if (status) return status;
+  }
   ++headings_;
   return AddLine(text, true);
+}
+
+StatusCode SummaryListScreen::AddBullet(uint16_t bitmapId) {
+  WorkspaceWindow* window = GetController()->GetWorkspaceWindow();
+  HBITMAP bitmap = HBITMAP(::LoadImageA(window->GetResourceDll(), MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, 0));
+  if (bitmap == nullptr) return 0;  // a library without its bullets shows none
+  BITMAP info = {};
+  ::GetObjectA(bitmap, sizeof info, &info);
+  const RECT r = {layout_.left, layout_.top - 5, layout_.left + info.bmWidth, layout_.top - 5 + info.bmHeight};
+  std::unique_ptr<CWnd> bullet(new (std::nothrow) CWnd);
+  if (!bullet || !bullet->CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BITMAP, r, window, 0xFFFF)) {
+    ::DeleteObject(bitmap);
+    return 3;
+  }
+  ::SendMessageA(bullet->m_hWnd, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(bitmap));
+  bullets_.push_back({std::move(bullet), bitmap});
+  return 0;
 }
 
 StatusCode SummaryListScreen::AddEntries(FormDocument* form, const std::vector<SupportEntry>& list, bool test,
@@ -451,6 +710,7 @@ int PrintChoiceScreen::HandleCommand(UINT id) {
 ScreenBase* MakeListScreen(ScreenCode code, PaneController* controller) {
   switch (code) {
     case 10518: case 10519: return new ModeChoiceScreen(controller, code);
+    case 10520: case 10521: case 10522: return new HandlerActionScreen(controller, code);
     case 10523: return new TransferScreen(controller, ListFileHoldsAnswers(controller) ? ScreenCode{10524} : code);
     // 10539 is the return's overview in the walk: it keeps its record.
     case 10540: case 10541: return new TransferResultScreen(controller, code);

@@ -48,6 +48,12 @@ enum : UINT {
   kIdPreview = 21411,
   kCmdPrintForms = 21412,   // 10529/10530: the library's print list
   kCmdPrintChoice = 21413,  // 10542: the second filter's forms
+  kCmdReviewEntries = 21414,  // 10520-10522: the chosen entries' review pages
+  kCmdReviewInPages = 21415,  // 10520-10522: the same, in the library's pages
+  kCmdTransfer = 21416,       // 10523/10524: send the return
+  kCmdFetchLists = 21417,     // 10525: fetch the service's lists
+  kCmdPrintLines = 21418,     // 10525: print them
+  kIdTransferLines = 21384,
   kIdPrinted = 21349,       // the hand-off chain's pressed controls
   kIdPrintChoiceDone = 21350,
   kIdModeOne = 21366,

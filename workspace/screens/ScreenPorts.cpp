@@ -33,7 +33,7 @@ const char kOutsideLink[] = "OutsideLink";
 const char kCarryOver[] = "CarryOver";
 const char kCarryOverFile[] = "CarryOverFile";
 const char kCarryOverChoose[] = "CarryOverChoose";
-const char kReferenceList[] = "ReferenceList";
+const char kReferenceList[] = "ReferenceListModule";
 }  // namespace screen_modules
 
 NamedHandler* FindDocumentModule(DocumentObject* document, const char* name) {

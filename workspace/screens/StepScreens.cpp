@@ -465,9 +465,14 @@ int ItemTypeListScreen::HandleCommand(UINT id) {
   if (!IsItemTypeCommand(id)) return PaneScreen::HandleCommand(id);
   auto* module = dynamic_cast<ReferenceListModule*>(FindDocumentModule(GetController(), screen_modules::kReferenceList));
   const uint16_t type = LookedUpType(id);
-  // The type's file is looked for (the module asks where it is); the list of
-  // its items opens in the element-list dialog, which the program does not
-  // have yet.
-  if (module && type) module->FindItemFile(type, GetController()->GetWorkspaceWindow(), 1);
+  if (module == nullptr || type == 0) return 1;
+  // The type's file is looked for (the module asks where it is, or says it
+  // is missing); the reference window then shows the type's items. The
+  // first five by their own id, 25755 and 25757 by the library's variant.
+  if (!module->FindItemFile(type, GetController()->GetWorkspaceWindow(), 1)) return 1;
+  module->OnOpenListWindow();
+  CWnd* list = module->GetListWindow();
+  const uint16_t shown = id <= 25754 ? uint16_t(id) : type;
+  if (list && ::IsWindow(list->GetSafeHwnd())) list->SendMessage(kMsgToolShow, shown, 0);
   return 1;
 }

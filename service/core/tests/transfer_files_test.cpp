@@ -187,3 +187,36 @@ TEST(ExportName, CutsOnlyAnExtensionAfterTheSecondCharacter) {
   };
   for (const auto& c : cases) EXPECT_EQ(c[1], ExportBaseName(c[0])) << c[0];
 }
+
+TEST(ListAnswers, AreKeptByKindAndMergedPerKey) {
+  auto entry = [](const char* library, const char* name, uint16_t kind) {
+    AnswerEntry e;
+    e.library = library;
+    e.name = name;
+    e.kind = kind;
+    return e;
+  };
+  std::vector<AnswerEntry> held;
+  std::string key;
+  AnswerEntry list = entry("F1120", "Due dates", 2);
+  list.fields.push_back({{"Filing", "", "2027-03-15", ""}});
+  list.fields.push_back({{"", "Extension", "", ""}});
+  AnswerEntry pair = entry("F1120", "Acme Corp", 1);
+  pair.remark = "Accepted";
+  MergeListAnswer(held, key, {entry("F1120", "State", 0), pair, list, entry("F1120", "Other", 4)}, "12-3456789");
+  ASSERT_EQ(held.size(), 4u);
+  // The same library, name and kind replace; another key starts again.
+  pair.remark = "Rejected";
+  MergeListAnswer(held, key, {pair, entry("F1120S", "State", 0)}, "12-3456789");
+  ASSERT_EQ(held.size(), 5u);
+  HeldLists lists = SplitLists(held);
+  ASSERT_EQ(lists.gathered.size(), 2u);
+  ASSERT_EQ(lists.pairs.size(), 1u);
+  EXPECT_EQ(lists.pairs[0].remark, "Rejected");
+  ASSERT_EQ(lists.entries.size(), 1u);
+  EXPECT_EQ(lists.entries[0].name, "Due dates");
+  EXPECT_EQ(lists.entries[0].texts, (std::vector<std::string>{"Filing", "2027-03-15", "Extension"}));
+  MergeListAnswer(held, key, {entry("F1120", "State", 0)}, "98-7654321");
+  EXPECT_EQ(held.size(), 1u);
+  EXPECT_EQ(key, "98-7654321");
+}

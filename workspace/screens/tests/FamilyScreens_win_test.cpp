@@ -37,6 +37,8 @@
 #include "workspace/screens/LaunchProgram.h"
 #include "workspace/screens/ScreenPorts.h"
 #include "workspace/screens/TableItemBuilder.h"
+#include "workspace/screens/ScreenCommandIds.h"
+#include "service/TransferLibraryStates.h"
 
 namespace {
 
@@ -981,9 +983,9 @@ TEST_F(FamilyScreens, TheChainLeadsByTheModeAndThePressedControl) {
       {10523, 1, 0, 10539},     {10523, 2, 0, 10541},     {10523, 3, 0, 10540},
       {10540, 1, 21374, 10525}, {10541, 1, 21050, 10501}, {10540, 1, 0, 10501},
       {10536, 0, 0, 10535},     {10537, 0, 0, 10535},
-      // No transfer state for either name: the handler screen's answer (no
-      // record is read before Create).
-      {10525, 1, 21050, 10100},
+      // No transfer state for either name: the handler screen's answer
+      // (the record's next code).
+      {10525, 1, 21050, 10501},
   };
   for (const Case& c : cases) {
     settings->SetMode(c.mode);
@@ -1020,6 +1022,62 @@ TEST_F(FamilyScreens, TheModeButtonsSetTheModeThroughTheListController) {
   }
 }
 
+// Report entries by their two tests: (first test, second test).
+class FakeEntries : public EntryChoices {
+ public:
+  std::vector<std::pair<int, int>> tests;
+  uint32_t chosen = 0;
+  int EntryCount() override { return int(tests.size()); }
+  int PassesTest(int i, int flag) override { return flag ? tests[i].second : tests[i].first; }
+  void ClearAll() override { chosen = 0; }
+  void Choose(int i) override { chosen |= 1u << i; }
+  int HasChosenEntry() override { return chosen != 0; }
+};
+
+TEST_F(FamilyScreens, TheReviewActionsChooseTheEntriesOfTheSecondTest) {
+  Open();
+  struct Case {
+    UINT button;
+    std::vector<std::pair<int, int>> tests;
+    uint32_t chosen;
+    bool finished;  // with 21074 (the review pages)
+    bool posted94;
+  } cases[] = {
+      {21414, {{1, 0}, {0, 1}, {1, 1}}, 6, true, false},
+      {21415, {{1, 0}, {0, 1}}, 2, false, true},
+      {21414, {{1, 0}, {1, 0}}, 0, false, false},  // none passes: the screen stays
+      {21415, {}, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    auto* screen = dynamic_cast<HandlerActionScreen*>(Show(10520));
+    ASSERT_NE(screen, nullptr);
+    StatusCode st = 0;
+    NavigationState* state = NavigationState::GetOrCreate(st, &context);
+    state->SetThirdScreen(0, "");
+    FakeEntries entries;
+    entries.tests = c.tests;
+    screen->SetEntries(&entries);
+    Click(c.button);
+    EXPECT_EQ(entries.chosen, c.chosen) << c.button;
+    EXPECT_EQ(screen->IsLeaving(), c.finished) << c.button;
+    if (c.finished) EXPECT_EQ(screen->GetNextScreenCode(), 99);
+    uint16_t third = 0;
+    TextString name;
+    state->GetThirdScreen(third, name);
+    EXPECT_EQ(third, c.chosen ? 10542 : 0) << c.button;
+    if (c.chosen) EXPECT_STREQ(name.Text(), "F1120");
+    MSG msg;
+    const bool posted = ::PeekMessageA(&msg, window->m_hWnd, kMsgGoToScreen, kMsgGoToScreen, PM_REMOVE) &&
+                        msg.wParam == 94;
+    EXPECT_EQ(posted, c.posted94) << c.button;
+    Pump();
+  }
+  for (ScreenCode code : {ScreenCode{10521}, ScreenCode{10522}}) {
+    std::unique_ptr<ScreenBase> screen(MakeListScreen(code, window->GetPaneController()));
+    EXPECT_NE(dynamic_cast<HandlerActionScreen*>(screen.get()), nullptr) << code;
+  }
+}
+
 TEST_F(FamilyScreens, TheReturnChoiceTakesTheQualifyingReturn) {
   Open();
   ASSERT_NE(Show(10104), nullptr);
@@ -1052,6 +1110,112 @@ TEST_F(FamilyScreens, TheReturnChoiceGoesOnByTheChosenLibrarysSecondTest) {
   host.active = both;
   std::unique_ptr<ScreenBase> screen(MakeListScreen(10538, window->GetPaneController()));
   EXPECT_EQ(screen->GetNextScreenCode(), 10518);
+}
+
+// Two qualifying returns: the choice dialog lists both, the active one
+// chosen first; OK keeps the row chosen, Cancel goes on in mode 1.
+TEST_F(FamilyScreens, TheReturnChoiceAsksWhichOfTwoQualifyingReturns) {
+  Open();
+  ASSERT_NE(Show(10104), nullptr);
+  FormDocument* first = SupportedReturn(fx, "FIRST", Support(1));
+  SupportedReturn(fx, "SECOND", Support(3));
+  SupportedReturn(fx, "PLAIN", Support(0));
+  host.active = first;
+  struct Case {
+    int answer;
+    int row;  // chosen in the dialog (-1: as preselected)
+    const char* name;
+    uint32_t mode;
+    ScreenCode next;
+  } cases[] = {
+      {IDOK, 1, "SECOND", 0, 10518},
+      {IDOK, -1, "FIRST", 0, 10519},
+      {IDCANCEL, 1, nullptr, 1, 10542},
+  };
+  for (const Case& c : cases) {
+    int rows = -1, preselected = -1;
+    AfxTestHook::QueueDialog(23600, c.answer, [&](CWnd* dialog) {
+      HWND list = ::GetDlgItem(dialog->m_hWnd, 1000);
+      rows = int(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+      preselected = int(::SendMessageA(list, LB_GETCURSEL, 0, 0));
+      if (c.row >= 0) ::SendMessageA(list, LB_SETCURSEL, WPARAM(c.row), 0);
+    });
+    std::unique_ptr<ScreenBase> screen(MakeListScreen(10538, window->GetPaneController()));
+    EXPECT_EQ(screen->GetNextScreenCode(), c.next) << c.row;
+    EXPECT_EQ(rows, 2) << "only the qualifying returns";
+    EXPECT_EQ(preselected, 0) << "the active return's row";
+    EXPECT_EQ(SettingsComponent10005::GetMode(fx.file), c.mode);
+    if (c.name) {
+      TextString name;
+      SettingsComponent10005::GetName(name, fx.file);
+      EXPECT_STREQ(name.Text(), c.name);
+    }
+  }
+}
+
+std::vector<std::string> ListBoxLines(HWND list) {
+  std::vector<std::string> lines;
+  const int n = int(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char text[256] = "";
+    ::SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+// The transfer list shows the lists the file holds: none leaves the box
+// empty; held ones fill it in order, and its next code follows the states.
+TEST_F(FamilyScreens, TheTransferListShowsTheFilesHeldLists) {
+  Open();
+  auto* screen = dynamic_cast<TransferListScreen*>(Show(10525));
+  ASSERT_NE(screen, nullptr);
+  HWND list = ::GetDlgItem(window->m_hWnd, kIdTransferLines);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(ListBoxLines(list).empty());
+  EXPECT_EQ(ListFileHoldsAnswers(window->GetPaneController()), 0);
+
+  transfer::AnswerEntry gathered, pair, entry;
+  gathered.library = "F1120";
+  gathered.name = "Federal return";
+  gathered.statuses.push_back({55, "accepted"});
+  pair.library = "F1120";
+  pair.name = "Acknowledgement";
+  pair.kind = 1;
+  pair.remark = "Received";
+  entry.library = "F1120";
+  entry.name = "Due dates";
+  entry.kind = 2;
+  entry.fields.push_back({{"Form 1120", "2027-04-15", "", ""}});
+  const std::string answer = ScratchPath() + ".ans";
+  std::ofstream(answer, std::ios::binary) << transfer::AnswerFileText({gathered, pair, entry});
+  ASSERT_EQ(TransferLibraryStates::ImportList(fx.file, answer, "F1120"), 0);
+  ::DeleteFileA(answer.c_str());
+  screen = dynamic_cast<TransferListScreen*>(Show(10525));
+  ASSERT_NE(screen, nullptr);
+  list = ::GetDlgItem(window->m_hWnd, kIdTransferLines);
+  const std::vector<std::string> lines = ListBoxLines(list);
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[1], "Federal return: F1120");
+  EXPECT_EQ(lines[2], "accepted");
+  // Then the answers with their remarks and the service's lists, each
+  // after a separator and its heading.
+  const std::vector<std::string> tail(lines.end() - 9, lines.end());
+  const std::string sep = "----------------------------------------";
+  EXPECT_EQ(tail, (std::vector<std::string>{sep, tail[1], "Acknowledgement", "Received", sep, tail[5], "Due dates",
+                                            "Form 1120", "2027-04-15"}));
+  EXPECT_EQ(::SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR) << "no line selected";
+  // Gathering set the library's state (55: 2): with the settings naming it
+  // the next code is its field entry (no switch module resolves a name
+  // here), and the file now holds answers.
+  EXPECT_EQ(TransferLibraryStates::Get(fx.file, "F1120"), 2);
+  EXPECT_EQ(screen->GetNextScreenCode(), 10100);
+  StatusCode st = 0;
+  SettingsComponent10005::GetOrCreate(st, fx.file)->SetName("F1120");
+  EXPECT_EQ(screen->GetNextScreenCode(), 10528);
+  EXPECT_EQ(ListFileHoldsAnswers(window->GetPaneController()), 1);
+  std::unique_ptr<ScreenBase> again(MakeListScreen(10523, window->GetPaneController()));
+  EXPECT_EQ(again->GetCode(), 10524) << "the file holds answers";
 }
 
 TEST_F(FamilyScreens, ThePrintListTakesEachHeldFormItsCountOfTimes) {
@@ -1134,6 +1298,23 @@ TEST_F(FamilyScreens, TheSummaryShowsOnlyTheListsWithAFieldThatHoldsAValue) {
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(SummaryLines(*screen),
             (std::vector<std::string>{"# Check these", "# Who", "The count", "# How much", "The total"}));
+  // Each heading shown has its bullet, in order, beside it at the layout's
+  // left.
+  ASSERT_EQ(screen->GetBullets().size(), 3u);
+  std::vector<const SummaryListScreen::Line*> headings;
+  for (const auto& line : screen->GetLines())
+    if (line.heading) headings.push_back(&line);
+  for (size_t i = 0; i < 3; ++i) {
+    CRect bullet, text;
+    screen->GetBullets()[i].window->GetWindowRect(&bullet);
+    headings[i]->window->GetWindowRect(&text);
+    EXPECT_EQ(bullet.Width(), 16) << i;
+    EXPECT_EQ(bullet.top, text.top - 5) << i;
+    EXPECT_LE(bullet.right, text.left) << "left of the indented heading " << i;
+    BITMAP info = {};
+    ASSERT_TRUE(::GetObjectA(screen->GetBullets()[i].bitmap, sizeof info, &info));
+    EXPECT_EQ(info.bmHeight, 16);
+  }
   // Headings and entries go down the pane, each below the one before.
   for (size_t i = 1; i < screen->GetLines().size(); ++i) {
     CRect a, b;
