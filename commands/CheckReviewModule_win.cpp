@@ -9,7 +9,7 @@
 #include "commands/CommandNames.h"
 #include "commands/DocumentModules.h"
 #include "commands/FormCommandIds.h"
-#include "commands/FormLinkTextControl.h"
+#include "ui/TextDisplayControl.h"
 #include "commands/LibrarySwitchModule.h"
 #include "document/DocumentFile.h"
 #include "document/FormDocument.h"
@@ -78,10 +78,11 @@ class FormReviewSelection : public ReviewSelection {
   int seen_ = 0;
 };
 
-// The form-link colour text that shows the items; Print copies its content.
+// The colour text that shows the items (plain runs, no source text);
+// Print copies its content.
 class ReviewTextDisplay : public ReviewDisplay, public TextContentSource {
  public:
-  ReviewTextDisplay(StatusCode* status, DocumentObject* document) : control_(status, document) {}
+  ReviewTextDisplay(StatusCode* status, DocumentObject* document) : control_(status, document, 0, 0) {}
   ~ReviewTextDisplay() override {
     if (control_.GetSafeHwnd() != nullptr) control_.DestroyWindow();
   }
@@ -113,7 +114,7 @@ class ReviewTextDisplay : public ReviewDisplay, public TextContentSource {
   }
 
  private:
-  FormLinkTextControl control_;
+  ColourTextControl control_;
 };
 
 // The panel of the check review: floating in a tool frame of the main

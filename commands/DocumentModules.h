@@ -484,7 +484,7 @@ private:
   ReturnFileDocument* document_;
 };
 // 18 is also the owner of the check review's CaptionPanel: its selection is
-// a FormItemSelection of the active return, its display a form-link colour
+// a FormItemSelection of the active return, its display a colour
 // text, and its field goes to the place in a form view.
 class FormPartsModule : public NamedCommandTarget, public SelectionReviewModule {
 public:
