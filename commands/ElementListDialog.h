@@ -8,7 +8,8 @@
 //
 // Entry points for the catalog's owner (the document's catalog module):
 //   ElementListDialog::ShowValue(catalog, page, instance, field)
-//     opens (or fronts) the dialog on the field of a form copy;
+//     opens (or fronts) the dialog on the field of a form copy (an entry,
+//     when given, goes to the page first);
 //   ElementListDialog::Show(catalog, text, page)
 //     shows a text of its own on a page (the index entry's, say);
 //   ElementListDialog::CloseOpen() closes the open one.
@@ -73,6 +74,8 @@ class ElementListDialog : public BaseDialog, public ElementTextOwner {
   // The open dialog, or null.
   static ElementListDialog* Current();
   static StatusCode ShowValue(ElementListCatalog* catalog, int page, FormInstance* instance, const NameKey& field);
+  static StatusCode ShowValue(ElementListCatalog* catalog, int page, const CatalogEntry* item, FormInstance* instance,
+                              const NameKey& field);
   static StatusCode Show(ElementListCatalog* catalog, const char* text, int page);
   static void CloseOpen();
   // The last window rectangle of a dialog (empty until one moved).

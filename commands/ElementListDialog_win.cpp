@@ -152,9 +152,16 @@ ElementListDialog* ElementListDialog::Current() {
 
 StatusCode ElementListDialog::ShowValue(ElementListCatalog* catalog, int page, FormInstance* instance,
                                         const NameKey& field) {
+  return ShowValue(catalog, page, nullptr, instance, field);
+}
+
+StatusCode ElementListDialog::ShowValue(ElementListCatalog* catalog, int page, const CatalogEntry* item,
+                                        FormInstance* instance, const NameKey& field) {
   StatusCode status = OpenOver(catalog);
   ElementListDialog* open = Current();
   if (status != kStatusOk || open == nullptr) return status;
+  // The page takes the entry before it is filled with the value.
+  if (item != nullptr) open->SendMessage(kMsgElementItem, WPARAM(page), reinterpret_cast<LPARAM>(item));
   NamedValue value;
   value.value = instance;
   value.key = field;

@@ -4,14 +4,19 @@
 // file of each type, the menu of the types, and the single reference tool
 // window, which it opens through the maker the program registers (the
 // window lives with the library viewer). It is the module the tool window
-// asks for its help pages, types, files and the item of the current field.
+// asks for its help pages, types, files and the item of the current field,
+// and the document's catalog: the element list of a field or a reference
+// item opens over the catalog files of the program folder, and the list's
+// Catalog button opens the tool window.
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/NamedCommandTarget.h"
+#include "commands/ElementCatalog.h"
 #include "commands/ReferenceListModuleTypes.h"
 #include "foundation/Status.h"
 #include "reference/ItemListWindow.h"
@@ -26,6 +31,8 @@ enum : UINT {
   kCmdOpenReferenceList = 25818,
   kCmdItemTypeFirst = 25890,
   kCmdItemTypeEnd = 25910,  // exclusive
+  kCmdExplainLine = 11205,  // the element list on the current field
+  kCmdLineNotes = 11207,    // the same, opened at the notes page
 };
 enum : uint16_t {
   kIdsItemFolder = 25792,
@@ -37,6 +44,34 @@ enum : uint16_t {
 class FieldHelpProvider : public ItemContentProvider {
 public:
   StatusCode GetContent(FormInstance* copy, const NameKey& field, FormattedText* text, uint16_t* position) override;
+};
+
+class ReferenceListModule;
+struct NamedValue;
+
+// The module's catalog: the element list's Catalog button opens the
+// module's tool window.
+class ReferenceCatalog : public FileCatalog {
+public:
+  explicit ReferenceCatalog(ReferenceListModule* module) : module_(module) {}
+  int HasWindow() override;
+  void OpenWindow() override;
+
+private:
+  ReferenceListModule* module_;
+};
+
+// A tool-window page from a catalog entry: what the entry says of the
+// field (a topic entry: its own text); 11312 when it says nothing.
+class CatalogHelpProvider : public ItemContentProvider {
+public:
+  CatalogHelpProvider(FileCatalog* catalog, const CatalogEntry* entry) : catalog_(catalog), entry_(entry) {}
+  StatusCode GetContent(FormInstance* copy, const NameKey& field, FormattedText* text, uint16_t* position) override;
+  const CatalogEntry* Entry() const { return entry_; }
+
+private:
+  FileCatalog* catalog_;
+  const CatalogEntry* entry_;
 };
 
 class ReferenceListModule : public NamedCommandTarget, public ReferenceToolModule {
@@ -77,7 +112,22 @@ public:
   StatusCode GetContextItemName(uint16_t type, FormInstance* copy, const NameKey& field, TextString& out) override;
   std::string GetDataFolder() const override;
 
+  // The catalog, read from the data folder at the first use and bound to
+  // the active return.
+  FileCatalog* GetCatalog();
+  // The element list at page `page`: a topic entry shows its own text;
+  // otherwise the element of the position (null: the return's current
+  // form copy and field), the entry (when given) on the page.
+  StatusCode ShowElementList(int page, const CatalogEntry* entry, const NamedValue* position);
+  // The element list of a reference item: the field its key names on the
+  // current form copy, else on the return's first copy that has it, else
+  // the current field; with no copy, the key's text.
+  StatusCode ShowReferenceItem(const char* key);
+
   // The module's commands (public for the tests).
+  afx_msg void OnExplainLine();
+  afx_msg void OnListedItemDialog();
+  afx_msg void OnUpdateExplainLine(CCmdUI* ui);
   afx_msg void OnOpenListWindow();
   afx_msg void OnOpenItemType(UINT id);
   afx_msg void OnUpdateItemTypes(CCmdUI* ui);
@@ -101,5 +151,8 @@ private:
   bool bound_ = false;
   ItemTypeTable types_;
   FieldHelpProvider help_;
+  ReferenceCatalog catalog_{this};
+  bool catalogRead_ = false;
+  std::vector<std::unique_ptr<CatalogHelpProvider>> pages_;
   int uses_ = 0;
 };

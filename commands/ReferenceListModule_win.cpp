@@ -1,5 +1,6 @@
 #include "commands/ReferenceListModule.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "app/MediaFile.h"
 #include "app/ReturnFileDocument.h"
 #include "commands/CommandNames.h"
+#include "commands/ElementListDialog.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
@@ -30,6 +32,10 @@ std::string Escaped(const char* text) {
     else out += *p;
   }
   return out;
+}
+
+bool HasField(FormInstance* copy, const NameKey& field) {
+  return copy != nullptr && copy->GetDefinition() != nullptr && copy->GetDefinition()->FindField(field) != 0;
 }
 
 std::string FieldName(const NameKey& field) {
@@ -56,6 +62,21 @@ StatusCode FieldHelpProvider::GetContent(FormInstance* copy, const NameKey& fiel
   return ParseMarkup(markup.c_str(), text);
 }
 
+int ReferenceCatalog::HasWindow() { return ReferenceListModule::GetWindowMaker() != nullptr ? 1 : 0; }
+
+void ReferenceCatalog::OpenWindow() { module_->OnOpenListWindow(); }
+
+StatusCode CatalogHelpProvider::GetContent(FormInstance* copy, const NameKey& field, FormattedText* text,
+                                           uint16_t* position) {
+  if (position) *position = 0;
+  if (text == nullptr || entry_ == nullptr) return 11312;
+  if (entry_->kind == kCatalogTopicEntry) {
+    if (entry_->text.empty()) return 11312;
+    return ParseMarkup(entry_->text.c_str(), text);
+  }
+  return catalog_->GetElementText(*entry_, copy, field, text) == kStatusOk ? kStatusOk : StatusCode(11312);
+}
+
 void ReferenceListModule::SetWindowMaker(WindowMaker maker) { gMaker = maker; }
 ReferenceListModule::WindowMaker ReferenceListModule::GetWindowMaker() { return gMaker; }
 
@@ -64,12 +85,18 @@ BEGIN_MESSAGE_MAP(ReferenceListModule, CCmdTarget)
   ON_UPDATE_COMMAND_UI(kCmdOpenReferenceList, OnUpdateOpenListWindow)
   ON_COMMAND_RANGE(kCmdItemTypeFirst, kCmdItemTypeEnd - 1, OnOpenItemType)
   ON_UPDATE_COMMAND_UI(kCmdItemTypeFirst, OnUpdateItemTypes)
+  ON_COMMAND(kCmdExplainLine, OnExplainLine)
+  ON_UPDATE_COMMAND_UI(kCmdExplainLine, OnUpdateExplainLine)
+  ON_COMMAND(kCmdLineNotes, OnListedItemDialog)
+  ON_UPDATE_COMMAND_UI(kCmdLineNotes, OnUpdateExplainLine)
 END_MESSAGE_MAP()
 
 ReferenceListModule::ReferenceListModule(ReturnFileDocument* document)
     : NamedCommandTarget(DocumentModuleName(DocumentModule::kReferenceList)), document_(document) {}
 
 ReferenceListModule::~ReferenceListModule() {
+  ElementListDialog* open = ElementListDialog::Current();
+  if (open != nullptr && open->GetCatalog() == &catalog_) ElementListDialog::CloseOpen();
   if (listWindow_ && ::IsWindow(listWindow_->GetSafeHwnd())) {
     CWnd* frame = listWindow_->GetParentFrame();
     if (frame && ::IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
@@ -105,6 +132,76 @@ StatusCode ReferenceListModule::OnReturnChanged(FormDocument* forms) {
 void ReferenceListModule::Rebind() {
   FormDocument* active = ActiveReturn();
   if (!bound_ || active != boundReturn_) OnReturnChanged(active);
+  // The open element list goes with the return it shows.
+  catalog_.SetReturn(active);
+}
+
+FileCatalog* ReferenceListModule::GetCatalog() {
+  if (!catalogRead_) {
+    catalogRead_ = true;
+    catalog_.LoadFolder(GetDataFolder());
+  }
+  Rebind();
+  return &catalog_;
+}
+
+StatusCode ReferenceListModule::ShowElementList(int page, const CatalogEntry* entry, const NamedValue* position) {
+  FileCatalog* catalog = GetCatalog();
+  if (entry != nullptr && entry->kind == kCatalogTopicEntry)
+    return ElementListDialog::Show(catalog, entry->text.c_str(), page);
+  FormInstance* instance = nullptr;
+  NameKey field;
+  if (position != nullptr) {
+    instance = position->value;
+    field = position->key;
+  } else if (!catalog->GetCurrentField(&instance, &field)) {
+    return kStatusNoElementCatalog;
+  }
+  return ElementListDialog::ShowValue(catalog, page, entry, instance, field);
+}
+
+StatusCode ReferenceListModule::ShowReferenceItem(const char* key) {
+  FileCatalog* catalog = GetCatalog();
+  FormDocument* forms = ActiveReturn();
+  if (forms == nullptr) return kStatusNoElementCatalog;
+  NamedValue place;
+  catalog->GetCurrentField(&place.value, &place.key);
+  // The page that shows the item need not have made a form copy current
+  // (an interview page leaves none until a form view takes the focus): the
+  // field is looked for on the current copy first, then on the return's
+  // first copy that has it.
+  const bool named = key != nullptr && *key != '\0' && std::strlen(key) <= size_t(NameKey::kSize);
+  const NameKey name = named ? NameKey(key) : NameKey();
+  if (named && !HasField(place.value, name)) {
+    for (FormInstance* copy : forms->GetInstanceList()) {
+      if (HasField(copy, name)) {
+        place.value = copy;
+        break;
+      }
+    }
+  }
+  if (named && HasField(place.value, name)) place.key = name;
+  // No copy at all: the list opens on the key's text.
+  if (place.value == nullptr) return ElementListDialog::Show(catalog, key != nullptr ? key : "", 1);
+  return ShowElementList(1, nullptr, &place);
+}
+
+void ReferenceListModule::OnExplainLine() {
+  if (ActiveReturn() != nullptr) ShowElementList(1, nullptr, nullptr);
+}
+
+// The notes page of the current field.
+void ReferenceListModule::OnListedItemDialog() {
+  if (ActiveReturn() == nullptr) return;
+  FileCatalog* catalog = GetCatalog();
+  const CatalogEntry* notes = catalog->FindListedItem(11264);
+  if (notes != nullptr) ShowElementList(3, notes, nullptr);
+}
+
+void ReferenceListModule::OnUpdateExplainLine(CCmdUI* ui) {
+  FormDocument* forms = ActiveReturn();
+  Rebind();
+  ui->Enable(forms != nullptr && forms->GetCurrentInstance() != nullptr);
 }
 
 const ItemTypeTable& ReferenceListModule::GetTypeTable() {
@@ -149,10 +246,18 @@ void ReferenceListModule::ReleaseUse() {
   if (uses_ > 0) --uses_;
 }
 
-// One page maker serves every mode: the field's text and note.
+// Each mode's page is the catalog entry the names string lists; without
+// one, the field's text and note.
 ItemContentProvider* ReferenceListModule::FindListedItem(uint16_t namesId, TextString* name) {
   if (name) name->AssignText(TypeText(namesId).c_str());
-  return &help_;
+  FileCatalog* catalog = GetCatalog();
+  const CatalogEntry* entry = catalog->FindListedItem(namesId);
+  if (entry == nullptr) return &help_;
+  for (const auto& page : pages_) {
+    if (page->Entry() == entry) return page.get();
+  }
+  pages_.push_back(std::make_unique<CatalogHelpProvider>(catalog, entry));
+  return pages_.back().get();
 }
 
 void ReferenceListModule::SendCurrentPlace() {

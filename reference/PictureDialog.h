@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/TextString.h"
 #include "ui/BaseDialog.h"
@@ -14,7 +15,11 @@
 enum : uint16_t {
   kDialogPicture = 25700,
   kStringPictureClose = 25812,
+  kBitmapPictureClose = 25710,   // Close's faces
+  kStyleLibraryButtons = 25854,  // their style table
 };
+
+class ButtonElement;
 
 // The picture panel as the picture window uses it.
 class PicturePanelHost {
@@ -44,7 +49,7 @@ class PictureDialog : public BaseDialog {
   // and above the parent's bottom edge when it can.
   static POINT PlaceNearAnchor(const RECT& anchor, SIZE size, const RECT& workArea, const RECT& parentRect);
   PicturePanelHost* GetPanel() const { return panel_; }
-  HWND GetCloseButton() const { return close_; }
+  HWND GetCloseButton() const;
   static PictureDialog* Served();
   // Runs the window for a link's picture (the link on the screen).
   static int Show(CWnd* frame, const char* name, const RECT& link);
@@ -64,7 +69,7 @@ class PictureDialog : public BaseDialog {
   RECT anchor_;
   int marginX_ = 7, marginY_ = 7;
   PicturePanelHost* panel_ = nullptr;
-  HWND close_ = nullptr;
+  std::unique_ptr<ButtonElement> close_;
   PictureDialog* previous_ = nullptr;
   bool hooked_ = false;
 };

@@ -1,9 +1,11 @@
 #include "reference/PictureDialog.h"
 
 #include <algorithm>
+#include <new>
 
 #include "framework/App.h"
 #include "framework/Gdi.h"
+#include "kit/ButtonElement.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ PictureDialog::~PictureDialog() {
 
 PictureDialog* PictureDialog::Served() { return g_served; }
 
+HWND PictureDialog::GetCloseButton() const { return close_ ? close_->GetSafeHwnd() : nullptr; }
+
 int PictureDialog::Show(CWnd* frame, const char* name, const RECT& link) {
   PictureDialog dialog(kDialogPicture, frame, name, nullptr, link.left, link.top, link.right, link.bottom);
   return dialog.DoModal();
@@ -66,16 +70,28 @@ BOOL PictureDialog::OnInitDialog() {
   if (!g_hook) g_hook = ::SetWindowsHookExA(WH_MSGFILTER, &FilterHook, nullptr, ::GetCurrentThreadId());
   hooked_ = true;
 
+  // Close: a bitmap button on the program's faces, wide enough for its text.
   CString closeText;
   if (!closeText.LoadString(kStringPictureClose)) closeText = "Close";
-  close_ = ::CreateWindowExA(0, "BUTTON", closeText, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 72,
-                             24, m_hWnd, HMENU(IDCANCEL), AfxGetInstanceHandle(), nullptr);
-  if (!close_) {
+  HMODULE program = AfxGetResourceHandle();
+  close_.reset(new (std::nothrow) ButtonElement(
+      BitmapKey(kBitmapPictureClose, program, kStyleLibraryButtons, program), kCellFace));
+  SIZE face = close_ ? close_->FaceSize() : SIZE{0, 0};
+  SIZE text = {0, 0};
+  if (HDC dc = ::GetDC(m_hWnd)) {
+    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    ::GetTextExtentPoint32A(dc, closeText, closeText.GetLength(), &text);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+  }
+  const RECT closeRect = {0, 0, std::max<LONG>(face.cx, text.cx + 16), std::max<LONG>(face.cy, text.cy + 8)};
+  if (!close_ || face.cx == 0 ||
+      !close_->Create(closeText, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, closeRect, this, IDCANCEL)) {
+    close_.reset();
     SetRedraw(TRUE);
     EndDialog(IDCANCEL);
     return -1;
   }
-  ::SendMessageA(close_, WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
   if (caption_.Length()) SetWindowText(caption_.Text());
 
   panel_ = g_maker ? g_maker() : nullptr;
@@ -91,9 +107,9 @@ BOOL PictureDialog::OnInitDialog() {
   ::GetWindowRect(panel_->Handle(), &panel);
   ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&panel), 2);
   RECT button;
-  ::GetWindowRect(close_, &button);
+  ::GetWindowRect(close_->m_hWnd, &button);
   LONG buttonWidth = button.right - button.left;
-  ::SetWindowPos(close_, nullptr, panel.right + marginX_, panel.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::SetWindowPos(close_->m_hWnd, nullptr, panel.right + marginX_, panel.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   int clientWidth = 2 * marginX_ + panel.right + marginX_ + buttonWidth + 8;
   int clientHeight = 5 * marginX_ + panel.bottom + 8;
   RECT outer = {0, 0, clientWidth, clientHeight};
@@ -154,7 +170,7 @@ LRESULT CALLBACK PictureDialog::FilterHook(int code, WPARAM wParam, LPARAM lPara
       ::IsChild(served->m_hWnd, msg->hwnd)) {
     PicturePanelHost* panel = served->panel_;
     if (panel && panel->Handle() && ::IsWindowVisible(panel->Handle()) && panel->OnKey(UINT(msg->wParam))) {
-      ::SetFocus(served->close_);
+      ::SetFocus(served->GetCloseButton());
       return 1;
     }
   }

@@ -10,7 +10,6 @@
 #include "app/ProgramDocument.h"
 #include "commands/CommandNames.h"
 #include "commands/NavigationModule.h"
-#include "commands/ExplanationCommand.h"
 #include "commands/ReferenceListModule.h"
 #include "reference/PicturePanel.h"
 #include "document/NavigationState.h"
@@ -158,7 +157,8 @@ void ActivateReturnOf(FormInstance* instance) {
 }
 
 // The interview pages' reference cards read the return's reference list;
-// the item opens in the reference window.
+// an item opens in the element list, a library document in the reference
+// window.
 class ProgramReferenceItems : public ReferenceItemSource {
  public:
   static ReferenceListModule* ModuleOf(DocumentObject* document) {
@@ -176,8 +176,8 @@ class ProgramReferenceItems : public ReferenceItemSource {
     ReferenceListModule* module = ModuleOf(document);
     return module != nullptr ? module->FindItemFile(type, owner, prompt) : 0;
   }
-  void ShowElementList(DocumentObject* document, const char*, uint16_t) override {
-    if (ReferenceListModule* module = ModuleOf(document)) module->OnOpenListWindow();
+  void ShowElementList(DocumentObject* document, const char* key, uint16_t) override {
+    if (ReferenceListModule* module = ModuleOf(document)) module->ShowReferenceItem(key);
   }
   void OpenLibraryDocument(DocumentObject* document, const char*, CWnd*) override {
     if (ReferenceListModule* module = ModuleOf(document)) module->OnOpenListWindow();
@@ -215,7 +215,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   ReferenceListModule::SetWindowMaker(OpenReferenceToolWindow);
   // A library's picture links show their picture in the picture panel.
   SetPicturePanelMaker(MakeProgramPicturePanel);
-  theApp.Handlers().Add(new ExplanationCommand);
   ReferenceItemSource::Set(&theReferenceItems);
   InstallDisplayTextSource();
   // Statements and other forms owned by a line are filled in their dialog,

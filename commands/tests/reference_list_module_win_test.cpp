@@ -1,7 +1,9 @@
 // The reference-list module on a return: the types its library offers (and
 // their menu, built at the placeholder or taken out), the file of a type,
 // the item its field map names for a form copy's field, the help page of a
-// field, and the tool window opened once through the program's maker.
+// field, the tool window opened once through the program's maker, the
+// tool window's pages from the module's catalog, and the element list the
+// module opens over that catalog.
 #include <fstream>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "app/ReturnFileDocument.h"
 #include "app/tests/DocumentTest.h"
 #include "commands/DocumentModules.h"
+#include "commands/ElementListDialog.h"
 #include "commands/ReferenceListModule.h"
 #include "document/DocumentSet.h"
 #include "document/FormDocument.h"
@@ -17,6 +20,7 @@
 #include "document/FormShape.h"
 #include "framework/Menu.h"
 #include "render/FormattedText.h"
+#include "ui/TextDisplayControl.h"
 
 namespace {
 
@@ -80,10 +84,38 @@ class ReferenceModuleTest : public DocumentTestBase {
     gWindow = nullptr;
   }
   void TearDown() override {
+    ElementListDialog::CloseOpen();
+    Pump();
     ReferenceListModule::SetWindowMaker(nullptr);
     module_.reset();
     document_.reset();
     DocumentTestBase::TearDown();
+  }
+  static void Pump() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+  }
+  // The module's catalog with the fixture's entries (strings 11262-11265
+  // list them).
+  FileCatalog* Catalog(bool withNotes = true) {
+    std::string text =
+        "TAXDESK CATALOG 1\n"
+        "entry 1283 Help for this line\n"
+        "line F1120 L1A\n"
+        "<b>Gross receipts</b> of the year\n"
+        "end\n"
+        "entry 1284 Line instructions\n"
+        "form F1120\n"
+        "The corporation's return\n"
+        "end\n"
+        "entry 1286 Calculations\n"
+        "text\n"
+        "Index of calculations\n"
+        "end\n";
+    if (withNotes) text += "entry 1283 Notes\n";
+    FileCatalog* catalog = module_->GetCatalog();
+    EXPECT_EQ(kStatusOk, catalog->Entries().AddFile(text.data(), text.size()));
+    return catalog;
   }
   FormInstance* Copy(const char* form) {
     StatusCode status = 0;
@@ -232,6 +264,162 @@ TEST_F(ReferenceModuleTest, TheHelpProviderNeedsAFormDefinition) {
   EXPECT_EQ(11312, FieldHelpProvider().GetContent(main, NameKey("L1A"), &text, &position));
   EXPECT_EQ(0, position);
   EXPECT_EQ(11312, FieldHelpProvider().GetContent(nullptr, NameKey("L1A"), &text, nullptr));
+}
+
+std::string Plain(const FormattedText& text) { return text.PlainText(); }
+
+std::string Shown(ElementTextPanel* page) {
+  if (page == nullptr || page->GetDisplay() == nullptr) return "<no page>";
+  auto* control = dynamic_cast<ColourTextControl*>(page->GetDisplay()->Window());
+  if (control == nullptr || control->GetContentText() == nullptr) return "";
+  return control->GetContentText()->PlainText();
+}
+
+TEST_F(ReferenceModuleTest, EachToolWindowModeShowsItsCatalogEntry) {
+  Catalog(false);
+  FormInstance* main = Copy("F1120");
+  struct {
+    uint16_t names;
+    const char* field;
+    StatusCode status;
+    const char* text;
+  } cases[] = {
+      {11262, "L1A", kStatusOk, "Gross receipts of the year"},
+      {11262, "L2", 11312, ""},  // no line and no note: the default page
+      {11263, "L2", kStatusOk, "The corporation's return"},
+      {11265, "L2", kStatusOk, "Index of calculations"},
+      {11264, "L1A", 11312, ""},  // not listed: the field's text and note (none here)
+  };
+  for (const auto& c : cases) {
+    TextString name;
+    ItemContentProvider* page = module_->FindListedItem(c.names, &name);
+    ASSERT_NE(nullptr, page) << c.names;
+    EXPECT_EQ(ReferenceListModule::TypeText(c.names), name.Text());
+    FormattedText text;
+    uint16_t position = 9;
+    EXPECT_EQ(c.status, page->GetContent(main, NameKey(c.field), &text, &position)) << c.names << " " << c.field;
+    EXPECT_EQ(0, position);
+    if (c.status == kStatusOk) EXPECT_EQ(c.text, Plain(text)) << c.names;
+  }
+  // One page object for each entry, however often the window asks.
+  EXPECT_EQ(module_->FindListedItem(11262, nullptr), module_->FindListedItem(11262, nullptr));
+  EXPECT_NE(module_->FindListedItem(11262, nullptr), module_->FindListedItem(11263, nullptr));
+}
+
+TEST_F(ReferenceModuleTest, TheElementListOpensOverTheModulesCatalog) {
+  FileCatalog* catalog = Catalog();
+  FormInstance* main = Copy("F1120");
+  document_->GetActiveReturn()->SetCurrentInstance(main);
+  main->SetPosition(main->GetDefinition()->FindField(NameKey("L2")), 0);  // no explanation of line 2
+  struct {
+    const char* key;
+    const char* shown;
+  } items[] = {
+      {"L1A", "Gross receipts of the year"},  // the field the key names
+      {"NOSUCH", "There is no explanation of this line in the catalog."},  // else the current field, line 2
+      {"", "There is no explanation of this line in the catalog."},
+      {"LONGERTHANANAME", "There is no explanation of this line in the catalog."},
+  };
+  for (const auto& c : items) {
+    ASSERT_EQ(kStatusOk, module_->ShowReferenceItem(c.key)) << c.key;
+    ElementListDialog* dialog = ElementListDialog::Current();
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(catalog, dialog->GetCatalog());
+    EXPECT_EQ(1, dialog->GetCurrentPageNumber()) << c.key;
+    EXPECT_EQ(c.shown, Shown(dialog->GetCurrentPage())) << c.key;
+    EXPECT_EQ(4, dialog->GetPageCount());
+  }
+
+  // A topic entry shows its own text on the page asked for.
+  ASSERT_EQ(kStatusOk, module_->ShowElementList(4, catalog->FindListedItem(11265), nullptr));
+  EXPECT_EQ(4, ElementListDialog::Current()->GetCurrentPageNumber());
+  EXPECT_EQ("Index of calculations", Shown(ElementListDialog::Current()->GetCurrentPage()));
+
+  // The notes command opens the notes page; help for this line the first.
+  module_->OnListedItemDialog();
+  EXPECT_EQ(3, ElementListDialog::Current()->GetCurrentPageNumber());
+  module_->OnExplainLine();
+  EXPECT_EQ(1, ElementListDialog::Current()->GetCurrentPageNumber());
+
+  // The module going closes the list over its catalog.
+  module_.reset();
+  Pump();
+  EXPECT_EQ(nullptr, ElementListDialog::Current());
+}
+
+TEST_F(ReferenceModuleTest, TheElementListsCatalogButtonOpensTheToolWindow) {
+  Catalog();
+  FormInstance* main = Copy("F1120");
+  NamedValue place;
+  place.value = main;
+  place.key = NameKey("L1A");
+  ASSERT_EQ(kStatusOk, module_->ShowElementList(1, nullptr, &place));
+  HWND dialog = ElementListDialog::Current()->GetSafeHwnd();
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, kElementListCatalogButton))) << "no tool window to open";
+  ElementListDialog::CloseOpen();
+  Pump();
+
+  CWnd window;
+  ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "tool", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  gWindow = &window;
+  ReferenceListModule::SetWindowMaker(FakeMaker);
+  ASSERT_EQ(kStatusOk, module_->ShowElementList(1, nullptr, &place));
+  dialog = ElementListDialog::Current()->GetSafeHwnd();
+  HWND button = ::GetDlgItem(dialog, kElementListCatalogButton);
+  ASSERT_TRUE(::IsWindowEnabled(button));
+  ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kElementListCatalogButton, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  EXPECT_EQ(1, gMade);
+  EXPECT_EQ(&window, module_->GetListWindow());
+  module_->WindowClosed(&window);
+  window.DestroyWindow();
+}
+
+TEST_F(ReferenceModuleTest, WithoutACurrentFormTheCommandsOpenNothing) {
+  Catalog();
+  struct Probe : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  } probe;
+  module_->OnUpdateExplainLine(&probe);
+  EXPECT_EQ(0, probe.enabled);
+  module_->OnExplainLine();
+  module_->OnListedItemDialog();
+  EXPECT_EQ(nullptr, ElementListDialog::Current());
+
+  document_->GetActiveReturn()->SetCurrentInstance(Copy("F1120"));
+  module_->OnUpdateExplainLine(&probe);
+  EXPECT_EQ(1, probe.enabled);
+}
+
+// A card's item opens the list whether or not its page made a form copy
+// current: on the first copy that has the key's field, else on the key.
+TEST_F(ReferenceModuleTest, AReferenceItemOpensWithoutACurrentFormCopy) {
+  Catalog();
+  ASSERT_EQ(kStatusOk, module_->ShowReferenceItem("L1A"));
+  ASSERT_NE(nullptr, ElementListDialog::Current()) << "no copy in the return";
+  EXPECT_EQ("L1A", Shown(ElementListDialog::Current()->GetCurrentPage()));
+  ElementListDialog::CloseOpen();
+  Pump();
+
+  Copy("F1120");
+  ASSERT_EQ(nullptr, document_->GetActiveReturn()->GetCurrentInstance());
+  struct {
+    const char* key;
+    const char* shown;
+  } items[] = {
+      {"L1A", "Gross receipts of the year"},
+      {"NOSUCH", "NOSUCH"},  // no copy has the field
+  };
+  for (const auto& c : items) {
+    ASSERT_EQ(kStatusOk, module_->ShowReferenceItem(c.key)) << c.key;
+    ElementListDialog* dialog = ElementListDialog::Current();
+    ASSERT_NE(nullptr, dialog) << c.key;
+    EXPECT_EQ(1, dialog->GetCurrentPageNumber()) << c.key;
+    EXPECT_EQ(c.shown, Shown(dialog->GetCurrentPage())) << c.key;
+    ElementListDialog::CloseOpen();
+    Pump();
+  }
+  EXPECT_EQ(nullptr, document_->GetActiveReturn()->GetCurrentInstance()) << "opening the list moves no position";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "reference/LibraryTextVariants.h"
 #include "reference/LibraryProgressDialog.h"
 #include "reference/LibrarySearchWindow.h"
+#include "kit/ButtonElement.h"
 #include "reference/PictureDialog.h"
 #include "reference/LibraryPopupDialog.h"
 #include "reference/LibraryPrintJob.h"
@@ -1063,6 +1064,16 @@ TEST_F(TextWindowTest, ThePictureWindowHostsThePanelAndACharacterItTakesMovesThe
   EXPECT_EQ(FakePicturePanel::loaded, "f1120p1.bmp");
 
   HWND panel = dialog->GetPanel()->Handle();
+  // Close is the bitmap button 25710 on style table 25854, id 2.
+  HWND close = dialog->GetCloseButton();
+  ASSERT_NE(nullptr, close);
+  EXPECT_EQ(IDCANCEL, GetDlgCtrlID(close));
+  EXPECT_EQ(LONG(BS_OWNERDRAW), GetWindowLongA(close, GWL_STYLE) & 0xF);
+  auto* face = dynamic_cast<ButtonElement*>(CWnd::FromHandlePermanent(close));
+  ASSERT_NE(nullptr, face);
+  EXPECT_EQ(25710, face->GetKey().GetBitmapId());
+  EXPECT_EQ(25854, face->GetKey().GetStyleId());
+  EXPECT_GT(face->FaceSize().cx, 0) << "the faces are in the program's resources";
   RECT p, b, client, window;
   GetWindowRect(panel, &p);
   GetWindowRect(dialog->GetCloseButton(), &b);

@@ -402,6 +402,29 @@ TEST(Screenshot, HoldsTwoPicturePanels) {
   CWnd main;
   ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)),
                             "Picture panels", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 700, 470, nullptr, 0));
+  // TD_PICTURE_SHOT=dialog: the picture window a link opens, at the link.
+  const char* shot = getenv("TD_PICTURE_SHOT");
+  if (shot != nullptr && std::string(shot) == "dialog") {
+    SetPicturePanelMaker([]() -> PicturePanelHost* {
+      auto* panel = new PicturePanel(nullptr);
+      panel->SetDataFolder(std::string(TD_PICTURES_DIR) + "\\");
+      return panel;
+    });
+    auto* dialog = new PictureDialog(kDialogPicture, &main, "f1120p1.bmp", nullptr, 40, 40, 80, 60);
+    BaseDialog* holder = nullptr;
+    ASSERT_TRUE(dialog->CreateModeless(&holder, &main));
+    HANDLE h = CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    MSG msg;
+    while (GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES) {
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      Sleep(50);
+    }
+    if (holder != nullptr) holder->DestroyWindow();
+    main.DestroyWindow();
+    return;
+  }
   PicturePanel still(&main), clip(&main);
   still.SetDataFolder(std::string(TD_PICTURES_DIR) + "\\");
   clip.SetDataFolder(std::string(TD_PICTURES_DIR) + "\\");

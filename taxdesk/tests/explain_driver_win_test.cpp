@@ -1,17 +1,21 @@
 // Starts the real taxdesk.exe on a copy of the sample 1120 and opens the
 // element list from the Help menu's "Help for This Line": four tabbed pages
 // from the program folder's catalog, the current form and field named on
-// the page, the arrow key moving to the next page, Go back returning, and
-// Close.
+// the page, the arrow key moving to the next page, Go back returning, the
+// Catalog button opening the reference window, "Notes for This Line" at
+// the notes page, and Close.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/ShellIds.h"
 #include "framework/ResourceIds.h"
 #include "taxdesk/tests/DriverWindows.h"
+#include "taxdesk/tests/WindowReport.h"
 
 #ifndef TD_PROGRAM_EXE
 #define TD_PROGRAM_EXE ""
@@ -23,6 +27,7 @@ const char kFrameClass[] = "TaxdeskFrame";
 const char kListTitle[] = "Explanations";
 enum : UINT {
   kExplainLine = 11205,
+  kLineNotes = 11207,
   kTabs = 1013,
   kCatalog = 1001,
   kGoBack = 1002,
@@ -30,6 +35,7 @@ enum : UINT {
   kFormTitle = 1011,
   kFieldTitle = 1012,
   kGoToField = 3031,
+  kQuestionNo = 1003,  // the save question's No
 };
 constexpr WPARAM kFieldL1A = 10;
 
@@ -52,6 +58,36 @@ int VisiblePage(HWND dialog) {
     if (w != nullptr && IsWindowVisible(w)) return page;
   }
   return 0;
+}
+
+// A visible top-level window of the process, of any class, whose caption
+// is one of the texts; null when none comes within 30 s.
+struct TitledSearch {
+  DWORD pid;
+  std::vector<std::string> titles;
+  HWND found;
+};
+BOOL CALLBACK FindTitled(HWND w, LPARAM l) {
+  auto* s = reinterpret_cast<TitledSearch*>(l);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != s->pid || !IsWindowVisible(w)) return TRUE;
+  for (const std::string& t : s->titles) {
+    if (driver::WindowText(w) == t) {
+      s->found = w;
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+HWND WaitForTitled(const PROCESS_INFORMATION& pi, const std::vector<std::string>& titles) {
+  for (int i = 0; i < 300; ++i) {
+    TitledSearch s = {pi.dwProcessId, titles, nullptr};
+    EnumWindows(FindTitled, reinterpret_cast<LPARAM>(&s));
+    if (s.found != nullptr) return s.found;
+    if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
+  }
+  return nullptr;
 }
 
 int WaitForPage(HWND dialog, int page) {
@@ -119,7 +155,7 @@ TEST_F(ExplainDriverTest, HelpForThisLineShowsTheCatalogsPagesOnTheCurrentField)
   EXPECT_EQ("Form 1120, page 1", driver::ControlText(GetDlgItem(first, kFormTitle)));
   EXPECT_EQ("1a Gross receipts or sales", driver::ControlText(GetDlgItem(first, kFieldTitle)));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kGoBack)));
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kCatalog))) << "the program's catalog has no window";
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kCatalog))) << "the catalog's window is the reference window";
 
   // The right arrow on the tabs moves to the second page; Go back returns.
   PostMessageA(GetDlgItem(dialog, kTabs), WM_KEYDOWN, VK_RIGHT, 0);
@@ -134,9 +170,45 @@ TEST_F(ExplainDriverTest, HelpForThisLineShowsTheCatalogsPagesOnTheCurrentField)
   Sleep(500);
   EXPECT_EQ(dialog, driver::FindWindowOf(pi_.dwProcessId, "#32770", kListTitle));
 
+  // The notes command shows the same list at its notes page.
+  PostMessageA(frame, WM_COMMAND, kLineNotes, 0);
+  EXPECT_EQ(3, WaitForPage(dialog, 3));
+  EXPECT_EQ("1a Gross receipts or sales", driver::ControlText(GetDlgItem(GetDlgItem(dialog, kFirstPage + 2), kFieldTitle)));
+
+  // Catalog opens the reference window over the same return.
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCatalog, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kCatalog)));
+  HWND tool = WaitForTitled(pi_, {"Reference", "&Help for this line", "Help for this line"});
+  EXPECT_NE(nullptr, tool) << "the reference window did not open";
+  EXPECT_TRUE(IsWindow(dialog)) << "the list stays open";
+
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
   for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(100);
   EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi_.hProcess, 0)) << "the program runs on";
+}
+
+// The list shows the return's form copies: closing the return closes it
+// too, and the program runs on without a document.
+TEST_F(ExplainDriverTest, ClosingTheReturnClosesTheList) {
+  HWND frame = Open("EXPLAINCLOSE.DAT");
+  ASSERT_NE(nullptr, frame) << "no form window";
+  HWND dialog = OpenList(frame);
+  ASSERT_NE(nullptr, dialog) << "no element list";
+  PostMessageA(frame, WM_COMMAND, ID_FILE_CLOSE, 0);
+  // Calculated totals count as a change: a save question is answered No.
+  auto named = [&] { return driver::WindowText(frame).find("EXPLAINCLOSE.DAT") != std::string::npos; };
+  for (int i = 0; i < 300 && (IsWindow(dialog) || named()); ++i) {
+    HWND question = driver::FindWindowOf(pi_.dwProcessId, "#32770", "EXPLAINCLOSE.DAT");
+    if (question != nullptr) PostMessageA(GetDlgItem(question, kQuestionNo), BM_CLICK, 0, 0);
+    Sleep(100);
+  }
+  EXPECT_FALSE(named()) << "the return did not close; the program's windows:" << driver::TopWindows(pi_.dwProcessId);
+  EXPECT_FALSE(IsWindow(dialog)) << "the element list outlived its return";
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi_.hProcess, 0)) << "the program runs on";
+  // With no return, Help for This Line opens nothing.
+  PostMessageA(frame, WM_COMMAND, kExplainLine, 0);
+  Sleep(800);
+  EXPECT_EQ(nullptr, driver::FindWindowOf(pi_.dwProcessId, "#32770", kListTitle));
   EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi_.hProcess, 0)) << "the program runs on";
 }
 
@@ -152,6 +224,12 @@ TEST_F(Screenshot, TheElementList) {
   ASSERT_NE(nullptr, frame);
   HWND dialog = OpenList(frame);
   ASSERT_NE(nullptr, dialog);
+  // TD_EXPLAIN_SHOT=notes: Help > Notes for This Line on the open list.
+  const char* shot = getenv("TD_EXPLAIN_SHOT");
+  if (shot != nullptr && std::string(shot) == "notes") {
+    PostMessageA(frame, WM_COMMAND, kLineNotes, 0);
+    ASSERT_EQ(3, WaitForPage(dialog, 3));
+  }
   Sleep(800);
   std::ofstream(ready) << "ready";
   for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
+
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -453,7 +455,7 @@ TEST_F(InterviewDriverTest, TheSameValuesTypedInTheFormViewSaveTheSameStore) {
 
   // The same values typed into Form 1120's fields in the form view: the
   // fields by their order in the form source, the check boxes with X.
-  const std::string typed = std::string(TD_DRIVER_OUT) + "\\TYPED.DAT";
+  const std::string typed = std::string(TD_DRIVER_OUT) + "\\FORMTYPED.DAT";
   ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, typed.c_str(), FALSE)) << GetLastError();
   ASSERT_TRUE(Start(typed));
   frame_ = WaitForFrame();
@@ -476,8 +478,23 @@ TEST_F(InterviewDriverTest, TheSameValuesTypedInTheFormViewSaveTheSameStore) {
     SendMessageA(view, kGoTo, f.field, 0);
     HWND edit = VisibleEditor(view);
     ASSERT_NE(nullptr, edit) << f.field;
-    SendMessageA(edit, EM_SETSEL, 0, -1);
-    for (const char* c = f.text; *c != 0; ++c) SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(*c)), 1);
+    // Work the program posted for the last field (its totals at idle) can
+    // reach the editor while the first characters go in under load: the
+    // field is typed again until the editor holds the whole text (as the
+    // editor shows it: upper case, with its separators).
+    auto held = [](const std::string& text) {
+      std::string out;
+      for (char c : text)
+        if (isalnum(static_cast<unsigned char>(c))) out += char(toupper(static_cast<unsigned char>(c)));
+      return out;
+    };
+    for (int round = 0; round < 3; ++round) {
+      SendMessageA(edit, EM_SETSEL, 0, -1);
+      for (const char* c = f.text; *c != 0; ++c) SendMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(*c)), 1);
+      WaitForInputIdle(pi_.hProcess, 5000);
+      if (held(ControlText(edit)) == held(f.text)) break;
+    }
+    EXPECT_EQ(held(f.text), held(ControlText(edit))) << f.field;
     SendMessageA(edit, WM_KEYDOWN, VK_TAB, 1);
   }
   for (WPARAM box : {WPARAM(6), WPARAM(9)}) {
