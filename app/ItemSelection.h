@@ -75,6 +75,8 @@ class ItemSelection : public CObject, public ItemChoiceList {
   virtual const ReportItem* NextItem(StatusCode* status);
   virtual const ReportItem* PreviousItem(int value);
   virtual const ReportItem* CurrentItem() const { return current_; }
+  // 1 once the walk ran past the last chosen entry's items (until Restart).
+  int IsFinished() const { return finished_ ? 1 : 0; }
   // The reader's source information on the current item; 0 without one.
   uint16_t SourceInfo() const;
   // The reader's state word; 0 without a reader.

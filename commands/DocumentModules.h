@@ -20,6 +20,7 @@
 #include "foundation/ItemArray.h"
 #include "commands/ReferenceListModule.h"
 #include "commands/LookupWindowModule.h"
+#include "workspace/CaptionPanel.h"
 #include "workspace/ListPanel.h"
 
 class CCmdUI;
@@ -35,9 +36,22 @@ class FirstModuleStrategy {
 public:
   virtual ~FirstModuleStrategy() = default;
 };
+class CaptionPanel;
+class OwnerCommandModule;
+// The tool maker of an OwnerCommandModule: the check review. Its job is an
+// ItemSelection of the active return, the job's dialog the report choice
+// (ItemChoiceDialog 11100) and its tool window the CaptionPanel of the
+// document's FormPartsModule in a tool frame.
 class SecondModuleStrategy {
 public:
   virtual ~SecondModuleStrategy() = default;
+  // The job (owned by the caller); null with *status set on failure.
+  virtual CObject* MakeJob(StatusCode* status, OwnerCommandModule* module);
+  // The job's modal dialog (owned by the caller); null when it cannot be made.
+  virtual BaseDialog* MakeJobDialog(CObject* job);
+  // The tool window of the document into *holder, shown in its frame; its
+  // status (3 when it cannot be made).
+  virtual StatusCode MakeTool(ReturnFileDocument* document, CaptionPanel** holder);
 };
 
 // The list a form to add is picked from: the item pick dialog unless one
@@ -404,8 +418,11 @@ public:
   explicit GuardedWindowOwnerModule(ReturnFileDocument* document);
 };
 
-// A module that owns its companion object (the maker of its tool window),
-// with no tool window or job yet; 13 is the document's.
+// A module that owns its companion object (the maker of its tool window and
+// job); 13 is the document's: Tools > Check Review shows the tool window,
+// Tools > Print Check Reports runs the job's dialog and then Run, which
+// prints the chosen reports. Both are enabled for a library with flag 0x20.
+enum : uint32_t { kLibraryFlagCheckTool = 0x20 };
 class OwnerCommandModule : public NamedCommandTarget {
 public:
   OwnerCommandModule(SecondModuleStrategy* companion, ReturnFileDocument* document, const char* name);
@@ -414,16 +431,42 @@ public:
   OwnerCommandModule& operator=(const OwnerCommandModule&) = delete;
   SecondModuleStrategy* GetCompanion() const { return companion_; }
   ReturnFileDocument* GetDocument() const { return document_; }
+  CaptionPanel* GetTool() const { return tool_; }
+
+  // The tool window made by the maker for the document; its status.
+  virtual StatusCode CreateTool();
+  // After the job's dialog answered OK: the chosen reports printed.
+  virtual StatusCode Run();
+  // 1 when the active return's library has flag 0x20 (kept per library).
+  virtual int IsToolAvailable();
+
+  // An open tool window comes to the front, else a new one is made; the
+  // focus goes back to the window that had it.
+  StatusCode ShowTool();
+  // The job's dialog, then Run when it answered OK; 0 on a cancel.
+  StatusCode RunJob();
+
+  afx_msg void OnShowTool() { ShowTool(); }
+  afx_msg void OnRunJob() {
+    if (IsToolAvailable() != 0) RunJob();
+  }
+  afx_msg void OnUpdateTool(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
 
 private:
   ReturnFileDocument* document_;
   SecondModuleStrategy* companion_;
-  CWnd* tool_ = nullptr;
+  CObject* job_ = nullptr;
+  CaptionPanel* tool_ = nullptr;
+  const void* library_ = nullptr;
+  uint16_t available_ = 0;
 };
 class GuardedOwnerCommandModule : public OwnerCommandModule {
 public:
   GuardedOwnerCommandModule(SecondModuleStrategy* companion, ReturnFileDocument* document);
   uint16_t GetFlag() const { return flag_; }
+  // 0 while the workspace owns the screen.
+  int IsToolAvailable() override;
 
 private:
   uint16_t flag_ = 0;
@@ -442,7 +485,10 @@ public:
 private:
   ReturnFileDocument* document_;
 };
-class FormPartsModule : public NamedCommandTarget {
+// 18 is also the owner of the check review's CaptionPanel: its selection is
+// a FormItemSelection of the active return, its display a colour
+// text, and its field goes to the place in a form view.
+class FormPartsModule : public NamedCommandTarget, public SelectionReviewModule {
 public:
   explicit FormPartsModule(ReturnFileDocument* document);
   ReturnFileDocument* GetDocument() const { return document_; }
@@ -459,10 +505,25 @@ public:
   void OnReplaceForm();
   void OnUpdateReplaceForm(CCmdUI* ui);
 
+  // The CaptionPanel with this module as owner (values 11101 and 11100) in
+  // *holder, which it clears when it goes; a failed panel is deleted and the
+  // holder cleared. Floating, it lives in a tool frame.
+  StatusCode MakeCaptionPanel(CaptionPanel** holder, uint32_t value = kCaptionPanelTitle);
+
+  // SelectionReviewModule.
+  ReviewSelection* MakeSelection(StatusCode* status) override;
+  ReviewDisplay* MakeDisplay(StatusCode* status, DocumentObject* document, CaptionPanel* panel,
+                             const TemplateItem& item) override;
+  StatusCode GoToField(uint32_t instance, uint16_t field, uint16_t sub) override;
+  StatusCode CreatePanel(CaptionPanel** out, CWnd* parent) override;
+
 private:
   ReturnFileDocument* document_;
   DECLARE_MESSAGE_MAP()
 };
+// The document's FormPartsModule as the owner of its check review; null
+// when the document has none.
+SelectionReviewModule* FindSelectionReviewModule(ReturnFileDocument* document);
 
 // 19: LookupWindowModule (LookupWindowModule.h).
 

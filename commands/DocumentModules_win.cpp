@@ -470,7 +470,18 @@ GuardedWindowOwnerModule::GuardedWindowOwnerModule(ReturnFileDocument* document)
 OwnerCommandModule::OwnerCommandModule(SecondModuleStrategy* companion, ReturnFileDocument* document, const char* name)
     : NamedCommandTarget(name), document_(document), companion_(companion) {}
 
-OwnerCommandModule::~OwnerCommandModule() { delete companion_; }
+OwnerCommandModule::~OwnerCommandModule() {
+  delete job_;
+  if (tool_ != nullptr) {
+    CWnd* tool = tool_;
+    tool_ = nullptr;
+    if (tool->GetSafeHwnd() != nullptr) {
+      CFrameWnd* frame = tool->GetParentFrame();
+      if (frame != nullptr && frame != AfxGetMainWnd()) frame->DestroyWindow(); else tool->DestroyWindow();
+    }
+  }
+  delete companion_;
+}
 
 GuardedOwnerCommandModule::GuardedOwnerCommandModule(SecondModuleStrategy* companion, ReturnFileDocument* document)
     : OwnerCommandModule(companion, document, NameOf(DocumentModule::kGuardedOwnerCommand)) {}

@@ -17,7 +17,9 @@
 #define ID_CMD_FIND_NEXT_MARKED 24133 /* the next field marked as an estimate or noted */
 #define ID_CMD_REVIEW_LIST 24135      /* the active return's review panel */
 #define ID_CMD_SHOW_FORMS 24136       /* the return's forms listed, the selected ones opened */
-#define ID_CMD_REPLACE_FORM 24137     /* the active window's form replaced by a variant of its form */
+#define ID_CMD_CHECK_REVIEW 24137     /* the check review panel: the chosen reports' items one at a time */
+#define ID_CMD_CHECK_REPORT 24138     /* the reports to print chosen, then printed */
+#define ID_CMD_REPLACE_FORM 24139     /* the active window's form replaced by a variant of its form */
 #define ID_CMD_GO_TO_LINE 24134       /* a named line of the library, picked in the go-to list */
 #define ID_CMD_CALC_FIRST 24140       /* the calculation commands, one range: */
 #define ID_CMD_RECALC_RETURN 24140    /*   every form of the active return worked out again */

@@ -92,8 +92,9 @@ TEST_F(FormLibraryTest, RootLoadsLibrariesAndFindsThemByExactName) {
   EXPECT_EQ(root_->FindSet("NONE"), nullptr);
   FormLibrary* lib = Lib("F1120");
   EXPECT_EQ(lib->GetNumber(), 1120);
-  EXPECT_EQ(lib->GetFlags(), 0x1021Bu)
-      << "a return type (0x10000) with the link's flags 0x8 and 0x200, answered page by page (1), with phrases (0x10)";
+  EXPECT_EQ(lib->GetFlags(), 0x1023Bu)
+      << "a return type (0x10000) with the link's flags 0x8 and 0x200, answered page by page (1), with phrases (0x10)"
+         " and the check review (0x20)";
   EXPECT_EQ(lib->GetDescriptorNumber9(), 1120) << "the form code";
   EXPECT_TRUE(lib->TestFlags(2));
   EXPECT_FALSE(lib->TestFlag0800());
