@@ -9,6 +9,8 @@
 #include "commands/CommandNames.h"
 #include "commands/DocumentModules.h"
 #include "commands/FormCommandIds.h"
+#include "commands/LookupWindowModule.h"
+#include "commands/ToolFrames.h"
 #include "ui/TextDisplayControl.h"
 #include "commands/LibrarySwitchModule.h"
 #include "document/DocumentFile.h"
@@ -132,36 +134,6 @@ class CheckReviewPanel : public CaptionPanel {
   void PostNcDestroy() override { delete this; }
 };
 
-// A new tool frame stands at the main window's top right.
-void PlaceFrame(CWnd* frame) {
-  CWnd* main = AfxGetMainWnd();
-  if (main == nullptr || main->GetSafeHwnd() == nullptr) return;
-  RECT client = {};
-  ::GetClientRect(main->m_hWnd, &client);
-  POINT corner = {client.right, client.top};
-  ::ClientToScreen(main->m_hWnd, &corner);
-  const int width = 460, height = 340;
-  ::SetWindowPos(frame->m_hWnd, nullptr, corner.x - width - 16 > 0 ? corner.x - width - 16 : 0, corner.y + 40, width,
-                 height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-CWnd* HolderOf(CWnd* panel) {
-  CFrameWnd* frame = panel->GetParentFrame();
-  return frame != nullptr && frame != AfxGetMainWnd() ? static_cast<CWnd*>(frame) : panel;
-}
-
-FormCatalog* ActiveLibrary(ReturnFileDocument* document) {
-  if (document == nullptr || document->GetActiveReturn() == nullptr) return nullptr;
-  auto* switcher =
-      dynamic_cast<LibrarySwitchModule*>(document->Handlers().Find(DocumentModuleName(DocumentModule::kLibrarySwitch)));
-  DocumentFile* file = document->GetDocumentFile();
-  ResourceCatalog* root = file != nullptr ? file->GetResourceRoot() : nullptr;
-  if (switcher == nullptr || root == nullptr) return nullptr;
-  TextString name;
-  switcher->ResolveLibraryName(nullptr, name);
-  return name.Text() != nullptr && *name.Text() != 0 ? root->FindLibrary(name.Text()) : nullptr;
-}
-
 DocumentEngineHost* SessionHost() {
   SessionEnvironment* environment = SessionEnvironment::Instance();
   DocumentEngineHost* host = environment != nullptr ? environment->GetSessionEngine().GetHost() : nullptr;
@@ -243,7 +215,7 @@ StatusCode FormPartsModule::MakeCaptionPanel(CaptionPanel** holder, uint32_t val
     if (holder != nullptr) *holder = nullptr;
     return kStatusNoMemory;
   }
-  PlaceFrame(frame->Frame());
+  PlaceToolFrame(frame->Frame(), 460, 340);
   frame->Frame()->ShowWindow(SW_SHOWNOACTIVATE);
   return 0;
 }
@@ -288,7 +260,7 @@ BEGIN_MESSAGE_MAP(OwnerCommandModule, CCmdTarget)
 END_MESSAGE_MAP()
 
 int OwnerCommandModule::IsToolAvailable() {
-  FormCatalog* library = ActiveLibrary(document_);
+  FormCatalog* library = ResolvedLibrary(document_);
   if (library != library_) {
     library_ = library;
     available_ = library != nullptr && (library->LibraryFlags() & kLibraryFlagCheckTool) != 0 ? 1 : 0;
@@ -310,7 +282,7 @@ StatusCode OwnerCommandModule::CreateTool() {
 StatusCode OwnerCommandModule::ShowTool() {
   if (IsToolAvailable() == 0) return 0;
   if (tool_ != nullptr && tool_->GetSafeHwnd() != nullptr) {
-    CWnd* holder = HolderOf(tool_);
+    CWnd* holder = ToolFrameHolder(tool_);
     holder->ShowWindow(SW_SHOW);
     holder->BringWindowToTop();
     return 0;

@@ -7,6 +7,7 @@
 #include "commands/CommandNames.h"
 #include "commands/ItemSearchSource.h"
 #include "commands/LibrarySwitchModule.h"
+#include "commands/ToolFrames.h"
 #include "document/DocumentFile.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
@@ -94,31 +95,14 @@ void LookupPanel::PostNcDestroy() {
 
 namespace {
 
-// The frame that holds the panel, or the panel itself when it sits in none.
-CWnd* HolderOf(CWnd* panel) {
-  CFrameWnd* frame = panel->GetParentFrame();
-  return frame != nullptr && frame != AfxGetMainWnd() ? static_cast<CWnd*>(frame) : panel;
-}
-
 // A new tool frame comes with no size: it fits the panel's template and
 // stands at the main window's top right, inside its client area.
-void PlaceFrame(CWnd* frame, const CRect& content, CWnd* main) {
+void PlaceFrame(CWnd* frame, const CRect& content) {
   if (frame == nullptr || frame->GetSafeHwnd() == nullptr) return;
   RECT outer = {0, 0, content.Width(), content.Height()};
   ::AdjustWindowRectEx(&outer, DWORD(::GetWindowLongA(frame->m_hWnd, GWL_STYLE)), FALSE,
                        DWORD(::GetWindowLongA(frame->m_hWnd, GWL_EXSTYLE)));
-  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-  int x = 0, y = 0;
-  if (main != nullptr && main->GetSafeHwnd() != nullptr) {
-    RECT client = {};
-    ::GetClientRect(main->m_hWnd, &client);
-    POINT corner = {client.right, client.top};
-    ::ClientToScreen(main->m_hWnd, &corner);
-    x = corner.x - width - 16;
-    y = corner.y + 40;
-    if (x < 0) x = 0;
-  }
-  ::SetWindowPos(frame->m_hWnd, nullptr, x, y, width, height, SWP_NOZORDER);
+  PlaceToolFrame(frame, outer.right - outer.left, outer.bottom - outer.top, SWP_NOZORDER);
 }
 
 }  // namespace
@@ -130,7 +114,7 @@ LookupWindowModule::~LookupWindowModule() {
   if (window_ != nullptr) {
     FindPanel* panel = window_;
     if (panel->GetSafeHwnd() != nullptr) {
-      HolderOf(panel)->DestroyWindow();
+      ToolFrameHolder(panel)->DestroyWindow();
     } else {
       if (DocumentObject* document = panel->GetDocument()) document->RemoveWindow(panel);
       delete panel;
@@ -152,7 +136,7 @@ int LookupWindowModule::CanOpen() const {
 StatusCode LookupWindowModule::OpenLookup() {
   if (CanOpen() == 0) return kStatusNotAvailable;
   if (window_ != nullptr && window_->GetSafeHwnd() != nullptr) {
-    CWnd* holder = HolderOf(window_);
+    CWnd* holder = ToolFrameHolder(window_);
     holder->ShowWindow(SW_SHOW);
     holder->BringWindowToTop();
     window_->UpdateFrameTitle();
@@ -179,16 +163,16 @@ StatusCode LookupWindowModule::OpenLookup() {
     status = document_->OpenWindow(panel, 1, "", AfxGetMainWnd());
     if (status != kStatusOk) {
       if (panel->GetSafeHwnd() != nullptr) {
-        HolderOf(panel)->DestroyWindow();
+        ToolFrameHolder(panel)->DestroyWindow();
       } else {
         document_->RemoveWindow(panel);
         delete panel;
       }
       window_ = nullptr;
     } else if (window_ != nullptr) {
-      CWnd* holder = HolderOf(window_);
+      CWnd* holder = ToolFrameHolder(window_);
       if (holder != window_) {
-        PlaceFrame(holder, window_->GetTemplateRect(), AfxGetMainWnd());
+        PlaceFrame(holder, window_->GetTemplateRect());
         panel->SetHolderFrame(holder->GetSafeHwnd());
       }
       window_->FocusQuery();

@@ -6,6 +6,7 @@
 #include "commands/CommandNames.h"
 #include "commands/DocumentModules.h"
 #include "commands/FormCommandIds.h"
+#include "commands/ToolFrames.h"
 #include "document/FormDocument.h"
 #include "engine/FormEngine.h"
 #include "engine/document/DocumentEngineHost.h"
@@ -77,25 +78,6 @@ class ReviewPanel : public ListPanel {
   void PostNcDestroy() override { delete this; }
 };
 
-// A new tool frame stands at the main window's top right, inside its
-// client area, at the panel template's size.
-void PlaceToolFrame(CWnd* frame) {
-  CWnd* main = AfxGetMainWnd();
-  if (main == nullptr || main->GetSafeHwnd() == nullptr) return;
-  RECT client = {};
-  ::GetClientRect(main->m_hWnd, &client);
-  POINT corner = {client.right, client.top};
-  ::ClientToScreen(main->m_hWnd, &corner);
-  const int width = 420, height = 300;
-  ::SetWindowPos(frame->m_hWnd, nullptr, corner.x - width - 16 > 0 ? corner.x - width - 16 : 0, corner.y + 40, width,
-                 height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-CWnd* HolderOf(CWnd* panel) {
-  CFrameWnd* frame = panel->GetParentFrame();
-  return frame != nullptr && frame != AfxGetMainWnd() ? static_cast<CWnd*>(frame) : panel;
-}
-
 }  // namespace
 
 ReviewSource* SessionReviewSource() { return &gEngineReviewSource; }
@@ -113,7 +95,7 @@ ListCommandModule::~ListCommandModule() {
     ListPanel* panel = panel_;
     panel_ = nullptr;
     if (panel->GetSafeHwnd() != nullptr) {
-      HolderOf(panel)->DestroyWindow();
+      ToolFrameHolder(panel)->DestroyWindow();
     } else {
       delete panel;
     }
@@ -191,7 +173,7 @@ ListPanel* ListCommandModule::CreatePanel(StatusCode* status) {
     *status = kStatusNoMemory;
     return nullptr;
   }
-  PlaceToolFrame(frame);
+  PlaceToolFrame(frame, 420, 300);
   frame->ShowWindow(SW_SHOWNOACTIVATE);
   return panel_;
 }
@@ -204,7 +186,7 @@ StatusCode ListCommandModule::ShowPanel() {
   source->RunReview(active);
   StatusCode status = kStatusOk;
   if (panel_ != nullptr && panel_->GetSafeHwnd() != nullptr) {
-    CWnd* holder = HolderOf(panel_);
+    CWnd* holder = ToolFrameHolder(panel_);
     holder->ShowWindow(SW_SHOW);
     holder->BringWindowToTop();
     return panel_->Refresh();
