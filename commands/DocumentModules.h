@@ -129,6 +129,10 @@ enum : UINT {
 // the one in the main window's active frame; null when none.
 CWnd* ActiveFormWindow(DocumentObject* document);
 
+// Closes the document's windows of the instance (a window in a frame of its
+// own closes with the frame; one never created is deleted).
+void CloseFormWindows(ReturnFileDocument* document, FormInstance* instance);
+
 // Deletes a form instance after its deletion test and the question; 4 is
 // the document's. The deletion test runs on every request: an instance it
 // refuses is never deleted (blocked: message 12308; a child that may not
@@ -170,7 +174,6 @@ protected:
   FormInstance* ActiveWindowInstance() const;
 
 private:
-  void CloseWindowOf(FormInstance* instance);
   ReturnFileDocument* document_;
   FormInstance* instance_ = nullptr;
   StatusCode lastStatus_ = 0;

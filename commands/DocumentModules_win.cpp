@@ -227,13 +227,13 @@ StatusCode FormInstanceCommand::ShowQuestionInstance(FormInstance* instance) {
   return document_ != nullptr ? document_->ShowFormInstance(instance, 0, 0) : StatusCode{6};
 }
 
-void FormInstanceCommand::CloseWindowOf(FormInstance* instance) {
-  if (document_ == nullptr) return;
-  const std::vector<CWnd*> windows = document_->GetWindowList();
+void CloseFormWindows(ReturnFileDocument* document, FormInstance* instance) {
+  if (document == nullptr) return;
+  const std::vector<CWnd*> windows = document->GetWindowList();
   for (CWnd* w : windows) {
     auto* bound = DYNAMIC_DOWNCAST(FormBoundWindow, w);
     if (bound == nullptr || bound->GetFormInstance() != instance) continue;
-    document_->RemoveWindow(bound);
+    document->RemoveWindow(bound);
     CWnd* frame = bound->GetParentFrame();
     if (bound->GetSafeHwnd() == nullptr) {
       delete bound;
@@ -250,10 +250,10 @@ StatusCode FormInstanceCommand::RunOnInstance(FormInstance* instance) {
   FormInstance* parent = instance->GetFormKind() == kEnteredSubKind ? instance->GetParent() : nullptr;
   const std::vector<FormInstance*> children = instance->GetChildList();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    CloseWindowOf(*it);
+    CloseFormWindows(document_, *it);
     NotifyInstanceClosing(*it, 0);
   }
-  CloseWindowOf(instance);
+  CloseFormWindows(document_, instance);
   NotifyInstanceClosing(instance, 0);
   StatusCode status = kStatusOk;
   instance->Delete(status);

@@ -37,20 +37,7 @@ void Broadcast(FormInstance* instance) {
 }
 
 void CloseWindowsOf(ReturnFileDocument* document, FormInstance* instance) {
-  const std::vector<CWnd*> windows = document->GetWindowList();
-  for (CWnd* w : windows) {
-    auto* bound = DYNAMIC_DOWNCAST(FormBoundWindow, w);
-    if (bound == nullptr || bound->GetFormInstance() != instance) continue;
-    document->RemoveWindow(bound);
-    CWnd* frame = bound->GetParentFrame();
-    if (bound->GetSafeHwnd() == nullptr) {
-      delete bound;
-    } else if (frame != nullptr && frame != AfxGetMainWnd()) {
-      frame->DestroyWindow();
-    } else {
-      bound->DestroyWindow();
-    }
-  }
+  CloseFormWindows(document, instance);
   Broadcast(instance);
 }
 
