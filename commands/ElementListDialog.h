@@ -12,6 +12,8 @@
 //     when given, goes to the page first);
 //   ElementListDialog::Show(catalog, text, page)
 //     shows a text of its own on a page (the index entry's, say);
+//   ElementListDialog::ShowNumbered(catalog, number)
+//     shows a numbered topic on the fourth page;
 //   ElementListDialog::CloseOpen() closes the open one.
 #include <windows.h>
 
@@ -34,6 +36,7 @@ enum : UINT {
   kElementListTabId = 1013,
   kElementListCatalogButton = 1001,
   kElementListGoBackButton = 1002,
+  kElementListPrintButton = 1003,
   // The dialog's messages: 3039 (0, NamedValue*) every page shows the value;
   // 3040 (page, 0) selects the page; 3041 (page, const char* text) the page
   // shows the text; 3042 (page, const CatalogEntry*) the page takes the entry.
@@ -77,6 +80,9 @@ class ElementListDialog : public BaseDialog, public ElementTextOwner {
   static StatusCode ShowValue(ElementListCatalog* catalog, int page, const CatalogEntry* item, FormInstance* instance,
                               const NameKey& field);
   static StatusCode Show(ElementListCatalog* catalog, const char* text, int page);
+  static StatusCode ShowNumbered(ElementListCatalog* catalog, int32_t number);
+  // The text ShowNumbered shows for a number.
+  static TextString NumberedText(int32_t number);
   static void CloseOpen();
   // The last window rectangle of a dialog (empty until one moved).
   static RECT LastRect();
@@ -137,6 +143,8 @@ class ElementListDialog : public BaseDialog, public ElementTextOwner {
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   afx_msg void OnGoBack();
   afx_msg void OnOpenCatalog();
+  // Prints the current page's text; Close is disabled meanwhile.
+  afx_msg void OnPrint();
   afx_msg LRESULT OnElementValue(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSelectPageMessage(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnElementText(WPARAM wParam, LPARAM lParam);

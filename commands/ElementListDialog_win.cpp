@@ -18,6 +18,7 @@ BEGIN_MESSAGE_MAP(ElementListDialog, BaseDialog)
   ON_WM_GETMINMAXINFO()
   ON_COMMAND(kElementListGoBackButton, OnGoBack)
   ON_COMMAND(kElementListCatalogButton, OnOpenCatalog)
+  ON_COMMAND(kElementListPrintButton, OnPrint)
   ON_MESSAGE(kMsgElementValue, OnElementValue)
   ON_MESSAGE(kMsgElementSelectPage, OnSelectPageMessage)
   ON_MESSAGE(kMsgElementText, OnElementText)
@@ -176,6 +177,16 @@ StatusCode ElementListDialog::Show(ElementListCatalog* catalog, const char* text
   if (status != kStatusOk || open == nullptr) return status;
   open->SendMessage(kMsgElementText, WPARAM(page), reinterpret_cast<LPARAM>(text != nullptr ? text : ""));
   return kStatusOk;
+}
+
+TextString ElementListDialog::NumberedText(int32_t number) {
+  TextString text;
+  if (text.AssignText(kElementTopicPrefix) == kStatusOk) text.AppendLong(number);
+  return text;
+}
+
+StatusCode ElementListDialog::ShowNumbered(ElementListCatalog* catalog, int32_t number) {
+  return Show(catalog, NumberedText(number).Text(), 4);
 }
 
 void ElementListDialog::CloseOpen() {
@@ -451,6 +462,23 @@ void ElementListDialog::GoToRecord(uint16_t number) {
 void ElementListDialog::OnGoBack() { GoToRecord(last_); }
 
 void ElementListDialog::OnOpenCatalog() { catalog_->OpenWindow(); }
+
+void ElementListDialog::OnPrint() {
+  ElementTextDisplay* display = current_ != nullptr ? current_->GetDisplay() : nullptr;
+  const auto* source = display != nullptr ? dynamic_cast<const TextContentSource*>(display->Window()) : nullptr;
+  if (source == nullptr) return;
+  EnableControl(IDCANCEL, 0);
+  StatusCode status = kStatusOk;
+  {
+    TextPrintJob job(&status, source, 8005, 8000, 6);
+    if (status == kStatusOk) {
+      char title[256] = "";
+      ::GetWindowTextA(m_hWnd, title, sizeof title);
+      job.Print(title, this);
+    }
+  }
+  EnableControl(IDCANCEL, 1);
+}
 
 void ElementListDialog::GetElementTitles(FormInstance* element, const NameKey& key, TextString& form,
                                          TextString& field) {

@@ -1,6 +1,7 @@
 #include "ui/TextDisplayControl.h"
 
 #include <algorithm>
+#include <new>
 
 #include "render/DisplayMetrics.h"
 
@@ -172,6 +173,17 @@ int TextDisplayControl::IsInContent(int x, int y) const {
   if (!content_) return 0;
   int32_t widest = GetContentWidth() - 2 * margin_;
   return x > margin_ && x < widest + margin_ && y < content_->Height() ? 1 : 0;
+}
+
+FormattedText* TextDisplayControl::CopyContent(StatusCode* status) const {
+  const FormattedText* content = GetContentText();
+  if (content == nullptr) {
+    if (status != nullptr) *status = kStatusNoTextContent;
+    return nullptr;
+  }
+  auto* copy = new (std::nothrow) FormattedText(*content);
+  if (copy == nullptr && status != nullptr) *status = kStatusNoMemory;
+  return copy;
 }
 
 void TextDisplayControl::OnTextLink(const std::string&) {}

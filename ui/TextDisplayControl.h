@@ -7,6 +7,7 @@
 // - ColourTextControl: black on white with blue links, a 7-pixel margin, a
 //   vertical scroll bar with keyboard scrolling, and a mode that follows
 //   links into the document.
+// A control offers a text print a copy of its content.
 // The services of other modules (the catalog's text source, the marked-up
 // text parser, the element list, link targets) are reached through
 // TextDisplayServices, which the module that builds each registers.
@@ -18,6 +19,7 @@
 
 #include "foundation/Status.h"
 #include "kit/ControlWindow.h"
+#include "render/PrintJob.h"
 #include "render/TextBlock.h"
 
 class DocumentObject;
@@ -60,7 +62,7 @@ class TextDisplayServices {
   static void Set(TextDisplayServices* services);
 };
 
-class TextDisplayControl : public ControlWindow {
+class TextDisplayControl : public ControlWindow, public TextContentSource {
   DECLARE_DYNAMIC(TextDisplayControl)
  public:
   TextDisplayControl(StatusCode* status, DocumentObject* document, int useSource, COLORREF text,
@@ -88,6 +90,8 @@ class TextDisplayControl : public ControlWindow {
   int32_t GetContentWidth() const;
   void GetContentSize(SIZE* out, int columns, int rows);
   const FormattedText* GetContentText() const { return content_ ? content_->Content() : nullptr; }
+  // TextContentSource
+  FormattedText* CopyContent(StatusCode* status) const override;
   int IsInContent(int x, int y) const;
   void Close() { DestroyWindow(); }
 

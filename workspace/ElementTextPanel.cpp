@@ -16,7 +16,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const char kHelpPrefix[] = "help:";
 constexpr int kHelpTopic = 30100;
 
 }  // namespace
@@ -235,7 +234,7 @@ LRESULT ElementTextPanel::OnReturnChanged(WPARAM, LPARAM lParam) {
 
 void ElementTextPanel::OnHelp() {
   char help[32];
-  snprintf(help, sizeof help, "%s%d", kHelpPrefix, kHelpTopic);
+  snprintf(help, sizeof help, "%s%d", kElementTopicPrefix, kHelpTopic);
   TextString text;
   text.AssignText(help);
   if (!owner_->ShowInList(text, 4) && display_ != nullptr) display_->ShowText(text);

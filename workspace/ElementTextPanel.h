@@ -33,6 +33,9 @@ enum : uint16_t {
   kElementTextRegisteredMode = 3,
 };
 
+// What a numbered topic's text starts with (the number follows).
+constexpr char kElementTopicPrefix[] = "help:";
+
 enum : StatusCode {
   kStatusNoTextCatalog = 25423,  // the panel has no catalog object to ask
   kStatusTextFromMessage = 11312,  // the catalog has no text: its message stands in

@@ -1,8 +1,8 @@
 // The element list on a live dialog (template 11206) over a catalog read from
 // text and a return of memory forms: the pages each mode shows, what a page
 // says of a field or form, texts of their own, the records and Go back, the
-// arrow keys, the closing when the shown element goes, the minimum size, and
-// the catalog's use count.
+// arrow keys, the closing when the shown element goes, the minimum size,
+// numbered topics, Print, and the catalog's use count.
 #include <memory>
 #include <string>
 #include <vector>
@@ -337,6 +337,47 @@ TEST_F(ElementListTest, TheCatalogButtonOpensTheCatalogsWindow) {
   dialog = Open("L1A");
   ASSERT_NE(nullptr, dialog);
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, kElementListCatalogButton)));
+}
+
+// A numbered topic is the fixed prefix and the number, shown on the fourth
+// page of a new or the open dialog.
+TEST_F(ElementListTest, ANumberedTopicShowsOnTheFourthPage) {
+  struct Case {
+    int32_t number;
+    const char* text;
+  } cases[] = {{30100, "help:30100"}, {0, "help:0"}, {-7, "help:-7"}, {2147483647, "help:2147483647"}};
+  for (const Case& c : cases) EXPECT_EQ(c.text, std::string(ElementListDialog::NumberedText(c.number).Text()));
+
+  ASSERT_EQ(kStatusOk, ElementListDialog::ShowNumbered(&catalog_, 30100));
+  ElementListDialog* dialog = ElementListDialog::Current();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_EQ(4, dialog->GetCurrentPageNumber());
+  EXPECT_EQ("help:30100", Shown(dialog->GetCurrentPage()));
+  EXPECT_EQ(11203, dialog->Tabs().GetCurrentId());
+  // The open one takes the next from any page.
+  dialog->SendMessage(kMsgElementSelectPage, 1, 0);
+  ASSERT_EQ(kStatusOk, ElementListDialog::ShowNumbered(&catalog_, 12));
+  EXPECT_EQ(dialog, ElementListDialog::Current());
+  EXPECT_EQ(4, dialog->GetCurrentPageNumber());
+  EXPECT_EQ("help:12", Shown(dialog->GetCurrentPage()));
+  EXPECT_EQ(kStatusNoElementCatalog, ElementListDialog::ShowNumbered(nullptr, 12));
+}
+
+// Print sits in the button row between Go back and Close (the driver test
+// prints with it on the test printer).
+TEST_F(ElementListTest, PrintSitsInTheButtonRow) {
+  ElementListDialog* dialog = Open("L1A", 2);
+  ASSERT_NE(nullptr, dialog);
+  HWND print = ::GetDlgItem(dialog->m_hWnd, kElementListPrintButton);
+  ASSERT_NE(nullptr, print);
+  EXPECT_TRUE(::IsWindowEnabled(print));
+  RECT back, printed, close;
+  ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, kElementListGoBackButton), &back);
+  ::GetWindowRect(print, &printed);
+  ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, IDCANCEL), &close);
+  EXPECT_EQ(back.top, printed.top);
+  EXPECT_LT(back.right, printed.left);
+  EXPECT_LT(printed.right, close.left);
 }
 
 }  // namespace

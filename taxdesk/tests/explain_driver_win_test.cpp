@@ -3,7 +3,8 @@
 // from the program folder's catalog, the current form and field named on
 // the page, the arrow key moving to the next page, Go back returning, the
 // Catalog button opening the reference window, "Notes for This Line" at
-// the notes page, and Close.
+// the notes page, Print of the page shown (the ctest step after this one
+// reads the test printer's file with Ghostscript), and Close.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 
 #include "app/ShellIds.h"
 #include "framework/ResourceIds.h"
+#include "taxdesk/tests/DriverPrint.h"
 #include "taxdesk/tests/DriverWindows.h"
 #include "taxdesk/tests/WindowReport.h"
 
@@ -31,6 +33,7 @@ enum : UINT {
   kTabs = 1013,
   kCatalog = 1001,
   kGoBack = 1002,
+  kPrint = 1003,
   kFirstPage = 1005,  // a page's window is 1004 + its number
   kFormTitle = 1011,
   kFieldTitle = 1012,
@@ -210,6 +213,37 @@ TEST_F(ExplainDriverTest, ClosingTheReturnClosesTheList) {
   Sleep(800);
   EXPECT_EQ(nullptr, driver::FindWindowOf(pi_.dwProcessId, "#32770", kListTitle));
   EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi_.hProcess, 0)) << "the program runs on";
+}
+
+// Print prints the page shown (here the second, the form's instructions)
+// with Close disabled while the job runs; the list stays open.
+TEST_F(ExplainDriverTest, PrintPrintsThePageShown) {
+  const char* out = std::getenv("TD_PRINTER_OUT");
+  if (out == nullptr || !driver::HaveTestPrinter()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "the test printer is not installed";
+    GTEST_SKIP() << "the test printer is not installed";
+  }
+  HWND frame = Open("EXPLAINPRINT.DAT");
+  ASSERT_NE(nullptr, frame) << "no form window";
+  HWND dialog = OpenList(frame);
+  ASSERT_NE(nullptr, dialog) << "no element list";
+  PostMessageA(GetDlgItem(dialog, kTabs), WM_KEYDOWN, VK_RIGHT, 0);
+  ASSERT_EQ(2, WaitForPage(dialog, 2));
+  HWND print = GetDlgItem(dialog, kPrint);
+  ASSERT_NE(nullptr, print);
+  EXPECT_EQ("&Print", driver::ControlText(print));
+  EXPECT_TRUE(IsWindowEnabled(print));
+  DeleteFileA(out);
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kPrint, BN_CLICKED), reinterpret_cast<LPARAM>(print));
+  EXPECT_GT(driver::WaitForPrint(out), 0) << "nothing was printed";
+  HWND close = GetDlgItem(dialog, IDCANCEL);
+  for (int i = 0; i < 300 && !IsWindowEnabled(close); ++i) Sleep(100);
+  EXPECT_TRUE(IsWindowEnabled(close)) << "Close stayed disabled after the print";
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_EQ(2, VisiblePage(dialog));
+  EXPECT_EQ(dialog, driver::FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up:"
+                                                                     << driver::TopWindows(pi_.dwProcessId);
+  CopyFileA(out, (std::string(TD_DRIVER_OUT) + "\\explain_print.ps").c_str(), FALSE);
 }
 
 // Held for the camera (framework/tests/screenshot.sh): the element list over

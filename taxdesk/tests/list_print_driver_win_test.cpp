@@ -13,6 +13,7 @@
 
 #include "app/ShellIds.h"
 #include "framework/PrintDialog.h"
+#include "taxdesk/tests/DriverPrint.h"
 #include "taxdesk/tests/DriverWindows.h"
 
 #ifndef TD_PROGRAM_EXE
@@ -26,19 +27,6 @@ using namespace driver;
 const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT { kMsgGoToScreen = 4024, kTitle = 21120, kEveryForm = 21398, kStatements = 21397 };
 
-long WaitForPrint(const std::string& path) {
-  long last = -1;
-  int steady = 0;
-  for (int i = 0; i < 200 && steady < 10; ++i) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    const long size = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? long(data.nFileSizeLow) : -1;
-    steady = size > 0 && size == last ? steady + 1 : 0;
-    last = size;
-    Sleep(100);
-  }
-  return steady >= 10 ? last : -1;
-}
-
 BOOL CALLBACK CollectText(HWND w, LPARAM lParam) {
   auto* out = reinterpret_cast<std::string*>(lParam);
   *out += WindowText(w) + "\n";
@@ -51,7 +39,7 @@ class ListPrintDriver : public ::testing::Test {
     if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
     if (GetFileAttributesA(TD_NEW_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
     const char* out = std::getenv("TD_PRINTER_OUT");
-    if (out == nullptr || !HavePrinter()) {
+    if (out == nullptr || !HaveTestPrinter()) {
       if (std::getenv("CI") != nullptr) FAIL() << "the test printer is not installed";
       std::fprintf(stderr, "*** SKIPPED: the test printer is not installed\n");
       GTEST_SKIP();
@@ -74,12 +62,6 @@ class ListPrintDriver : public ::testing::Test {
       CloseHandle(pi_.hThread);
     }
     if (!ini_.empty()) DeleteFileA(ini_.c_str());
-  }
-  static bool HavePrinter() {
-    CPrintDialog defaults(TRUE);
-    const bool found = defaults.GetDefaults() && std::string(defaults.GetDeviceName()) == "taxdesk Test PS";
-    defaults.ReleaseSetup();
-    return found;
   }
   void Open() {
     const std::string path = std::string(TD_DRIVER_OUT) + "\\LISTPRINT.DAT";
@@ -133,7 +115,7 @@ TEST_F(ListPrintDriver, EveryFormPrintsAndAnAbsentListSaysSo) {
 
   // Every form.
   PostMessageA(Workspace(), WM_COMMAND, kEveryForm, 0);
-  const long printed = WaitForPrint(printerOut_);
+  const long printed = WaitForPrint(printerOut_, 200);
   std::string shown;
   if (HWND up = FindWindowOf(pi_.dwProcessId, "#32770")) {
     shown = WindowText(up) + ": ";

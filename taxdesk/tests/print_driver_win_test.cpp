@@ -17,6 +17,7 @@
 #include "framework/PrintDialog.h"
 #include "framework/ResourceIds.h"
 #include "ui/PrintDialog.h"
+#include "taxdesk/tests/DriverPrint.h"
 #include "taxdesk/tests/DriverWindows.h"
 
 #ifndef TD_PROGRAM_EXE
@@ -29,28 +30,13 @@ using namespace driver;
 
 const char kFrameClass[] = "TaxdeskFrame";
 
-// The printer's file once its size has stayed put for a second (at most a
-// minute); its size, or -1 when it never came.
-long WaitForPrint(const std::string& path) {
-  long last = -1;
-  int steady = 0;
-  for (int i = 0; i < 600 && steady < 10; ++i) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    const long size = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? long(data.nFileSizeLow) : -1;
-    steady = size > 0 && size == last ? steady + 1 : 0;
-    last = size;
-    Sleep(100);
-  }
-  return steady >= 10 ? last : -1;
-}
-
 class PrintDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
     if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
     const char* out = std::getenv("TD_PRINTER_OUT");
-    if (out == nullptr || !HavePrinter()) {
+    if (out == nullptr || !HaveTestPrinter()) {
       if (std::getenv("CI") != nullptr) FAIL() << "the test printer is not installed";
       std::fprintf(stderr, "*** SKIPPED: the test printer is not installed\n");
       GTEST_SKIP();
@@ -77,12 +63,6 @@ class PrintDriverTest : public ::testing::Test {
       WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
       DeleteFileA(ini_.c_str());
     }
-  }
-  static bool HavePrinter() {
-    CPrintDialog defaults(TRUE);
-    const bool found = defaults.GetDefaults() && std::string(defaults.GetDeviceName()) == "taxdesk Test PS";
-    defaults.ReleaseSetup();
-    return found;
   }
   HWND StartOnSample() {
     std::string folder = TD_PROGRAM_EXE;

@@ -1,6 +1,7 @@
 // The formatted-text controls: the catalog's text source (missing module,
 // empty text, conversion, release), wrapping to the width less the margins,
-// the scroll range and keyboard scrolling of a tall text, link clicks.
+// the scroll range and keyboard scrolling of a tall text, link clicks, the
+// copy of the content a text print takes.
 #include "ui/TextDisplayControl.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,29 @@ TEST_F(TextControlTest, ClickingLinks) {
   control.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(370, 190));
   EXPECT_EQ(services.lists.size(), 1u);
   EXPECT_EQ(control.texts.size(), 1u);
+}
+
+// A print takes a copy of what the control shows, its own to keep;
+// before any content there is nothing to print.
+TEST_F(TextControlTest, APrintTakesACopyOfTheContent) {
+  StatusCode status = kStatusOk;
+  ColourTextControl control(&status, nullptr, 0, 0);
+  ASSERT_TRUE(control.Create(&parent, CRect(0, 0, 300, 300), 100));
+  const TextContentSource& source = control;
+  StatusCode copied = kStatusOk;
+  EXPECT_EQ(nullptr, source.CopyContent(&copied));
+  EXPECT_EQ(kStatusNoTextContent, copied);
+
+  ASSERT_EQ(kStatusOk, control.SetMarkedText("<b>Line 1a</b> gross receipts<p>See the instructions."));
+  copied = kStatusOk;
+  std::unique_ptr<FormattedText> copy(source.CopyContent(&copied));
+  ASSERT_NE(nullptr, copy);
+  EXPECT_EQ(kStatusOk, copied);
+  EXPECT_EQ(control.GetContentText()->PlainText(), copy->PlainText());
+  EXPECT_NE(control.GetContentText(), copy.get());
+  // The copy outlives a change of the control's text.
+  ASSERT_EQ(kStatusOk, control.SetMarkedText("Another text"));
+  EXPECT_NE(std::string::npos, copy->PlainText().find("See the instructions."));
 }
 
 }  // namespace
