@@ -22,6 +22,7 @@ namespace {
 ProgramDocument::ModuleMaker g_moduleMakers[ProgramDocument::kModuleSlots] = {};
 WorkspaceModuleMaker* g_workspaceMaker = nullptr;
 ProgramDocument::FormWindowMaker g_formWindowMaker = nullptr;
+MainDocument::PartsFactoryMaker g_partsFactoryMaker = nullptr;
 MainDocument::PendingShow g_pendingShow;
 
 enum : UINT {
@@ -69,6 +70,12 @@ BEGIN_MESSAGE_MAP(MainDocument, CCmdTarget)
 END_MESSAGE_MAP()
 
 InstanceMaker* MainDocument::CreateLinkResolver() { return new (std::nothrow) LinkResolver; }
+
+DocumentPartsFactory* MainDocument::CreatePartsFactory() {
+  return g_partsFactoryMaker != nullptr ? g_partsFactoryMaker(this) : nullptr;
+}
+
+void MainDocument::SetPartsFactoryMaker(PartsFactoryMaker maker) { g_partsFactoryMaker = maker; }
 
 bool MainDocument::InWorkspaceMode() {
   DocumentFile* file = GetDocumentFile();

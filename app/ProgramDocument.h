@@ -13,6 +13,7 @@
 
 #include "app/ReturnFileDocument.h"
 
+class DocumentPartsFactory;
 class NamedCommandTarget;
 class ProgramDocument;
 
@@ -40,6 +41,11 @@ class MainDocument : public ReturnFileDocument {
   StatusCode ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t sub) override;
   // A resolver that answers the return's first instance of a form.
   InstanceMaker* CreateLinkResolver() override;
+  // The document's parts maker (commands/DocumentPartsFactory.h), new and
+  // owned by the caller; null without a registered maker or memory.
+  DocumentPartsFactory* CreatePartsFactory();
+  using PartsFactoryMaker = DocumentPartsFactory* (*)(MainDocument* document);
+  static void SetPartsFactoryMaker(PartsFactoryMaker maker);
 
   // The process-wide pending-show record: a document, an instance of it, a
   // field and a sub-position. It is checked on use (the instance must still

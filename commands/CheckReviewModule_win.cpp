@@ -9,6 +9,7 @@
 #include "commands/CommandNames.h"
 #include "commands/DocumentModules.h"
 #include "commands/FormCommandIds.h"
+#include "commands/FormLinkTextControl.h"
 #include "commands/LookupWindowModule.h"
 #include "commands/ToolFrames.h"
 #include "ui/TextDisplayControl.h"
@@ -80,11 +81,14 @@ class FormReviewSelection : public ReviewSelection {
   int seen_ = 0;
 };
 
-// The colour text that shows the items (plain runs, no source text);
-// Print copies its content.
-class ReviewTextDisplay : public ReviewDisplay, public TextContentSource {
+// The colour text that shows the items, its form links opening the linked
+// form; Print copies its content. The items are formatted texts of their
+// own, so a document without the catalog's text source still shows them.
+class ReviewTextDisplay : public ReviewDisplay {
  public:
-  ReviewTextDisplay(StatusCode* status, DocumentObject* document) : control_(status, document, 0, 0) {}
+  ReviewTextDisplay(StatusCode* status, DocumentObject* document) : control_(status, document) {
+    if (status != nullptr && *status == kStatusNoCatalog) *status = kStatusOk;
+  }
   ~ReviewTextDisplay() override {
     if (control_.GetSafeHwnd() != nullptr) control_.DestroyWindow();
   }
@@ -103,20 +107,10 @@ class ReviewTextDisplay : public ReviewDisplay, public TextContentSource {
     plain->AddRun(text != nullptr ? text : "");
     return control_.SetContent(plain, 0);
   }
-  const TextContentSource* GetPrintSource() override { return this; }
-  FormattedText* CopyContent(StatusCode* status) const override {
-    const FormattedText* content = control_.GetContentText();
-    if (content == nullptr) {
-      *status = kStatusNoTextContent;
-      return nullptr;
-    }
-    auto* copy = new (std::nothrow) FormattedText(*content);
-    if (copy == nullptr) *status = kStatusNoMemory;
-    return copy;
-  }
+  const TextContentSource* GetPrintSource() override { return &control_; }
 
  private:
-  ColourTextControl control_;
+  FormLinkTextControl control_;
 };
 
 // The panel of the check review: floating in a tool frame of the main

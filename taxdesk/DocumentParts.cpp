@@ -7,6 +7,7 @@
 #include "app/ProgramDocument.h"
 #include "app/SessionEnvironment.h"
 #include "commands/CommandNames.h"
+#include "commands/DocumentPartsFactory.h"
 #include "commands/DocumentModules.h"
 #include "commands/FormWindowHandlers.h"
 #include "commands/LibrarySwitchModule.h"
@@ -146,6 +147,8 @@ const SlotMaker kMakers[] = {
 void RegisterDocumentParts() {
   for (const SlotMaker& m : kMakers) ProgramDocument::SetModuleMaker(static_cast<int>(m.slot), m.maker);
   ProgramDocument::SetFormWindowMaker(MakeProgramFormWindow);
+  MainDocument::SetPartsFactoryMaker(
+      [](MainDocument*) -> DocumentPartsFactory* { return new (std::nothrow) DocumentPartsFactory; });
   // A form view in a dialog zooms by its own commands too.
   SetDialogViewHandlerMaker(
       [](FieldGridWindow* view) -> NamedHandler* { return new (std::nothrow) WindowCommandHandler(view); });

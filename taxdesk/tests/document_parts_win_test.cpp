@@ -2,7 +2,8 @@
 // modules in their order of precedence under their names (the workspace's
 // slot empty until the workspace registers its maker), a command offered
 // to them in that order, each form window's eight handlers in order, and
-// the show requests recorded while the document is in workspace mode.
+// the show requests recorded while the document is in workspace mode, and
+// the document's parts maker.
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "app/tests/DocumentTest.h"
 #include "commands/CommandNames.h"
 #include "commands/DocumentModules.h"
+#include "commands/DocumentPartsFactory.h"
 #include "commands/FormWindowHandlers.h"
 #include "commands/LibrarySwitchModule.h"
 #include "document/DocumentFile.h"
@@ -519,6 +521,21 @@ TEST_F(DocumentPartsTest, TheStartScreenFollowsTheReturnsTheFileHolds) {
     EXPECT_EQ(1, state->GetFirstSwitch());
     document.SetActiveReturn(document.GetActiveReturn(), 0);
   }
+}
+
+// The return document makes its parts maker, a new one for each caller.
+TEST_F(DocumentPartsTest, TheReturnDocumentMakesItsPartsMaker) {
+  std::unique_ptr<ProgramDocument> document = NewDocument();
+  std::unique_ptr<DocumentPartsFactory> parts(document->CreatePartsFactory());
+  ASSERT_NE(nullptr, parts);
+  std::unique_ptr<DocumentPartsFactory> again(document->CreatePartsFactory());
+  ASSERT_NE(nullptr, again);
+  EXPECT_NE(parts.get(), again.get());
+  EXPECT_NE(nullptr, std::unique_ptr<ListFillerPanel>(parts->CreateListFiller()));
+  // Without the program's maker the document makes none.
+  MainDocument::SetPartsFactoryMaker(nullptr);
+  EXPECT_EQ(nullptr, std::unique_ptr<DocumentPartsFactory>(document->CreatePartsFactory()));
+  RegisterDocumentParts();
 }
 
 }  // namespace
