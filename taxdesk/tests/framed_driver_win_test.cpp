@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/ShellIds.h"
-#include "framework/PrintDialog.h"
 #include "taxdesk/tests/DriverFixture.h"
+#include "taxdesk/tests/DriverPrint.h"
 
 namespace {
 
@@ -47,19 +47,6 @@ void CollectPage(HWND parent, std::string* out) {
 BOOL CALLBACK FindFrame(HWND w, LPARAM lParam) {
   if (IsWindowVisible(w) && GetDlgCtrlID(w) == kFrame) *reinterpret_cast<int*>(lParam) += 1;
   return TRUE;
-}
-
-long WaitForPrint(const std::string& path) {
-  long last = -1;
-  int steady = 0;
-  for (int i = 0; i < 200 && steady < 10; ++i) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    const long size = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? long(data.nFileSizeLow) : -1;
-    steady = size > 0 && size == last ? steady + 1 : 0;
-    last = size;
-    Sleep(100);
-  }
-  return steady >= 10 ? last : -1;
 }
 
 class FramedDriver : public ProgramTest {
@@ -149,13 +136,7 @@ TEST_F(FramedDriver, NextWalksTheTopicsAndBackReturnsThroughThoseVisited) {
 
 TEST_F(FramedDriver, PrintThisPagePrintsThePageShown) {
   const char* out = std::getenv("TD_PRINTER_OUT");
-  bool printer = false;
-  {
-    CPrintDialog defaults(TRUE);
-    printer = defaults.GetDefaults() && std::string(defaults.GetDeviceName()) == "taxdesk Test PS";
-    defaults.ReleaseSetup();
-  }
-  if (out == nullptr || !printer) {
+  if (out == nullptr || !HaveTestPrinter()) {
     if (std::getenv("CI") != nullptr) FAIL() << "the test printer is not installed";
     GTEST_SKIP() << "the test printer is not installed";
   }
@@ -163,7 +144,7 @@ TEST_F(FramedDriver, PrintThisPagePrintsThePageShown) {
   ASSERT_FALSE(OpenFramed().empty());
   DeleteFileA(out);
   ASSERT_NO_FATAL_FAILURE(Click(kPrint));
-  EXPECT_GT(WaitForPrint(out), 0) << "nothing was printed";
+  EXPECT_GT(WaitForPrint(out, 200), 0) << "nothing was printed";
   for (int i = 0; i < 300 && !IsWindowEnabled(frame_); ++i) Sleep(100);
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
   CopyFileA(out, (std::string(TD_DRIVER_OUT) + "\\print_framed.ps").c_str(), FALSE);

@@ -12,6 +12,7 @@
 
 #include "app/ShellIds.h"
 #include "framework/ResourceIds.h"
+#include "taxdesk/tests/DriverPrint.h"
 #include "taxdesk/tests/DriverWindows.h"
 
 #ifndef TD_PROGRAM_EXE
@@ -92,21 +93,6 @@ BOOL CALLBACK FindTop(HWND w, LPARAM lParam) {
   if (s->title && WindowText(w) != s->title) return TRUE;
   s->found = w;
   return FALSE;
-}
-
-// The printer's file once its size has stayed put for a second (at most a
-// minute); its size, or -1 when it never came.
-long WaitForPrint(const std::string& path) {
-  long last = -1;
-  int steady = 0;
-  for (int i = 0; i < 600 && steady < 10; ++i) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    const long size = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? long(data.nFileSizeLow) : -1;
-    steady = size > 0 && size == last ? steady + 1 : 0;
-    last = size;
-    Sleep(100);
-  }
-  return steady >= 10 ? last : -1;
 }
 
 class ReferenceDriverTest : public ::testing::Test {
@@ -313,7 +299,7 @@ TEST_F(ReferenceDriverTest, TheLibrarysPrintCommandPrintsItsPage) {
   SendMessageA(panel, kToolShow, kType1120, 0);
   ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
   PostMessageA(tool, WM_COMMAND, kLibraryPrint, 0);
-  EXPECT_GT(WaitForPrint(out), 0) << "nothing was printed";
+  EXPECT_GT(driver::WaitForPrint(out), 0) << "nothing was printed";
   for (int i = 0; i < 300 && !IsWindowEnabled(frame); ++i) Sleep(100);
   EXPECT_TRUE(CopyFileA(out, (std::string(TD_DRIVER_OUT) + "\\reference_print.ps").c_str(), FALSE));
   Quit(frame);
