@@ -168,12 +168,12 @@ def item_type_faces(n):
 
 
 def glyphs(radio):
-    # Four glyphs of 13 x 13 in a row: off, on, focused, disabled.
+    # Four glyphs of 13 x 13 in a row: off, on, disabled off, disabled on.
     px = canvas(52, 13, KEY)
+    grey = (128, 128, 128)
     for n in range(4):
         l = 13 * n
-        ink = GREY = (128, 128, 128)
-        ink = GREY if n == 3 else NAVY
+        ink = grey if n >= 2 else NAVY
         for y in range(13):
             for x in range(13):
                 inside = ((x - 6) ** 2 + (y - 6) ** 2 <= 36) if radio else (0 <= x < 13)
@@ -181,15 +181,13 @@ def glyphs(radio):
                     x in (0, 12) or y in (0, 12))
                 if inside:
                     px[y][l + x] = nearest(ink if edge else WHITE)
-        if n in (1, 2):
+        if n in (1, 3):
             if radio:
                 rect(px, l + 4, 4, l + 9, 9, ink)
             else:
                 for k in range(7):
                     y = 6 + k if k < 3 else 9 - (k - 3)
                     rect(px, l + 3 + k, y - 1, l + 4 + k, y + 1, ink)
-        if n == 2:
-            rect(px, l + 1, 12, l + 12, 13, TEAL)
     return px
 
 
