@@ -9,7 +9,9 @@ cd "$root"
 # Win32 benchmarks (the page engine, the start-up, typing into a form) build in the Win32 tree and run under Wine.
 if [ "$name" = page ] || [ "$name" = startup ] || [ "$name" = field_typing ]; then
   cmake --preset native >/dev/null
-  cmake --build --preset native --target formlib fontcodes -j6
+  # The form libraries read the collections' field maps.
+  cmake --build --preset native --target formlib fontcodes reference_collections reference_collection_1065 \
+    reference_collection_1040 reference_collections_exempt -j6
   cmake --preset win32 >/dev/null
   cmake --build --preset win32 --target "${name}_bench" -j6
   . "$root/tools/wine/env.sh"

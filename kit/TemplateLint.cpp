@@ -11,7 +11,7 @@ namespace {
 const char* const kKnownClasses[] = {
     TDK_ITEM_PANEL, TDK_MONITOR_PANEL, TDK_FIRST_AREA, TDK_PANE_AREA, TDK_THIRD_AREA, TDK_FIRST_OFFSET,
     TDK_PANE_OFFSET, TDK_THIRD_OFFSET, TDK_PICTURE, TDK_PICTURE_PANEL, TDK_PICTURE_AREA, TDK_DISPLAY,
-    TDK_SELECTOR, TDK_SELECTOR_ENTRY, TDK_MARGINS, TDK_SIZE, TDK_LIBRARY_PANE,
+    TDK_SELECTOR, TDK_SELECTOR_ENTRY, TDK_MARGINS, TDK_SIZE, TDK_LIBRARY_PANE, TDK_LIBRARY_BUTTON,
     // System classes the templates may name.
     "msctls_progress32", "msctls_trackbar32", "msctls_updown32", "SysListView32", "SysTreeView32",
     "SysTabControl32", "SysDateTimePick32", "SysAnimate32",
@@ -65,7 +65,8 @@ void LintTemplate(const std::string& name, const uint8_t* data, size_t size, Lin
   for (uint16_t i = 0; i < tpl.Count(); ++i) {
     const TemplateItem& item = tpl.At(i);
     bool ownerDraw = item.atom == kAtomButton && (item.style & 0x0F) == 0x0B;
-    bool positionOnly = ownerDraw || item.IsClass(TDK_PICTURE);  // cy holds a bitmap id
+    // cy holds a bitmap id; a library button's x and y count from the bottom-right.
+    bool positionOnly = ownerDraw || item.IsClass(TDK_PICTURE) || item.IsClass(TDK_LIBRARY_BUTTON);
     if (item.atom == kAtomButton && (item.style & 0x0F) == 0x09) {
       Add(out, name, i, item.id, "AUTORADIOBUTTON: use RADIOBUTTON");
     }

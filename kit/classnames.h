@@ -22,5 +22,8 @@
 #define TDK_MARGINS "RlMargins"
 #define TDK_SIZE "RlSize"
 #define TDK_LIBRARY_PANE "LibPane"
+/* A library window's bitmap button: x and y from the bottom-right corner,
+   cx the face bitmap, cy the tip text. */
+#define TDK_LIBRARY_BUTTON "LibButton"
 
 #endif

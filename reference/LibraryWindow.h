@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "kit/ButtonElement.h"
 #include "kit/TemplatePanel.h"
 #include "reference/LibrarySource.h"
 #include "reference/LibraryTextVariants.h"
 #include "reference/ReferenceList.h"
+#include "render/nodes/PictureElement.h"
+#include "render/nodes/TextElement.h"
 
 enum : uint16_t {
   kPaneC = 1000,
@@ -37,6 +40,10 @@ enum : uint16_t {
   kCmdNormalText = 25839,
   kCmdLargeText = 25840,
   kCmdHomePlace = 25841,
+  kHeaderFrameBitmap = 114,      // of the resource library
+  kHeaderStyles = 5650,          // the program's: 114's frame pieces
+  kHeaderEmblemBitmap = 25803,
+  kLibraryButtonStyles = 25854,  // the bitmap buttons' faces
 };
 
 // The fixed key of the start place, the "$" markers and the link endings.
@@ -46,6 +53,29 @@ extern const char kWorksheetEnding[];  // ".wks"
 
 class LibraryCommand;
 class LibraryViewWindow;
+
+// The band under the header pane: the nine frame pieces of its frame key
+// (cells 5640-5648, corners, edges and middle in reading order), the text
+// inside margins (2, 0, the emblem's width, 4) and the emblem at the right.
+class LibraryHeaderElement : public ViewNode {
+public:
+  LibraryHeaderElement();
+  ~LibraryHeaderElement() override;
+  void SetKeys(const BitmapKey& frame, const BitmapKey& emblem);
+  TextElement& Text() { return text_; }
+  PictureElement& Emblem() { return emblem_; }
+  // The band's height: the emblem's and the bottom margin, at least the
+  // frame's top and bottom pieces.
+  int BandHeight() const;
+  void SetRect(const RECT& rect) override;
+  void PaintSelf(NodePainter* painter) override;
+  static constexpr int kLeftMargin = 2, kBottomMargin = 4;
+
+private:
+  BitmapKey frame_;
+  TextElement text_;
+  PictureElement emblem_;
+};
 
 // Where the places a library window shows go: the reference list module of
 // the active document registers one. The sink takes the reference.
@@ -146,6 +176,7 @@ public:
   static void CutMarkedText(const char* text, TextString& out);
 
   void InitialUpdate() override;
+  int CreateItem(const TemplateItem& item) override;
   int GetShown() const { return shown_; }
   int GetLayoutSuspension() const { return suspended_; }
   void SuspendLayout(int on);
@@ -155,9 +186,19 @@ public:
   // Opens the search window, or brings it back.
   LibraryCommand* GetSearchCommand() const { return command_; }
   CCmdTarget* GetCommandTarget() override;
+  LibraryHeaderElement& GetHeader() { return header_; }
+  const std::vector<ButtonElement*>& GetButtons() const { return buttons_; }
+  // Enables the buttons by their commands' states.
+  void UpdateButtons();
 
 protected:
   void LayOut() override;
+  void Refresh() override;
+  // A bitmap button of the template: its x and y count from the client
+  // area's bottom-right corner, cx is its bitmap (faces of table 25854), cy
+  // its tip text; it keeps that distance when the window is resized.
+  int MakeLibraryButton(const TemplateItem& item);
+  void PlaceButtons(int cx, int cy);
   StatusCode GoTo(const ReferenceItem& reference) override;
   BOOL PreTranslateMessage(MSG* msg) override;
 
@@ -187,6 +228,9 @@ protected:
   int suspended_ = 0;
   LibraryCommand* command_ = nullptr;
   COLORREF colours_[3];
+  LibraryHeaderElement header_;
+  std::vector<ButtonElement*> buttons_;  // owned
+  SIZE lastClient_ = {0, 0};
 };
 
 // The window of kind 25806: its header pane stays where it is.

@@ -4,9 +4,14 @@
 #include "framework/Frame.h"
 #include "framework/Gdi.h"
 
+#include "app/AppBase.h"
 #include "framework/App.h"
 #include "framework/CmdTarget.h"
 #include "kit/classnames.h"
+#include "render/NodePainter.h"
+#include "render/RectOps.h"
+#include "render/nodes/PanelNode.h"
+#include "ui/TipWindow.h"
 #include "reference/LibraryPrintJob.h"
 #include "reference/LibrarySearchWindow.h"
 #include "reference/LinkText.h"
@@ -40,6 +45,82 @@ bool EndsWith(const char* text, const char* ending) {
 }
 
 }  // namespace
+
+// --- the header band ---
+
+LibraryHeaderElement::LibraryHeaderElement() {
+  transparent_ = 0;
+  AddChild(&text_);
+  AddChild(&emblem_);
+  text_.Style().SetMode(1);
+  text_.Style().SetAlignment(0, 2);
+  text_.Style().SetWrapValue(1);
+  text_.Style().SetDrawFlags(DT_END_ELLIPSIS | DT_NOPREFIX);
+}
+
+LibraryHeaderElement::~LibraryHeaderElement() {
+  if (emblem_.GetParent() == this) RemoveChild(emblem_.GetNumber());
+  if (text_.GetParent() == this) RemoveChild(text_.GetNumber());
+}
+
+void LibraryHeaderElement::SetKeys(const BitmapKey& frame, const BitmapKey& emblem) {
+  frame_ = frame;
+  emblem_.SetKey(emblem);
+  SetRect(rect_);
+}
+
+int LibraryHeaderElement::BandHeight() const {
+  SIZE emblem = emblem_.PictureSize();
+  RECT top = {0, 0, 0, 0}, bottom = {0, 0, 0, 0};
+  int pieces = 0;
+  if (!frame_.IsClear() && frame_.GetCellRect(kCellFrame + 1, &top, 1) && frame_.GetCellRect(kCellFrame + 7, &bottom, 1))
+    pieces = RectHeight(top) + RectHeight(bottom);
+  int height = emblem.cy + kBottomMargin;
+  return height > pieces ? height : pieces;
+}
+
+void LibraryHeaderElement::SetRect(const RECT& rect) {
+  ViewNode::SetRect(rect);
+  SIZE emblem = emblem_.PictureSize();
+  int w = Width(), h = Height();
+  // The emblem in the right margin, over the band's middle.
+  int top = (h - kBottomMargin - emblem.cy) / 2;
+  if (top < 0) top = 0;
+  int left = w - emblem.cx - kLeftMargin;
+  if (left < kLeftMargin) left = kLeftMargin;
+  emblem_.SetRect(MakeRect(left, top, left + emblem.cx, top + emblem.cy));
+  RECT text = MakeRect(kLeftMargin, 0, w - emblem.cx - kLeftMargin, h - kBottomMargin);
+  if (text.right < text.left) text.right = text.left;
+  if (text.bottom < text.top) text.bottom = text.top;
+  text_.SetRect(text);
+}
+
+void LibraryHeaderElement::PaintSelf(NodePainter* painter) {
+  RECT d;
+  ToPainterCoordinates(&d, painter, rect_);
+  RECT piece[9];
+  bool pieces = !frame_.IsClear();
+  for (int i = 0; pieces && i < 9; ++i) pieces = frame_.GetCellRect(kCellFrame + uint32_t(i), &piece[i], 1) != 0;
+  if (!pieces) {
+    painter->FillRect(d, ::GetSysColor(COLOR_BTNFACE), nullptr);
+    return;
+  }
+  // Corners at their size; edges and the middle tiled.
+  int l = RectWidth(piece[0]), t = RectHeight(piece[0]), r = RectWidth(piece[2]), b = RectHeight(piece[6]);
+  if (t + b > RectHeight(d)) {
+    t = RectHeight(d) / 2;
+    b = RectHeight(d) - t;
+  }
+  int xs[4] = {d.left, d.left + l, d.right - r, d.right};
+  int ys[4] = {d.top, d.top + t, d.bottom - b, d.bottom};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      RECT dest = MakeRect(xs[col], ys[row], xs[col + 1], ys[row + 1]);
+      if (RectIsEmpty(dest)) continue;
+      painter->TileBitmap(dest, piece[row * 3 + col], frame_, nullptr, POINT{dest.left, dest.top});
+    }
+  }
+}
 
 void SetLibraryHistorySink(LibraryHistorySink* sink) { g_history = sink; }
 LibraryHistorySink* GetLibraryHistorySink() { return g_history; }
@@ -284,6 +365,22 @@ LibraryViewWindow::LibraryViewWindow(LibraryWindow** ownerSlot, CWnd* parent, Li
   colours_[1] = DisplayColour(kStringThirdColour, 0);
   if (source_) source_->SetWindow(this);
   command_ = new LibraryCommand(factory, this, 25602, 25600, 4);
+  // The header band: the resource library's frame pieces, the collection's
+  // title in the header colour, the library's emblem.
+  HMODULE program = AfxGetResourceHandle();
+  HMODULE library = AppBase::Instance() ? HMODULE(AppBase::Instance()->GetResourceHandle()) : program;
+  header_.SetKeys(BitmapKey(kHeaderFrameBitmap, library, kHeaderStyles, program),
+                  BitmapKey(kHeaderEmblemBitmap, program, kHeaderStyles, program));
+  TextStyle& text = header_.Text().Style();
+  LOGFONTA font = {};
+  ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  font.lfWeight = FW_BOLD;
+  text.SetFont(font);
+  text.SetColours(colours_[0], colours_[0]);
+  const ResourceString* title = source_ ? source_->GetTitle() : nullptr;
+  text.SetText(title && title->Text() ? title->Text() : "");
+  header_.SetVisible(0);
+  Root().AddChild(&header_);
 }
 
 LibraryViewWindow::~LibraryViewWindow() {
@@ -291,7 +388,57 @@ LibraryViewWindow::~LibraryViewWindow() {
   command_ = nullptr;
   if (shown_) RecordInHistory(1);
   if (source_ && source_->GetWindow() == this) source_->SetWindow(nullptr);
+  if (m_hWnd) DestroyWindow();
+  for (ButtonElement* button : buttons_) delete button;
+  buttons_.clear();
+  if (header_.GetParent() == &Root()) Root().RemoveChild(header_.GetNumber());
 }
+
+int LibraryViewWindow::CreateItem(const TemplateItem& item) {
+  if (item.IsClass(TDK_LIBRARY_BUTTON)) return MakeLibraryButton(item);
+  return LibraryWindow::CreateItem(item);
+}
+
+int LibraryViewWindow::MakeLibraryButton(const TemplateItem& item) {
+  auto* button = new ButtonElement(BitmapKey(item.cx, AfxGetResourceHandle(), kLibraryButtonStyles, AfxGetResourceHandle()));
+  button->SetOutsidePane(1);
+  button->SetParentNode(&Root());
+  SIZE face = button->FaceSize();
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  lastClient_ = {client.right, client.bottom};
+  // From its distance to the bottom-right corner, the size of its face.
+  int left = client.right - int16_t(item.x), top = client.bottom - int16_t(item.y);
+  RECT r = {left, top, left + face.cx, top + face.cy};
+  if (face.cx <= 0 || face.cy <= 0 ||
+      !button->Create(item.text.Text(), item.style | WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, r, this, item.id)) {
+    delete button;
+    return 0;
+  }
+  button->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetPanelFont()), 0);
+  if (item.cy != 0) TipWindow::AddTip(button->m_hWnd, item.cy, AfxGetResourceHandle(), -1, 1, nullptr, 500);
+  buttons_.push_back(button);
+  return 1;
+}
+
+void LibraryViewWindow::PlaceButtons(int cx, int cy) {
+  int dx = cx - lastClient_.cx, dy = cy - lastClient_.cy;
+  lastClient_ = {cx, cy};
+  if (dx == 0 && dy == 0) return;
+  for (ButtonElement* button : buttons_) {
+    if (!button->m_hWnd) continue;
+    RECT r;
+    ::GetWindowRect(button->m_hWnd, &r);
+    ::MapWindowPoints(HWND_DESKTOP, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    ::SetWindowPos(button->m_hWnd, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void LibraryViewWindow::UpdateButtons() {
+  if (m_hWnd && !buttons_.empty()) UpdateDialogControls(this, FALSE);
+}
+
+void LibraryViewWindow::Refresh() { UpdateButtons(); }
 
 CCmdTarget* LibraryViewWindow::GetCommandTarget() { return command_; }
 
@@ -317,6 +464,9 @@ void LibraryViewWindow::InitialUpdate() {
     paneA_->SetViewValue(0, 1);
     if (paneA_->m_hWnd) ::UpdateWindow(paneA_->m_hWnd);
   }
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  PlaceButtons(client.right, client.bottom);
   LayOut();
 }
 
@@ -380,6 +530,7 @@ StatusCode LibraryViewWindow::ShowReference(const ReferenceItem& target, int red
     LayOut();
     SetRedraw(TRUE);
   }
+  UpdateButtons();
   return status;
 }
 
@@ -405,6 +556,14 @@ void LibraryViewWindow::LayOut() {
       ::ShowWindow(paneB_->m_hWnd, SW_HIDE);
     }
   }
+  // The header band under pane B.
+  int band = header_.BandHeight();
+  if (top + band > usable.bottom) band = usable.bottom - top;
+  RECT bandRect = MakeRect(usable.left, top, usable.right, top + band);
+  header_.SetRect(bandRect);
+  header_.SetVisible(band > 0);
+  ::InvalidateRect(m_hWnd, &bandRect, FALSE);
+  top += band;
   if (paneA_ && paneA_->m_hWnd)
     ::SetWindowPos(paneA_->m_hWnd, nullptr, usable.left, top, usable.right - usable.left, usable.bottom - top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -428,6 +587,7 @@ void LibraryViewWindow::GetCaption(TextString& caption) {
 
 void LibraryViewWindow::OnSize(UINT type, int cx, int cy) {
   TemplatePanel::OnSize(type, cx, cy);
+  if (!buttons_.empty()) PlaceButtons(cx, cy);
   LayOut();
 }
 
@@ -515,9 +675,11 @@ void LibraryViewWindow::OnNextItem() { StepItem(0); }
 void LibraryViewWindow::OnPreviousItem() { StepItem(1); }
 void LibraryViewWindow::OnNextHit() {
   if (paneA_) paneA_->NextHit(0, 1);
+  UpdateButtons();
 }
 void LibraryViewWindow::OnPreviousHit() {
   if (paneA_) paneA_->NextHit(1, 1);
+  UpdateButtons();
 }
 void LibraryViewWindow::OnStartPlace() {
   WaitCursor wait;

@@ -315,6 +315,23 @@ def framed_picture():
     return px
 
 
+def library_emblem():
+    # The library window's emblem (bitmap 25803): an open book of two cream
+    # pages with navy lines, its spine teal, on the key colour.
+    w, h = 28, 28
+    key = nearest(KEY)
+    px = [[key] * w for _ in range(h)]
+    rect(px, 1, 6, 13, 24, CREAM)
+    rect(px, 15, 6, 27, 24, CREAM)
+    frame(px, 1, 6, 13, 24, NAVY, NAVY)
+    frame(px, 15, 6, 27, 24, NAVY, NAVY)
+    rect(px, 13, 5, 15, 25, TEAL)
+    for y in range(10, 22, 3):
+        rect(px, 3, y, 11, y + 1, NAVY)
+        rect(px, 17, y, 25, y + 1, NAVY)
+    return px
+
+
 def heading_bullet(n):
     # A 16 x 16 disc in the colour of item type 301 + 2n's square, with a
     # lighter middle, on the workspace's cream.
@@ -388,6 +405,9 @@ def main():
     write_bmp("frame_25707.bmp", panel_frame_parts(4, 4))
     write_bmp("button_25722.bmp", panel_button_faces())
     write_bmp("picture_650.bmp", framed_picture())
+    write_bmp("emblem_25803.bmp", library_emblem())
+    # The library windows' bitmap buttons: four faces of 56 x 22, stacked.
+    write_bmp("button_25808.bmp", stacked_faces(56, 22, (FACE, SHADE, FACE, (232, 232, 232)), 2))
     for name, pixels in review_pictures().items():
         write_bmp(name, pixels)
     with open(os.path.join(OUT, "palette.txt"), "w") as f:

@@ -615,6 +615,67 @@ TEST_F(ViewWindowTest, CommandsAndTheirStates) {
   if (window_->GetPane(kPaneA)->GetView()->GetHitCount() > 1) { EXPECT_TRUE(State(kCmdNextHit).m_bEnabled); }
 }
 
+RECT ChildRect(HWND parent, HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The header band lies between the header pane and the main pane and names
+// the collection; the bitmap buttons sit at their distances from the
+// bottom-right corner, keep them on a resize, follow their commands' states
+// and run the commands.
+TEST_F(ViewWindowTest, TheHeaderBandAndTheButtonRow) {
+  Open(25902);
+  window_->GoToStart(1);
+  HWND w = window_->m_hWnd;
+  RECT a = ChildRect(w, window_->GetPane(kPaneA)->m_hWnd), b = ChildRect(w, window_->GetPane(kPaneB)->m_hWnd);
+  LibraryHeaderElement& header = window_->GetHeader();
+  EXPECT_TRUE(header.IsVisible());
+  EXPECT_EQ(header.Rect().top, b.bottom);
+  EXPECT_EQ(header.Rect().bottom, a.top);
+  EXPECT_EQ(header.Height(), header.BandHeight());
+  // The emblem's height and the bottom margin (the frame pieces' library is not loaded here).
+  EXPECT_EQ(header.BandHeight(), 28 + LibraryHeaderElement::kBottomMargin);
+  EXPECT_STREQ(header.Text().Style().GetText(), source_->GetTitle()->Text());
+  // Inside the band: the emblem at its right, the text left of it.
+  EXPECT_EQ(header.Emblem().Rect().right, header.Width() - LibraryHeaderElement::kLeftMargin);
+  EXPECT_LE(header.Text().Rect().right, header.Emblem().Rect().left);
+
+  struct Expected {
+    UINT id;
+    int fromRight, fromBottom;
+  };
+  const Expected expected[] = {{kCmdPreviousItem, 243, 40}, {kCmdNextItem, 183, 40}, {kCmdNextHit, 63, 40}};
+  ASSERT_EQ(window_->GetButtons().size(), 3u);
+  auto check = [&](int width, int height) {
+    for (const Expected& e : expected) {
+      SCOPED_TRACE(e.id);
+      HWND button = GetDlgItem(w, int(e.id));
+      ASSERT_NE(button, nullptr);
+      RECT r = ChildRect(w, button);
+      EXPECT_EQ(r.left, width - e.fromRight);
+      EXPECT_EQ(r.top, height - e.fromBottom);
+      EXPECT_EQ(r.right - r.left, 56);  // the face's size
+      EXPECT_EQ(r.bottom - r.top, 22);
+    }
+  };
+  check(400, 300);
+  SetWindowPos(w, nullptr, 0, 0, 480, 350, SWP_NOMOVE | SWP_NOZORDER);
+  check(480, 350);
+
+  // Without a search there is no match to go to; the next topic is there.
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w, kCmdNextHit)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w, kCmdNextItem)));
+  uint32_t start = PaneAPosition();
+  SendMessageA(GetDlgItem(w, kCmdNextItem), BM_CLICK, 0, 0);
+  EXPECT_NE(PaneAPosition(), start);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w, kCmdPreviousItem)));
+  SendMessageA(GetDlgItem(w, kCmdPreviousItem), BM_CLICK, 0, 0);
+  EXPECT_EQ(PaneAPosition(), start);
+}
+
 TEST_F(ViewWindowTest, LinkTextsAreDispatchedByKind) {
   Open(25900);
   window_->GoToStart(1);

@@ -32,6 +32,11 @@ enum : UINT {
   kToolSave = 25951,
   kLibraryPrint = 25823,
   kLibrarySearch = 25842,
+  kNextTopic = 25830,
+  kPreviousTopic = 25831,
+  kNextMatch = 25832,
+  kPreviousMatch = 25833,
+  kContents = 25835,
   kSearchQuery = 25612,
   kSearchButton = 25615,
   kSearchCount = 25614,
@@ -127,9 +132,9 @@ class ReferenceDriverTest : public ::testing::Test {
   }
   // Starts the program on a copy of the sample and answers its frame once
   // the form view is up.
-  HWND Open(const char* name) {
+  HWND Open(const char* name, const char* sample = TD_SAMPLE_RETURN) {
     const std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
-    if (!CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) return nullptr;
+    if (!CopyFileA(sample, path.c_str(), FALSE)) return nullptr;
     return OpenExisting(name);
   }
   HWND OpenExisting(const char* name) {
@@ -178,11 +183,16 @@ class ReferenceDriverTest : public ::testing::Test {
   }
   // Opens the tool window at line 1a; its frame and its panel.
   void OpenToolAtLine1a(HWND* frame, HWND* tool, HWND* panel, const char* file = "REFTOOL.DAT", bool copy = true) {
-    *frame = copy ? Open(file) : OpenExisting(file);
+    OpenToolAt(kFieldL1A, frame, tool, panel, file, copy);
+  }
+  // The same at a field of the main form of a copy of the sample given.
+  void OpenToolAt(WPARAM field, HWND* frame, HWND* tool, HWND* panel, const char* file, bool copy,
+                  const char* sample = TD_SAMPLE_RETURN) {
+    *frame = copy ? Open(file, sample) : OpenExisting(file);
     ASSERT_NE(nullptr, *frame) << "no form view";
     HWND view = ActiveView(*frame);
     ASSERT_NE(nullptr, view);
-    SendMessageA(view, kGoTo, kFieldL1A, 0);
+    SendMessageA(view, kGoTo, field, 0);
     PostMessageA(*frame, WM_COMMAND, kOpenReferenceList, 0);
     *tool = WaitFor(nullptr, "Reference");
     ASSERT_NE(nullptr, *tool) << "the reference window did not open";
@@ -253,6 +263,105 @@ TEST_F(ReferenceDriverTest, TheToolWindowShowsTheFieldsHelpAndItsLineInTheInstru
   EXPECT_FALSE(IsWindow(tool));
 }
 
+// The partnership and exempt organization returns open their own libraries
+// at the current field's topic, laid out as the 1120's: the header pane over
+// the main pane.
+struct LibraryCase {
+  const char* name;
+  const char* sample;
+  const char* file;
+  WPARAM field;  // of the main form, by its order in the form sources
+  WPARAM type;
+  const char* location;
+  const char* next;  // the location of the topic after it
+};
+
+#ifndef TD_SAMPLE_1065
+#define TD_SAMPLE_1065 ""
+#endif
+#ifndef TD_SAMPLE_990
+#define TD_SAMPLE_990 ""
+#endif
+
+const LibraryCase kLibraryCases[] = {
+    {"Partnership", TD_SAMPLE_1065, "REF1065.DAT", 28, 25752,
+     "Form 1065, U.S. Return of Partnership Income (2025) > Income > Line 1a. Gross receipts or sales",
+     "Form 1065, U.S. Return of Partnership Income (2025) > Income > Line 2. Cost of goods sold"},
+    {"ExemptOrganization", TD_SAMPLE_990, "REF990.DAT", 50, 25757,
+     "Instructions for Form 990 (2025) > Heading and Part I, Summary > "
+     "Lines 3 to 6. Governing body, employees and volunteers",
+     "Instructions for Form 990 (2025) > Heading and Part I, Summary > Lines 8 to 19. Revenue and expenses"},
+};
+
+RECT ScreenRect(HWND w) {
+  RECT r = {};
+  GetWindowRect(w, &r);
+  return r;
+}
+
+class LibraryDriverTest : public ReferenceDriverTest, public ::testing::WithParamInterface<LibraryCase> {
+ protected:
+  void SetUp() override {
+    ReferenceDriverTest::SetUp();
+    if (IsSkipped()) return;
+    if (GetFileAttributesA(GetParam().sample) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
+  }
+  // The tool window on the case's library at its field.
+  void OpenLibrary(HWND* frame, HWND* tool, HWND* panel) {
+    const LibraryCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenToolAt(c.field, frame, tool, panel, c.file, true, c.sample));
+    SendMessageA(*panel, kToolShow, c.type, 0);
+    ASSERT_EQ(c.location, WaitForCaption(*tool, c.location));
+  }
+};
+
+TEST_P(LibraryDriverTest, TheReturnsLibraryOpensAtTheFieldsTopic) {
+  HWND frame = nullptr, tool = nullptr, panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenLibrary(&frame, &tool, &panel));
+  // The header pane shows the topic's heading above the main pane's text,
+  // both inside the window.
+  HWND paneA = driver::FindControl(panel, 1003), paneB = driver::FindControl(panel, 1002);
+  ASSERT_NE(nullptr, paneA);
+  ASSERT_NE(nullptr, paneB) << "the header pane is hidden";
+  const RECT a = ScreenRect(paneA), b = ScreenRect(paneB), window = ScreenRect(GetParent(paneA));
+  EXPECT_GT(b.bottom - b.top, 0);
+  EXPECT_LE(b.bottom, a.top) << "the header pane runs into the main pane";
+  EXPECT_GT(a.bottom - a.top, 100);
+  EXPECT_LE(a.bottom, window.bottom);
+  EXPECT_LE(a.right, window.right);
+  // The header band between them.
+  EXPECT_GE(a.top - b.bottom, 28) << "no room for the header band";
+
+  // The row of buttons below the main pane, inside the window, side by side.
+  const UINT row[] = {kPreviousTopic, kNextTopic, kPreviousMatch, kNextMatch, kContents, kLibrarySearch};
+  RECT last = {};
+  for (UINT id : row) {
+    SCOPED_TRACE(id);
+    HWND button = driver::FindControl(GetParent(paneA), int(id));
+    ASSERT_NE(nullptr, button);
+    const RECT r = ScreenRect(button);
+    EXPECT_GE(r.top, a.bottom);
+    EXPECT_LE(r.bottom, window.bottom);
+    EXPECT_LE(r.right, window.right);
+    if (last.right != 0) {
+      EXPECT_LE(last.right, r.left) << "the buttons overlap";
+      EXPECT_EQ(last.top, r.top);
+    }
+    last = r;
+  }
+  // No search yet: no match to go to.
+  EXPECT_FALSE(IsWindowEnabled(driver::FindControl(GetParent(paneA), kNextMatch)));
+  // The next topic's button goes there, the previous one back.
+  PostMessageA(driver::FindControl(GetParent(paneA), kNextTopic), BM_CLICK, 0, 0);
+  EXPECT_EQ(GetParam().next, WaitForCaption(tool, GetParam().next));
+  PostMessageA(driver::FindControl(GetParent(paneA), kPreviousTopic), BM_CLICK, 0, 0);
+  EXPECT_EQ(GetParam().location, WaitForCaption(tool, GetParam().location));
+  Quit(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Returns, LibraryDriverTest, ::testing::ValuesIn(kLibraryCases),
+                         [](const ::testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ReferenceDriverTest, ASavedPlaceSurvivesSavingAndReopeningTheReturn) {
   HWND frame = nullptr, tool = nullptr, panel = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel, "REFSAVED.DAT"));
@@ -306,7 +415,8 @@ TEST_F(ReferenceDriverTest, TheLibrarysPrintCommandPrintsItsPage) {
 }
 
 // Held for the camera (framework/tests/screenshot.sh): the tool window over
-// the sample's form, showing the instructions at line 1a.
+// the sample's form, showing the instructions at line 1a (or another
+// return's library, TD_LIBRARY_SHOT).
 class Screenshot : public ReferenceDriverTest {};
 
 TEST_F(Screenshot, TheToolWindowShowingALibrary) {
@@ -314,9 +424,20 @@ TEST_F(Screenshot, TheToolWindowShowingALibrary) {
   const char* done = getenv("TD_SCREENSHOT_DONE");
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
   HWND frame = nullptr, tool = nullptr, panel = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel));
-  SendMessageA(panel, kToolShow, kType1120, 0);
-  ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  // TD_LIBRARY_SHOT names another return's case (kLibraryCases).
+  const char* shot = getenv("TD_LIBRARY_SHOT");
+  const LibraryCase* library = nullptr;
+  for (const LibraryCase& c : kLibraryCases)
+    if (shot != nullptr && std::string(shot) == c.name) library = &c;
+  if (library != nullptr) {
+    ASSERT_NO_FATAL_FAILURE(OpenToolAt(library->field, &frame, &tool, &panel, library->file, true, library->sample));
+    SendMessageA(panel, kToolShow, library->type, 0);
+    ASSERT_EQ(library->location, WaitForCaption(tool, library->location));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel));
+    SendMessageA(panel, kToolShow, kType1120, 0);
+    ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  }
   Sleep(500);
   std::ofstream(ready) << "ready";
   for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <sstream>
 
 #include "engine/calc/CalcCompiler.h"
 #include "resources/VariantTable.h"
@@ -476,6 +477,53 @@ bool ReadText(const std::string& path, std::string* out) {
   return true;
 }
 
+std::string g_fieldMapFolder;
+
+// fieldmap N "TITLE" [PREFIX]: the collection's map is read here; the list
+// is made once the library's forms are known. The list number is taken.
+bool ParseFieldMap(Cursor& in, const Line& line, const std::vector<ListSource>& lists, LibrarySource* out) {
+  const std::vector<Token>& t = line.tokens;
+  long number = 0;
+  if ((t.size() != 3 && t.size() != 4) || !Number(t[1].text, 1, 99, &number) || !t[2].quoted ||
+      (t.size() == 4 && t[3].quoted))
+    return in.Fail(line, "fieldmap N \"title\" [PREFIX] (N 1-99)");
+  for (const ListSource& l : lists)
+    if (l.number == number) return in.Fail(line, "fieldmap: list " + t[1].text + " is already given");
+  for (const FieldMapSource& m : out->fieldMaps)
+    if (m.number == number) return in.Fail(line, "fieldmap: list " + t[1].text + " is already given");
+  if (g_fieldMapFolder.empty())
+    return in.Fail(line, "fieldmap: no field-map folder (formlib --field-maps DIR)");
+  FieldMapSource map;
+  map.number = static_cast<uint16_t>(number);
+  map.title = t[2].text;
+  map.prefix = t.size() == 4 ? t[3].text : std::string();
+  map.line = line.number;
+  const std::string path = g_fieldMapFolder + "/" + map.title + ".fields";
+  std::string text;
+  if (!ReadText(path, &text)) return in.Fail(line, "fieldmap: cannot read " + path);
+  std::istringstream lines(text);
+  std::string row;
+  for (uint32_t n = 1; std::getline(lines, row); ++n) {
+    std::istringstream words(row);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    if (w.size() != 3) return in.Fail(line, "fieldmap: " + path + ":" + std::to_string(n) + ": FORM FIELD item");
+    map.lines.push_back(w);
+  }
+  out->fieldMaps.push_back(map);
+  return true;
+}
+
+ListSource FieldMapList(const LibrarySource& library, const FieldMapSource& map) {
+  ListSource list;
+  list.number = map.number;
+  list.title = map.title;
+  std::vector<std::string> rows = FieldMapRows(library, map);
+  for (size_t i = 0; i < rows.size(); ++i) list.rows.push_back({static_cast<uint16_t>(i + 1), rows[i]});
+  return list;
+}
+
 // descriptor N "text"
 bool ParseDescriptor(Cursor& in, const Line& line, std::map<int, std::string>& descriptor) {
   long n = 0;
@@ -855,6 +903,10 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
       if (!ok) break;
       continue;
     }
+    if (w == "fieldmap") {
+      if (!ParseFieldMap(in, l, lists, out)) break;
+      continue;
+    }
     int handled = ParseTable(in, l, out->tables, lists);
     if (handled < 0) break;
     if (handled == 0) {
@@ -870,7 +922,6 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
     *error = libPath + ": no library statement";
     return false;
   }
-  AddLists(lists, out->tables);
 
   // Every *.form file of the folder, in name order, and its one *.calc file.
   std::vector<std::string> names, calcs;
@@ -970,7 +1021,53 @@ bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::stri
   }
   uint16_t sub = 2;
   for (FormSource& f : out->forms) f.subId = sub++;
+  for (const FieldMapSource& map : out->fieldMaps) lists.push_back(FieldMapList(*out, map));
+  AddLists(lists, out->tables);
   return CheckVariants(*out, libPath, error);
+}
+
+void SetFieldMapFolder(const std::string& folder) { g_fieldMapFolder = folder; }
+
+std::vector<std::string> FieldMapRows(const LibrarySource& library, const FieldMapSource& map) {
+  std::vector<std::pair<std::string, std::string>> order;  // (form field, item)
+  for (const std::vector<std::string>& line : map.lines) {
+    const FormSource* form = library.FindForm(line[0]);
+    if (!form || form->FieldNumber(line[1]) == 0) continue;
+    const std::string key = line[0] + " " + line[1];
+    auto it = std::find_if(order.begin(), order.end(), [&](const auto& e) { return e.first == key; });
+    if (it == order.end()) {
+      order.push_back({key, line[2]});
+    } else if (!map.prefix.empty() && line[2].compare(0, map.prefix.size(), map.prefix) == 0 &&
+               it->second.compare(0, map.prefix.size(), map.prefix) != 0) {
+      it->second = line[2];
+    }
+  }
+  std::vector<std::string> rows;
+  for (const auto& e : order) rows.push_back(e.first + " " + e.second);
+  return rows;
+}
+
+bool CheckFieldMaps(const std::vector<LibrarySource>& all, std::string* error) {
+  for (const LibrarySource& library : all) {
+    for (const FieldMapSource& map : library.fieldMaps) {
+      for (const std::vector<std::string>& line : map.lines) {
+        bool found = false;
+        for (const LibrarySource& other : all) {
+          bool maps = false;
+          for (const FieldMapSource& m : other.fieldMaps) maps = maps || m.title == map.title;
+          const FormSource* form = maps ? other.FindForm(line[0]) : nullptr;
+          found = found || (form && form->FieldNumber(line[1]) != 0);
+        }
+        if (!found) {
+          *error = library.folder + "/library.lib:" + std::to_string(map.line) + ": fieldmap \"" + map.title +
+                   "\": " + line[0] + " " + line[1] + " (" + line[2] + ") is a field of no library mapping " +
+                   map.title;
+          return false;
+        }
+      }
+    }
+  }
+  return true;
 }
 
 namespace {

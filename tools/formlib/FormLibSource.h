@@ -68,6 +68,20 @@ struct FormSource {
   uint16_t FieldNumber(const std::string& field) const;
 };
 
+// `fieldmap N "TITLE" [PREFIX]`: keyed text list N, titled TITLE, made from
+// the reference collection's field map TITLE.fields ("FORM FIELD item"
+// lines, from `refcompile --field-map`) in the field-map folder: the lines
+// of the library's own forms and fields in the collection's order, keyed 1,
+// 2, ...; of a field named twice, the line whose item starts with PREFIX,
+// else the first.
+struct FieldMapSource {
+  uint16_t number = 0;
+  std::string title, prefix;
+  uint32_t line = 0;
+  // The collection's lines as read: (form, field, item).
+  std::vector<std::vector<std::string>> lines;
+};
+
 struct LibrarySource {
   std::string name;
   std::string fileName;   // output file name
@@ -83,8 +97,19 @@ struct LibrarySource {
   std::string interviewFile, interviewText;  // its interview script (interview.ivw), if any
   // The rules of the shared forms it includes: (file, text), in form order.
   std::vector<std::pair<std::string, std::string>> sharedCalcs;
+  std::vector<FieldMapSource> fieldMaps;
   const FormSource* FindForm(const std::string& name) const;
 };
+
+// The folder of the collections' field maps that `fieldmap` reads (formlib
+// --field-maps DIR); without it a library with a `fieldmap` fails.
+void SetFieldMapFolder(const std::string& folder);
+// The rows of a field map's list, in key order (1, 2, ...).
+std::vector<std::string> FieldMapRows(const LibrarySource& library, const FieldMapSource& map);
+// Every line of each collection's field map must name a field of one of the
+// libraries that map from that collection: false with a message naming the
+// library, its fieldmap line and the line refused.
+bool CheckFieldMaps(const std::vector<LibrarySource>& all, std::string* error);
 
 // Parses a library folder. False with "FILE:LINE: message" on the first fault.
 bool ParseLibraryFolder(const std::string& folder, LibrarySource* out, std::string* error);

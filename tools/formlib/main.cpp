@@ -1,6 +1,8 @@
-// formlib OUTDIR FOLDER...: compiles each library folder (FORMAT.md) into an
-// indexed resource file in OUTDIR. Field links are resolved across all the
-// folders given. An output appears only when its every item was written.
+// formlib [--field-maps DIR] OUTDIR FOLDER...: compiles each library folder
+// (FORMAT.md) into an indexed resource file in OUTDIR. Field links are
+// resolved across all the folders given, and the reference collections'
+// field maps are read from DIR. An output appears only when its every item
+// was written.
 #include <unistd.h>
 
 #include <cstdio>
@@ -61,9 +63,17 @@ int Dump(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--field-maps") {
+    SetFieldMapFolder(argv[2]);
+    argv[2] = argv[0];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc >= 4 && std::string(argv[1]) == "--dump") return Dump(argc, argv);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: formlib OUTDIR FOLDER...\n       formlib --dump FORM FOLDER...\n");
+    std::fprintf(stderr,
+                 "usage: formlib [--field-maps DIR] OUTDIR FOLDER...\n"
+                 "       formlib [--field-maps DIR] --dump FORM FOLDER...\n");
     return 2;
   }
   std::string outDir = argv[1];
@@ -71,6 +81,13 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     std::string error;
     if (!ParseLibraryFolder(argv[i], &libraries[static_cast<size_t>(i - 2)], &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+  }
+  {
+    std::string error;
+    if (!CheckFieldMaps(libraries, &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""Checks that a form library's field map list holds the collection's field map.
+"""Checks that a form library offers a collection and builds its field map.
 
 usage: check_field_list.py [--write] LIBRARY_FOLDER TITLE FIELDS [OWN_PREFIX]
 
-FIELDS is what `refcompile --field-map` writes ("FORM FIELD item" lines).
-The `list N "TITLE"` block of the folder's library.lib must hold, keyed 1, 2,
-... in the same order, the lines for the fields of the library's own forms
-(its *.form files and the shared forms it includes), so a field and its item
-cannot drift apart; its list "Reference items" must name TITLE. Where a field
-is named twice (one collection covers two returns whose forms share names),
-the line whose item name starts with OWN_PREFIX is taken, else the first.
+The form-library compiler writes the library's field map list from the
+collection's map FIELDS ("FORM FIELD item" lines, `refcompile --field-map`)
+through the statement `fieldmap N "TITLE" [OWN_PREFIX]`. This checks that
+library.lib holds that statement with the prefix given and that its list
+"Reference items" names TITLE, so the tool window offers the collection
+whose map the library carries.
 
---write prints the list's rows as they should be instead of checking.
+--write prints the list's rows as the compiler makes them: the lines for the
+fields of the library's own forms (its *.form files and the shared forms it
+includes), in the collection's order, one per field; of a field named twice
+the line whose item starts with OWN_PREFIX, else the first.
 """
 import glob
 import os
@@ -38,6 +40,17 @@ def library_list(path, title):
                 raise SystemExit(f"{path}: bad row in list {title!r}: {text}")
             rows.append((int(m.group(1)), m.group(2)))
     raise SystemExit(f"{path}: no list titled {title!r}" if rows is None else f"{path}: list {title!r} has no end")
+
+
+def field_map_statements(path):
+    """(title, prefix) of each fieldmap statement."""
+    found = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r'fieldmap\s+\d+\s+"(.*)"(?:\s+(\S+))?\s*$', line.strip())
+            if m:
+                found.append((m.group(1), m.group(2) or ""))
+    return found
 
 
 def form_fields(path, fields):
@@ -90,37 +103,27 @@ def main():
         args = args[1:]
     if len(args) not in (3, 4):
         raise SystemExit(__doc__)
-    folder = args[0]
-    fields = library_fields(folder)
-    wanted = wanted_lines(args[2], fields, args[3] if len(args) == 4 else "")
+    folder, title = args[0], args[1]
+    prefix = args[3] if len(args) == 4 else ""
     if write:
+        wanted = wanted_lines(args[2], library_fields(folder), prefix)
         for key, line in enumerate(wanted, 1):
             print(f'  {key} "{line}"')
         return 0
-    rows = library_list(os.path.join(folder, "library.lib"), args[1])
+    lib = os.path.join(folder, "library.lib")
     faults = []
-    # The library offers the collection its map is for.
-    offered = [t for _, t in library_list(os.path.join(folder, "library.lib"), "Reference items")]
-    if args[1] not in offered:
-        faults.append(f"the list 'Reference items' does not name {args[1]}")
-    keys = [k for k, _ in rows]
-    if keys != list(range(1, len(rows) + 1)):
-        faults.append("keys do not run 1, 2, ...")
-    have = [t for _, t in rows]
-    for line in wanted:
-        if line not in have:
-            faults.append(f"missing: {line}")
-    for line in have:
-        if line not in wanted:
-            faults.append(f"not in the collection: {line}")
-    if not faults and have != wanted:
-        faults.append("rows are not in the collection's order")
+    offered = [t for _, t in library_list(lib, "Reference items")]
+    if title not in offered:
+        faults.append(f"the list 'Reference items' does not name {title}")
+    statements = field_map_statements(lib)
+    if (title, prefix) not in statements:
+        faults.append(f"no statement: fieldmap N \"{title}\"" + (f" {prefix}" if prefix else "") +
+                      f" (found {statements})")
+    if not wanted_lines(args[2], library_fields(folder), prefix):
+        faults.append("the collection's map names no field of the library")
     for fault in faults:
         print(fault)
-    if faults:
-        return 1
-    print(f"1 passed, 0 failed: {len(have)} fields")
-    return 0
+    return 1 if faults else 0
 
 
 if __name__ == "__main__":

@@ -2,14 +2,13 @@
 // forms, their rules compiled with the library's, and the faults of an include.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <map>
 #include <string>
 
 #include "engine/calc/CalcCompiler.h"
 #include "tools/formlib/FormLibSource.h"
+#include "tools/formlib/tests/ScratchFolders.h"
 
 namespace {
 
@@ -21,22 +20,7 @@ const SourceItem* Find(const ResourceSource& s, uint16_t type, uint16_t sub) {
   return nullptr;
 }
 
-// Folders under one scratch parent, each a map of file name to text.
-std::string WriteFolders(const std::string& parent, const std::map<std::string, std::map<std::string, std::string>>& folders) {
-  const std::string root = std::string(TD_TEST_OUT) + "/" + parent;
-  mkdir(root.c_str(), 0755);
-  for (const auto& folder : folders) {
-    const std::string path = root + "/" + folder.first;
-    mkdir(path.c_str(), 0755);
-    for (const auto& file : folder.second) {
-      FILE* f = std::fopen((path + "/" + file.first).c_str(), "wb");
-      if (!f) return "";
-      std::fwrite(file.second.data(), 1, file.second.size(), f);
-      std::fclose(f);
-    }
-  }
-  return root;
-}
+using formlibtest::WriteFolders;
 
 TEST(FormLibInclude, SharedFormsTakeTheirPlaceAndTheirRules) {
   LibrarySource lib;

@@ -428,6 +428,8 @@ TEST_F(PageSourceTest, LibraryLayoutsCompileAndDecode) {
       {"F990PF", {"F990PF", "PF2", "PF3", "PF4", "PF5", "PF6", "PF7", "PF8", "PF9", "PF10", "PF11"}},
       {"F990T", {"F990T", "SCHA"}},
   };
+  // The libraries' field maps come from the compiled collections.
+  SetFieldMapFolder(TD_FIELD_MAPS);
   for (const Library& l : libraries) {
     SCOPED_TRACE(l.folder);
     LibrarySource lib;
