@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "finmsg/core/DiagnosticLog.h"
+#include "finmsg/core/FmMemory.h"
 
 namespace {
 // Character classes, one table look-up a character.
@@ -273,6 +274,8 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
   overflow_ = 0;
   while (depth_ > 0) Pop();
   if (!top || !data) return 0;
+  // The elements and texts of a read mostly live and go together.
+  FmArenaScope arena;
   Attach(top);
   const char* p = data;
   const char* end = data + size;
