@@ -51,6 +51,38 @@ TEST_F(Decimal, Parse) {
   EXPECT_EQ(big.MidWord(), 1u);
 }
 
+TEST_F(Decimal, ParseShortAndLongFormsAlike) {
+  // Texts on both sides of nine digits, with and without sign and point.
+  struct Case { const char* text; uint32_t low, mid; int16_t sign; uint16_t scale; };
+  const Case cases[] = {
+      {"999999999", 999999999, 0, 1, 0},      {"9999999999", 1410065407, 2, 1, 0},
+      {"-99999999.9", 999999999, 0, -1, 1},   {"-999999999.9", 1410065407, 2, -1, 1},
+      {"1000000000", 1000000000, 0, 1, 0},    {"-.5", 5, 0, -1, 1},
+      {"5.", 5, 0, 1, 0},                     {".", 0, 0, 1, 0},
+      {"-", 0, 0, 1, 0},                      {"0000000001.25", 125, 0, 1, 2},
+      {"-0.000000001", 1, 0, -1, 9},          {"12.3456789012", 3197704724u, 28, 1, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    DiagnosticLog::Instance().Clear();
+    DecimalAmount d(c.text);
+    EXPECT_FALSE(d.IsError());
+    EXPECT_EQ(d.LowWord(), c.low);
+    EXPECT_EQ(d.MidWord(), c.mid);
+    EXPECT_EQ(d.HighWord(), 0u);
+    EXPECT_EQ(d.Sign(), c.sign);
+    EXPECT_EQ(d.Scale(), c.scale);
+    EXPECT_EQ(Logged(), 0u);
+  }
+  // A value read over another keeps nothing of it.
+  DecimalAmount d("79228162514264337593543950335");
+  d.Parse("-1.5");
+  EXPECT_EQ(d.HighWord(), 0u);
+  EXPECT_EQ(d.MidWord(), 0u);
+  EXPECT_EQ(d.LowWord(), 15u);
+  EXPECT_EQ(d.Sign(), -1);
+}
+
 TEST_F(Decimal, ParseOverflowIsAnError) {
   DecimalAmount max("79228162514264337593543950335");  // 2^96 - 1
   EXPECT_FALSE(max.IsError());
