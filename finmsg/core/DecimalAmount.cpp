@@ -162,6 +162,32 @@ DecimalAmount& DecimalAmount::Parse(const char* text) {
   scale_ = 0;
   error_ = false;
   if (!text) return *this;
+  // The common form, a sign, up to nine digits and one point, read directly;
+  // anything else (and every text to be logged) takes the general way below.
+  {
+    const char* c = text;
+    const bool negative = *c == '-';
+    c += negative;
+    const char* point = nullptr;
+    uint32_t value = 0, digits = 0;
+    for (;; ++c) {
+      const uint32_t d = uint32_t(static_cast<unsigned char>(*c)) - '0';
+      if (d <= 9) {
+        if (++digits > 9) break;
+        value = value * 10 + d;
+      } else if (*c == '.' && !point) {
+        point = c;
+      } else {
+        break;
+      }
+    }
+    if (*c == 0) {
+      mag_[0] = value;
+      sign_ = negative && value ? -1 : 1;
+      scale_ = point ? uint16_t(c - point - 1) : 0;
+      return *this;
+    }
+  }
   size_t len = std::strlen(text);
   bool noted = false, overflow = false;
   // Up to 19 digits are gathered in 64 bits, where they cannot overflow.

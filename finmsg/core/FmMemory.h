@@ -3,6 +3,14 @@
 // countdown that tests use to make allocations fail. Every object the library
 // creates (elements, strings, records, blocks) is allocated here, so a failed
 // allocation is a null result, never an exception.
+//
+// While an FmArenaScope is open (the tag reader keeps one open while it
+// reads), small blocks are cut from shared chunks instead of being allocated
+// one by one: a read makes thousands of elements and texts that mostly go
+// together when the document is destroyed. Each block still belongs to its
+// owner and is freed with FmFree like any other; a chunk goes back to the C
+// run time when its last block is freed. Like the rest of the library, the
+// heap is used from one thread.
 #include <cstddef>
 
 void* FmAlloc(size_t size) noexcept;
@@ -19,6 +27,20 @@ public:
   ~FmAllocFailScope() { FmSetAllocFailCountdown(-1); }
   FmAllocFailScope(const FmAllocFailScope&) = delete;
   FmAllocFailScope& operator=(const FmAllocFailScope&) = delete;
+};
+
+// Small blocks come from chunks while at least one scope is open.
+class FmArenaScope {
+public:
+  FmArenaScope() noexcept;
+  ~FmArenaScope();
+  FmArenaScope(const FmArenaScope&) = delete;
+  FmArenaScope& operator=(const FmArenaScope&) = delete;
+
+  // The largest block cut from a chunk.
+  static constexpr size_t kMaxBlock = 1024;
+  // Chunks holding live blocks (or being cut), for tests.
+  static size_t LiveChunks() noexcept;
 };
 
 // Base of the library's heap objects: `new` yields null when memory runs out

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "finmsg/core/DiagnosticLog.h"
+#include "finmsg/core/FmMemory.h"
 
 namespace {
 // Character classes, one table look-up a character.
@@ -27,7 +28,20 @@ constexpr CharClasses kClasses;
 
 bool Is(char c, uint8_t kind) { return (kClasses.of[static_cast<unsigned char>(c)] & kind) != 0; }
 bool IsSpace(char c) { return Is(c, kSpace); }
-bool IsNameChar(char c) { return Is(c, kName); }
+
+// The first character in [p, end) of a class in `kinds` (or, with `in`
+// false, of none of them), or end; four characters a step.
+template <bool in>
+const char* FirstOf(const char* p, const char* end, uint8_t kinds) {
+  for (; end - p >= 4; p += 4) {
+    if (Is(p[0], kinds) == in) return p;
+    if (Is(p[1], kinds) == in) return p + 1;
+    if (Is(p[2], kinds) == in) return p + 2;
+    if (Is(p[3], kinds) == in) return p + 3;
+  }
+  while (p < end && Is(*p, kinds) != in) ++p;
+  return p;
+}
 
 const char* Find(const char* p, const char* end, char c) {
   const void* hit = p < end ? std::memchr(p, c, size_t(end - p)) : nullptr;
@@ -84,7 +98,7 @@ uint16_t TagReader::Attach(Element* element) {
   Frame& f = frames_[depth_++];
   f.element = element;
   f.id = element->Kind();
-  f.name.Set("");
+  f.name.SetEmpty();
   element->SetParseHandler(this);
   ++attaches_;
   return 1;
@@ -108,7 +122,7 @@ void TagReader::PushSkip(uint32_t id, const char* name, uint32_t nameLength) {
   Frame& f = frames_[depth_++];
   f.element = nullptr;
   f.id = id;
-  f.name.Set("");
+  f.name.SetEmpty();
   char* buffer = f.name.GetBuffer(nameLength + 1);
   if (buffer) {
     std::memcpy(buffer, name, nameLength);
@@ -273,6 +287,8 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
   overflow_ = 0;
   while (depth_ > 0) Pop();
   if (!top || !data) return 0;
+  // The elements and texts of a read mostly live and go together.
+  FmArenaScope arena;
   Attach(top);
   const char* p = data;
   const char* end = data + size;
@@ -289,8 +305,7 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
     // character), otherwise the first ">" is searched for.
     bool isEnd = p + 1 < end && p[1] == '/';
     const char* name = p + (isEnd ? 2 : 1);
-    const char* nameEnd = name;
-    while (nameEnd < end && IsNameChar(*nameEnd)) ++nameEnd;
+    const char* nameEnd = FirstOf<false>(name, end, kName);
     const char* close = nameEnd < end && *nameEnd == '>' ? nameEnd : Find(p + 1, end, '>');
     if (close == end) {
       Problem(p, end, 371);
@@ -368,8 +383,7 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
   } else if (content == kContentLeaf) {
     // A known leaf's value: one pass finds its end and whether it needs
     // decoding.
-    const char* q = p;
-    while (q < end && !Is(*q, kTagOpen | kValueStop)) ++q;
+    const char* q = FirstOf<true>(p, end, kTagOpen | kValueStop);
     plain = q == end || *q == '<';
     valueEnd = next = plain ? q : FindShort(q, end, '<');
   } else {

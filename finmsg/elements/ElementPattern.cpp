@@ -2,13 +2,6 @@
 
 #include "finmsg/elements/ElementClasses.h"
 
-uint16_t HandOutIds(const uint32_t* list, uint16_t listCount, const uint32_t** ids,
-                    uint16_t* count) {
-  if (ids) *ids = listCount ? list : nullptr;
-  if (count) *count = listCount;
-  return listCount ? 1 : 0;
-}
-
 uint16_t KindIn(uint32_t kind, std::initializer_list<uint32_t> kinds) {
   for (uint32_t k : kinds)
     if (k == kind) return 1;

@@ -43,8 +43,12 @@ enum UnknownPolicy { kUnknownLogged, kUnknownQuiet, kUnknownRefused };
 
 // Stores a class's constant list in the caller's record: 1; an empty list
 // (count 0) hands out null and 0 and answers 0.
-uint16_t HandOutIds(const uint32_t* list, uint16_t listCount, const uint32_t** ids,
-                    uint16_t* count);
+inline uint16_t HandOutIds(const uint32_t* list, uint16_t listCount, const uint32_t** ids,
+                           uint16_t* count) {
+  if (ids) *ids = listCount ? list : nullptr;
+  if (count) *count = listCount;
+  return listCount ? 1 : 0;
+}
 uint16_t KindIn(uint32_t kind, std::initializer_list<uint32_t> kinds);
 
 // The value a leaf arrives with as a string: the reader's own when value is

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "finmsg/core/DiagnosticLog.h"
 
@@ -31,6 +32,13 @@ TEST_F(Decimal, Parse) {
       {"1a2b", 12, 1, 0, 1},      {"", 0, 1, 0, 0},        {"-0", 0, 1, 0, 0},
       {"-0.00", 0, 1, 2, 0},      {"007", 7, 1, 0, 0},     {"1.2.34", 1234, 1, 2, 0},
       {"  5", 5, 1, 0, 1},        {"4294967296", 0, 1, 0, 0},
+      // Both sides of nine digits, with and without sign and point.
+      {"999999999", 999999999, 1, 0, 0},      {"9999999999", 1410065407, 1, 0, 0},
+      {"-99999999.9", 999999999, -1, 1, 0},   {"-999999999.9", 1410065407, -1, 1, 0},
+      {"1000000000", 1000000000, 1, 0, 0},    {"-.5", 5, -1, 1, 0},
+      {"5.", 5, 1, 0, 0},                     {".", 0, 1, 0, 0},
+      {"-", 0, 1, 0, 0},                      {"0000000001.25", 125, 1, 2, 0},
+      {"-0.000000001", 1, -1, 9, 0},          {"12.3456789012", 3197704724u, 1, 10, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -47,8 +55,23 @@ TEST_F(Decimal, Parse) {
       EXPECT_EQ(DiagnosticLog::Instance().At(0)->elementId, 371u);
     }
   }
-  DecimalAmount big("4294967296");
-  EXPECT_EQ(big.MidWord(), 1u);
+  const std::pair<const char*, uint32_t> wide[] = {
+      {"4294967296", 1}, {"9999999999", 2}, {"-999999999.9", 2}, {"12.3456789012", 28}, {"999999999", 0}};
+  for (const auto& w : wide) {
+    DecimalAmount d(w.first);
+    EXPECT_EQ(d.MidWord(), w.second) << w.first;
+    EXPECT_EQ(d.HighWord(), 0u) << w.first;
+  }
+}
+
+TEST_F(Decimal, ParseOverAnotherValue) {
+  // A value read over another keeps nothing of it.
+  DecimalAmount d("79228162514264337593543950335");
+  d.Parse("-1.5");
+  EXPECT_EQ(d.HighWord(), 0u);
+  EXPECT_EQ(d.MidWord(), 0u);
+  EXPECT_EQ(d.LowWord(), 15u);
+  EXPECT_EQ(d.Sign(), -1);
 }
 
 TEST_F(Decimal, ParseOverflowIsAnError) {

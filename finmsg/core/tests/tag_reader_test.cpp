@@ -138,6 +138,52 @@ TEST_F(TagReaderTest, RepeatedSequencesWithOtherTags) {
   EXPECT_EQ(Count(kDiagUnexpectedLeaf), 1u) << "BANKIX";
 }
 
+// Values and names of every short length, ended by a tag, an entity, a zero
+// byte or the end of the data (read from a buffer of exactly its size).
+TEST_F(TagReaderTest, ValueAndNameEndsAtEveryLength) {
+  struct Tail {
+    std::string text;
+    std::string after;  // what the value gets from the tail
+    bool zero;
+  };
+  const Tail tails[] = {
+      {"<LANGUAGE>ENG</SONRQ>", "", false},
+      {"\r\n<LANGUAGE>ENG</SONRQ>", "", false},
+      {"&amp;x</SONRQ>", "&x", false},
+      {std::string("\0zz<LANGUAGE>ENG</SONRQ>", 24), "", true},
+      {"", "", false},
+  };
+  for (size_t n = 0; n <= 9; ++n) {
+    const std::string value = std::string("abcdefghi").substr(0, n);
+    for (const Tail& tail : tails) {
+      SCOPED_TRACE("value of " + std::to_string(n) + " before \"" + tail.text.substr(0, 5) + "\"");
+      DiagnosticLog::Instance().Clear();
+      const std::string text = "<SONRQ><USERID>" + value + tail.text;
+      std::vector<char> exact(text.begin(), text.end());
+      Tree top(kAggregates, kLeaves);
+      TagReader reader;
+      reader.ReadBody(exact.data(), uint32_t(exact.size()), &top);
+      ASSERT_EQ(top.items_.size(), 1u);
+      const Tree* sonrq = top.items_[0].child;
+      ASSERT_GE(sonrq->items_.size(), 1u);
+      EXPECT_EQ(sonrq->items_[0].id, 1009u);
+      EXPECT_EQ(sonrq->items_[0].value, value + tail.after);
+      EXPECT_EQ(Count(kDiagMarkup), tail.zero || tail.text.empty() ? 1u : 0u);
+    }
+  }
+  // Tag names cut by the end of the data.
+  const std::string whole = "<SONRQ><LANGUAGE";
+  for (size_t cut = 1; cut <= whole.size(); ++cut) {
+    SCOPED_TRACE(whole.substr(0, cut));
+    DiagnosticLog::Instance().Clear();
+    std::vector<char> exact(whole.begin(), whole.begin() + cut);
+    Tree top(kAggregates, kLeaves);
+    TagReader reader;
+    EXPECT_EQ(reader.ReadBody(exact.data(), uint32_t(exact.size()), &top), 1);
+    EXPECT_GE(DiagnosticLog::Instance().Count(), 1u);
+  }
+}
+
 TEST_F(TagReaderTest, LooseLayoutAndLeafEndTags) {
   std::string loose = "  <OFX><SONRQ><USERID>  me  </USERID><LANGUAGE>ENG</SONRQ>\n</OFX>";
   EXPECT_EQ(RoundTrip(loose),
