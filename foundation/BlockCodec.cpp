@@ -771,11 +771,11 @@ inline void Copy8(uint8_t* dst, const uint8_t* src) {
 // Mode 4 far from both ends of the input and output: the input is read at a
 // bit position, where a four-byte load holds at least 25 bits; a token (at most
 // 43 bits) takes two loads and cannot run past the input, and a match may copy
-// 8 bytes at a time past its own end. Returns the end of block's count or
+// 16 bytes at a time past its own end. Returns the end of block's count or
 // kDamaged, or kUnfinished with bit and op where the general loop goes on.
 // Kept out of line, so that the loop has the registers.
 const uint32_t kUnfinished = 0xFFFFFFFF;
-const uint32_t kInputRoom = 10, kOutputRoom = 257 + 8;
+const uint32_t kInputRoom = 10, kOutputRoom = 257 + 16;
 
 __attribute__((noinline)) uint32_t DecodeFixedFast(const uint8_t* in, uint32_t inLength,
                                                    uint8_t* out, uint32_t capacity,
@@ -822,7 +822,14 @@ __attribute__((noinline)) uint32_t DecodeFixedFast(const uint8_t* in, uint32_t i
     if (distance - 1 >= static_cast<uint32_t>(op - out)) return BlockCodec::kDamaged;
     const uint32_t length = sym + 2;
     const uint8_t* src = op - distance;
-    if (distance >= 8) {
+    if (distance >= 16) {
+      Copy8(op, src);
+      Copy8(op + 8, src + 8);
+      for (uint32_t i = 16; i < length; i += 16) {
+        Copy8(op + i, src + i);
+        Copy8(op + i + 8, src + i + 8);
+      }
+    } else if (distance >= 8) {
       Copy8(op, src);
       for (uint32_t i = 8; i < length; i += 8) Copy8(op + i, src + i);
     } else {
