@@ -71,6 +71,8 @@ public:
     *bits = 2 * l + 1;
     return (1u << l) | ((x - (1u << l)) << (l + 1));
   }
+  // The byte the next bits go into.
+  const uint8_t* Next() const { return p_; }
   // Bytes written so far, a partly filled byte counting as whole.
   uint32_t Length() const { return static_cast<uint32_t>(p_ - start_) + (count_ ? 1 : 0); }
   uint32_t Finish() {
@@ -138,6 +140,15 @@ public:
       if (++l > 24 || Overrun()) return kTooLong;
     }
     return (1u << l) + Get(l) - 1;
+  }
+  // Bits taken so far.
+  uint32_t Position() const { return next_ * 8 - count_; }
+  // Goes on from bit `bit` of the input.
+  void Seek(uint32_t bit) {
+    next_ = bit >> 3;
+    acc_ = 0;
+    count_ = 0;
+    Get(bit & 7);
   }
   // Input bytes not yet loaded.
   uint32_t BytesLeft() const { return next_ < length_ ? length_ - next_ : 0; }
@@ -424,22 +435,50 @@ uint32_t GetOld(BitReader& br, OldModel& m) {
 // ------------------------------------------------------------------ encoding
 // Token writers: literal, match (length 2..256, distance), end of block.
 
+// Fields of the fixed codes, as width << 24 | bits: a match's flag and length
+// code by length symbol (0 to 256), and the code of a distance's high byte.
+struct FixedFields {
+  uint32_t head[kSymbols];
+  uint32_t high[256];
+  constexpr FixedFields() : head(), high() {
+    for (uint32_t v = 0; v < kSymbols; ++v) {
+      uint32_t l = 0;
+      while ((v + 1) >> (l + 1)) ++l;
+      const uint32_t code = 1u << l | (v + 1 - (1u << l)) << (l + 1);
+      head[v] = (2 * l + 2) << 24 | (1 | code << 1);
+      if (v < 256) high[v] = (2 * l + 1) << 24 | code;
+    }
+  }
+};
+constexpr FixedFields kFixedFields{};
+const uint32_t kFieldBits = 0xFFFFFF;
+
 // Modes 4 and 5: fixed codes.
 struct FixedCoder {
   BitWriter bw;
   explicit FixedCoder(uint8_t* out) : bw(out) { bw.Put(4, 3); }
   void Literal(uint32_t b) { bw.Put(b << 1, 9); }
   // The flag and length code (at most 18 bits), then the distance's codes
-  // (at most 23 bits): two fields where the format lists four.
+  // (at most 25 bits): one field where the format lists four when they fit
+  // in one store.
   void Match(uint32_t length, uint32_t distance) {
-    uint32_t bits;
-    const uint32_t code = BitWriter::Gamma(length - 2, &bits);
-    bw.Put(1 | code << 1, bits + 1);
+    const uint32_t head = kFixedFields.head[length - 2];
+    uint32_t rest, restWidth;
     if (length > 2) {
-      const uint32_t high = BitWriter::Gamma(distance >> 8, &bits);
-      bw.Put(high | (distance & 0xFF) << bits, bits + 8);
+      const uint32_t high = kFixedFields.high[distance >> 8];
+      restWidth = high >> 24;
+      rest = (high & kFieldBits) | (distance & 0xFF) << restWidth;
+      restWidth += 8;
     } else {
-      bw.Put(distance & 0xFF, 8);
+      rest = distance & 0xFF;
+      restWidth = 8;
+    }
+    const uint32_t headWidth = head >> 24;
+    if (headWidth + restWidth <= 24) {
+      bw.Put((head & kFieldBits) | rest << headWidth, headWidth + restWidth);
+    } else {
+      bw.Put(head & kFieldBits, headWidth);
+      bw.Put(rest, restWidth);
     }
   }
   void End() {
@@ -594,6 +633,98 @@ uint32_t Encode(Coder coder, const MatchTables t, const uint8_t* in, uint32_t n,
   return coder.bw.Finish();
 }
 
+// v mod 4013 (mode 4's buckets) for v below 2^16, the quotient by a multiplication.
+inline uint32_t Mode4Bucket(uint32_t v) { return v - (v * 16723 >> 26) * 4013; }
+
+// The most candidates a mode-4 bucket keeps within the work limits.
+const uint32_t kMode4MaxSlots = (BlockCodec::kMaxCompressWork - 2 * kPairEntries) / (2 * 4013) - 1;
+static_assert(kMode4MaxSlots == 6, "EncodeMode4 is instantiated for 1 to 6 slots");
+
+inline uint32_t Load16(const uint8_t* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
+
+// Mode 4 with S slots per bucket: Encode's matches, found with less work. A
+// bucket keeps its positions most recent first (the heads stay unused), so
+// the search reads them in order and entering a position shifts the older ones
+// back: the same candidates in the same order as the ring of the other modes.
+// A position's three bytes come from one load, and a candidate is measured
+// only when it starts with the same three bytes, since a shorter match never
+// becomes the token. Kept out of line, so that the loop has the registers.
+template <uint32_t S>
+__attribute__((noinline)) uint32_t EncodeMode4(uint8_t* out, const MatchTables t,
+                                               const uint8_t* in, uint32_t n,
+                                               uint32_t capacity) {
+  FixedCoder c(out);
+  const uint32_t limit = n - 2;  // V: the last two bytes always go as literals
+  // Below `end` a match of 3 fits before V and four bytes load. Once the
+  // output reaches `stop` the block cannot shrink to the capacity (the last two
+  // literals and the end marker add 36 bits), so the coder stops there.
+  const uint32_t end = limit > 2 ? limit - 2 : 0;
+  const uint8_t* const stop = out + (capacity > 3 ? capacity - 3 : 0);
+  uint32_t pos = 0;
+  while (pos < end && c.bw.Next() < stop) {
+    const uint8_t* here = in + pos;
+    const uint32_t w = Load32(here);
+    uint16_t* const bucket = t.slots + Mode4Bucket((w & 0xFFFF) ^ ((w >> 12) & 0xFF0)) * S;
+    uint32_t best = 0, bestPos = 0;
+    // An empty slot (only after the filled ones) and a candidate less than 3
+    // bytes back are skipped like one that starts with other bytes; once a
+    // match has 256 bytes no other is longer.
+    auto visit = [&](uint32_t cand) {
+      if (cand + 3 > pos) return;
+      const uint8_t* from = in + cand;
+      const uint32_t x = Load32(from) ^ w;
+      if ((x & 0xFFFFFF) != 0 || from[best] != here[best]) return;
+      uint32_t most = pos - cand;
+      if (most > limit - pos) most = limit - pos;
+      if (most > kMaxMatch) most = kMaxMatch;
+      const uint32_t len = x || most == 3 ? 3 : 4 + MatchLength(from + 4, here + 4, most - 4);
+      if (len > best) {
+        best = len;
+        bestPos = cand;
+      }
+    };
+    visit(bucket[0]);
+    if (S > 1) visit(bucket[1]);
+    if (S > 2) visit(bucket[2]);
+    if (S > 3) visit(bucket[3]);
+    if (S > 4) visit(bucket[4]);
+    if (S > 5) visit(bucket[5]);
+    const uint32_t pair = (w & 0xFF) << 2 ^ ((w >> 8) & 0xFF);
+    const uint32_t q = t.pairs[pair];
+    for (uint32_t i = S - 1; i > 0; --i) bucket[i] = bucket[i - 1];
+    bucket[0] = static_cast<uint16_t>(pos);
+    t.pairs[pair] = static_cast<uint16_t>(pos);
+    if (best >= 3) {
+      c.Match(best, pos - bestPos);
+    } else if ((q + 2 <= pos) & (pos - q <= 255) & (Load16(in + q) == (w & 0xFFFF))) {
+      best = 2;
+      c.Match(2, pos - q);
+    } else {
+      best = 1;
+      c.Literal(w & 0xFF);
+    }
+    pos += best;
+  }
+  // The last two positions before V: a pair at most, and nothing entered is
+  // searched again.
+  while (pos < limit && c.bw.Next() < stop) {
+    const uint8_t* here = in + pos;
+    const uint32_t q = t.pairs[PairIndex(here)];
+    if (pos + 1 < limit && q + 2 <= pos && pos - q <= 255 && in[q] == here[0] &&
+        in[q + 1] == here[1]) {
+      c.Match(2, pos - q);
+      pos += 2;
+    } else {
+      c.Literal(here[0]);
+      ++pos;
+    }
+  }
+  c.Literal(in[n - 2]);
+  c.Literal(in[n - 1]);
+  c.End();
+  return c.bw.Finish();
+}
+
 // Work area start rounded up for the tables; the size shrinks by the same.
 uint8_t* AlignWork(void* work, uint32_t& size) {
   uintptr_t a = reinterpret_cast<uintptr_t>(work);
@@ -626,71 +757,103 @@ inline bool CopyMatch(uint8_t* out, uint32_t& produced, uint32_t capacity, uint3
   return true;
 }
 
+// The value of a fixed code in the low bits of w with l leading zeros.
+inline uint32_t GammaValue(uint32_t w, uint32_t l) {
+  return (1u << l) - 1 + ((w >> (l + 1)) & ((1u << l) - 1));
+}
+
+// Eight bytes from src to dst.
+inline void Copy8(uint8_t* dst, const uint8_t* src) {
+  Store32(dst, Load32(src));
+  Store32(dst + 4, Load32(src + 4));
+}
+
+// Mode 4 far from both ends of the input and output: the input is read at a
+// bit position, where a four-byte load holds at least 25 bits; a token (at most
+// 43 bits) takes two loads and cannot run past the input, and a match may copy
+// 16 bytes at a time past its own end. Returns the end of block's count or
+// kDamaged, or kUnfinished with bit and op where the general loop goes on.
+// Kept out of line, so that the loop has the registers.
+const uint32_t kUnfinished = 0xFFFFFFFF;
+const uint32_t kInputRoom = 10, kOutputRoom = 257 + 16;
+
+__attribute__((noinline)) uint32_t DecodeFixedFast(const uint8_t* in, uint32_t inLength,
+                                                   uint8_t* out, uint32_t capacity,
+                                                   uint32_t& bitAt, uint8_t*& opAt) {
+  const uint32_t bitEnd = (inLength - kInputRoom + 1) * 8;
+  uint8_t* op = out;
+  uint8_t* const opEnd = out + (capacity - kOutputRoom);
+  uint32_t bit = bitAt;
+  while (bit < bitEnd && op <= opEnd) {
+    uint32_t w = Load32(in + (bit >> 3)) >> (bit & 7);
+    if (!(w & 1)) {
+      // A literal, and a second one when the next flag is 0 too (the byte
+      // written for a match in its place is overwritten).
+      const uint32_t second = (~w >> 9) & 1;
+      op[0] = static_cast<uint8_t>(w >> 1);
+      op[1] = static_cast<uint8_t>(w >> 10);
+      op += 1 + second;
+      bit += 9 + 9 * second;
+      continue;
+    }
+    // A length code of more than 17 bits is a symbol above 510.
+    w >>= 1;
+    if (!(w & 0x1FF)) return BlockCodec::kDamaged;
+    uint32_t l = static_cast<uint32_t>(__builtin_ctz(w));
+    const uint32_t sym = GammaValue(w, l);
+    bit += 2 * l + 2;
+    if (sym >= kEndSymbol) {
+      return sym == kEndSymbol ? static_cast<uint32_t>(op - out) : uint32_t{BlockCodec::kDamaged};
+    }
+    w = Load32(in + (bit >> 3)) >> (bit & 7);
+    uint32_t distance;
+    if (sym == 0) {
+      distance = w & 0xFF;
+      bit += 8;
+    } else {
+      // The high byte's code (at most 17 bits) and the low byte.
+      if (!(w & 0x1FF)) return BlockCodec::kDamaged;
+      l = static_cast<uint32_t>(__builtin_ctz(w));
+      const uint32_t high = GammaValue(w, l);
+      if (high > 255) return BlockCodec::kDamaged;
+      distance = high << 8 | ((w >> (2 * l + 1)) & 0xFF);
+      bit += 2 * l + 9;
+    }
+    if (distance - 1 >= static_cast<uint32_t>(op - out)) return BlockCodec::kDamaged;
+    const uint32_t length = sym + 2;
+    const uint8_t* src = op - distance;
+    if (distance >= 16) {
+      Copy8(op, src);
+      Copy8(op + 8, src + 8);
+      for (uint32_t i = 16; i < length; i += 16) {
+        Copy8(op + i, src + i);
+        Copy8(op + i + 8, src + i + 8);
+      }
+    } else if (distance >= 8) {
+      Copy8(op, src);
+      for (uint32_t i = 8; i < length; i += 8) Copy8(op + i, src + i);
+    } else {
+      for (uint32_t i = 0; i < length; ++i) op[i] = src[i];
+    }
+    op += length;
+  }
+  bitAt = bit;
+  opAt = op;
+  return kUnfinished;
+}
+
 // Current format with 0 or 1 models: a flag bit, then a literal byte or a
 // length code, distance high byte (fixed code) and low byte.
-uint32_t DecodeFixed(BitReader br, uint8_t* out, uint32_t capacity, Model* lengths) {
+uint32_t DecodeFixed(BitReader br, const uint8_t* in, uint32_t inLength, uint8_t* out,
+                     uint32_t capacity, Model* lengths) {
   uint32_t produced = 0;
-  if (!lengths) {
-    // Far from both ends a token (at most 71 bits) cannot run past the input,
-    // and a match may copy 8 bytes at a time past its own end.
-    const uint32_t kInputRoom = 10, kOutputRoom = 257 + 8;
-    while (br.BytesLeft() >= kInputRoom && capacity - produced >= kOutputRoom) {
-      // One fill holds a literal, or a flag and a length code of up to 23 bits.
-      br.Fill();
-      uint32_t bits = br.Peek();
-      if (!(bits & 1)) {
-        // A fill holds two literals.
-        out[produced++] = static_cast<uint8_t>(bits >> 1);
-        if (bits & 0x200) {
-          br.Drop(9);
-        } else {
-          out[produced++] = static_cast<uint8_t>(bits >> 10);
-          br.Drop(18);
-        }
-        continue;
-      }
-      uint32_t sym;
-      uint32_t code = bits >> 1;
-      if (code & 0x7FF) {
-        uint32_t l = static_cast<uint32_t>(__builtin_ctz(code));
-        sym = (1u << l) - 1 + ((code >> (l + 1)) & ((1u << l) - 1));
-        br.Drop(2 * l + 2);
-      } else {
-        br.Drop(1);
-        sym = br.GetGamma();
-      }
-      if (sym >= kEndSymbol) {
-        return sym == kEndSymbol ? EndOfBlock(br, produced) : uint32_t{BlockCodec::kDamaged};
-      }
-      uint32_t length = sym + 2;
-      uint32_t distance;
-      if (length == 2) {
-        distance = br.Get(8);
-      } else {
-        // One fill holds a high-byte code of up to 15 bits and the low byte.
-        br.Fill();
-        code = br.Peek();
-        if (code & 0xFF) {
-          uint32_t l = static_cast<uint32_t>(__builtin_ctz(code));
-          uint32_t high = (1u << l) - 1 + ((code >> (l + 1)) & ((1u << l) - 1));
-          distance = high << 8 | ((code >> (2 * l + 1)) & 0xFF);
-          br.Drop(2 * l + 9);
-        } else {
-          uint32_t high = br.GetGamma();
-          if (high > 255) return BlockCodec::kDamaged;
-          distance = high << 8 | br.Get(8);
-        }
-      }
-      if (distance == 0 || distance > produced) return BlockCodec::kDamaged;
-      uint8_t* dst = out + produced;
-      const uint8_t* src = dst - distance;
-      if (distance >= 8) {
-        for (uint32_t i = 0; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
-      } else {
-        for (uint32_t i = 0; i < length; ++i) dst[i] = src[i];
-      }
-      produced += length;
-    }
+  if (!lengths && inLength >= kInputRoom && capacity >= kOutputRoom) {
+    uint32_t bit = br.Position();
+    uint8_t* op = out;
+    const uint32_t r = DecodeFixedFast(in, inLength, out, capacity, bit, op);
+    if (r != kUnfinished) return r;
+    produced = static_cast<uint32_t>(op - out);
+    br.Seek(bit);
   }
   for (;;) {
     br.Fill();
@@ -859,8 +1022,14 @@ uint16_t BlockCodec::Compress(int mode, uint8_t* out, uint32_t outCapacity, cons
       break;
     }
     case 4: {
-      FixedCoder coder(out);
-      length = Encode<4013, false>(coder, t, in, inLength, outCapacity);
+      switch (t.perBucket) {
+        case 1: length = EncodeMode4<1>(out, t, in, inLength, outCapacity); break;
+        case 2: length = EncodeMode4<2>(out, t, in, inLength, outCapacity); break;
+        case 3: length = EncodeMode4<3>(out, t, in, inLength, outCapacity); break;
+        case 4: length = EncodeMode4<4>(out, t, in, inLength, outCapacity); break;
+        case 5: length = EncodeMode4<5>(out, t, in, inLength, outCapacity); break;
+        default: length = EncodeMode4<kMode4MaxSlots>(out, t, in, inLength, outCapacity); break;
+      }
       break;
     }
     default: {
@@ -891,7 +1060,8 @@ uint16_t BlockCodec::Expand(uint8_t* out, uint32_t outCapacity, const uint8_t* i
   static_assert(3 * kModelBytes + 3 <= kMinExpandWork, "models fit the work area");
   Model* models = MakeModels(area, count);
   if (count < 2) {
-    return static_cast<uint16_t>(DecodeFixed(br, out, outCapacity, count ? models : nullptr));
+    return static_cast<uint16_t>(
+        DecodeFixed(br, in, inLength, out, outCapacity, count ? models : nullptr));
   }
   return static_cast<uint16_t>(DecodeAdaptive(br, out, outCapacity, models, count));
 }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -360,9 +361,34 @@ bool FuzzCorpus(std::vector<Bytes>& files) {
   return !files.empty();
 }
 
+// `--passes N MODE`: packs and then expands every block N times with one mode,
+// untimed and without the output check, so that an instruction-counting
+// profiler sees the same work on every run.
+int Passes(const Corpus& corpus, int passes, int mode) {
+  OwnCodec codec(mode);
+  std::vector<Bytes> packed(corpus.blocks.size(), Bytes(kRoom + BlockCodec::kOutputSlack));
+  std::vector<uint32_t> sizes(corpus.blocks.size());
+  for (int pass = 0; pass < passes; ++pass)
+    for (size_t i = 0; i < corpus.blocks.size(); ++i)
+      sizes[i] = codec.Pack(corpus.blocks[i].first, corpus.blocks[i].second, packed[i].data(), kRoom);
+  Bytes out(kBlock);
+  bool ok = true;
+  for (int pass = 0; pass < passes; ++pass)
+    for (size_t i = 0; i < corpus.blocks.size(); ++i) {
+      const auto& b = corpus.blocks[i];
+      if (sizes[i] < b.second) ok = codec.Unpack(packed[i].data(), sizes[i], out.data(), b.second) && ok;
+    }
+  std::printf("mode %d: %d passes %s\n", mode, passes, ok ? "round-trip" : "DO NOT ROUND-TRIP");
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--passes") == 0) {
+    Corpus corpus = BuildCorpus();
+    return Passes(corpus, std::atoi(argv[2]), std::atoi(argv[3]));
+  }
   // A codec name as argument measures that codec only (for profiling).
   const std::string only = argc > 1 ? argv[1] : "";
   Corpus corpus = BuildCorpus();

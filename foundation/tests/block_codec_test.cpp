@@ -319,6 +319,50 @@ TEST(BlockCodec, OutputIsAsRecorded) {
   }
 }
 
+// The same for the fixed-code modes at every number of candidates a mode-4
+// bucket can keep (one to six), on work areas at odd addresses, and with
+// capacities either side of the packed size, where the coder's capacity test
+// decides the result.
+TEST(BlockCodec, OutputIsAsRecordedAtEveryBucketDepth) {
+  static const std::pair<int, uint64_t> kRecorded[] = {{4, 0xea064bec0c2a65bbull}, {5, 0x3904ab06e52b7b41ull}};
+  // Smallest work area with 1 to 6 candidates per mode-4 bucket, and the
+  // largest with 6.
+  static const uint32_t kWorkSizes[] = {BlockCodec::kMinCompressWork, 26126, 34152, 42178, 50204,
+                                        58230, BlockCodec::kMaxCompressWork};
+  const std::vector<Sample> corpus = Corpus();
+  for (const auto& recorded : kRecorded) {
+    const int mode = recorded.first;
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
+    auto record = [&](uint16_t result, const uint8_t* out, size_t size) {
+      mix(static_cast<uint8_t>(result));
+      mix(static_cast<uint8_t>(result >> 8));
+      if (result < size)
+        for (uint32_t i = 0; i < result; ++i) mix(out[i]);
+    };
+    for (const Sample& s : corpus) {
+      const uint32_t size = static_cast<uint32_t>(s.data.size());
+      for (uint32_t work : kWorkSizes) {
+        Packed p = Pack(mode, s.data, BlockCodec::kMaxBlock, work);
+        record(p.result, p.out.data(), size);
+        if (p.result >= size) continue;
+        for (uint32_t capacity : {p.result - 1u, uint32_t{p.result}}) {
+          Packed q = Pack(mode, s.data, capacity, work);
+          record(q.result, q.out.data(), size);
+        }
+      }
+      for (uint32_t skew = 1; skew < 4; ++skew) {
+        Bytes out(BlockCodec::kMaxBlock + BlockCodec::kOutputSlack);
+        Bytes work(kWork + skew);
+        const uint16_t n = BlockCodec::Compress(mode, out.data(), BlockCodec::kMaxBlock, s.data.data(), size,
+                                                work.data() + skew, kWork);
+        record(n, out.data(), size);
+      }
+    }
+    EXPECT_EQ(h, recorded.second) << "mode " << mode << " output changed: 0x" << std::hex << h;
+  }
+}
+
 TEST(BlockCodec, WorkSizeChangesCandidatesNotTheFormat) {
   const Bytes text = Text(65000, 12);
   for (int mode = 1; mode <= 5; ++mode) {
