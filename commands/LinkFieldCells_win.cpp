@@ -22,7 +22,6 @@ const char kFixedImportForm[] = "OTHDED";
 
 namespace {
 
-enum : int16_t { kHandedOn = 1 };  // settings word 1: the return was handed on
 enum : uint16_t { kStatementKind = 8 };
 
 bool IsFixedForm(const FormInstance* instance) {
@@ -164,7 +163,7 @@ int LinkType3Cell::CommitCheck() {
   if (GetCellPosition(this, &instance, &field, &sub) == 0) return 1;
   ImportedValueLink* link = Link();
   const int imported = link != nullptr ? link->IsImportedValue(instance, field, sub) : 0;
-  if (imported != 1 || SettingsComponent10005::GetFirstValue(instance->GetFile()) != kHandedOn) return 1;
+  if (imported != 1 || SettingsComponent10005::GetFirstValue(instance->GetFile()) != SettingsComponent10005::kHandedOn) return 1;
   return WarningChoice() == 1 ? 1 : 0;
 }
 

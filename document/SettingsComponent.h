@@ -15,6 +15,9 @@ extern const char* const kSettingsDefaultName;  // "Items"
 class SettingsComponent10005 : public DocumentComponent {
 public:
   enum : uint16_t { kKey = 10005, kVersion = 2 };
+  // The first value once the file's return was handed on: imported values
+  // are then only typed over after a question.
+  enum : int16_t { kHandedOn = 1 };
   SettingsComponent10005();
   SettingsComponent10005(StatusCode* status, DocumentFile* file);
 

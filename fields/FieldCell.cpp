@@ -181,7 +181,7 @@ void FieldType3Cell::Show(int show) {
   for (FieldButton* b : {firstButton_.get(), secondButton_.get()}) {
     if (b == nullptr || b->GetSafeHwnd() == nullptr) continue;
     if (b == chosen) {
-      PlaceButton(b, 0);
+      PlaceButton(b, &Editor(), 0);
       b->ShowWindow(SW_SHOWNA);
     } else if (!show || chosen != nullptr) {
       b->ShowWindow(SW_HIDE);
@@ -209,7 +209,7 @@ FieldButton* FieldType3Cell::GetShownButton() const {
   return nullptr;
 }
 
-bool FieldType3Cell::InLinkedTable() const {
+bool FieldCell::InLinkedTable() const {
   TableFieldCell* table = grid_ != nullptr ? grid_->GetTableField() : nullptr;
   return table != nullptr && table->IsLinkedTable() && view_->IsTableField(field_, sub_);
 }
@@ -230,10 +230,11 @@ FieldButton* FieldType5Cell::ChooseButton() {
   return FieldType3Cell::ChooseButton();
 }
 
-void FieldType3Cell::PlaceButton(FieldButton* button, int redraw) {
-  if (button == nullptr || button->GetSafeHwnd() == nullptr || Editor().GetSafeHwnd() == nullptr) return;
+void FieldCell::PlaceButton(FieldButton* button, CWnd* editor, int redraw) {
+  if (button == nullptr || button->GetSafeHwnd() == nullptr || editor == nullptr || editor->GetSafeHwnd() == nullptr)
+    return;
   RECT r;
-  Editor().GetWindowRect(&r);
+  editor->GetWindowRect(&r);
   ::MapWindowPoints(nullptr, view_->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
   const int h = r.bottom - r.top;
   RECT client;
@@ -339,7 +340,7 @@ bool FieldType3Cell::AskKeepEntry(const char* typed, const char* calculated) {
 
 StatusCode FieldType3Cell::Relayout() {
   PlaceEditor(&Editor());
-  PlaceButton(GetShownButton(), 1);
+  PlaceButton(GetShownButton(), &Editor(), 1);
   ShowTextStart();
   return 0;
 }
@@ -708,6 +709,7 @@ void FieldCheckWindow::OnLButtonDown(UINT, CPoint) {
 FieldType8Cell::FieldType8Cell(FieldGrid* grid, FieldGridWindow* view) : FieldCell(grid, view, kCellCheck) {}
 
 FieldType8Cell::~FieldType8Cell() {
+  button_.reset();
   if (window_.GetSafeHwnd() != nullptr) window_.DestroyWindow();
 }
 
@@ -717,6 +719,11 @@ StatusCode FieldType8Cell::Bind(uint16_t field, uint16_t sub) {
   if (st != 0) return st;
   if (window_.GetSafeHwnd() == nullptr) {
     if (!window_.CreateEx(0, nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), view_, kCheckId)) return 3;
+  }
+  if (button_ == nullptr) {
+    StatusCode made = 0;
+    button_.reset(new FieldButton(&made, kBitmapTransactionsButton, kTextTransactionsButtonTip));
+    if (made != 0 || !button_->CreateButton(view_, kCmdTransactions)) button_.reset();
   }
   window_.SetOwnerCell(this);
   window_.SetKeyTarget(view_);
@@ -730,12 +737,25 @@ StatusCode FieldType8Cell::Relayout() {
   if (window_.GetSafeHwnd() == nullptr || !FieldClientRect(r)) return 0;
   const int size = std::max<int>(10, std::min<int>(r.right - r.left, r.bottom - r.top));
   window_.SetWindowPos(nullptr, r.left, r.top, size, size, SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceButton(GetShownButton(), &window_, 1);
   return 0;
 }
 
 void FieldType8Cell::Show(int show) {
   FieldCell::Show(show);
   if (window_.GetSafeHwnd() != nullptr) window_.ShowWindow(show ? SW_SHOW : SW_HIDE);
+  if (button_ == nullptr || button_->GetSafeHwnd() == nullptr) return;
+  if (show && GetFieldEntryOptions().sideButtons && value_.OffersButton() && !InLinkedTable()) {
+    PlaceButton(button_.get(), &window_, 0);
+    button_->ShowWindow(SW_SHOWNA);
+  } else {
+    button_->ShowWindow(SW_HIDE);
+  }
+}
+
+FieldButton* FieldType8Cell::GetShownButton() const {
+  return button_ != nullptr && button_->GetSafeHwnd() != nullptr && button_->IsWindowVisible() ? button_.get()
+                                                                                               : nullptr;
 }
 
 void FieldType8Cell::Select(int redraw) { FieldCell::Select(redraw); }

@@ -80,6 +80,11 @@ class FieldCell : public CCmdTarget {
   bool FieldClientRect(RECT& out) const;
   HFONT FontFor(int height);
   void PlaceEditor(CWnd* editor);
+  // The position is a row of a linked statement's table.
+  bool InLinkedTable() const;
+  // A side button: square, as tall as the editor, at its right; at its
+  // left when the view has no room there.
+  void PlaceButton(FieldButton* button, CWnd* editor, int redraw);
 
   FieldGrid* grid_;
   FieldGridWindow* view_;
@@ -120,13 +125,9 @@ class FieldType3Cell : public FieldCell {
   // imported amount outside a linked statement, else the statement button
   // where the line has one, outside a statement of its own; null: none.
   virtual FieldButton* ChooseButton();
-  bool InLinkedTable() const;
   bool OnStatementForm() const;
   FieldButton* FirstButton() const { return firstButton_.get(); }
   FieldButton* SecondButton() const { return secondButton_.get(); }
-  // Square, as tall as the editor, at its right; at its left when the
-  // view has no room there.
-  void PlaceButton(FieldButton* button, int redraw);
 
   // Makes the cell's editor (its window is created when the cell is first
   // bound); a subclass answers an editor of its own kind.
@@ -250,6 +251,8 @@ class FieldCheckWindow : public CWnd {
 };
 
 // Type 8: a check box; the click, Space, X or x toggle it and store at once.
+// An imported check shows the transactions button beside it (while the
+// preparer's switch allows side buttons), outside a linked statement.
 class FieldType8Cell : public FieldCell {
  public:
   FieldType8Cell(FieldGrid* grid, FieldGridWindow* view);
@@ -265,12 +268,15 @@ class FieldType8Cell : public FieldCell {
   CWnd* GetFocusWindow() override { return &window_; }
   StatusCode Relayout() override;
   uint16_t IsChecked() const { return checked_; }
+  // The transactions button, when it is shown.
+  FieldButton* GetShownButton() const;
 
  private:
   void Store(uint16_t checked);
 
   CheckFieldValue value_;
   FieldCheckWindow window_;
+  std::unique_ptr<FieldButton> button_;
   uint16_t checked_ = 0;
 };
 

@@ -297,7 +297,9 @@ FitDecision PageDrawing::DecideFit(const char* text, uint16_t length, int16_t wi
 StatusCode PageDrawing::DrawCell(uint16_t field, uint16_t sub, const RectFine& fine, int repaint) {
   const CellLayout* c = layout_->Cell(field);
   const FieldEntry* e = shape_ ? shape_->Entry(field) : nullptr;
-  if (!c || !e) return kStatusOk;
+  // A field of code 23 holds no value and draws nothing: a push button's
+  // cell lies over the button's page art, whose caption its ground would hide.
+  if (!c || !e || e->code == 23) return kStatusOk;
   RECT r;
   DeviceBox(fine, r);
   TextString text;

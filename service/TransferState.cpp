@@ -428,6 +428,10 @@ StatusCode TransferState::MarkTransferred(const std::string& resolvedName) {
     const StatusCode st = TransferLibraryStates::Set(document_, name, 1);
     if (st) result = st;
   }
+  StatusCode st = kStatusOk;
+  if (SettingsComponent10005::GetOrCreate(st, document_) != nullptr)
+    SettingsComponent10005::SetFirstValue(SettingsComponent10005::kHandedOn, document_);
+  if (st && !result) result = st;
   return result;
 }
 

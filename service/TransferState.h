@@ -115,7 +115,8 @@ class TransferState {
   // lists under 451. 11672 when the file holds none.
   StatusCode GatherListLines(std::vector<std::string>& lines);
   // After the passes: the libraries handed on get state 1 (mode 2 the
-  // settings name; mode 1 the resolved name; otherwise both).
+  // settings name; mode 1 the resolved name; otherwise both), and the
+  // settings' first value (made when missing) says the return was handed on.
   StatusCode MarkTransferred(const std::string& resolvedName);
   // The export file of a transfer: <folder>\<444>\<base name><445 or 446
   // for mode 2>, the active return written as text into it. The folder is

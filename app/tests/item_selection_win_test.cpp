@@ -173,9 +173,13 @@ TEST(ItemSelection, ChosenEntriesComeFromTheRecord) {
     s->SetCurrent(c.current);
     uint16_t index = 99;
     EXPECT_EQ(c.first >= 0, s->FirstChosenEntry(&index) == 1);
-    if (c.first >= 0) EXPECT_EQ(c.first, index);
+    if (c.first >= 0) {
+      EXPECT_EQ(c.first, index);
+    }
     EXPECT_EQ(c.next >= 0, s->NextChosenEntry(&index) == 1);
-    if (c.next >= 0) EXPECT_EQ(c.next, index);
+    if (c.next >= 0) {
+      EXPECT_EQ(c.next, index);
+    }
     EXPECT_EQ(c.first >= 0, s->HasChosenEntry() == 1);
   }
   rig.record->SetMask(0);

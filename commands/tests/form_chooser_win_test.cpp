@@ -235,7 +235,9 @@ TEST_F(FormChooserTest, TheEndOfARunDecidesWhatIsShown) {
       ASSERT_EQ(1u, document_->shown.size()) << c.what;
       EXPECT_EQ(c.expected, document_->shown[0].first) << c.what;
     }
-    if (!c.row) EXPECT_EQ(nullptr, module_->GetChosenInstance()) << c.what;
+    if (!c.row) {
+      EXPECT_EQ(nullptr, module_->GetChosenInstance()) << c.what;
+    }
   }
 }
 

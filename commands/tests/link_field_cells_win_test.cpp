@@ -201,7 +201,9 @@ TEST_F(LinkFieldCellsTest, TypingOverAnImportedValueAsksOnlyWhenItCounts) {
     Type("2500");
     Tab();
     EXPECT_EQ(c.stored, Units("L1A"));
-    if (c.hasLink) EXPECT_EQ(std::vector<uint16_t>{F("L1A")}, link_.asked);
+    if (c.hasLink) {
+      EXPECT_EQ(std::vector<uint16_t>{F("L1A")}, link_.asked);
+    }
     const std::vector<AfxTestHook::Shown> boxes = Boxes();
     if (c.answer == 0) {
       EXPECT_TRUE(boxes.empty());

@@ -102,7 +102,9 @@ class LookupWindowTest : public DocumentTestBase {
     FormDocument* active = document->GetActiveReturn();
     if (active != nullptr && active->FindFirstOfForm(NameKey("MAIN")) == nullptr)
       active->CreateInstance(&status, NameKey("MAIN"), 0, nullptr);
-    if (withSwitch) EXPECT_EQ(0, document->Handlers().Add(new LibrarySwitchModule(document)));
+    if (withSwitch) {
+      EXPECT_EQ(0, document->Handlers().Add(new LibrarySwitchModule(document)));
+    }
     return document;
   }
   std::string PhraseFile() const { return PhraseFilePath(folder_, LoadText(kIdsPhraseFile)); }
@@ -238,7 +240,9 @@ TEST_F(LookupWindowTest, PhrasesAreSearchedForALibraryWithPhrasesInItsOwnFile) {
   };
   for (const Case& c : cases) {
     ::DeleteFileA(PhraseFile().c_str());
-    if (c.fileOf != nullptr) ASSERT_NO_FATAL_FAILURE(WritePhrases(c.fileOf));
+    if (c.fileOf != nullptr) {
+      ASSERT_NO_FATAL_FAILURE(WritePhrases(c.fileOf));
+    }
     ShowingDocument* document = Document(c.library);
     ReturnPhraseSource source(document, folder_);
     SearchQuery query;

@@ -299,7 +299,9 @@ TEST_F(ReferenceModuleTest, EachToolWindowModeShowsItsCatalogEntry) {
     uint16_t position = 9;
     EXPECT_EQ(c.status, page->GetContent(main, NameKey(c.field), &text, &position)) << c.names << " " << c.field;
     EXPECT_EQ(0, position);
-    if (c.status == kStatusOk) EXPECT_EQ(c.text, Plain(text)) << c.names;
+    if (c.status == kStatusOk) {
+      EXPECT_EQ(c.text, Plain(text)) << c.names;
+    }
   }
   // One page object for each entry, however often the window asks.
   EXPECT_EQ(module_->FindListedItem(11262, nullptr), module_->FindListedItem(11262, nullptr));

@@ -643,7 +643,9 @@ TEST(ExemptReference, TopicsNameFieldsOfTheLibrary) {
     closedir(d);
     // Every form of the return has a topic; the interview's worksheet is none.
     for (const CalcFormProgram& p : r.Library().forms) {
-      if (p.name != "IVW") EXPECT_TRUE(covered.count(p.name)) << p.name << " has no topic";
+      if (p.name != "IVW") {
+        EXPECT_TRUE(covered.count(p.name)) << p.name << " has no topic";
+      }
     }
   }
 }

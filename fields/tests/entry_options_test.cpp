@@ -15,6 +15,7 @@
 #include "commands/FieldStatusRules.h"
 #include "document/FormShape.h"
 #include "document/ValueStore.h"
+#include "document/value/ValueRecord.h"
 #include "fields/FieldCell.h"
 #include "fields/FieldGrid.h"
 #include "fields/FieldGridWindow.h"
@@ -155,6 +156,16 @@ class EntryOptionsViewTest : public ::testing::Test {
   HWND Editor() const { return Cell()->GetFocusWindow()->m_hWnd; }
   // The view's side buttons that are shown, by control id.
   HWND ShownButton(UINT id) const { return ShownChild(view_->m_hWnd, static_cast<int>(id)); }
+  // A side button stands square at the open editor's right, as tall as it.
+  void ExpectBesideEditor(HWND button) const {
+    RECT editor, face;
+    ::GetWindowRect(Editor(), &editor);
+    ::GetWindowRect(button, &face);
+    EXPECT_EQ(editor.right + 1, face.left) << "right of the editor";
+    EXPECT_EQ(editor.top, face.top);
+    EXPECT_EQ(editor.bottom - editor.top, face.bottom - face.top) << "as tall as the editor";
+    EXPECT_EQ(face.right - face.left, face.bottom - face.top) << "square";
+  }
   bool Enabled(UINT id) {
     CCmdUI ui;
     ui.m_nID = id;
@@ -171,13 +182,7 @@ TEST_F(EntryOptionsViewTest, AStatementLineShowsItsButtonBesideTheEditorUnlessSw
   Go("L26");
   HWND button = ShownButton(kCmdLineDetail);
   ASSERT_NE(button, nullptr) << "line 26's statement button";
-  RECT editor, face;
-  ::GetWindowRect(Editor(), &editor);
-  ::GetWindowRect(button, &face);
-  EXPECT_EQ(editor.right + 1, face.left) << "right of the editor";
-  EXPECT_EQ(editor.top, face.top);
-  EXPECT_EQ(editor.bottom - editor.top, face.bottom - face.top) << "as tall as the editor";
-  EXPECT_EQ(face.right - face.left, face.bottom - face.top) << "square";
+  ExpectBesideEditor(button);
   EXPECT_EQ(nullptr, ShownButton(kCmdTransactions)) << "the sample imported nothing";
   // A plain amount has none; leaving the line hides it.
   Go("L1A");
@@ -206,6 +211,51 @@ TEST_F(EntryOptionsViewTest, AStatementLineShowsItsButtonBesideTheEditorUnlessSw
   Go("L26");
   EXPECT_EQ(nullptr, ShownButton(kCmdLineDetail));
   EXPECT_EQ(nullptr, ShownButton(kCmdTransactions));
+}
+
+TEST_F(EntryOptionsViewTest, AnImportedCheckShowsTheTransactionsButtonBesideItsBox) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  // Box 1a as a bookkeeping import brought it in; 1b as the preparer ticked it.
+  StatusCode st = 0;
+  std::unique_ptr<ValueRecord> tick(ValueRecord::Make(&st, 3, 0, int64_t(1)));
+  ASSERT_EQ(0, st);
+  ASSERT_EQ(0, instance_->Values().Store(F("A1A"), 0, tick.get(), StoreOrigin::Transfer));
+  ASSERT_EQ(0, instance_->Values().Store(F("A1B"), 0, tick.get(), StoreOrigin::User));
+  struct Case {
+    const char* field;
+    uint16_t sideButtons;
+    bool shown;
+  } cases[] = {
+      {"A1A", 1, true},
+      {"A1B", 1, false},  // typed, not imported
+      {"A1A", 0, false},  // the preparer's switch off
+      {"A1A", 1, true},   // on again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + (c.sideButtons ? " on" : " off"));
+    FieldEntryOptions options;
+    options.sideButtons = c.sideButtons;
+    SetFieldEntryOptions(options);
+    Go("L1A");
+    Go(c.field);
+    ASSERT_EQ(kCellCheck, Cell()->GetType());
+    EXPECT_EQ(nullptr, ShownButton(kCmdLineDetail)) << "a check has no statement button";
+    HWND button = ShownButton(kCmdTransactions);
+    ASSERT_EQ(c.shown, button != nullptr);
+    if (c.shown) ExpectBesideEditor(button);
+  }
+  // A release over it posts the transactions command to the view; leaving the box hides it.
+  HWND button = ShownButton(kCmdTransactions);
+  ASSERT_NE(button, nullptr);
+  ::SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  ::SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  MSG msg;
+  ASSERT_TRUE(::PeekMessageA(&msg, view_->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(static_cast<WPARAM>(kCmdTransactions), msg.wParam);
+  Go("L1A");
+  EXPECT_EQ(nullptr, ShownButton(kCmdTransactions));
+  std::unique_ptr<ValueRecord> blank(ValueRecord::MakeEmpty(3, 0));
+  for (const char* f : {"A1A", "A1B"}) instance_->Values().Store(F(f), 0, blank.get(), StoreOrigin::Clear);
 }
 
 TEST_F(EntryOptionsViewTest, AButtonWithoutRoomOnTheRightStandsLeftOfTheEditor) {

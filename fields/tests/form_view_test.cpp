@@ -714,7 +714,9 @@ TEST_F(FormViewTest, TheDoubleClickWaitTakesTheSecondRelease) {
     // release it waits in the queue).
     view_->PostMessage(kMsgViewGoTo, F("L5"), 0);
     EXPECT_EQ(c.answer, view_->WaitForDoubleClick());
-    if (!c.release) EXPECT_EQ(F("L5"), Cell()->GetField()) << "the go-to ran during the wait";
+    if (!c.release) {
+      EXPECT_EQ(F("L5"), Cell()->GetField()) << "the go-to ran during the wait";
+    }
     MSG msg;
     EXPECT_FALSE(::PeekMessageA(&msg, nullptr, WM_MOUSEMOVE, WM_LBUTTONDOWN, PM_NOREMOVE)) << "mouse messages dropped";
     const bool posted = ::PeekMessageA(&msg, view_->m_hWnd, WM_LBUTTONDBLCLK, WM_LBUTTONDBLCLK, PM_REMOVE) != 0;

@@ -97,8 +97,8 @@ bool FieldValue::IsEditedByCommand() const {
   return (RuleFlags() & kRuleEditedByCommand) != 0 || (State() & kStateDetail) != 0;
 }
 
-bool FieldValue::IsLinked() const {
-  const FieldObject* slot = Slot();
+bool BoundValue::IsImported() const {
+  const FieldObject* slot = instance_ != nullptr ? instance_->Values().Find(field_, sub_) : nullptr;
   return slot != nullptr && (slot->link & kLinkImported) != 0;
 }
 

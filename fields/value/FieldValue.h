@@ -24,6 +24,8 @@ class BoundValue {
   uint16_t GetField() const { return field_; }
   uint16_t GetSub() const { return sub_; }
   const FieldEntry* GetEntry() const;
+  // The position's value came in with a bookkeeping import.
+  bool IsImported() const;
 
  protected:
   FormInstance* instance_ = nullptr;
@@ -63,7 +65,7 @@ class FieldValue : public ValueFormat, public BoundValue {
   bool IsEditable() const;
   bool IsEditedByCommand() const;
   bool IsReadOnly() const { return IsEditedByCommand(); }
-  bool IsLinked() const;
+  bool IsLinked() const { return IsImported(); }
   // The store's own refusal of a user store (10608 on a calculated line).
   uint16_t UserStoreHint() const;
 
@@ -112,4 +114,6 @@ class CheckFieldValue : public BoundValue {
   // Stores the check as the user's entry (the option group is kept whole by the store).
   StatusCode SetChecked(uint16_t checked);
   uint16_t IsChecked() const;
+  // The transactions button: an imported check.
+  bool OffersButton() const { return IsImported(); }
 };

@@ -87,7 +87,9 @@ TEST_F(PaneRect, ThePageStartsBelowTheBandAndTheStrip) {
         EXPECT_LE(s.bottom, page.top) << c.what << ": the strip lies over the page";
       }
       EXPECT_LE(window->GetFirstAreaRect().bottom, page.top) << c.what << ": the band lies over the page";
-      if (!::IsRectEmpty(&tabs)) EXPECT_EQ(tabs.top, page.bottom + 9) << c.what;
+      if (!::IsRectEmpty(&tabs)) {
+        EXPECT_EQ(tabs.top, page.bottom + 9) << c.what;
+      }
     }
     window->DestroyWindow();
     delete window;
@@ -116,7 +118,9 @@ TEST_F(PaneRect, InAShortWindowTheTabsFitAboveTheBottomControl) {
       EXPECT_EQ(page.bottom < 74 + 200, c.shortened) << c.height;
       window->KeepAboveBottomControl(&tabs);
       // Where the least page leaves room, the tabs show above Form view.
-      if (c.height >= 340) EXPECT_GT(tabs.bottom - tabs.top, 50) << c.height;
+      if (c.height >= 340) {
+        EXPECT_GT(tabs.bottom - tabs.top, 50) << c.height;
+      }
     }
     window->DestroyWindow();
     delete window;

@@ -190,7 +190,9 @@ TEST_F(PicturePanelTest, SetClipFramesThePictureAndLaysOutTheFoot) {
     EXPECT_EQ(slider.left, 196) << c.text;
     EXPECT_EQ(slider.top, c.frameHeight) << c.text;
     EXPECT_EQ(slider.right, c.listShown ? ChildRect(list).left : c.frameWidth) << c.text;
-    if (c.listShown) EXPECT_EQ(ChildRect(list).right, c.frameWidth) << c.text;
+    if (c.listShown) {
+      EXPECT_EQ(ChildRect(list).right, c.frameWidth) << c.text;
+    }
     EXPECT_FALSE(::IsWindowEnabled(panel_->GetSlider())) << c.text;
     // The frame's pieces: the left edge's outer line, the edge, the centre.
     EXPECT_EQ(FramePixel(0, c.frameHeight / 2), RGB(255, 255, 255)) << c.text;

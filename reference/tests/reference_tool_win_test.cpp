@@ -527,9 +527,10 @@ TEST_F(ToolTest, EachSelectorEntryHoldsItsWholeTextAndAClickAnywhereInItPicksIt)
   // The library's name is longer than the selector is wide: two lines.
   RECT one = {0, 0, 10000, 0};
   ::DrawTextA(dc, "Form 1120 instructions", -1, &one, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-  if (one.right > client.right - 6) EXPECT_GE(selector->EntryRect(int(ids.size()) - 1).bottom -
-                                                  selector->EntryRect(int(ids.size()) - 1).top,
-                                              2 * metrics.tmHeight + 4);
+  if (one.right > client.right - 6) {
+    EXPECT_GE(selector->EntryRect(int(ids.size()) - 1).bottom - selector->EntryRect(int(ids.size()) - 1).top,
+              2 * metrics.tmHeight + 4);
+  }
   ::SelectObject(dc, font);
   ::ReleaseDC(selector->m_hWnd, dc);
   EXPECT_EQ(selector->EntryRect(int(ids.size())).bottom, 0);

@@ -287,7 +287,9 @@ TEST_F(PageEngineTest, ATableShowsItsScreenRowsOnScreenAndEveryRowInPrint) {
     ASSERT_EQ(view->GetFieldRect(desc, last, x, y, w, h), 0);
     EXPECT_EQ(y, y0 + 24 * (c.shown - 1));
     int16_t nx, ny, nw, nh;
-    if (last < 10) EXPECT_EQ(view->GetFieldRect(desc, static_cast<uint16_t>(last + 1), nx, ny, nw, nh), kStatusNoLayout);
+    if (last < 10) {
+      EXPECT_EQ(view->GetFieldRect(desc, static_cast<uint16_t>(last + 1), nx, ny, nw, nh), kStatusNoLayout);
+    }
     // A click in the last shown row finds it; below it, no table row.
     uint16_t field = 0, sub = 0;
     ASSERT_EQ(view->HitTest(static_cast<int16_t>(x + 5), static_cast<int16_t>(y0 + 24 * (c.shown - 1) + 5), field, sub), 0);
@@ -413,6 +415,36 @@ TEST_F(PageEngineTest, PagePixelsAt100) {
   ASSERT_GT(lastDark, 0);
   EXPECT_GE(lastDark, x + w - 1 - r->Inset() - 3);
   EXPECT_LT(lastDark, x + w - 1);
+}
+
+TEST_F(PageEngineTest, AButtonsCaptionShowsOnScreenAndInPrint) {
+  // Line 26's "Statement" button: a code-23 field whose cell holds no value,
+  // over the page art of the button's ground, frame and caption.
+  for (int use : {EnginePageRenderer::kScreen, EnginePageRenderer::kPrint}) {
+    SCOPED_TRACE(use);
+    render_test::Surface s(816, 1056, 0xFFFFFF);
+    CDC cdc;
+    cdc.Attach(s.dc());
+    EnginePageRenderer* r = use == EnginePageRenderer::kScreen ? new ScreenPageRenderer() : new EnginePageRenderer(use);
+    auto view = View("F1120", r);
+    r->AttachDC(&cdc);
+    ASSERT_EQ(r->SetZoom(100), 0);
+    ASSERT_EQ(view->DrawRect(0, 0, 816, 1056, 0, 1), 0);
+    int16_t x, y, w, h;
+    const uint16_t button = view->Shape()->FindField(NameKey("L26STMT"));
+    ASSERT_NE(0, button);
+    ASSERT_EQ(view->GetFieldRect(button, 0, x, y, w, h), 0);
+    r->AttachDC(nullptr);
+    cdc.Detach();
+    // Dark pixels inside the frame: the caption's letters.
+    int dark = 0;
+    for (int px = x + 3; px < x + w - 3; ++px)
+      for (int py = y + 3; py < y + h - 3; ++py) {
+        const COLORREF c = s.At(px, py);
+        dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 384;
+      }
+    EXPECT_GT(dark, 20) << "the caption inside the button's frame";
+  }
 }
 
 // The print target over a recording base.

@@ -137,7 +137,9 @@ TEST_P(BodyBreaks, LinesAndBlankLines) {
   ASSERT_EQ(c.lines.size(), body.size());
   for (size_t i = 0; i < body.size(); ++i) {
     EXPECT_EQ(c.lines[i], body[i].text) << i;
-    if (i > 0) EXPECT_EQ(c.gaps[i - 1] * job.LineHeight(), body[i].y - body[i - 1].y) << i;
+    if (i > 0) {
+      EXPECT_EQ(c.gaps[i - 1] * job.LineHeight(), body[i].y - body[i - 1].y) << i;
+    }
   }
 }
 

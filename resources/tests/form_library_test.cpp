@@ -311,8 +311,11 @@ TEST_F(FormLibraryTest, FormListsNameEveryFormInTheOrderOfTheReturn) {
   EXPECT_EQ(Name(k), "F1120") << "row 0 is the main form";
   for (uint16_t row = 0; row <= 12; ++row) {
     ASSERT_EQ(forms.GetRow(row, k), 0) << "row " << row;
-    if (row < k4150Rows.size()) table4150.push_back(Name(k));
-    else EXPECT_EQ(Name(k), "") << "row " << row << " is blank";
+    if (row < k4150Rows.size()) {
+      table4150.push_back(Name(k));
+    } else {
+      EXPECT_EQ(Name(k), "") << "row " << row << " is blank";
+    }
   }
   forms.Close();
 

@@ -485,7 +485,20 @@ TEST_F(TransferTest, TheMarkedLibrariesFollowTheSettingsMode) {
       const bool marked = std::find(c.marked.begin(), c.marked.end(), name) != c.marked.end();
       EXPECT_EQ(TransferLibraryStates::Get(fx.file, name), marked ? 1 : 0) << name << " mode " << c.mode;
     }
+    EXPECT_EQ(SettingsComponent10005::kHandedOn, SettingsComponent10005::GetFirstValue(fx.file)) << "mode " << c.mode;
   }
+}
+
+TEST_F(TransferTest, AFileWithoutSettingsGetsThemMarkedHandedOn) {
+  DocFixture fx{TestPath("handedon.doc")};
+  fx.NewReturn("F1120");
+  ASSERT_EQ(nullptr, SettingsComponent10005::Find(fx.file));
+  EXPECT_EQ(0, SettingsComponent10005::GetFirstValue(fx.file));
+  EXPECT_EQ(kStatusOk, TransferState(fx.file).MarkTransferred("F1120"));
+  ASSERT_NE(nullptr, SettingsComponent10005::Find(fx.file));
+  EXPECT_EQ(SettingsComponent10005::kHandedOn, SettingsComponent10005::GetFirstValue(fx.file));
+  EXPECT_EQ(1, SettingsComponent10005::GetSecondValue(fx.file)) << "the second value keeps its default";
+  EXPECT_EQ(TransferLibraryStates::Get(fx.file, "F1120"), 1) << "mode 0: the resolved name too";
 }
 
 TEST_F(TransferTest, TheExportFileHoldsTheReturnUnderTheFoldersExportFolder) {

@@ -1,7 +1,8 @@
 // Starts the real taxdesk.exe on a copy of the sample 1120 with the entry
 // switches set in its INI file: line 26's statement button beside the open
 // amount and the state list dropped as its field opens, then both switched
-// off (a bad value keeps the default); an amount copied and pasted through
+// off (a bad value keeps the default); the transactions button beside a
+// check box a bookkeeping import ticked; an amount copied and pasted through
 // the Edit commands sent to the main window; Schedule J's name, shown from
 // page 1, takes no typing.
 #include <gtest/gtest.h>
@@ -13,6 +14,10 @@
 
 #include "framework/ResourceIds.h"
 #include "taxdesk/tests/DriverFixture.h"
+
+#ifndef TD_IMPORTED_RETURN
+#define TD_IMPORTED_RETURN ""
+#endif
 
 namespace {
 
@@ -33,6 +38,8 @@ enum : UINT {
 const char kChooserTitle[] = "Choose a Form";
 // Form 1120's fields by their order in the form sources.
 constexpr WPARAM kFieldL1A = 10, kFieldL1B = 11, kFieldL26 = 37, kFieldCity = 53, kFieldState = 54;
+// Boxes A 1a and A 4.
+constexpr WPARAM kFieldA1A = 57, kFieldA4 = 61;
 // Schedule J's name and EIN, shown from page 1.
 constexpr WPARAM kFieldScheduleJName = 39, kFieldScheduleJEin = 40;
 
@@ -98,6 +105,15 @@ class EntryOptionsDriverTest : public driver::ProgramTest {
     HWND editor = child != nullptr ? VisibleEditor(child) : nullptr;
     return editor != nullptr ? GetParent(editor) : nullptr;
   }
+  // A side button stands at the open editor's right, as tall as it.
+  static void ExpectBeside(HWND editor, HWND button) {
+    RECT e, b;
+    GetWindowRect(editor, &e);
+    GetWindowRect(button, &b);
+    EXPECT_EQ(e.right + 1, b.left);
+    EXPECT_EQ(e.top, b.top);
+    EXPECT_EQ(e.bottom - e.top, b.bottom - b.top);
+  }
   HWND Go(HWND view, WPARAM field) {
     SendMessageA(view, kGoTo, field, 0);
     WaitForInputIdle(pi_.hProcess, 5000);
@@ -119,11 +135,7 @@ TEST_F(EntryOptionsDriverTest, TheIniSwitchesShowTheLinesButtonAndDropTheList) {
   ASSERT_NE(nullptr, editor);
   HWND button = driver::FindControl(view, kStatementButton);
   ASSERT_NE(nullptr, button) << "line 26's statement button";
-  RECT e, b;
-  GetWindowRect(editor, &e);
-  GetWindowRect(button, &b);
-  EXPECT_EQ(e.right + 1, b.left);
-  EXPECT_EQ(e.top, b.top);
+  ExpectBeside(editor, button);
   EXPECT_EQ(nullptr, driver::FindControl(view, kTransactionsButton));
   Go(view, kFieldL1A);
   EXPECT_EQ(nullptr, driver::FindControl(view, kStatementButton)) << "line 1a has none";
@@ -149,6 +161,38 @@ TEST_F(EntryOptionsDriverTest, TheIniSwitchesShowTheLinesButtonAndDropTheList) {
   ASSERT_NE(nullptr, list);
   EXPECT_EQ(0, SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
   Close();
+}
+
+TEST_F(EntryOptionsDriverTest, AnImportedBoxShowsTheTransactionsButton) {
+  if (GetFileAttributesA(TD_IMPORTED_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the imported sample is not built";
+  for (const char* sideButtons : {"1", "0"}) {
+    SCOPED_TRACE(sideButtons);
+    SetOptions(sideButtons, "0");
+    HWND frame = OpenInFormView("IMPBOX.DAT", TD_IMPORTED_RETURN);
+    ASSERT_NE(nullptr, frame) << "no form view";
+    HWND view = ActiveView(frame);
+    ASSERT_NE(nullptr, view);
+    // Box A 1a came in with the import: the button stands right of it, as tall.
+    Go(view, kFieldA1A);
+    HWND box = driver::FindControl(view, kCheckCell);
+    ASSERT_NE(nullptr, box) << "the box's cell";
+    HWND button = driver::FindControl(view, kTransactionsButton);
+    if (sideButtons[0] == '0') {
+      EXPECT_EQ(nullptr, button) << "switched off";
+      Close();
+      continue;
+    }
+    ASSERT_NE(nullptr, button) << "box A 1a's transactions button";
+    ExpectBeside(box, button);
+    EXPECT_EQ(nullptr, driver::FindControl(view, kStatementButton));
+    // Box A 4, ticked by the preparer, has none; nor has an amount typed.
+    Go(view, kFieldA4);
+    ASSERT_NE(nullptr, driver::FindControl(view, kCheckCell));
+    EXPECT_EQ(nullptr, driver::FindControl(view, kTransactionsButton)) << "box A 4 was typed";
+    Go(view, kFieldA1A);
+    EXPECT_NE(nullptr, driver::FindControl(view, kTransactionsButton)) << "back on A 1a";
+    Close();
+  }
 }
 
 TEST_F(EntryOptionsDriverTest, TheEditCommandsCopyAndPasteTheOpenAmount) {
@@ -218,7 +262,8 @@ TEST_F(EntryOptionsDriverTest, ScheduleJShowsTheNameFromPageOneAndTakesNoTyping)
 }
 
 // Held for the camera (framework/tests/screenshot.sh): line 26 open with its
-// statement button, then the state list dropped as it opens.
+// statement button, the state list dropped as it opens, or the imported
+// box A 1a with its transactions button.
 class Screenshot : public EntryOptionsDriverTest {};
 
 TEST_F(Screenshot, TheSwitchesOn) {
@@ -226,16 +271,18 @@ TEST_F(Screenshot, TheSwitchesOn) {
   const char* done = getenv("TD_SCREENSHOT_DONE");
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
   SetOptions("1", "1");
-  HWND frame = OpenInFormView("OPTSHOT.DAT");
+  const std::string shot = getenv("TD_OPTIONS_SHOT") != nullptr ? getenv("TD_OPTIONS_SHOT") : "";
+  HWND frame = OpenInFormView("OPTSHOT.DAT", shot == "check" ? TD_IMPORTED_RETURN : TD_SAMPLE_RETURN);
   ASSERT_NE(nullptr, frame) << "no form view";
   SendMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   SetForegroundWindow(frame);
   HWND view = ActiveView(frame);
   ASSERT_NE(nullptr, view);
-  const char* shot = getenv("TD_OPTIONS_SHOT");
-  if (shot != nullptr && std::string(shot) == "list") {
+  if (shot == "list") {
     Go(view, kFieldCity);
     Go(view, kFieldState);
+  } else if (shot == "check") {
+    Go(view, kFieldA1A);
   } else {
     Go(view, kFieldL26);
   }

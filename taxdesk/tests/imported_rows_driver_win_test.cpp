@@ -3,7 +3,8 @@
 // accounting program's stand-in (installed in the prefix's WIN.INI), then a
 // double click on line 1a's editor lists the sales account's row in the
 // field's rows dialog. Under framework/tests/screenshot.sh the dialog is
-// held for the camera.
+// held for the camera. Once the return was handed on to the service's
+// stand-in, typing over an imported amount asks first.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -19,17 +20,13 @@
 #include "framework/ResourceIds.h"
 #include "link/LinkIds.h"
 #include "link/tests/Installations.h"
-#include "taxdesk/tests/DriverWindows.h"
-
-#ifndef TD_PROGRAM_EXE
-#define TD_PROGRAM_EXE ""
-#endif
+#include "taxdesk/tests/DriverFixture.h"
+#include "taxdesk/tests/HandOn.h"
 
 namespace {
 
 using namespace driver;
 
-const char kFrameClass[] = "TaxdeskFrame";
 enum : UINT { kOpenField = 3031 };
 enum : WPARAM { kFieldL1A = 10 };  // Form 1120's line 1a, by its order in the form source
 enum : int { kBoxText = 1000, kBoxFirstButton = 1002 };
@@ -52,22 +49,19 @@ void Press(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-class ImportedRowsDriverTest : public ::testing::Test {
+class ImportedRowsDriverTest : public ProgramTest {
  protected:
   void SetUp() override {
-    if (std::string(TD_PROGRAM_EXE).empty()) GTEST_SKIP() << "taxdesk.exe is not built";
-    if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
-    ini_ = ProgramIniPath(TD_PROGRAM_EXE);
-    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "";
+    ProgramTest::SetUp();
+    if (IsSkipped()) return;
     Installations::Uninstall();
     programs_.folder = std::string(TD_DRIVER_OUT) + "\\rowsbooks\\";
     CreateDirectoryA(programs_.folder.c_str(), nullptr);
     ASSERT_NO_FATAL_FAILURE(programs_.InstallAccounting("4.0"));
   }
   void TearDown() override {
-    if (pi_.hProcess != nullptr) EndProgram(pi_);
+    ProgramTest::TearDown();
     Installations::Uninstall();
-    if (!ini_.empty()) DeleteFileA(ini_.c_str());
   }
 
   // Answers each dialog the trigger brings up once, by its caption; a
@@ -110,30 +104,17 @@ class ImportedRowsDriverTest : public ::testing::Test {
     return seenCaptions;
   }
 
+  // Line 1a emptied (the import keeps a value the preparer typed), then the
+  // sample company imported: line 1a holds its sales.
+  void Import(HWND frame, HWND view);
   void ImportAndShowRows(const char* ready, const char* done);
 
-  std::string ini_;
   Installations programs_;
-  PROCESS_INFORMATION pi_ = {};
 };
 
-// Imports into the sample and double-clicks line 1a's editor; with ready
-// and done given, the rows dialog is held for the camera until done exists.
-void ImportedRowsDriverTest::ImportAndShowRows(const char* ready, const char* done) {
-  const bool shot = ready != nullptr && done != nullptr;
-  const std::string path = std::string(TD_DRIVER_OUT) + "\\ROWSSHOT.DAT";
-  ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
-  ASSERT_TRUE(StartProgram(TD_PROGRAM_EXE, path, pi_));
-  HWND frame = WaitForWindow(pi_, kFrameClass);
-  ASSERT_NE(nullptr, frame);
-  WaitForInputIdle(pi_.hProcess, 60000);
-  HWND editor = ShowFormView(frame);
-  ASSERT_NE(nullptr, editor) << "no form view";
-  HWND view = GetParent(editor);
-
-  // Line 1a emptied first: the import keeps a value the preparer typed.
+void ImportedRowsDriverTest::Import(HWND frame, HWND view) {
   SendMessageA(view, kOpenField, kFieldL1A, 0);
-  editor = VisibleEditor(view);
+  HWND editor = VisibleEditor(view);
   ASSERT_NE(nullptr, editor);
   SendMessageA(editor, EM_SETSEL, 0, -1);
   SendMessageA(editor, WM_CHAR, VK_BACK, 1);
@@ -154,6 +135,22 @@ void ImportedRowsDriverTest::ImportAndShowRows(const char* ready, const char* do
   editor = VisibleEditor(view);
   ASSERT_NE(nullptr, editor);
   EXPECT_EQ("120,000", ControlText(editor)) << "the imported sales";
+}
+
+// Imports into the sample and double-clicks line 1a's editor; with ready
+// and done given, the rows dialog is held for the camera until done exists.
+void ImportedRowsDriverTest::ImportAndShowRows(const char* ready, const char* done) {
+  const bool shot = ready != nullptr && done != nullptr;
+  HWND frame = StartOnCopy("ROWSSHOT.DAT");
+  ASSERT_NE(nullptr, frame);
+  HWND editor = ShowFormView(frame);
+  ASSERT_NE(nullptr, editor) << "no form view";
+  HWND view = GetParent(editor);
+  ASSERT_NO_FATAL_FAILURE(Import(frame, view));
+  SendMessageA(view, kOpenField, kFieldL1A, 0);
+  editor = VisibleEditor(view);
+  ASSERT_NE(nullptr, editor);
+  std::vector<std::string> boxes;
 
   // The double click on the editor: the rows behind the line.
   int rows = -1;
@@ -180,6 +177,35 @@ void ImportedRowsDriverTest::ImportAndShowRows(const char* ready, const char* do
 }
 
 TEST_F(ImportedRowsDriverTest, TheImportedFieldsEditorShowsItsRows) { ImportAndShowRows(nullptr, nullptr); }
+
+TEST_F(ImportedRowsDriverTest, OnceHandedOnAnImportedAmountIsTypedOverOnlyAfterAsking) {
+  std::string folder = TD_PROGRAM_EXE;
+  folder = folder.substr(0, folder.rfind('\\') + 1);
+  HandOnService service(folder);
+  HWND frame = StartOnCopy("HANDONIMP.DAT");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_NO_FATAL_FAILURE(HandOnFromOverview(pi_, frame));
+  for (const char* made : {"EXPORT\\HANDONIMP.TXT", "EXPORT\\HANDONIMP.DAT.TXT"}) DeleteFileA((folder + made).c_str());
+
+  HWND editor = ShowFormView(frame);
+  ASSERT_NE(nullptr, editor) << "no form view";
+  HWND view = GetParent(editor);
+  ASSERT_NO_FATAL_FAILURE(Import(frame, view));
+  editor = VisibleEditor(view);
+  ASSERT_NE(nullptr, editor);
+  SendMessageA(editor, EM_SETSEL, 0, -1);
+  for (char c : std::string("125000")) SendMessageA(editor, WM_CHAR, WPARAM(c), 1);
+  ASSERT_EQ("125000", ControlText(editor));
+  // Leaving the line asks; the first button, Yes, keeps the typed amount.
+  std::vector<std::string> boxes;
+  RunAfter([&] { PostMessageA(editor, WM_KEYDOWN, VK_TAB, 1); }, frame, {}, &boxes);
+  ASSERT_EQ(1u, boxes.size()) << "one question";
+  EXPECT_EQ(ProgramString(TD_PROGRAM_EXE, 20500), boxes[0]);
+  SendMessageA(view, kOpenField, kFieldL1A, 0);
+  editor = VisibleEditor(view);
+  ASSERT_NE(nullptr, editor);
+  EXPECT_EQ("125,000", ControlText(editor)) << "stored after Yes";
+}
 
 // Held for the camera (framework/tests/screenshot.sh): the rows dialog of
 // line 1a over the form view.

@@ -11,6 +11,7 @@
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
+#include "document/ValueStore.h"
 #include "document/value/ValueRecord.h"
 #include "foundation/NameKey.h"
 
@@ -143,8 +144,9 @@ bool ParseSample(const std::string& file, const std::string& text, SampleSource*
     if (eq != std::string::npos) {
       SampleValue v;
       v.line = number;
-      if (words.size() != 1 || !FieldRef(words[0], &v.form, &v.copy, &v.field, &v.row)) {
-        *error = At(file, number) + "expected FORM[#COPY].FIELD[[ROW]] = VALUE";
+      v.imported = words.size() == 2 && words[0] == "imported";
+      if (words.size() != (v.imported ? 2u : 1u) || !FieldRef(words.back(), &v.form, &v.copy, &v.field, &v.row)) {
+        *error = At(file, number) + "expected [imported] FORM[#COPY].FIELD[[ROW]] = VALUE";
         return false;
       }
       if (!ValueText(line.substr(eq + 1), &v.text)) {
@@ -309,7 +311,7 @@ private:
     if (!value) return Fail(v.line, "out of memory");
     if (st) return Fail(v.line, "\"" + v.text + "\" is not a value of " + v.form + "." + v.field +
                                     " (status " + std::to_string(st) + ")");
-    st = inst->SetFieldValue(field, table ? v.row : 0, value.get(), StoreOrigin::User);
+    st = inst->SetFieldValue(field, table ? v.row : 0, value.get(), v.imported ? StoreOrigin::Transfer : StoreOrigin::User);
     if (st) return Fail(v.line, v.form + "." + v.field + " refused \"" + v.text + "\" (status " + std::to_string(st) + ")");
     return true;
   }
@@ -355,6 +357,8 @@ bool CheckSampleReturn(const SampleSource& sample, FormDocument* document, std::
       if (got) got->ToText(t, kCanonicalText, 0);
       fail(v.line, v.form + "." + v.field + " holds \"" + std::string(t.Text() ? t.Text() : "") + "\", not \"" +
                        v.text + "\"");
+    } else if (((o->link & kLinkImported) != 0) != v.imported) {
+      fail(v.line, v.form + "." + v.field + (v.imported ? " is not marked imported" : " is marked imported"));
     }
   }
   return error->empty();

@@ -11,12 +11,13 @@ class FormCatalog;
 class FormDocument;
 class FormInstance;
 
-// One value line: FORM[#COPY].FIELD[[ROW]] = VALUE.
+// One value line: [imported] FORM[#COPY].FIELD[[ROW]] = VALUE.
 struct SampleValue {
   std::string form, field, text;
   uint16_t copy = 1;  // counted from 1
   uint16_t row = 0;   // a table line's row counted from 1; 0 a field of one row
   uint32_t line = 0;
+  bool imported = false;  // `imported FORM.FIELD = VALUE`: stored as a bookkeeping import
 };
 
 // An instance declared before its values: FORM[#COPY] under PARENT[#COPY]
@@ -47,7 +48,8 @@ bool ParseSample(const std::string& file, const std::string& text, SampleSource*
 // Fills `document` (a new return of the sample's library) with the sample:
 // the main form, every declared instance and every copy its values name
 // (copies made in order, a form's missing lower copies first), then each
-// value through the value store as the user's entry. False with
+// value through the value store as the user's entry (an imported one as a
+// bookkeeping import). False with
 // "FILE:LINE: message" on the first value or instance that is refused.
 bool FillSampleReturn(const SampleSource& sample, FormDocument* document, std::string* error);
 
@@ -55,7 +57,8 @@ bool FillSampleReturn(const SampleSource& sample, FormDocument* document, std::s
 // first): how a sample's FORM#COPY is found again in a reloaded return.
 std::vector<FormInstance*> SampleInstancesOf(FormDocument* document, const std::string& form);
 
-// Compares the return with the sample: every value line holds its value.
+// Compares the return with the sample: every value line holds its value,
+// an imported one with the import's mark.
 // False with "FILE:LINE: message" for each that differs, one a line.
 bool CheckSampleReturn(const SampleSource& sample, FormDocument* document, std::string* error);
 

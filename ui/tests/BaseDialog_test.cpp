@@ -359,7 +359,9 @@ TEST_F(DialogTest, DestroyingTheDialogRemovesItsAttachedWindow) {
     PanelWindow panel(doc);
     ASSERT_TRUE(panel.Create(nullptr, "panel", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &main, 78));
     shell.addStatus = 0;
-    if (attach) ASSERT_EQ(dlg->AttachWindow(&panel), 0);
+    if (attach) {
+      ASSERT_EQ(dlg->AttachWindow(&panel), 0);
+    }
     shell.calls.clear();
     dlg->DestroyWindow();
     EXPECT_EQ(holder, nullptr);

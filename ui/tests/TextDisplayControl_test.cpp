@@ -127,7 +127,9 @@ TEST_F(TextControlTest, WrapsToTheWidthLessBothMargins) {
       if (block->Run(i)->y != lastY) ++lines, lastY = block->Run(i)->y;
     }
     EXPECT_LE(widest, client.Width() - 14) << width;
-    if (width < 300) EXPECT_GT(lines, 1) << width;
+    if (width < 300) {
+      EXPECT_GT(lines, 1) << width;
+    }
   }
 }
 

@@ -718,7 +718,9 @@ TEST_F(WorkspaceTest, ChildrenThatDrawThemselvesAreAskedFirst) {
     ASSERT_TRUE(child->CreateEx(0, "BUTTON", "", WS_CHILD | BS_OWNERDRAW, CRect(0, 0, 40, 20), window, ++id))
         << c.what;
     EXPECT_EQ(DrawnCentre(window->m_hWnd, child->m_hWnd), c.centre) << c.what;
-    if (self) EXPECT_EQ(self->asked, 1) << c.what;
+    if (self) {
+      EXPECT_EQ(self->asked, 1) << c.what;
+    }
     child->DestroyWindow();
   }
 }

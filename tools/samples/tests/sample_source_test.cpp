@@ -12,6 +12,7 @@
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/ResourceForms.h"
+#include "document/ValueStore.h"
 #include "foundation/FilePath.h"
 #include "tools/samples/SampleSource.h"
 
@@ -52,9 +53,11 @@ TEST(SampleSource, RefusesBadLinesWithTheirLine) {
   const Case cases[] = {
       {"no library line first", "F1120.L1A = 5\n", "x.sample:1: a sample begins with: library NAME"},
       {"no library at all", "# nothing\n", "x.sample: no library line"},
-      {"field without its form", "library F1120\nL1A = 5\n", "x.sample:2: expected FORM[#COPY].FIELD[[ROW]] = VALUE"},
-      {"copy zero", "library F1120\nF4562#0.L1 = 5\n", "x.sample:2: expected FORM"},
-      {"row not closed", "library F1120\nOTHDED.OTHAMT[2 = 5\n", "x.sample:2: expected FORM"},
+      {"field without its form", "library F1120\nL1A = 5\n", "x.sample:2: expected [imported] FORM[#COPY].FIELD[[ROW]] = VALUE"},
+      {"a word before the field other than imported", "library F1120\nentered F1120.L1A = 5\n", "x.sample:2: expected [imported]"},
+      {"imported twice", "library F1120\nimported imported F1120.L1A = 5\n", "x.sample:2: expected [imported]"},
+      {"copy zero", "library F1120\nF4562#0.L1 = 5\n", "x.sample:2: expected [imported] FORM"},
+      {"row not closed", "library F1120\nOTHDED.OTHAMT[2 = 5\n", "x.sample:2: expected [imported] FORM"},
       {"no value", "library F1120\nF1120.L1A =   # nothing\n", "x.sample:2: a value follows '='"},
       {"text not closed", "library F1120\nF1120.NAME = \"NORTH\n", "x.sample:2: a value follows '='"},
       {"unknown instance line", "library F1120\nOTHDED beside F1120\n", "x.sample:2: expected FORM[#COPY] under"},
@@ -122,6 +125,36 @@ TEST_F(SampleFill, MakesCopiesInOrderAndStatementsOnTheirLine) {
   statements[1]->ReadValue(statements[1]->GetDefinition()->FindField(NameKey("OTHAMT")), 2, v);
   EXPECT_EQ(700, v.units);
   EXPECT_EQ(main, SampleInstancesOf(doc_, "F4562")[2]->GetParent()) << "other forms hang under the main form";
+}
+
+TEST_F(SampleFill, AnImportedLineIsStoredAsABookkeepingImport) {
+  std::string error;
+  SampleSource s;
+  ASSERT_TRUE(ParseSample("x.sample", "library F1120\nimported F1120.L1A = 860000\nF1120.L1B = 5000\nimported F1120.A1A = X\n",
+                          &s, &error))
+      << error;
+  ASSERT_EQ(3u, s.values.size());
+  EXPECT_TRUE(s.values[0].imported);
+  EXPECT_EQ("L1A", s.values[0].field);
+  EXPECT_FALSE(s.values[1].imported);
+  ASSERT_TRUE(FillSampleReturn(s, doc_, &error)) << error;
+  FormInstance* main = SampleInstancesOf(doc_, "F1120").at(0);
+  struct Case { const char* field; uint16_t link; uint16_t entered; } cases[] = {
+      {"L1A", kLinkImported, 0}, {"L1B", 0, kStateEntered}, {"A1A", kLinkImported, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const FieldObject* o = main->Values().Find(main->GetDefinition()->FindField(NameKey(c.field)), 0);
+    ASSERT_NE(nullptr, o);
+    EXPECT_EQ(c.link, o->link);
+    EXPECT_EQ(c.entered, o->state & kStateEntered);
+  }
+  EXPECT_TRUE(CheckSampleReturn(s, doc_, &error)) << error;
+  // The check tells an import from a typed value.
+  s.values[1].imported = true;
+  s.values[2].imported = false;
+  EXPECT_FALSE(CheckSampleReturn(s, doc_, &error));
+  EXPECT_NE(std::string::npos, error.find("x.sample:3: F1120.L1B is not marked imported")) << error;
+  EXPECT_NE(std::string::npos, error.find("x.sample:4: F1120.A1A is marked imported")) << error;
 }
 
 TEST_F(SampleFill, RefusesWhatTheReturnCannotHold) {

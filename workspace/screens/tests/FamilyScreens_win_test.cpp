@@ -1060,12 +1060,16 @@ TEST_F(FamilyScreens, TheReviewActionsChooseTheEntriesOfTheSecondTest) {
     Click(c.button);
     EXPECT_EQ(entries.chosen, c.chosen) << c.button;
     EXPECT_EQ(screen->IsLeaving(), c.finished) << c.button;
-    if (c.finished) EXPECT_EQ(screen->GetNextScreenCode(), 99);
+    if (c.finished) {
+      EXPECT_EQ(screen->GetNextScreenCode(), 99);
+    }
     uint16_t third = 0;
     TextString name;
     state->GetThirdScreen(third, name);
     EXPECT_EQ(third, c.chosen ? 10542 : 0) << c.button;
-    if (c.chosen) EXPECT_STREQ(name.Text(), "F1120");
+    if (c.chosen) {
+      EXPECT_STREQ(name.Text(), "F1120");
+    }
     MSG msg;
     const bool posted = ::PeekMessageA(&msg, window->m_hWnd, kMsgGoToScreen, kMsgGoToScreen, PM_REMOVE) &&
                         msg.wParam == 94;
