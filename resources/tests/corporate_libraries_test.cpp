@@ -39,15 +39,18 @@ struct Expected {
   const char* mainForm;
   std::vector<const char*> forms;  // in the order of the return
   std::vector<const char*> worksheets = {};  // neither listed nor printed
+  uint16_t handOffTests = 0;                 // the hand-off support's tests (4170)
 };
 
 const Expected kLibraries[] = {
     {"F1120.RES", "F1120", "1120", 1120, "F1120",
      {"F1120", "SCHC", "SCHJ", "SCHK", "SCHL", "SCHM1", "SCHM2", "F1125A", "F1125E", "SCHG", "F4562", "OTHDED"},
-     {"IVW"}},
+     {"IVW"},
+     0x3},
     {"F1120S.RES", "F1120S", "1120S", 1120, "F1120S",
      {"F1120S", "SCHB", "SCHK", "SCHL", "SCHM1", "SCHM2", "SCHK1", "SCHB1", "F1125A", "F1125E", "F4562", "OTHDED"},
-     {"IVW"}},
+     {"IVW"},
+     0x1},
 };
 
 class CorporateLibraries : public ::testing::TestWithParam<Expected> {
@@ -226,6 +229,53 @@ TEST_P(CorporateLibraries, TablesNameTheReturnsFormsAndLines) {
   ASSERT_EQ(0, commands.GetString(0, t));
   EXPECT_GT(t.Length(), 0u);
   commands.Close();
+}
+
+// The hand-off support (FORMAT.md of the form-library compiler): its tests,
+// and a field of the return for the field it edits and for every row of its
+// two lists, each row with its text.
+TEST_P(CorporateLibraries, TheHandOffSupportNamesTheReturnsFields) {
+  const Expected& e = GetParam();
+  ResourceItem* item = lib_->AcquireItem(4170);
+  ASSERT_NE(nullptr, item);
+  const auto* data = static_cast<const uint8_t*>(item->Data());
+  const std::vector<uint8_t> d(data, data + item->DataSize());
+  lib_->ReleaseItem(item);
+  size_t at = 0;
+  auto word = [&] {
+    const unsigned v = d.at(at) | d.at(at + 1) << 8;
+    at += 2;
+    return v;
+  };
+  auto name = [&] {
+    std::string n(reinterpret_cast<const char*>(&d.at(at)), 8);
+    at += 8;
+    return n.substr(0, n.find_last_not_of(' ') + 1);
+  };
+  auto counted = [&] {
+    const size_t n = d.at(at++);
+    std::string t(reinterpret_cast<const char*>(&d.at(at)), n);
+    at += n;
+    return t;
+  };
+  EXPECT_EQ(1u, word()) << "version";
+  EXPECT_EQ(e.handOffTests, word());
+  const std::string form = name(), field = name();
+  EXPECT_TRUE(HasField(form, field)) << form << "." << field;
+  std::vector<std::string> texts(word());
+  for (std::string& t : texts) t = counted();
+  ASSERT_GE(texts.size(), 6u);
+  for (int n : {0, 1, 2, 3, 5}) EXPECT_FALSE(texts[size_t(n)].empty()) << "text " << n;
+  for (int list = 1; list <= 2; ++list) {
+    const unsigned rows = word();
+    EXPECT_GT(rows, 0u) << "list " << list;
+    for (unsigned i = 0; i < rows; ++i) {
+      const std::string f = name(), l = name(), text = counted();
+      EXPECT_TRUE(HasField(f, l)) << "list " << list << ": " << f << "." << l;
+      EXPECT_FALSE(text.empty()) << f << "." << l;
+    }
+  }
+  EXPECT_EQ(d.size(), at) << "bytes after the lists";
 }
 
 INSTANTIATE_TEST_SUITE_P(Returns, CorporateLibraries, ::testing::ValuesIn(kLibraries),

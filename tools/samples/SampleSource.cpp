@@ -432,15 +432,23 @@ SampleLibrary::~SampleLibrary() {
 
 bool SampleLibrary::Load(const std::string& formsFolder, const std::string& scratchFolder, const std::string& library,
                          std::string* error) {
-  const std::string file = library + ".RES";
-  if (!CopyWhole(Join(formsFolder, file), Join(scratchFolder, file), error)) return false;
-  std::remove(Join(scratchFolder, library + ".IDX").c_str());
+  return Load(formsFolder, scratchFolder, std::vector<std::string>{library}, error);
+}
+
+bool SampleLibrary::Load(const std::string& formsFolder, const std::string& scratchFolder,
+                         const std::vector<std::string>& libraries, std::string* error) {
   SourceNames* names = new SourceNames;
   names_ = names;
   StatusCode st = 0;
-  TextString* text = new TextString(&st, file.c_str());
-  names->texts.push_back(text);
-  if (!st) st = names->list.Add(text);
+  for (const std::string& library : libraries) {
+    const std::string file = library + ".RES";
+    if (!CopyWhole(Join(formsFolder, file), Join(scratchFolder, file), error)) return false;
+    std::remove(Join(scratchFolder, library + ".IDX").c_str());
+    TextString* text = new TextString(&st, file.c_str());
+    names->texts.push_back(text);
+    if (!st) st = names->list.Add(text);
+  }
+  const std::string file = libraries.empty() ? std::string() : libraries[0] + ".RES";
   FilePath folder(&st, SampleProgramPath(scratchFolder).c_str());
   TextString setName(&st, "forms");
   if (!st) root_ = new ResourceRoot(&st, setName, names->list, folder, 0);
@@ -455,18 +463,36 @@ bool SampleLibrary::Load(const std::string& formsFolder, const std::string& scra
 
 bool WriteSampleFile(const SampleSource& sample, RootForms* forms, const std::string& work, const std::string& output,
                      std::string* error) {
+  return WriteSampleFile(std::vector<SampleSource>{sample}, forms, work, output, error);
+}
+
+bool WriteSampleFile(const std::vector<SampleSource>& samples, RootForms* forms, const std::string& work,
+                     const std::string& output, std::string* error) {
   std::remove(work.c_str());
   StatusCode st = 0;
   FilePath* path = new FilePath(&st, SampleProgramPath(work).c_str());
   std::unique_ptr<DocumentSet> set(new DocumentSet(&st, forms, path));
   DocumentFile* file = st ? nullptr : new DocumentFile(&st, set.get());
-  FormDocument* document = st ? nullptr : new FormDocument(&st, file, sample.library.c_str());
-  if (st || !document) {
-    *error = sample.file + ": cannot make a return of library " + sample.library + " (status " + std::to_string(st) + ")";
+  if (st || !file || samples.empty()) {
+    *error = output + ": no return to write (status " + std::to_string(st) + ")";
     return false;
   }
-  if (!FillSampleReturn(sample, document, error)) return false;
-  if (sample.workspaceScreen) {
+  for (const SampleSource& sample : samples) {
+    if (file->FindDocumentByName(sample.library.c_str())) {
+      *error = sample.file + ": the file already holds a return of library " + sample.library;
+      return false;
+    }
+    FormDocument* document = new FormDocument(&st, file, sample.library.c_str());
+    if (st || !document) {
+      // A return that was not made is not the file's to delete.
+      const std::vector<FormDocument*>& made = file->GetReturnList();
+      if (std::find(made.begin(), made.end(), document) == made.end()) delete document;
+      *error = sample.file + ": cannot make a return of library " + sample.library + " (status " + std::to_string(st) +
+               ")";
+      return false;
+    }
+    if (!FillSampleReturn(sample, document, error)) return false;
+    if (!sample.workspaceScreen) continue;
     // The return was left in its workspace on that screen.
     SampleNavigation navigation(file, document);
     NavigationState* state = NavigationState::GetOrCreate(st, &navigation);
@@ -494,7 +520,7 @@ bool WriteSampleFile(const SampleSource& sample, RootForms* forms, const std::st
   if (!st && std::rename(temp.c_str(), output.c_str()) != 0) st = 107;
   if (st) {
     std::remove(temp.c_str());
-    *error = sample.file + ": cannot write " + output + " (status " + std::to_string(st) + ")";
+    *error = samples.front().file + ": cannot write " + output + " (status " + std::to_string(st) + ")";
     return false;
   }
   return true;

@@ -79,6 +79,9 @@ public:
   // False with a message when the file cannot be copied or loaded.
   bool Load(const std::string& formsFolder, const std::string& scratchFolder, const std::string& library,
             std::string* error);
+  // Several libraries in one root, for a file of returns of each.
+  bool Load(const std::string& formsFolder, const std::string& scratchFolder,
+            const std::vector<std::string>& libraries, std::string* error);
   RootForms* Forms() const { return forms_; }
 
 private:
@@ -92,6 +95,10 @@ private:
 // instance) by the document file's WriteFileImage. False with a
 // message; no output is left behind on failure.
 bool WriteSampleFile(const SampleSource& sample, RootForms* forms, const std::string& work,
+                     const std::string& output, std::string* error);
+// As above, one file holding a return of each sample, in their order (each
+// of another library); a sample's workspace line is kept for its return.
+bool WriteSampleFile(const std::vector<SampleSource>& samples, RootForms* forms, const std::string& work,
                      const std::string& output, std::string* error);
 
 // A host path in the form the foundation opens (on Linux under the host root Z:).

@@ -646,6 +646,29 @@ ScreenCode LibraryCheckScreen::GetNextScreenCode() {
   return 10535;
 }
 
+namespace {
+
+// The choice's template is the program's; its texts (title, prompt and the
+// Cancel button's 434) are the resource library's.
+class HandOffChoiceHandler : public ReturnChoiceHandler {
+ public:
+  HandOffChoiceHandler(HMODULE texts, Collect collect, ItemArray* chosen)
+      : ReturnChoiceHandler(std::move(collect), 0, chosen, nullptr, 0, kIdsChoiceTitle, kIdsChoicePrompt),
+        texts_(texts) {}
+  int Init(ChoiceDialog* dialog) override {
+    ResourceScope scope(texts_);
+    const int result = ReturnChoiceHandler::Init(dialog);
+    ResourceString cancel{uint16_t(kIdsChoiceCancel)};
+    if (cancel.Length() != 0 && dialog->GetDlgItem(IDCANCEL) != nullptr) dialog->SetDlgItemText(IDCANCEL, cancel.Text());
+    return result;
+  }
+
+ private:
+  HMODULE texts_;
+};
+
+}  // namespace
+
 std::vector<FormDocument*> ReturnChoiceScreen::QualifyingReturns() const {
   std::vector<FormDocument*> out;
   DocumentFile* file = SettingsFile();
@@ -669,13 +692,14 @@ ScreenCode ReturnChoiceScreen::GetNextScreenCode() {
     FormDocument* active = GetController()->GetFormDocument();
     ItemArray chosen;
     if (active && active->GetFormLibrary()) chosen.AddSorted(active->GetFormLibrary());
-    ReturnChoiceHandler handler(
+    HandOffChoiceHandler handler(
+        GetController()->GetResourceDll(),
         [&returns](std::vector<FormCatalog*>& out, uint32_t) {
           for (FormDocument* each : returns) out.push_back(each->GetFormLibrary());
           return StatusCode(0);
         },
-        0, &chosen, nullptr, 0, kIdsChoiceTitle, kIdsChoicePrompt);
-    ResourceScope scope(GetController()->GetResourceDll());
+        &chosen);
+    ResourceScope scope(ProgramModule());
     ChoiceDialog dialog(&handler);
     if (dialog.DoModal() != IDOK || chosen.Count() != 1) {
       SetSettings(1, nullptr);

@@ -80,7 +80,9 @@ def read_values(r):
     return values
 
 
-def read_component_block(block, where, fields):
+def read_component_block(block, where, fields, bodies=None):
+    """The class names of a component block's records; with `bodies`, a dict
+    that gets each name's body (the bytes after the name and field words)."""
     r = Reader(block, where)
     marks = r.u16()
     if marks % 2:
@@ -103,6 +105,8 @@ def read_component_block(block, where, fields):
             if field == 0:
                 raise FormatError("%s: a field component of field 0" % where)
         names.append(name)
+        if bodies is not None:
+            bodies[name] = rec.data[rec.pos:]
     return names
 
 
@@ -137,7 +141,9 @@ def read_return_body(body, name):
             "components": components}
 
 
-def read_file(data):
+def read_file(data, component_bodies=None):
+    """What the file holds; `component_bodies` (a dict) gets the bodies of
+    the file-scope components by class name."""
     r = Reader(data, "header")
     if r.take(4) != b"TDOC":
         raise FormatError("not a document file")
@@ -198,7 +204,8 @@ def read_file(data):
         ret["name"] = name
         out["returns"].append(ret)
     components = [s for s in sections if s[0] == 0xCD]
-    out["components"] = read_component_block(components[0][2], "file components", False) if components else []
+    out["components"] = (read_component_block(components[0][2], "file components", False, component_bodies)
+                         if components else [])
     return out
 
 

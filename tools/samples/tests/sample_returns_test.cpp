@@ -46,41 +46,64 @@ std::vector<std::string> Samples() {
   return names;
 }
 
+bool ReadSample(const std::string& name, SampleSource* sample, std::string* error) {
+  std::string text;
+  if (!ReadText(std::string(TD_SAMPLES_SRC) + "/" + name + ".sample", &text)) {
+    *error = name + ": cannot read";
+    return false;
+  }
+  return ParseSample(name + ".sample", text, sample, error);
+}
+
+// A built file opened as a document's own file, beside a scratch shared
+// file, with its index read.
+struct BuiltFile {
+  std::unique_ptr<DocumentSet> set;
+  DocumentFile* file = nullptr;
+  std::unique_ptr<FileInputStream> input;
+  ReturnIndex index;
+
+  void Open(const SampleLibrary& library, const std::string& scratch, const std::string& built) {
+    StatusCode st = 0;
+    set.reset(new DocumentSet(&st, library.Forms(),
+                              new FilePath(&st, SampleProgramPath(scratch + "/SHARED.DAT").c_str())));
+    ASSERT_EQ(0, st);
+    file = new DocumentFile(&st, set.get());
+    ASSERT_EQ(0, st);
+    input.reset(
+        new FileInputStream(&st, SampleProgramPath(built).c_str(), StreamBase::kBinary | StreamBase::kReadable));
+    ASSERT_EQ(0, st) << "not built: " << built;
+    ASSERT_EQ(0, file->OpenInput(*input));
+    ASSERT_EQ(0, file->OpenFile(index));
+  }
+  FormDocument* Return(size_t i) {
+    StatusCode st = 0;
+    NameKey key;
+    FormDocument* document = file->CreateReturnBy(&st, &index.at(i), &key, 0, 1);
+    EXPECT_EQ(0, st);
+    return document;
+  }
+};
+
 TEST(SampleReturns, EachLoadsBackWithEveryValue) {
   const std::vector<std::string> names = Samples();
   ASSERT_FALSE(names.empty()) << "no samples in " << TD_SAMPLES_SRC;
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    std::string text, error;
-    ASSERT_TRUE(ReadText(std::string(TD_SAMPLES_SRC) + "/" + name + ".sample", &text));
+    std::string error;
     SampleSource sample;
-    ASSERT_TRUE(ParseSample(name + ".sample", text, &sample, &error)) << error;
+    ASSERT_TRUE(ReadSample(name, &sample, &error)) << error;
     const std::string scratch = std::string(TD_TEST_OUT) + "/returns_" + name;
     mkdir(scratch.c_str(), 0755);
     SampleLibrary library;
     ASSERT_TRUE(library.Load(TD_FORMS_HOST, scratch, sample.library, &error)) << error;
-    // The built file opened as a document's own file, beside a scratch
-    // shared file.
-    const std::string built = std::string(TD_SAMPLES_OUT) + "/" + name + ".DAT";
-    StatusCode st = 0;
-    std::unique_ptr<DocumentSet> set(new DocumentSet(
-        &st, library.Forms(), new FilePath(&st, SampleProgramPath(scratch + "/SHARED.DAT").c_str())));
-    ASSERT_EQ(0, st);
-    DocumentFile* file = new DocumentFile(&st, set.get());
-    ASSERT_EQ(0, st);
-    std::unique_ptr<FileInputStream> input(
-        new FileInputStream(&st, SampleProgramPath(built).c_str(), StreamBase::kBinary | StreamBase::kReadable));
-    ASSERT_EQ(0, st) << "not built";
-    ASSERT_EQ(0, file->OpenInput(*input));
-    ReturnIndex index;
-    ASSERT_EQ(0, file->OpenFile(index));
-    ASSERT_EQ(1u, index.size());
-    NameKey key;
-    FormDocument* document = file->CreateReturnBy(&st, &index[0], &key, 0, 1);
-    ASSERT_EQ(0, st);
+    BuiltFile built;
+    ASSERT_NO_FATAL_FAILURE(built.Open(library, scratch, std::string(TD_SAMPLES_OUT) + "/" + name + ".DAT"));
+    ASSERT_EQ(1u, built.index.size());
+    FormDocument* document = built.Return(0);
     ASSERT_TRUE(document);
     EXPECT_EQ(sample.library, document->GetName().Text());
-    ASSERT_EQ(0, file->ReleaseInput());
+    ASSERT_EQ(0, built.file->ReleaseInput());
     EXPECT_TRUE(CheckSampleReturn(sample, document, &error)) << error;
     // Every copy the sample names came back, and no other.
     std::map<std::string, uint16_t> copies;
@@ -88,6 +111,30 @@ TEST(SampleReturns, EachLoadsBackWithEveryValue) {
     for (const SampleInstance& i : sample.instances) copies[i.form] = std::max(copies[i.form], i.copy);
     for (const auto& c : copies) EXPECT_EQ(c.second, SampleInstancesOf(document, c.first).size()) << c.first;
   }
+}
+
+// The file of three returns holds each sample's return, in the samples'
+// order, each with every value of its sample.
+TEST(SampleReturns, TheFileOfThreeHoldsEachSamplesReturnInOrder) {
+  const std::vector<std::string> names = {"F1120", "F1120S", "F1065"};
+  std::vector<SampleSource> samples(names.size());
+  std::string error;
+  for (size_t i = 0; i < names.size(); ++i) ASSERT_TRUE(ReadSample(names[i], &samples[i], &error)) << error;
+  const std::string scratch = std::string(TD_TEST_OUT) + "/returns_three";
+  mkdir(scratch.c_str(), 0755);
+  SampleLibrary library;
+  ASSERT_TRUE(library.Load(TD_FORMS_HOST, scratch, names, &error)) << error;
+  BuiltFile built;
+  ASSERT_NO_FATAL_FAILURE(built.Open(library, scratch, std::string(TD_SAMPLES_OUT) + "/several/THREE.DAT"));
+  ASSERT_EQ(names.size(), built.index.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_STREQ(names[i].c_str(), built.index[i].name.Text());
+    FormDocument* document = built.Return(i);
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(CheckSampleReturn(samples[i], document, &error)) << error;
+  }
+  EXPECT_EQ(0, built.file->ReleaseInput());
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/DocumentFile.h"
 #include "document/DocumentSet.h"
@@ -177,6 +179,29 @@ TEST_F(SampleFill, RefusesWhatTheReturnCannotHold) {
     std::string error;
     EXPECT_FALSE(Fill(c.text, &error));
     EXPECT_NE(std::string::npos, error.find(c.want)) << error;
+  }
+}
+
+// A file of several returns is refused whole, leaving no output, for a
+// second return of one library and for a library the root does not hold.
+TEST_F(SampleFill, AFileOfSeveralReturnsIsRefusedWhole) {
+  struct Case { const char* name; const char* second; const char* want; };
+  const Case cases[] = {
+      {"two returns of one library", "library F1120\nF1120.L1A = 5\n", "already holds a return of library F1120"},
+      {"a library not loaded", "library F1065\n", "cannot make a return of library F1065"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SampleSource> samples(2);
+    std::string error;
+    ASSERT_TRUE(ParseSample("a.sample", "library F1120\nF1120.L1A = 1000\n", &samples[0], &error)) << error;
+    ASSERT_TRUE(ParseSample("b.sample", c.second, &samples[1], &error)) << error;
+    set_.reset();
+    const std::string output = std::string(TD_TEST_OUT) + "/fill/SEVERAL.DAT";
+    std::remove(output.c_str());
+    EXPECT_FALSE(WriteSampleFile(samples, library_.Forms(), work_, output, &error));
+    EXPECT_NE(std::string::npos, error.find(c.want)) << error;
+    EXPECT_EQ(nullptr, std::fopen(output.c_str(), "rb")) << "no output";
   }
 }
 
