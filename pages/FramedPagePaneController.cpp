@@ -26,17 +26,6 @@ namespace {
 enum : uint16_t { kStringColoursFirst = 191 };
 enum : COLORREF { kFrameGrey = 0x02C4C4C4 };
 
-// The item list's table of the window's tabs (null: no item list).
-DocumentItemTable* ItemTableOf(WorkspaceWindow* window) {
-  WorkspaceTabs* tabs = window != nullptr ? window->GetTabs() : nullptr;
-  if (tabs == nullptr) return nullptr;
-  for (uint16_t id = kFirstTabId; id <= kLastTabId; ++id) {
-    auto* list = dynamic_cast<ItemTablePanel*>(tabs->GetPageWindow(id));
-    if (list != nullptr && list->GetItemTable() != nullptr) return list->GetItemTable();
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ OutlineEntryList
@@ -209,6 +198,16 @@ StatusCode FramedPagePaneController::ClosePage() {
   return entries_ ? entries_->Close() : status;
 }
 
+DocumentItemTable* FramedPagePaneController::GetItemListTable(WorkspaceWindow* window) {
+  WorkspaceTabs* tabs = window != nullptr ? window->GetTabs() : nullptr;
+  if (tabs == nullptr) return nullptr;
+  for (uint16_t id = kFirstTabId; id <= kLastTabId; ++id) {
+    auto* list = dynamic_cast<ItemTablePanel*>(tabs->GetPageWindow(id));
+    if (list != nullptr && list->GetItemTable() != nullptr) return list->GetItemTable();
+  }
+  return nullptr;
+}
+
 FramedEntryList* FramedPagePaneController::CreateEntryList(StatusCode* status) {
   InterviewEngine* engine = GetInterviewEngine();
   if (engine == nullptr) {
@@ -216,7 +215,7 @@ FramedEntryList* FramedPagePaneController::CreateEntryList(StatusCode* status) {
     return nullptr;
   }
   auto* list = new (std::nothrow)
-      OutlineEntryList(engine, GetFormDocument(), ItemTableOf(GetWorkspaceWindow()), GetKind());
+      OutlineEntryList(engine, GetFormDocument(), GetItemListTable(GetWorkspaceWindow()), GetKind());
   if (list == nullptr) *status = 3;
   return list;
 }

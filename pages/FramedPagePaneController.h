@@ -204,6 +204,8 @@ class FramedPagePaneController : public PagePaneController, public FramedEntries
 
  protected:
   uint16_t PageKind() const override { return pageKind_; }
+  // The item list's table of the window's tabs (null: no item list).
+  static DocumentItemTable* GetItemListTable(WorkspaceWindow* window);
   // The pane's entry list (null: none could be made).
   virtual FramedEntryList* CreateEntryList(StatusCode* status);
   // Runs the job of the page shown (a seam for tests).
@@ -231,6 +233,10 @@ class Pane94Controller : public FramedPagePaneController {
   explicit Pane94Controller(WorkspaceWindow* window, uint16_t pageKind = 5)
       : FramedPagePaneController(window, pageKind) {}
   int GetKind() override { return 5; }
+
+ protected:
+  // The return's chosen report entries.
+  FramedEntryList* CreateEntryList(StatusCode* status) override;
 };
 
 // The framed controller of a code: 10701-10704 and 95 a framed pane of page

@@ -37,12 +37,12 @@ class ProgramTest : public ::testing::Test {
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
     DeleteFileA(ini_.c_str());
   }
-  // Starts the program on a copy of the sample named `name` in the output
-  // folder; its frame once it shows and the program is idle (null when it
-  // cannot start).
-  HWND StartOnCopy(const char* name) {
+  // Starts the program on a copy of the sample (or of source) named `name`
+  // in the output folder; its frame once it shows and the program is idle
+  // (null when it cannot start).
+  HWND StartOnCopy(const char* name, const char* source = TD_SAMPLE_RETURN) {
     const std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
-    if (!CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) return nullptr;
+    if (!CopyFileA(source, path.c_str(), FALSE)) return nullptr;
     if (!StartProgram(TD_PROGRAM_EXE, path, pi_)) return nullptr;
     HWND frame = WaitForWindow(pi_, kProgramFrameClass);
     if (frame == nullptr) return nullptr;
