@@ -102,14 +102,20 @@ TEST_F(PicturesDriver, TheTourPanelsListButtonOpensItsItemsExplanation) {
 class Screenshot : public PicturesDriver {};
 
 // Held for the camera: 10105 with its picture, or with TD_SCREENSHOT_SCREEN
-// 10703 the seventh family's start screen, 10109 the tour panel.
+// 10703 the seventh family's start screen, 10109 the tour panel, menu the
+// Workspace menu open over the start screen.
 TEST_F(Screenshot, AScreenForTheCamera) {
   const char* ready = getenv("TD_SCREENSHOT_READY");
   const char* done = getenv("TD_SCREENSHOT_DONE");
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: taxdesk/tests/pictures_screenshot.sh";
   const char* screen = getenv("TD_SCREENSHOT_SCREEN");
   ASSERT_NO_FATAL_FAILURE(Open("PicturesShot.DAT"));
-  if (screen && atoi(screen) == 10109) {
+  if (screen && std::string(screen) == "menu") {
+    // The Workspace menu dropped open: its last family command's text.
+    PostMessageA(frame_, WM_COMMAND, kFamilyFirst + 6, 0);
+    ASSERT_EQ("Finish the return", WaitForScreen(frame_, "Finish the return"));
+    PostMessageA(frame_, WM_SYSCOMMAND, SC_KEYMENU, 'o');
+  } else if (screen && atoi(screen) == 10109) {
     GoTo(10109);
     ASSERT_EQ("Before you start", WaitForScreen(frame_, "Before you start"));
   } else if (screen && atoi(screen) == 10703) {
