@@ -24,18 +24,9 @@ FormInstance* InstanceOfEngineId(InstanceId id) {
 
 ReportEntryList::ReportEntryList(FormItemSelection* selection, FormDocument* document, DocumentItemTable* table,
                                  int ownerKind)
-    : selection_(selection), document_(document) {
-  if (table != nullptr) {
-    StatusCode status = kStatusOk;
-    rows_.reset(new (std::nothrow) ItemGroupRecordBuilder(&status, table, this, ownerKind, nullptr));
-    if (rows_ && (status != kStatusOk || rows_->GetGroupPosition() == kItemNone)) rows_.reset();
-  }
+    : selection_(selection), document_(document), rows_(table, this, ownerKind) {
   ReadEntries();
-  WriteRows();
-}
-
-ReportEntryList::~ReportEntryList() {
-  if (rows_) rows_->RemoveRecords();
+  rows_.Write();
 }
 
 void ReportEntryList::ReadEntries() {
@@ -72,12 +63,6 @@ void ReportEntryList::ReadEntries() {
   }
 }
 
-void ReportEntryList::WriteRows() {
-  if (!rows_) return;
-  rows_->RemoveRecords();
-  if (rows_->CollectEntries() == kStatusOk) rows_->WriteRecords();
-}
-
 ItemGroupEntry* ReportEntryList::EntryAt(int index) {
   return index >= 0 && index < GetEntryCount() ? &entry_ : nullptr;
 }
@@ -111,7 +96,7 @@ StatusCode ReportEntryList::GetPositionOf(int index, InterviewPosition** out) {
     if (instance == nullptr || !position->PointAt(instance, place.field, place.sub)) return 4;
   }
   current_ = index;
-  if (rows_) rows_->SelectRow(index);
+  rows_.Select(index);
   *out = position.release();
   return kStatusOk;
 }
@@ -131,8 +116,8 @@ int ReportEntryList::GetEntryText(int index, std::string* out) {
 void ReportEntryList::Refresh() {
   ReadEntries();
   if (current_ >= GetEntryCount()) current_ = GetEntryCount() - 1;
-  WriteRows();
-  if (rows_ && current_ >= 0) rows_->SelectRow(current_);
+  rows_.Write();
+  rows_.Select(current_);
 }
 
 int ReportEntryList::RunPrintChoice(HGLOBAL* setup, int* chosen) {

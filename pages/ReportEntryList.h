@@ -17,7 +17,6 @@ class ReportEntryList : public FramedEntryList, public ItemGroupSource {
  public:
   // selection: the return's chosen entries (owned).
   ReportEntryList(FormItemSelection* selection, FormDocument* document, DocumentItemTable* table, int ownerKind);
-  ~ReportEntryList() override;
   int GetEntryCount() override { return int(entries_.size()); }
   int GetCurrentIndex() override { return current_; }
   int GetPreviousIndex() override { return current_ > 0 ? current_ - 1 : -1; }
@@ -52,11 +51,10 @@ class ReportEntryList : public FramedEntryList, public ItemGroupSource {
     std::string topic, page;
   };
   void ReadEntries();
-  void WriteRows();
   std::unique_ptr<FormItemSelection> selection_;
   FormDocument* document_;
   std::vector<Place> entries_;
   int current_ = -1;
   Entry entry_;
-  std::unique_ptr<ItemGroupRecordBuilder> rows_;
+  EntryRowMirror rows_;
 };
