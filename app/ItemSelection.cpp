@@ -181,6 +181,25 @@ StatusCode ItemSelection::Restart() {
   return 0;
 }
 
+StatusCode ItemSelection::ReadEntryPlaces(uint16_t entry, std::vector<ItemPlace>* out) {
+  out->clear();
+  if (reader_ == nullptr) return kStatusNoMemory;
+  StatusCode st = 0;
+  // The cursor stands before the entry's first item.
+  const ReportItem* first = reader_->PositionOnEntry(&st, entry);
+  for (const ReportItem* item = first != nullptr && st == 0 ? reader_->Next() : nullptr; item != nullptr;
+       item = reader_->Next()) {
+    if (item->Kind() != kReportItemContent || item->EntryIndex() != entry) continue;
+    ItemPlace place = {kNoInstance, 0, 0, item->SourceInfo()};
+    if (item->Reference(&place.instance, &place.field, &place.sub) == 0) out->push_back(place);
+  }
+  // The walk starts over from the record's current entry.
+  const StatusCode restarted = reader_->Restart(0, 0, 0, 1, 0, 1);
+  current_ = nullptr;
+  finished_ = false;
+  return st != 0 ? st : restarted;
+}
+
 const ReportItem* ItemSelection::NextItem(StatusCode* status) {
   if (reader_ == nullptr) return nullptr;
   const ReportItem* item = reader_->Next();

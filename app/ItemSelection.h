@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/ReferenceComponent.h"
 #include "engine/PrintItemReader.h"
@@ -77,6 +78,17 @@ class ItemSelection : public CObject, public ItemChoiceList {
   virtual const ReportItem* CurrentItem() const { return current_; }
   // 1 once the walk ran past the last chosen entry's items (until Restart).
   int IsFinished() const { return finished_ ? 1 : 0; }
+  // What a walk item of an entry points at.
+  struct ItemPlace {
+    InstanceId instance;
+    uint16_t field, sub;
+    uint16_t severity;  // the item's source information
+  };
+  // The places of an entry's walk items in order, read apart from the walk
+  // (which starts again after). The reader's failure is returned; no reader
+  // gives 3.
+  StatusCode ReadEntryPlaces(uint16_t entry, std::vector<ItemPlace>* out);
+
   // The reader's source information on the current item; 0 without one.
   uint16_t SourceInfo() const;
   // The reader's state word; 0 without a reader.

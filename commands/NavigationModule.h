@@ -9,6 +9,7 @@
 
 #include "app/NamedCommandTarget.h"
 #include "foundation/Status.h"
+#include "render/ResourceString.h"
 
 class BaseDialog;
 class CCmdUI;
@@ -30,6 +31,8 @@ enum : UINT {
   kCmdToggleWorkspaceOption = 21005,
   kCmdWorkspaceFailed = 21013,
   kCmdFamilyFirst = 21030,      // the seven family commands, 21030-21036
+  kStringFamily7Start = 21531,  // the seventh command's text with a start screen
+  kStringFamily7 = 21532,       // and without one
 };
 
 class WorkspaceModule : public NamedCommandTarget {
@@ -115,9 +118,17 @@ public:
   int MapCodeToBit(uint16_t code, int* bit, uint16_t* value) override;
   // The screen of a family command (1-7).
   static uint16_t FamilyCommandCode(int command, int startScreen);
+  // The seventh command's menu text, by the start screen of the document's
+  // return when the module was made.
+  const TextString& GetFamily7Label() const { return family7Label_; }
+  uint16_t GetFamily7LabelId() const { return family7LabelId_; }
   void GoToFamily(uint16_t code);
   void OnFamilyCommand(UINT id);
   void OnUpdateFamilyCommand(CCmdUI* ui);
+
+private:
+  uint16_t family7LabelId_;
+  ResourceString family7Label_;
 };
 
 class DocumentObject;

@@ -314,7 +314,10 @@ BEGIN_MESSAGE_MAP(NavigationModule, WorkspaceModule)
 END_MESSAGE_MAP()
 
 NavigationModule::NavigationModule(StatusCode* status, NavigationContext* document, WorkspaceFactory* factory)
-    : WorkspaceModule(status, document, factory, DocumentModuleName(DocumentModule::kNavigation)) {}
+    : WorkspaceModule(status, document, factory, DocumentModuleName(DocumentModule::kNavigation)),
+      family7LabelId_(ChooseStartScreen(GetDocumentObject()) ? kStringFamily7Start : kStringFamily7) {
+  family7Label_.Load(family7LabelId_);
+}
 
 int NavigationModule::ClassifyScreenCode(uint16_t code) {
   struct Range {
@@ -360,7 +363,12 @@ void NavigationModule::GoToFamily(uint16_t code) {
 }
 
 void NavigationModule::OnFamilyCommand(UINT id) {
-  GoToFamily(FamilyCommandCode(int(id - kCmdFamilyFirst) + 1, 0));
+  const int command = int(id - kCmdFamilyFirst) + 1;
+  GoToFamily(FamilyCommandCode(command, command == 7 ? ChooseStartScreen(GetDocumentObject()) : 0));
 }
 
-void NavigationModule::OnUpdateFamilyCommand(CCmdUI* ui) { ui->Enable(TRUE); }
+void NavigationModule::OnUpdateFamilyCommand(CCmdUI* ui) {
+  if (ui->m_nID == kCmdFamilyFirst + 6 && family7Label_.Text() != nullptr && *family7Label_.Text() != 0)
+    ui->SetText(family7Label_.Text());
+  ui->Enable(TRUE);
+}

@@ -26,41 +26,36 @@ namespace {
 enum : uint16_t { kStringColoursFirst = 191 };
 enum : COLORREF { kFrameGrey = 0x02C4C4C4 };
 
-// The item list's table of the window's tabs (null: no item list).
-DocumentItemTable* ItemTableOf(WorkspaceWindow* window) {
-  WorkspaceTabs* tabs = window != nullptr ? window->GetTabs() : nullptr;
-  if (tabs == nullptr) return nullptr;
-  for (uint16_t id = kFirstTabId; id <= kLastTabId; ++id) {
-    auto* list = dynamic_cast<ItemTablePanel*>(tabs->GetPageWindow(id));
-    if (list != nullptr && list->GetItemTable() != nullptr) return list->GetItemTable();
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ OutlineEntryList
 
-OutlineEntryList::OutlineEntryList(InterviewEngine* engine, FormDocument* document, DocumentItemTable* table,
-                                   int ownerKind)
-    : engine_(engine), document_(document) {
-  if (table != nullptr) {
-    StatusCode status = kStatusOk;
-    rows_.reset(new (std::nothrow) ItemGroupRecordBuilder(&status, table, this, ownerKind, nullptr));
-    if (rows_ && (status != kStatusOk || rows_->GetGroupPosition() == kItemNone)) rows_.reset();
-  }
-  ReadEntries();
-  WriteRows();
+EntryRowMirror::EntryRowMirror(DocumentItemTable* table, ItemGroupSource* source, int ownerKind) {
+  if (table == nullptr) return;
+  StatusCode status = kStatusOk;
+  rows_.reset(new (std::nothrow) ItemGroupRecordBuilder(&status, table, source, ownerKind, nullptr));
+  if (rows_ && (status != kStatusOk || rows_->GetGroupPosition() == kItemNone)) rows_.reset();
 }
 
-OutlineEntryList::~OutlineEntryList() {
+EntryRowMirror::~EntryRowMirror() {
   if (rows_) rows_->RemoveRecords();
 }
 
-void OutlineEntryList::WriteRows() {
+void EntryRowMirror::Write() {
   if (!rows_) return;
   rows_->RemoveRecords();
   if (rows_->CollectEntries() == kStatusOk) rows_->WriteRecords();
+}
+
+void EntryRowMirror::Select(int index) {
+  if (rows_ && index >= 0) rows_->SelectRow(index);
+}
+
+OutlineEntryList::OutlineEntryList(InterviewEngine* engine, FormDocument* document, DocumentItemTable* table,
+                                   int ownerKind)
+    : engine_(engine), document_(document), rows_(table, this, ownerKind) {
+  ReadEntries();
+  rows_.Write();
 }
 
 void OutlineEntryList::ReadEntries() {
@@ -106,7 +101,7 @@ StatusCode OutlineEntryList::GetPositionOf(int index, InterviewPosition** out) {
   status = position->SetNames(name, TextString());
   if (status != kStatusOk) return status;
   current_ = index;
-  if (rows_) rows_->SelectRow(index);
+  rows_.Select(index);
   *out = position.release();
   return kStatusOk;
 }
@@ -127,8 +122,8 @@ uint16_t OutlineEntryList::GetEntryLevel(int index) {
 void OutlineEntryList::Refresh() {
   ReadEntries();
   if (current_ >= GetEntryCount()) current_ = GetEntryCount() - 1;
-  WriteRows();
-  if (rows_ && current_ >= 0) rows_->SelectRow(current_);
+  rows_.Write();
+  rows_.Select(current_);
 }
 
 StatusCode OutlineEntryList::Close() { return kStatusOk; }
@@ -209,6 +204,16 @@ StatusCode FramedPagePaneController::ClosePage() {
   return entries_ ? entries_->Close() : status;
 }
 
+DocumentItemTable* FramedPagePaneController::GetItemListTable(WorkspaceWindow* window) {
+  WorkspaceTabs* tabs = window != nullptr ? window->GetTabs() : nullptr;
+  if (tabs == nullptr) return nullptr;
+  for (uint16_t id = kFirstTabId; id <= kLastTabId; ++id) {
+    auto* list = dynamic_cast<ItemTablePanel*>(tabs->GetPageWindow(id));
+    if (list != nullptr && list->GetItemTable() != nullptr) return list->GetItemTable();
+  }
+  return nullptr;
+}
+
 FramedEntryList* FramedPagePaneController::CreateEntryList(StatusCode* status) {
   InterviewEngine* engine = GetInterviewEngine();
   if (engine == nullptr) {
@@ -216,7 +221,7 @@ FramedEntryList* FramedPagePaneController::CreateEntryList(StatusCode* status) {
     return nullptr;
   }
   auto* list = new (std::nothrow)
-      OutlineEntryList(engine, GetFormDocument(), ItemTableOf(GetWorkspaceWindow()), GetKind());
+      OutlineEntryList(engine, GetFormDocument(), GetItemListTable(GetWorkspaceWindow()), GetKind());
   if (list == nullptr) *status = 3;
   return list;
 }

@@ -70,6 +70,22 @@ class FramedEntryList {
   virtual StatusCode PrintChosen(HGLOBAL*) { return kStatusOk; }
 };
 
+// The kind-15 rows that mirror an entry list's entries under the pane's
+// group row of the item table (none without a table or its group row);
+// removed with the mirror.
+class EntryRowMirror {
+ public:
+  EntryRowMirror(DocumentItemTable* table, ItemGroupSource* source, int ownerKind);
+  ~EntryRowMirror();
+  // The rows written again from the source's entries.
+  void Write();
+  // Selects the entry's row (a negative index: none).
+  void Select(int index);
+
+ private:
+  std::unique_ptr<ItemGroupRecordBuilder> rows_;
+};
+
 // The entries of the return's interview: one per topic of its script that
 // is not repeated per copy or row, each walking the topic's pages; mirrored as kind-15 rows
 // under the pane's group row of the item table when the table has one.
@@ -77,7 +93,6 @@ class OutlineEntryList : public FramedEntryList, public ItemGroupSource {
  public:
   // engine: the return's interview; table: the item list's table (or null).
   OutlineEntryList(InterviewEngine* engine, FormDocument* document, DocumentItemTable* table, int ownerKind);
-  ~OutlineEntryList() override;
   int GetEntryCount() override;
   int GetCurrentIndex() override { return current_; }
   int GetPreviousIndex() override { return current_ > 0 ? current_ - 1 : -1; }
@@ -100,14 +115,13 @@ class OutlineEntryList : public FramedEntryList, public ItemGroupSource {
     int Kind() override { return 1; }
   };
   void ReadEntries();
-  void WriteRows();
   const ScriptTopic* TopicAt(int index) const;
   std::vector<uint16_t> entries_;  // the script's topic of each entry
   InterviewEngine* engine_;
   FormDocument* document_;
   int current_ = -1;
   Entry entry_;
-  std::unique_ptr<ItemGroupRecordBuilder> rows_;
+  EntryRowMirror rows_;
 };
 
 // The shown page as a text print on the printer of a set-up pair (DEVMODE
@@ -204,6 +218,8 @@ class FramedPagePaneController : public PagePaneController, public FramedEntries
 
  protected:
   uint16_t PageKind() const override { return pageKind_; }
+  // The item list's table of the window's tabs (null: no item list).
+  static DocumentItemTable* GetItemListTable(WorkspaceWindow* window);
   // The pane's entry list (null: none could be made).
   virtual FramedEntryList* CreateEntryList(StatusCode* status);
   // Runs the job of the page shown (a seam for tests).
@@ -231,6 +247,10 @@ class Pane94Controller : public FramedPagePaneController {
   explicit Pane94Controller(WorkspaceWindow* window, uint16_t pageKind = 5)
       : FramedPagePaneController(window, pageKind) {}
   int GetKind() override { return 5; }
+
+ protected:
+  // The return's chosen report entries.
+  FramedEntryList* CreateEntryList(StatusCode* status) override;
 };
 
 // The framed controller of a code: 10701-10704 and 95 a framed pane of page

@@ -122,11 +122,8 @@ void PagePaneController::FitEntries(LONG entriesBottom) {
   const LONG before = pageRect_.bottom;
   SetPageRect(paneRect_);
   if (pageRect_.bottom == before) return;
-  // The workspace lays its pane out again on a size: Continue, Back and the
-  // tabs follow the page's new bottom.
-  CRect client;
-  window->GetClientRect(&client);
-  window->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+  // Continue, Back and the tabs follow the page's new bottom.
+  window->RelayoutPane();
 }
 
 void PagePaneController::SetTabRect(const RECT& rect) {

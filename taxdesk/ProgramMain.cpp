@@ -16,6 +16,7 @@
 #include "workspace/ItemListPageMaker.h"
 #include "workspace/WorkspaceFactory.h"
 #include "workspace/WorkspacePanels.h"
+#include "workspace/WorkspacePicturePanel.h"
 #include "workspace/WorkspaceWindow.h"
 #include "workspace/screens/FamilyScreenFactory.h"
 #include "workspace/screens/NavigationTable.h"
@@ -119,7 +120,9 @@ class ProgramWorkspaceFactory : public FamilyScreenFactory {
     return PagePaneController::HasInterview(w) ? new Pane95Controller(w) : nullptr;
   }
   PaneController* CreateFramedPageController(WorkspaceWindow* w, ScreenCode code) override {
-    return PagePaneController::HasInterview(w) ? MakeFramedPageController(w, code) : nullptr;
+    if (!PagePaneController::HasInterview(w)) return nullptr;
+    RecordFramedReturnScreen(w);
+    return MakeFramedPageController(w, code);
   }
 };
 
@@ -185,6 +188,18 @@ class ProgramReferenceItems : public ReferenceItemSource {
 };
 ProgramReferenceItems theReferenceItems;
 
+// A picture panel's list button: the element list of the clip's item type
+// (found as the cards find theirs) at the clip's entry.
+class ProgramPictureLists : public PictureListOpener {
+ public:
+  void OpenPictureList(DocumentObject* document, const char* typeName, const char* text, CWnd* owner) override {
+    const uint16_t type = theReferenceItems.FindOfferedType(document, typeName);
+    if (type == 0 || !theReferenceItems.FindItemFile(document, type, owner, 1)) return;
+    theReferenceItems.ShowElementList(document, text, type);
+  }
+};
+ProgramPictureLists thePictureLists;
+
 }  // namespace
 
 FieldStatusTextMap* ProgramApp::CreateFieldStatusTextMap() { return new ReturnFieldStatusTextMap; }
@@ -216,6 +231,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   // A library's picture links show their picture in the picture panel.
   SetPicturePanelMaker(MakeProgramPicturePanel);
   ReferenceItemSource::Set(&theReferenceItems);
+  SetPictureListOpener(&thePictureLists);
   InstallDisplayTextSource();
   // Statements and other forms owned by a line are filled in their dialog,
   // whose cells know the imported rows.

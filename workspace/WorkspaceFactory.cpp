@@ -18,16 +18,15 @@
 #include "workspace/WorkspaceTabs.h"
 #include "workspace/WorkspaceWindow.h"
 
-namespace {
-
-// The return's start-screen answer: the document's own when it gives one,
-// else the program document's start pair of the active return's library.
-int StartScreenOf(WorkspaceWindow* window) {
-  DocumentObject* document = window ? window->GetDocumentObject() : nullptr;
+int ChooseStartScreen(DocumentObject* document) {
   if (auto* source = dynamic_cast<StartScreenSource*>(document)) return source->HasStartScreen();
   if (auto* main = dynamic_cast<MainDocument*>(document)) return main->HasLibraryStartPair();
   return 0;
 }
+
+namespace {
+
+int StartScreenOf(WorkspaceWindow* window) { return ChooseStartScreen(window ? window->GetDocumentObject() : nullptr); }
 
 // The rules' conditions over a window's return. Those whose engines come
 // later answer "no".
@@ -110,6 +109,21 @@ int WorkspaceFactory::LibraryHasFlag(WorkspaceWindow* window, uint32_t flag) {
   FormDocument* form = window ? window->GetFormDocument() : nullptr;
   FormCatalog* library = form ? form->GetFormLibrary() : nullptr;
   return library && (library->LibraryFlags() & flag) ? 1 : 0;
+}
+
+void WorkspaceFactory::RecordFramedReturnScreen(WorkspaceWindow* window) {
+  // The state lives with the document: without one nothing was recorded.
+  NavigationContext* context = window != nullptr ? window->GetNavigationContext() : nullptr;
+  NavigationState* state = context != nullptr ? window->GetNavigationState() : nullptr;
+  if (state == nullptr) return;
+  uint16_t code = 0;
+  TextString recorded;
+  state->GetScreen(context->LibraryHasFlag10000(), code, recorded);
+  if (!((code >= 10401 && code <= 10405) || code == 10627)) return;
+  TextString name;
+  const StatusCode status = code == 10627 ? context->ActiveLibraryName(name) : context->ResolveLibraryName(name);
+  if (status != 0) name.AssignText("");
+  state->SetThirdScreen(code == 10627 ? 10628 : 10404, name.Text() != nullptr ? name.Text() : "");
 }
 
 void* WorkspaceFactory::CreateItemAction(const uint8_t* record, void* names) {

@@ -59,6 +59,11 @@ class WorkspaceFactory : public WorkspaceFactoryBase {
   static int IsSpecialReturn(WorkspaceWindow* window);
   // 1 when the window's active return's library has the flag.
   static int LibraryHasFlag(WorkspaceWindow* window, uint32_t flag);
+  // Before a framed page controller is made: when the screen recorded in
+  // the navigation state is 10401-10405 or 10627, the pages hand back to
+  // 10628 (the active return's library) or 10404 (the library after its
+  // redirections) as the third screen pair.
+  static void RecordFramedReturnScreen(WorkspaceWindow* window);
 };
 
 // What a document answers for the start screen of its active return's
@@ -69,3 +74,8 @@ class StartScreenSource {
   virtual ~StartScreenSource() = default;
   virtual int HasStartScreen() = 0;
 };
+
+// The start-screen answer of a document's active return: the document's
+// own when it gives one, else the program document's start pair of the
+// return's library; 0 for any other document or none.
+int ChooseStartScreen(DocumentObject* document);

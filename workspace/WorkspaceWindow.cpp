@@ -544,8 +544,19 @@ void WorkspaceWindow::ComputeContentRect() {
   content_.bottom = std::max(client.bottom - 10, paneArea_.bottom);
 }
 
+void WorkspaceWindow::RelayoutPane() {
+  if (m_hWnd == nullptr) return;
+  CRect client;
+  GetClientRect(&client);
+  LayOutClient(client.Width(), client.Height());
+}
+
 void WorkspaceWindow::OnSize(UINT type, int cx, int cy) {
   TemplatePanel::OnSize(type, cx, cy);
+  LayOutClient(cx, cy);
+}
+
+void WorkspaceWindow::LayOutClient(int cx, int cy) {
   LayoutPanels(cx);
   CWnd* main = AfxGetMainWnd();
   if ((main && main->m_hWnd && ::IsIconic(main->m_hWnd)) || cx < 1 || cy < 1) return;

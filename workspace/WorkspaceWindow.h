@@ -142,6 +142,11 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   CWnd* GetPicturePanel() const;
   int IsPicturePanelShown() const;
 
+  // Lays the panels, the pane, Continue, Back and the tabs out again over
+  // the client area, as a size does: for a controller whose page changed
+  // height.
+  void RelayoutPane();
+
   ScreenCode GetCurrentCode() const { return current_; }
   PaneController* GetPaneController() const { return controller_; }
   WorkspaceFactory* GetFactory() const { return factory_; }
@@ -214,6 +219,8 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   StatusCode RefreshLeftScreen(ScreenCode old);
   // The strip as wide as the window, the value panel at its right edge.
   void LayoutPanels(int cx);
+  // The size's work over a client area of cx by cy.
+  void LayOutClient(int cx, int cy);
   // The item panel's highlight follows the screen shown.
   void HighlightFamily();
   void Layout();

@@ -14,6 +14,9 @@
 #include "commands/FormWindowHandlers.h"
 #include "commands/LibrarySwitchModule.h"
 #include "commands/NavigationModule.h"
+#include "app/DocumentObject.h"
+#include "kit/ShellHost.h"
+#include "workspace/WorkspaceFactory.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentSet.h"
 #include "document/FormDocument.h"
@@ -289,6 +292,58 @@ TEST(NavigationModule, OneBusyPanelAtATimeAndNoneAfterTheModule) {
     shown = module.GetBusyPanel()->GetSafeHwnd();
   }
   EXPECT_FALSE(IsWindow(shown)) << "the module left its busy panel";
+}
+
+// A program document whose active return's library names a start screen
+// (or not), and a shell whose active return is the chain's.
+class StartDocument : public DocumentObject, public FakeDocument, public StartScreenSource {
+ public:
+  StartDocument(DocumentFile* file, int start) : DocumentObject("", "StartDocument"), FakeDocument(file), start_(start) {}
+  int HasStartScreen() override { return start_; }
+
+ private:
+  int start_;
+};
+
+class ActiveReturnHost : public ShellHost {
+ public:
+  explicit ActiveReturnHost(FormDocument* active) : active_(active) { SetShellHost(this); }
+  ~ActiveReturnHost() override { SetShellHost(nullptr); }
+  FormDocument* GetActiveReturn(DocumentObject*) override { return active_; }
+
+ private:
+  FormDocument* active_;
+};
+
+// Records the screens asked for instead of showing them.
+class ScreenRecorder : public NavigationModule {
+ public:
+  using NavigationModule::NavigationModule;
+  StatusCode GoToScreen(uint16_t code, const char*, int, FormInstance*, uint16_t, uint32_t, uint16_t,
+                        uint32_t) override {
+    asked.push_back(code);
+    return kStatusOk;
+  }
+  std::vector<uint16_t> asked;
+};
+
+TEST(NavigationModule, TheSeventhCommandFollowsTheReturnsStartScreen) {
+  struct Case {
+    int start;
+    uint16_t label, code;
+  } cases[] = {{1, kStringFamily7Start, 10703}, {0, kStringFamily7, 10701}};
+  for (const Case& c : cases) {
+    Chain chain;
+    ActiveReturnHost host(chain.Return("MAINA"));
+    StartDocument document(chain.file, c.start);
+    StatusCode st = kStatusOk;
+    ScreenRecorder module(&st, &document, nullptr);
+    ASSERT_EQ(kStatusOk, st);
+    EXPECT_EQ(c.label, module.GetFamily7LabelId()) << c.start;
+    module.OnFamilyCommand(kCmdFamilyFirst + 6);
+    module.OnFamilyCommand(kCmdFamilyFirst + 3);
+    EXPECT_EQ((std::vector<uint16_t>{c.code, 10401}), module.asked) << c.start;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // (code 99) shows the interview topic by topic under its frame; Next topic
 // walks forward, Back returns through the topics visited and then leaves the
 // pages, and Print this page prints the page shown on the test printer (the
-// ctest step after this one reads it with Ghostscript).
+// ctest step after this one reads it with Ghostscript). The report pages
+// (code 94) walk the chosen reports of a return whose checks find
+// something, and both hand back to the deductions' follower when reached
+// from the deductions.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,6 +16,10 @@
 #include "app/ShellIds.h"
 #include "taxdesk/tests/DriverFixture.h"
 #include "taxdesk/tests/DriverPrint.h"
+
+#ifndef TD_CHECKS_RETURN
+#define TD_CHECKS_RETURN ""
+#endif
 
 namespace {
 
@@ -51,8 +58,8 @@ BOOL CALLBACK FindFrame(HWND w, LPARAM lParam) {
 
 class FramedDriver : public ProgramTest {
  protected:
-  void Open(const char* name) {
-    frame_ = StartOnCopy(name);
+  void Open(const char* name, const char* source = TD_SAMPLE_RETURN) {
+    frame_ = StartOnCopy(name, source);
     ASSERT_NE(nullptr, frame_);
     ASSERT_EQ("The return at a glance", WaitForScreen(frame_, "The return at a glance"));
     HWND strip = FindControl(frame_, kItemPanel);
@@ -81,9 +88,10 @@ class FramedDriver : public ProgramTest {
     ASSERT_NE(nullptr, button) << "no control " << id;
     PostMessageA(workspace_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(button));
   }
-  // Opens the framed pages; the first topic's page.
-  std::string OpenFramed() {
-    PostMessageA(workspace_, kMsgGoToScreen, 99, LPARAM(0xFFFF0000));
+  void GoTo(int code) { PostMessageA(workspace_, kMsgGoToScreen, WPARAM(code), LPARAM(0xFFFF0000)); }
+  // Opens the framed pages of the code; the first entry's page.
+  std::string OpenFramed(int code = 99) {
+    GoTo(code);
     for (int i = 0; i < 200 && FindControl(frame_, kNext) == nullptr; ++i) Sleep(100);
     return WaitForPageOtherThan(std::string());
   }
@@ -134,6 +142,54 @@ TEST_F(FramedDriver, NextWalksTheTopicsAndBackReturnsThroughThoseVisited) {
   EXPECT_EQ(0, Frames()) << "the frame stayed";
 }
 
+// The checks sample: gross receipts below zero and returns above them (two
+// errors, asked on the income page), a loss deduction without taxable
+// income (a warning on a line no page asks: its form's first page).
+TEST_F(FramedDriver, TheReportPagesWalkTheChosenReportsAndHandBackAfterTheDeductions) {
+  if (GetFileAttributesA(TD_CHECKS_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the checks sample is not built";
+  ASSERT_NO_FATAL_FAILURE(Open("Reports.DAT", TD_CHECKS_RETURN));
+  GoTo(10401);
+  const std::string deductions = WaitForScreen(frame_, "Deductions");
+  ASSERT_TRUE(deductions == "Deductions" || deductions == "What to review") << deductions;
+  const std::string errors = OpenFramed(94);
+  ASSERT_NE(std::string::npos, errors.find("Gross receipts")) << "the errors' page:\n" << errors << "\n" << Children();
+  EXPECT_EQ(1, Frames()) << "the page is not framed";
+
+  ASSERT_NO_FATAL_FAILURE(Click(kNext));
+  const std::string warnings = WaitForPageOtherThan(errors);
+  DWORD code = 0;
+  ASSERT_FALSE(warnings.empty()) << "Next showed nothing new; the program "
+                                 << (GetExitCodeProcess(pi_.hProcess, &code) && code == STILL_ACTIVE ? "runs" : "ended")
+                                 << "\n" << Children();
+  EXPECT_EQ(std::string::npos, warnings.find("Gross receipts")) << warnings;
+  EXPECT_NE(std::string::npos, warnings.find("Employer identification number")) << "the form's first page:\n" << warnings;
+
+  // Back: the errors' page again (the form's page tab, shown by the other
+  // page, stays).
+  ASSERT_NO_FATAL_FAILURE(Click(kBack));
+  const std::string back = WaitForPageOtherThan(warnings);
+  EXPECT_NE(std::string::npos, back.find("Gross receipts")) << back;
+  EXPECT_EQ(std::string::npos, back.find("Employer identification number")) << back;
+
+  // Done with the reports: on to the screen after the deductions.
+  GoTo(10100);
+  EXPECT_EQ("Deductions worksheet", WaitForScreen(frame_, "Deductions worksheet"));
+  for (int i = 0; i < 50 && FindControl(frame_, kNext) != nullptr; ++i) Sleep(100);
+  EXPECT_EQ(nullptr, FindControl(frame_, kNext)) << "the pane's buttons stayed";
+}
+
+// The plain sample's checks find nothing: the report pages have nothing to
+// show and the workspace goes on to the deductions' follower.
+TEST_F(FramedDriver, ReportPagesWithNothingToReviewGoOnToTheNextScreen) {
+  ASSERT_NO_FATAL_FAILURE(Open("NoReports.DAT"));
+  GoTo(10401);
+  const std::string deductions = WaitForScreen(frame_, "Deductions");
+  ASSERT_TRUE(deductions == "Deductions" || deductions == "What to review") << deductions;
+  GoTo(94);
+  EXPECT_EQ("Deductions worksheet", WaitForScreen(frame_, "Deductions worksheet")) << Children();
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+}
+
 TEST_F(FramedDriver, PrintThisPagePrintsThePageShown) {
   const char* out = std::getenv("TD_PRINTER_OUT");
   if (out == nullptr || !HaveTestPrinter()) {
@@ -150,13 +206,33 @@ TEST_F(FramedDriver, PrintThisPagePrintsThePageShown) {
   CopyFileA(out, (std::string(TD_DRIVER_OUT) + "\\print_framed.ps").c_str(), FALSE);
 }
 
-// Held for the camera: the framed pages' first topic.
-class Screenshot : public FramedDriver {};
+// Held for the camera: the framed pages' first topic, or with
+// TD_FRAMED_SHOT=reports the report pages' first report.
+class Screenshot : public FramedDriver {
+ protected:
+  static bool Wants(const char* shot) {
+    const char* chosen = getenv("TD_FRAMED_SHOT");
+    return std::string(chosen != nullptr ? chosen : "") == shot;
+  }
+};
+
+TEST_F(Screenshot, TheReportPagesFirstReport) {
+  const char* ready = getenv("TD_SCREENSHOT_READY");
+  const char* done = getenv("TD_SCREENSHOT_DONE");
+  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  if (!Wants("reports")) GTEST_SKIP() << "another picture";
+  ASSERT_NO_FATAL_FAILURE(Open("ReportsShot.DAT", TD_CHECKS_RETURN));
+  ASSERT_FALSE(OpenFramed(94).empty());
+  Sleep(500);
+  std::ofstream(ready) << "ready";
+  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+}
 
 TEST_F(Screenshot, TheFramedPagesFirstTopic) {
   const char* ready = getenv("TD_SCREENSHOT_READY");
   const char* done = getenv("TD_SCREENSHOT_DONE");
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  if (!Wants("")) GTEST_SKIP() << "another picture";
   ASSERT_NO_FATAL_FAILURE(Open("FramedShot.DAT"));
   ASSERT_FALSE(OpenFramed().empty());
   Sleep(500);

@@ -146,7 +146,15 @@ TEST_F(PanelsDriver, TheValuePanelShowsTheTaxableIncomeAfterAnIncomeLineChanges)
   ASSERT_EQ(after, line30) << "line 30 follows line 5";
   PostMessageA(frame_, WM_COMMAND, kOpenWorkspace, 0);
   EXPECT_EQ("Taxable income: $" + after, WaitForMonitor("Taxable income: $" + after));
-  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+  // The busy panel of the opening may still be going away.
+  HWND box = FindWindowOf(pi_.dwProcessId, "#32770");
+  for (int i = 0; i < 50 && box != nullptr && WindowText(box) == "Workspace"; ++i) {
+    Sleep(100);
+    box = FindWindowOf(pi_.dwProcessId, "#32770");
+  }
+  std::string texts;
+  for (HWND w = box ? GetWindow(box, GW_CHILD) : nullptr; w; w = GetWindow(w, GW_HWNDNEXT)) texts += WindowText(w) + "|";
+  EXPECT_EQ(nullptr, box) << "a message came up: " << WindowText(box) << ": " << texts;
 }
 
 // The visible children of the workspace that overlap the Form view

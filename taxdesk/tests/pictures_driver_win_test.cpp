@@ -1,7 +1,8 @@
 // The real taxdesk.exe on a copy of the sample 1120: the seventh family
 // command reaches the start screen the 1120 library names, and the screens
 // with pictures show them (10105's drifting picture stops at once and shows
-// Form view). The Screenshot test holds a screen for the camera.
+// Form view), and the tour panel's list button opens the element list of
+// its clip's item. The Screenshot test holds a screen for the camera.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -16,7 +17,8 @@ namespace {
 
 using namespace driver;
 
-enum : UINT { kFamilyFirst = 21030, kFormView = 21001, kMsgGoToScreen = 4024, kReview = 21100 };
+enum : UINT { kFamilyFirst = 21030, kFormView = 21001, kMsgGoToScreen = 4024, kReview = 21100, kPanelList = 1006 };
+enum : int { kFirstListPage = 1005, kFormTitle = 1011 };
 
 class PicturesDriver : public ProgramTest {
  protected:
@@ -78,17 +80,45 @@ TEST_F(PicturesDriver, TheScreensShowTheirPictures) {
   EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
 }
 
+TEST_F(PicturesDriver, TheTourPanelsListButtonOpensItsItemsExplanation) {
+  ASSERT_NO_FATAL_FAILURE(Open("Tour.DAT"));
+  GoTo(10109);
+  ASSERT_EQ("Before you start", WaitForScreen(frame_, "Before you start"));
+  HWND list = nullptr;
+  for (int i = 0; i < 50 && (list = FindControl(frame_, kPanelList)) == nullptr; ++i) Sleep(100);
+  ASSERT_NE(nullptr, list) << "no tour panel with its list button";
+  EXPECT_TRUE(IsWindowVisible(list));
+  PostMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(kPanelList, BN_CLICKED), LPARAM(list));
+  // The clip names the corporation's name line (-X 1120:NAME).
+  HWND dialog = WaitForWindow(pi_, "#32770", "Explanations");
+  ASSERT_NE(nullptr, dialog) << "the list button \"" << WindowText(list) << "\" opened no element list";
+  HWND page = GetDlgItem(dialog, kFirstListPage);
+  for (int i = 0; i < 100 && (page == nullptr || !IsWindowVisible(page)); ++i, page = GetDlgItem(dialog, kFirstListPage))
+    Sleep(100);
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ("Form 1120, page 1", ControlText(GetDlgItem(page, kFormTitle)));
+}
+
 class Screenshot : public PicturesDriver {};
 
 // Held for the camera: 10105 with its picture, or with TD_SCREENSHOT_SCREEN
-// 10703 the seventh family's start screen.
+// 10703 the seventh family's start screen, 10109 the tour panel, menu the
+// Workspace menu open over the start screen.
 TEST_F(Screenshot, AScreenForTheCamera) {
   const char* ready = getenv("TD_SCREENSHOT_READY");
   const char* done = getenv("TD_SCREENSHOT_DONE");
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: taxdesk/tests/pictures_screenshot.sh";
   const char* screen = getenv("TD_SCREENSHOT_SCREEN");
   ASSERT_NO_FATAL_FAILURE(Open("PicturesShot.DAT"));
-  if (screen && atoi(screen) == 10703) {
+  if (screen && std::string(screen) == "menu") {
+    // The Workspace menu dropped open: its last family command's text.
+    PostMessageA(frame_, WM_COMMAND, kFamilyFirst + 6, 0);
+    ASSERT_EQ("Finish the return", WaitForScreen(frame_, "Finish the return"));
+    PostMessageA(frame_, WM_SYSCOMMAND, SC_KEYMENU, 'o');
+  } else if (screen && atoi(screen) == 10109) {
+    GoTo(10109);
+    ASSERT_EQ("Before you start", WaitForScreen(frame_, "Before you start"));
+  } else if (screen && atoi(screen) == 10703) {
     PostMessageA(frame_, WM_COMMAND, kFamilyFirst + 6, 0);
     ASSERT_EQ("Finish the return", WaitForScreen(frame_, "Finish the return"));
   } else {

@@ -52,9 +52,10 @@ class Context : public NavigationContext {
   explicit Context(DocumentFile* f) : file(f) {}
   DocumentFile* GetFile() override { return file; }
   bool LibraryHasFlag10000() override { return true; }
-  StatusCode ResolveLibraryName(TextString& out) override { return out.AssignText("F1120"); }
+  StatusCode ResolveLibraryName(TextString& out) override { return out.AssignText(resolved); }
   StatusCode ActiveLibraryName(TextString& out) override { return out.AssignText("F1120"); }
   DocumentFile* file;
+  const char* resolved = "F1120";
 };
 
 // A controller of a given kind that logs its calls; answers[code] replaces
@@ -348,6 +349,56 @@ TEST_F(WorkspaceTest, Mnemonics) {
     caption.AssignText(c.caption);
     EXPECT_EQ(window->AssignMnemonic(caption), c.placed) << c.caption;
     EXPECT_STREQ(caption.Text(), c.result);
+  }
+}
+
+TEST_F(WorkspaceTest, ARelayoutPlacesContinueAtThePanesNewBottom) {
+  Open(factory);
+  ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  auto* pane = static_cast<Recorder*>(window->GetPaneController());
+  auto top = [&](int id) {
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(window->m_hWnd, id), &r);
+    ::MapWindowPoints(nullptr, window->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r.top;
+  };
+  ASSERT_NE(::GetDlgItem(window->m_hWnd, 21050), nullptr);
+  const LONG start = top(21050);
+  const LONG bottom = pane->pane.bottom;
+  struct Case {
+    LONG bottom;
+  } cases[] = {{bottom - 60}, {bottom - 20}, {bottom}};
+  for (const Case& c : cases) {
+    pane->pane.bottom = c.bottom;
+    window->RelayoutPane();
+    EXPECT_EQ(top(21050) - start, c.bottom - bottom) << "Continue follows the pane's bottom " << c.bottom;
+    EXPECT_EQ(top(21051), top(21050)) << "Back beside it";
+  }
+}
+
+TEST_F(WorkspaceTest, FramedPagesFromTheDeductionsScreensHandBackToTheirFollowers) {
+  Open(factory);
+  context.resolved = "F1120MAIN";
+  StatusCode st = 0;
+  NavigationState* state = NavigationState::GetOrCreate(st, &context);
+  ASSERT_NE(state, nullptr);
+  struct Case {
+    uint16_t recorded, third;
+    const char* name;
+  } cases[] = {
+      {10401, 10404, "F1120MAIN"}, {10403, 10404, "F1120MAIN"}, {10405, 10404, "F1120MAIN"},
+      {10627, 10628, "F1120"},     {10400, 0, ""},              {10406, 0, ""},
+      {10104, 0, ""},              {10628, 0, ""},
+  };
+  for (const Case& c : cases) {
+    state->SetThirdScreen(0, "");
+    ASSERT_EQ(state->SetScreen(context, c.recorded, nullptr), 0);
+    WorkspaceFactory::RecordFramedReturnScreen(window);
+    uint16_t code = 0xFFFF;
+    TextString name;
+    state->GetThirdScreen(code, name);
+    EXPECT_EQ(code, c.third) << c.recorded;
+    EXPECT_STREQ(name.Text() != nullptr ? name.Text() : "", c.name) << c.recorded;
   }
 }
 
