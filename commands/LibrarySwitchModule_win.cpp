@@ -224,7 +224,8 @@ FormDocument* LibrarySwitchModule::SwitchTo(StatusCode* status, const char* targ
   }
   FormDocument* reached = FindTarget(status, start, target, 0);
   if (*status) return nullptr;
-  if (reached && refresh) {
+  // The active return reached again stays as it is.
+  if (reached && refresh && reached != returns_->GetActiveReturn()) {
     ClearCache();
     returns_->SwitchActiveReturn(reached);
     AppShell* shell = AppShell::Instance();
@@ -314,8 +315,10 @@ int LibrarySwitchModule::RunTransfer(int mode, const char* source, FormDocument*
     if (host->ReturnIdOf(r) == kNoInstance) host->AddReturn(r);
   environment->ActivateReturn(into);
   const ReturnId target = host->ReturnIdOf(into);
-  if (target == kNoInstance) return 0;
-  return ReturnTransfer(engine, host, 1, source ? source : "", 0).Apply(target);
+  const int answer = target != kNoInstance ? ReturnTransfer(engine, host, 1, source ? source : "", 0).Apply(target) : 0;
+  // The active return stays the engine's until the walk ends.
+  if (FormDocument* active = returns_->GetActiveReturn()) environment->ActivateReturn(active);
+  return answer;
 }
 
 void LibrarySwitchModule::RunPendingWork(StatusCode* status) {

@@ -26,21 +26,17 @@
 #include "foundation/FilePath.h"
 #include "ui/ChoiceDialog.h"
 #include "ui/SavedListFile.h"
+#include "ui/tests/SavedListFixture.h"
 
 namespace {
 
 DocumentTestApp g_app;
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new DocumentTestEnvironment);
 
-class FixtureTable : public LibraryLinkTable {
- public:
-  explicit FixtureTable(const std::vector<LibraryLink>& links) { links_ = links; }
-};
-
 // The saved lists: each library's linked libraries.
-class FixtureLinks : public SavedListSource {
+class FixtureLinks : public FolderSavedListSource {
  public:
-  explicit FixtureLinks(std::string folder) : folder_(std::move(folder)) {}
+  explicit FixtureLinks(std::string folder) : FolderSavedListSource(std::move(folder)) {}
   std::map<std::string, std::vector<std::string>> links;
   uint32_t stamp = 1;
   uint32_t GetStamp() override { return stamp; }
@@ -49,18 +45,9 @@ class FixtureLinks : public SavedListSource {
   LibraryLinkTable* MakeLinkTable(StatusCode*, const char* library) override {
     std::vector<LibraryLink> table;
     for (const std::string& target : links[library]) table.push_back({target, "to " + target});
-    return new FixtureTable(table);
+    return new FixtureLinkTable(table);
   }
   void* FindLibrary(const char* name) override { return &links[name]; }
-  StatusCode ResolvePath(FilePath& out) override {
-    StatusCode st = 0;
-    FilePath folder(&st, (folder_ + "\\").c_str());
-    out = folder;
-    return st;
-  }
-
- private:
-  std::string folder_;
 };
 
 // Records the transfers instead of running the form engine.
@@ -252,7 +239,7 @@ TEST_F(LibrarySwitchTest, WalksClimbThenDescendCarryingIntoEachReturnEntered) {
       {"down from the secondary return", {"A", "MAIN"}, "B", "B", "A>B pull", {"B"}},
       {"back to the top opens it directly", {"B", "A", "MAIN"}, "MAIN", "MAIN", "", {}},
       {"siblings: one step up, one down", {"B", "A", "MAIN"}, "C", "C", "A>C pull", {"C"}},
-      {"to the return the walk stands on", {"A", "MAIN"}, "A", "A", "pull", {}},
+      {"to the active return: nothing changes", {"A", "MAIN"}, "A", "A", "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
