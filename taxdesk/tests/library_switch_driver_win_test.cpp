@@ -20,34 +20,13 @@
 
 namespace {
 
-struct MenuSearch {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindMenuWindow(HWND w, LPARAM lParam) {
-  auto* s = reinterpret_cast<MenuSearch*>(lParam);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  if (pid == s->pid && IsWindowVisible(w) && driver::ClassOf(w) == "#32768") {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 class LibrarySwitchDriverTest : public driver::ProgramTest {
  protected:
   // Drops the frame's menu of the access key; its popup window, or null.
   HWND OpenMenu(HWND frame, char key) {
     SetForegroundWindow(frame);
     PostMessageA(frame, WM_SYSCOMMAND, SC_KEYMENU, key);
-    MenuSearch search = {pi_.dwProcessId, nullptr};
-    for (int i = 0; i < 100 && search.found == nullptr; ++i) {
-      EnumWindows(FindMenuWindow, reinterpret_cast<LPARAM>(&search));
-      if (search.found == nullptr) Sleep(100);
-    }
-    return search.found;
+    return driver::WaitForWindow(pi_, "#32768");
   }
 };
 
