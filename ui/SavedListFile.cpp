@@ -203,9 +203,9 @@ void SavedListFile::CollectLinks(StatusCode* status, const char* library, ItemAr
 
 void SavedListFile::Collect(StatusCode* status, const std::string& library, ItemArray& out, uint16_t recurse,
                             std::vector<std::string>& visited) {
-  const std::string countKey = Text(kStringLinksCount);
-  for (unsigned i = 0; i < std::strtoul(Read(library, countKey).c_str(), nullptr, 10); ++i) {
-    const std::string name = Read(library, IndexKey(i));
+  std::vector<std::string> names;
+  ReadLinkNames(library, names);
+  for (const std::string& name : names) {
     bool seen = false;
     for (const std::string& v : visited) seen = seen || _stricmp(v.c_str(), name.c_str()) == 0;
     if (seen) continue;  // a library already collected (or the start): the links loop
@@ -221,6 +221,17 @@ void SavedListFile::Collect(StatusCode* status, const std::string& library, Item
       if (*status != kStatusOk) return;
     }
   }
+}
+
+void SavedListFile::ReadLinkNames(const std::string& library, std::vector<std::string>& out) {
+  const unsigned count = std::strtoul(Read(library, Text(kStringLinksCount)).c_str(), nullptr, 10);
+  for (unsigned i = 0; i < count; ++i) out.push_back(Read(library, IndexKey(i)));
+}
+
+void SavedListFile::CollectLinkNames(StatusCode* status, const char* library, std::vector<std::string>& out) {
+  if (*status != kStatusOk || library == nullptr) return;
+  ResourceScope scope(AfxGetInstanceHandle());
+  ReadLinkNames(library, out);
 }
 
 void SavedListFile::GetLinkText(StatusCode* status, const char* library, TextString& out) {

@@ -114,12 +114,15 @@ class SavedListFile {
   // Appends the linked libraries (null for a name no library has); with
   // recurse, each one's own links right after it, every library once.
   void CollectLinks(StatusCode* status, const char* library, ItemArray& out, uint16_t recurse);
+  // The names of the libraries the library links to, in the file's order.
+  void CollectLinkNames(StatusCode* status, const char* library, std::vector<std::string>& out);
   void GetLinkText(StatusCode* status, const char* library, TextString& out);
   void* FindLibrary(const char* name);
 
  private:
   void LocateFile(StatusCode* status);
   void Validate(StatusCode* status);
+  static void ReadLinkNames(const std::string& library, std::vector<std::string>& out);
   void Collect(StatusCode* status, const std::string& library, ItemArray& out, uint16_t recurse,
                std::vector<std::string>& visited);
 };

@@ -31,6 +31,8 @@ StatusCode CopySameNamedValues(FormInstance& from, FormInstance& to) {
     if (!record) return st ? st : StatusCode{kStatusNoMemory};
     st = to.SetFieldValue(field, slot.sub, record, StoreOrigin::User);
     delete record;
+    // A field the variant works out itself (or locks) keeps its own value.
+    if (st == kStatusStoreRefused) continue;
     if (st) return st;
   }
   return kStatusOk;

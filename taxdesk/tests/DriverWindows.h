@@ -215,6 +215,21 @@ inline HWND ShowFormView(HWND frame) {
   return nullptr;
 }
 
+// The caption of the popup of a menu bar (a menu loaded from the program's
+// resources) that holds the command; "" when none does.
+inline std::string PopupHolding(HMENU bar, UINT command) {
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    HMENU popup = GetSubMenu(bar, i);
+    for (int j = 0; popup != nullptr && j < GetMenuItemCount(popup); ++j)
+      if (GetMenuItemID(popup, j) == command) {
+        char caption[64] = "";
+        GetMenuStringA(bar, UINT(i), caption, sizeof caption, MF_BYPOSITION);
+        return caption;
+      }
+  }
+  return "";
+}
+
 // The rows of another process's list box, read wide: Wine answers the narrow
 // request across processes with its first character only.
 inline std::vector<std::string> ListRows(HWND list) {

@@ -244,10 +244,13 @@ TEST_F(DocumentPartsTest, ARecordOfAClosedDocumentIsDropped) {
 
 namespace {
 
+// The commands posted to the frame, less the library switch's notice that
+// its cached answers cleared (posted by every new document).
 std::vector<WPARAM> TakePostedCommands(HWND frame) {
   std::vector<WPARAM> ids;
   MSG msg;
-  while (PeekMessageA(&msg, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE)) ids.push_back(msg.wParam);
+  while (PeekMessageA(&msg, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+    if (msg.wParam != ID_CMD_SWITCH_CLEARED) ids.push_back(msg.wParam);
   return ids;
 }
 

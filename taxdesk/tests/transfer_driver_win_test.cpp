@@ -41,20 +41,6 @@ BOOL CALLBACK CollectStatic(HWND w, LPARAM lParam) {
   return TRUE;
 }
 
-// The popup of the menu that holds the command, and its caption ("" when none).
-std::string PopupHolding(HMENU bar, UINT command) {
-  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
-    HMENU popup = GetSubMenu(bar, i);
-    for (int j = 0; popup != nullptr && j < GetMenuItemCount(popup); ++j)
-      if (GetMenuItemID(popup, j) == command) {
-        char caption[64] = "";
-        GetMenuStringA(bar, UINT(i), caption, sizeof caption, MF_BYPOSITION);
-        return caption;
-      }
-  }
-  return "";
-}
-
 // A message box's text: its static controls' texts.
 std::string BoxText(HWND box) {
   std::string text;
@@ -156,7 +142,7 @@ TEST_F(TransferDriverTest, TheCommandIsOnTheServiceMenuOfAnOpenReturn) {
   ASSERT_NE(nullptr, program);
   HMENU menu = LoadMenuA(program, MAKEINTRESOURCEA(IDR_DOCUMENT_MENU));
   ASSERT_NE(nullptr, menu);
-  EXPECT_EQ("&Service", PopupHolding(menu, ID_SERVICE_TRANSFER));
+  EXPECT_EQ("&Service", driver::PopupHolding(menu, ID_SERVICE_TRANSFER));
   DestroyMenu(menu);
   FreeLibrary(program);
 }

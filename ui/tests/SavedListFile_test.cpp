@@ -15,20 +15,16 @@
 
 #include "foundation/FilePath.h"
 #include "framework/Afx.h"
+#include "ui/tests/SavedListFixture.h"
 #include "ui/tests/UiTest.h"
 
 namespace {
 
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new UiEnvironment);
 
-class FixtureTable : public LibraryLinkTable {
+class FixtureSource : public FolderSavedListSource {
  public:
-  explicit FixtureTable(const std::vector<LibraryLink>& links) { links_ = links; }
-};
-
-class FixtureSource : public SavedListSource {
- public:
-  explicit FixtureSource(std::string folder) : folder_(std::move(folder)) {}
+  explicit FixtureSource(std::string folder) : FolderSavedListSource(std::move(folder)) {}
   uint32_t stamp = 4711;
   int tablesMade = 0;
   std::map<std::string, std::vector<LibraryLink>> links = {
@@ -44,21 +40,12 @@ class FixtureSource : public SavedListSource {
   std::vector<std::string> GetLibraryNames() override { return {"M", "A", "B", "C"}; }
   LibraryLinkTable* MakeLinkTable(StatusCode*, const char* library) override {
     ++tablesMade;
-    return new FixtureTable(links[library]);
+    return new FixtureLinkTable(links[library]);
   }
   void* FindLibrary(const char* name) override {
     auto it = objects.find(name);
     return it != objects.end() ? &it->second : nullptr;
   }
-  StatusCode ResolvePath(FilePath& out) override {
-    StatusCode st = 0;
-    FilePath folder(&st, (folder_ + "\\").c_str());
-    out = folder;
-    return st;
-  }
-
- private:
-  std::string folder_;
 };
 
 std::string FileText(const char* path) {

@@ -9,6 +9,7 @@
 
 #include "document/ResourceForms.h"
 #include "engine/ReturnTransfer.h"
+#include "engine/document/InstanceMaker.h"
 #include "engine/document/tests/EngineSession.h"
 #include "engine/tests/LibraryFixture.h"
 #include "tools/samples/SampleSource.h"
@@ -237,6 +238,77 @@ TEST_P(BusinessSamples, WorkOutToTheHandWorkedFiguresAndReopenWithEveryValue) {
   delete priorHost;
   delete priorFile;
   delete priorSet;
+}
+
+// Picks the variant of the title.
+class TitleChooser : public VariantChooser {
+public:
+  explicit TitleChooser(std::string part) : part_(std::move(part)) {}
+  StatusCode Choose(const std::vector<FormShape*>& variants, size_t* chosen) override {
+    offered = variants.size();
+    for (size_t i = 0; i < variants.size(); ++i)
+      if (std::string(variants[i]->Title()).find(part_) != std::string::npos) {
+        *chosen = i;
+        return kStatusOk;
+      }
+    return kStatusChoiceCancelled;
+  }
+  size_t offered = 0;
+
+private:
+  std::string part_;
+};
+
+// The exempt sample's Schedule A support schedule replaced by the other one
+// (Part II by Part III): the years' amounts come along, the old schedule
+// goes, and Part III can be replaced by Part II again. Part II's typed
+// line 15 names a line Part III works out itself: it is left behind and
+// the replacement goes on.
+TEST(SampleVariants, ScheduleASupportSchedulesReplaceEachOther) {
+  if (!LoadedLibrary::Available()) GTEST_SKIP() << "the form-library compiler is not built";
+  LoadedLibrary loaded("samples_variants", {"F990.RES"});
+  ASSERT_NE(nullptr, loaded.Library("F990"));
+  CalcLibrary calc;
+  std::string why;
+  ASSERT_EQ(kStatusOk, ReadLibraryCalculations(*loaded.Library("F990"), calc, &why)) << why;
+  StatusCode st = kStatusOk;
+  RootForms forms(&st, loaded.Root());
+  ASSERT_EQ(kStatusOk, st);
+  const std::string path = ScratchPath("sample_variants.doc");
+  RemoveScratch(path);
+  std::string text, error;
+  ASSERT_TRUE(ReadFile(std::string(TD_SAMPLES_SRC) + "/F990.sample", &text));
+  SampleSource sample;
+  ASSERT_TRUE(ParseSample("F990.sample", text, &sample, &error)) << error;
+  EngineSession session(&forms, calc, path);
+  FormDocument* doc = session.NewReturn("F990");
+  ASSERT_TRUE(FillSampleReturn(sample, doc, &error)) << error;
+
+  const struct {
+    const char* from;
+    const char* to;
+    const char* title;
+  } steps[] = {{"SCHA2", "SCHA3", "Part III"}, {"SCHA3", "SCHA2", "Part II:"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.from);
+    FormInstance* old = doc->FindFirstOfForm(NameKey(step.from));
+    ASSERT_NE(nullptr, old);
+    TitleChooser chooser(step.title);
+    DocumentInstanceMaker maker;
+    maker.SetReplacement(old);
+    maker.SetChooser(&chooser);
+    FormInstance* made = maker.MakeInstance(&st);
+    ASSERT_NE(nullptr, made) << st;
+    EXPECT_EQ(1u, chooser.offered);
+    EXPECT_EQ(NameKey(step.to), *made->GetNameKey());
+    EXPECT_EQ(nullptr, doc->FindFirstOfForm(NameKey(step.from)));
+    for (const Line& year : {Line{"", 0, "L1_A", 610000}, Line{"", 0, "L1_E", 845000}}) {
+      EngineValue v;
+      ASSERT_EQ(kStatusOk, made->ReadValue(made->GetDefinition()->FindField(NameKey(year.field)), 0, v));
+      EXPECT_FALSE(v.blank) << year.field;
+      EXPECT_EQ(year.units, v.units) << year.field;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Returns, BusinessSamples, ::testing::ValuesIn(kSamples),
