@@ -93,6 +93,9 @@ class TextPanel : public TemplatePanel {
 
   int CreateControlItem(const TemplateItem& item) override;
   PanelFrame* CreateFrame(int kind) override;
+  // The panel and its texts on the window colour.
+  BOOL EraseBackground(CDC* pDC) override;
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
   ListControl* GetListControl() const { return list_.get(); }
   const TopicList& GetTopics() const { return topics_; }

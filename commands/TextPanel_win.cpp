@@ -36,6 +36,7 @@ IMPLEMENT_DYNAMIC(TextPanel, TemplatePanel)
 BEGIN_MESSAGE_MAP(TextPanel, TemplatePanel)
   ON_WM_CREATE()
   ON_WM_SIZE()
+  ON_WM_CTLCOLOR()
   ON_EN_CHANGE(kTopicEdit, OnEditChange)
   ON_LBN_SELCHANGE(kTopicList, OnSelectionChange)
   ON_LBN_DBLCLK(kTopicList, OnOpen)
@@ -99,6 +100,22 @@ int TextPanel::CreateControlItem(const TemplateItem& item) {
 PanelFrame* TextPanel::CreateFrame(int kind) {
   if (kind == 1) return new (std::nothrow) PanelToolFrame(this);
   return TemplatePanel::CreateFrame(kind);
+}
+
+BOOL TextPanel::EraseBackground(CDC* pDC) {
+  if (pDC == nullptr || pDC->m_hDC == nullptr) return FALSE;
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  ::FillRect(pDC->m_hDC, &client, ::GetSysColorBrush(COLOR_WINDOW));
+  return TRUE;
+}
+
+HBRUSH TextPanel::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  if (nCtlColor != CTLCOLOR_STATIC || pDC == nullptr || pDC->m_hDC == nullptr)
+    return TemplatePanel::OnCtlColor(pDC, pWnd, nCtlColor);
+  ::SetBkColor(pDC->m_hDC, ::GetSysColor(COLOR_WINDOW));
+  ::SetTextColor(pDC->m_hDC, ::GetSysColor(COLOR_WINDOWTEXT));
+  return ::GetSysColorBrush(COLOR_WINDOW);
 }
 
 int TextPanel::OnCreate(LPCREATESTRUCT cs) {

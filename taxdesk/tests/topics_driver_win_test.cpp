@@ -188,7 +188,7 @@ TEST_F(TopicsDriverTest, TypeAheadKeepOpenAndTheVariantChoice) {
 }
 
 // Held for the camera (framework/tests/screenshot.sh): the topic panel with
-// a typed beginning beside the element list it opened.
+// a typed beginning; TD_TOPICS_SHOT=variant: the variant choice over it.
 class Screenshot : public TopicsDriverTest {};
 
 TEST_F(Screenshot, TheTopicPanel) {
@@ -197,10 +197,14 @@ TEST_F(Screenshot, TheTopicPanel) {
   if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
   HWND topics = OpenTopics("TOPICSSHOT.DAT");
   ASSERT_NE(nullptr, topics);
-  SendMessageA(driver::FindControl(topics, kKeepOpen), BM_SETCHECK, BST_CHECKED, 0);
-  Type("Cap");
-  Click(driver::FindControl(topics, kOpen));
-  ASSERT_NE(nullptr, driver::WaitForWindow(pi_, "#32770", kListTitle));
+  const char* shot = getenv("TD_TOPICS_SHOT");
+  if (shot != nullptr && std::string(shot) == "variant") {
+    Type("Dep");
+    Click(driver::FindControl(topics, kOpen));
+    ASSERT_NE(nullptr, driver::WaitForWindow(pi_, "#32770", kVariantTitle));
+  } else {
+    Type("Cap");
+  }
   Sleep(800);
   std::ofstream(ready) << "ready";
   for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
