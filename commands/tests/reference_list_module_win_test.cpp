@@ -568,7 +568,9 @@ TEST_F(TopicPanelTest, OpenKeepsThePanelOnlyWhenAskedAndACancelledVariantOpensNo
     panel->SendMessage(WM_COMMAND, kCmdTopicOpen, 0);
     Pump();
     EXPECT_EQ(0, AfxTestHook::PendingAnswers());
-    if (asks) EXPECT_EQ("Choose a Variant of Depreciation methods", gVariantCaption);
+    if (asks) {
+      EXPECT_EQ("Choose a Variant of Depreciation methods", gVariantCaption);
+    }
     ElementListDialog* dialog = ElementListDialog::Current();
     if (c.shown == nullptr) {
       EXPECT_EQ(nullptr, dialog);

@@ -3,7 +3,8 @@
 // a name selecting the topic (from the selected line on, from the top once
 // the text got shorter), Open with Keep open ticked leaving the panel up
 // beside the element list, a cancelled variant choice opening nothing, and a
-// chosen variant opening and closing the panel.
+// chosen variant opening and closing the panel; Print of a topic (the ctest
+// step after this one reads the test printer's file with Ghostscript).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 
 #include "app/ShellIds.h"
 #include "taxdesk/tests/DriverFixture.h"
+#include "taxdesk/tests/DriverPrint.h"
 #include "taxdesk/tests/DriverWindows.h"
 #include "taxdesk/tests/WindowReport.h"
 
@@ -24,6 +26,7 @@ enum : UINT {
   kEdit = 11221,
   kList = 11222,
   kOpen = 11223,
+  kPrint = 11224,
   kKeepOpen = 11226,
   kVariantList = 11222,
   kGoToField = 3031,
@@ -185,6 +188,27 @@ TEST_F(TopicsDriverTest, TypeAheadKeepOpenAndTheVariantChoice) {
   EXPECT_TRUE(WaitGone(topics)) << "the panel closes after the topic opened";
   EXPECT_TRUE(IsWindow(elementList));
   EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi_.hProcess, 0)) << "the program runs on";
+}
+
+// Print prints the selected topic's text under its name; Keep open cleared,
+// the panel closes after it.
+TEST_F(TopicsDriverTest, PrintPrintsTheSelectedTopic) {
+  const char* out = std::getenv("TD_PRINTER_OUT");
+  if (out == nullptr || !driver::HaveTestPrinter()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "the test printer is not installed";
+    GTEST_SKIP() << "the test printer is not installed";
+  }
+  HWND topics = OpenTopics("TOPICSPRINT.DAT");
+  ASSERT_NE(nullptr, topics) << "no topic panel:" << driver::TopWindows(pi_.dwProcessId);
+  Type("Carr");
+  ASSERT_EQ("Carryovers", SelectedRow(list_));
+  DeleteFileA(out);
+  Click(driver::FindControl(topics, kPrint));
+  EXPECT_GT(driver::WaitForPrint(out), 0) << "nothing was printed";
+  EXPECT_TRUE(WaitGone(topics)) << "the panel closes after the print";
+  EXPECT_EQ(nullptr, driver::FindWindowOf(pi_.dwProcessId, "#32770", kListTitle)) << "printing opens no list";
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi_.hProcess, 0)) << "the program runs on";
+  CopyFileA(out, (std::string(TD_DRIVER_OUT) + "\\topics_print.ps").c_str(), FALSE);
 }
 
 // Held for the camera (framework/tests/screenshot.sh): the topic panel with
