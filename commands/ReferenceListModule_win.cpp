@@ -114,15 +114,7 @@ ReferenceListModule::ReferenceListModule(ReturnFileDocument* document)
 ReferenceListModule::~ReferenceListModule() {
   ElementListDialog* open = ElementListDialog::Current();
   if (open != nullptr && open->GetCatalog() == &catalog_) ElementListDialog::CloseOpen();
-  if (topicPanel_ != nullptr) {
-    TextPanel* panel = topicPanel_;
-    topicPanel_ = nullptr;
-    if (panel->GetSafeHwnd() != nullptr) {
-      ToolFrameHolder(panel)->DestroyWindow();
-    } else {
-      delete panel;
-    }
-  }
+  EndHeldPanel(topicPanel_);
   if (listWindow_ && ::IsWindow(listWindow_->GetSafeHwnd())) {
     CWnd* frame = listWindow_->GetParentFrame();
     if (frame && ::IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
