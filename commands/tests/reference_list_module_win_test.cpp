@@ -22,6 +22,7 @@
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
 #include "framework/Menu.h"
+#include "framework/ResourceIds.h"
 #include "render/FormattedText.h"
 #include "ui/TextDisplayControl.h"
 
@@ -640,6 +641,32 @@ TEST_F(TopicPanelTest, APanelIsMadeOnlyInTopicModeOverABoundCatalog) {
   delete made;
   EXPECT_EQ(nullptr, made) << "the panel clears its back pointer";
   EXPECT_EQ(uses - 1, module_->GetCatalog()->GetUseCount());
+}
+
+// Cut, copy and paste reach the field only while it has the focus.
+TEST_F(TopicPanelTest, CutAndPasteReachTheFieldOnlyWhileItHasTheFocus) {
+  TextPanel* panel = Open();
+  ASSERT_NE(nullptr, panel);
+  CWnd* edit = panel->GetDlgItem(kTopicEdit);
+  auto fieldText = [&] {
+    char text[64] = "";
+    edit->GetWindowText(text, sizeof text);
+    return std::string(text);
+  };
+  edit->SetWindowText("Carryovers");
+  edit->SendMessage(EM_SETSEL, 0, -1);
+  panel->GetListControl()->SetFocus();
+  panel->SendMessage(WM_COMMAND, ID_EDIT_CUT, 0);
+  EXPECT_EQ("Carryovers", fieldText()) << "the list has the focus";
+
+  edit->SetFocus();
+  ASSERT_EQ(edit->m_hWnd, ::GetFocus());
+  edit->SendMessage(EM_SETSEL, 0, -1);
+  panel->SendMessage(WM_COMMAND, ID_EDIT_CUT, 0);
+  EXPECT_EQ("", fieldText());
+  panel->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+  panel->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+  EXPECT_EQ("CarryoversCarryovers", fieldText());
 }
 
 // Without topics the list, the field, Open and Print are disabled.
