@@ -17,8 +17,11 @@
 #include "render/FormattedText.h"
 #include "uicore/CatalogFile.h"
 
+class CWnd;
 class FormDocument;
 class FormInstance;
+class TextPanel;
+class TopicList;
 
 class ElementListCatalog {
  public:
@@ -42,6 +45,15 @@ class ElementListCatalog {
   // is enabled only for a catalog that has one).
   virtual int HasWindow() { return 0; }
   virtual void OpenWindow() {}
+  // 1 while the catalog is bound to a return: the element list is then first
+  // given the return's current form copy and field.
+  virtual int UsesFormPosition() const { return 0; }
+  // The bound return's current form copy and field name; false without one.
+  virtual bool GetCurrentField(FormInstance** instance, NameKey* field) const {
+    *instance = nullptr;
+    *field = NameKey();
+    return false;
+  }
 };
 
 class FileCatalog : public ElementListCatalog {
@@ -55,8 +67,8 @@ class FileCatalog : public ElementListCatalog {
   // return changes.
   void SetReturn(FormDocument* forms);
   FormDocument* GetReturn() const { return return_; }
-  // The bound return's current form copy and field name; false without one.
-  bool GetCurrentField(FormInstance** instance, NameKey* field) const;
+  bool GetCurrentField(FormInstance** instance, NameKey* field) const override;
+  int UsesFormPosition() const override { return return_ != nullptr ? 1 : 0; }
   int GetUseCount() const { return uses_; }
   void SetWindowFlag(int flag) { windowFlag_ = flag; }
 
@@ -78,11 +90,28 @@ class FileCatalog : public ElementListCatalog {
   int GetWindowFlag() override { return windowFlag_; }
   int TestLibraryFlag10000() override;
 
+  // The topics (entries of kind 1286, in order) into the list.
+  StatusCode FillTopics(TopicList& list);
+  // A topic's marked-up text as the content of a print.
+  StatusCode FillPrintContent(const char* text, FormattedText* out);
+  // The topic panel works only in topic mode (1 at construction).
+  int GetTopicMode() const { return topicMode_; }
+  void SetTopicMode(int mode) { topicMode_ = mode; }
+  // Makes the topic panel object (its window is made by the caller): out
+  // null and status 0 outside topic mode (out untouched then); a panel that
+  // cannot be made (3) or reports a status is deleted and out cleared.
+  StatusCode CreateTopicPanel(TextPanel** out, CWnd* parent);
+
+ protected:
+  // The panel object of the catalog's kind; null without memory.
+  virtual TextPanel* MakeTopicPanel(StatusCode* status, TextPanel** out, CWnd* parent);
+
  private:
   CatalogSet set_;
   FormDocument* return_ = nullptr;
   int uses_ = 0;
   int windowFlag_ = 1;
+  int topicMode_ = 1;
 };
 
 // The name of a form copy's form, and a field name's text.

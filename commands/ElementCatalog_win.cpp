@@ -1,9 +1,11 @@
 #include "commands/ElementCatalog.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "commands/ElementListDialog.h"
+#include "commands/TextPanel.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/ResourceForms.h"
@@ -149,6 +151,38 @@ StatusCode FileCatalog::GetElementText(const CatalogEntry& entry, FormInstance* 
     } else {
       out->AddRun(p.text, p.flags);
     }
+  }
+  return kStatusOk;
+}
+
+StatusCode FileCatalog::FillTopics(TopicList& list) {
+  list.Clear();
+  for (const CatalogEntry* entry : set_.Topics()) list.Add(entry);
+  return kStatusOk;
+}
+
+StatusCode FileCatalog::FillPrintContent(const char* text, FormattedText* out) {
+  if (text == nullptr || out == nullptr) return 10250;
+  return ParseMarkup(text, out);
+}
+
+TextPanel* FileCatalog::MakeTopicPanel(StatusCode* status, TextPanel** out, CWnd* parent) {
+  return new (std::nothrow) TextPanel(status, out, this, parent, kTopicPanelTitle, kTopicPanelTemplate);
+}
+
+StatusCode FileCatalog::CreateTopicPanel(TextPanel** out, CWnd* parent) {
+  if (!topicMode_) return kStatusOk;
+  *out = nullptr;
+  StatusCode status = kStatusOk;
+  TextPanel* panel = MakeTopicPanel(&status, out, parent);
+  if (panel == nullptr) {
+    *out = nullptr;
+    return kStatusNoMemory;
+  }
+  if (status != kStatusOk || *out == nullptr) {
+    delete panel;
+    *out = nullptr;
+    return status != kStatusOk ? status : StatusCode(kStatusNoMemory);
   }
   return kStatusOk;
 }

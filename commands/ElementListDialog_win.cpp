@@ -175,6 +175,10 @@ StatusCode ElementListDialog::Show(ElementListCatalog* catalog, const char* text
   StatusCode status = OpenOver(catalog);
   ElementListDialog* open = Current();
   if (status != kStatusOk || open == nullptr) return status;
+  // A catalog bound to a return gives the pages its current place first.
+  NamedValue value;
+  if (catalog->UsesFormPosition() && catalog->GetCurrentField(&value.value, &value.key))
+    open->SendMessage(kMsgElementValue, 0, reinterpret_cast<LPARAM>(&value));
   open->SendMessage(kMsgElementText, WPARAM(page), reinterpret_cast<LPARAM>(text != nullptr ? text : ""));
   return kStatusOk;
 }

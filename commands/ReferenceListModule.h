@@ -18,6 +18,7 @@
 #include "app/NamedCommandTarget.h"
 #include "commands/ElementCatalog.h"
 #include "commands/ReferenceListModuleTypes.h"
+#include "commands/TextPanel.h"
 #include "foundation/Status.h"
 #include "reference/ItemListWindow.h"
 
@@ -33,6 +34,7 @@ enum : UINT {
   kCmdItemTypeEnd = 25910,  // exclusive
   kCmdExplainLine = 11205,  // the element list on the current field
   kCmdLineNotes = 11207,    // the same, opened at the notes page
+  kCmdTopics = kCmdOpenTopics,  // the catalog's topic panel
 };
 enum : uint16_t {
   kIdsItemFolder = 25792,
@@ -57,8 +59,24 @@ public:
   int HasWindow() override;
   void OpenWindow() override;
 
+protected:
+  // The module's own topic panel.
+  TextPanel* MakeTopicPanel(StatusCode* status, TextPanel** out, CWnd* parent) override;
+
 private:
   ReferenceListModule* module_;
+};
+
+// The module's topic panel: a text panel floating in a tool frame, gone
+// with its window. A click on it activates its frame.
+class CatalogTextPanel : public TextPanel {
+public:
+  using TextPanel::TextPanel;
+
+protected:
+  afx_msg int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
+  void PostNcDestroy() override;
+  DECLARE_MESSAGE_MAP()
 };
 
 // A tool-window page from a catalog entry: what the entry says of the
@@ -124,7 +142,16 @@ public:
   // the current field; with no copy, the key's text.
   StatusCode ShowReferenceItem(const char* key);
 
+  // The catalog's topic panel, made while the catalog is in topic mode (out
+  // untouched otherwise); 3 when it could not be made, the panel's own
+  // status when it refused, and no panel then.
+  StatusCode MakeTextPanel(TextPanel** out);
+  TextPanel* GetTopicPanel() const { return topicPanel_; }
+
   // The module's commands (public for the tests).
+  // The topic panel in its tool frame (fronted when it is open).
+  afx_msg void OnOpenTopics();
+  afx_msg void OnUpdateOpenTopics(CCmdUI* ui);
   afx_msg void OnExplainLine();
   afx_msg void OnListedItemDialog();
   afx_msg void OnUpdateExplainLine(CCmdUI* ui);
@@ -155,4 +182,5 @@ private:
   bool catalogRead_ = false;
   std::vector<std::unique_ptr<CatalogHelpProvider>> pages_;
   int uses_ = 0;
+  TextPanel* topicPanel_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "commands/ReferenceListModule.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,12 +10,14 @@
 #include "app/ReturnFileDocument.h"
 #include "commands/CommandNames.h"
 #include "commands/ElementListDialog.h"
+#include "commands/ToolFrames.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
 #include "document/ResourceForms.h"
 #include "framework/Afx.h"
 #include "framework/Menu.h"
+#include "kit/PanelFrame.h"
 #include "render/FormattedText.h"
 #include "render/ResourceString.h"
 #include "resources/FormDefinition.h"
@@ -66,6 +69,18 @@ int ReferenceCatalog::HasWindow() { return ReferenceListModule::GetWindowMaker()
 
 void ReferenceCatalog::OpenWindow() { module_->OnOpenListWindow(); }
 
+TextPanel* ReferenceCatalog::MakeTopicPanel(StatusCode* status, TextPanel** out, CWnd* parent) {
+  return new (std::nothrow) CatalogTextPanel(status, out, this, parent, kTopicPanelTitle, kTopicPanelTemplate);
+}
+
+BEGIN_MESSAGE_MAP(CatalogTextPanel, TextPanel)
+  ON_WM_MOUSEACTIVATE()
+END_MESSAGE_MAP()
+
+int CatalogTextPanel::OnMouseActivate(CWnd*, UINT, UINT) { return MA_ACTIVATE; }
+
+void CatalogTextPanel::PostNcDestroy() { delete this; }
+
 StatusCode CatalogHelpProvider::GetContent(FormInstance* copy, const NameKey& field, FormattedText* text,
                                            uint16_t* position) {
   if (position) *position = 0;
@@ -89,6 +104,8 @@ BEGIN_MESSAGE_MAP(ReferenceListModule, CCmdTarget)
   ON_UPDATE_COMMAND_UI(kCmdExplainLine, OnUpdateExplainLine)
   ON_COMMAND(kCmdLineNotes, OnListedItemDialog)
   ON_UPDATE_COMMAND_UI(kCmdLineNotes, OnUpdateExplainLine)
+  ON_COMMAND(kCmdTopics, OnOpenTopics)
+  ON_UPDATE_COMMAND_UI(kCmdTopics, OnUpdateOpenTopics)
 END_MESSAGE_MAP()
 
 ReferenceListModule::ReferenceListModule(ReturnFileDocument* document)
@@ -97,6 +114,7 @@ ReferenceListModule::ReferenceListModule(ReturnFileDocument* document)
 ReferenceListModule::~ReferenceListModule() {
   ElementListDialog* open = ElementListDialog::Current();
   if (open != nullptr && open->GetCatalog() == &catalog_) ElementListDialog::CloseOpen();
+  EndHeldPanel(topicPanel_);
   if (listWindow_ && ::IsWindow(listWindow_->GetSafeHwnd())) {
     CWnd* frame = listWindow_->GetParentFrame();
     if (frame && ::IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
@@ -355,4 +373,37 @@ void ReferenceListModule::OnUpdateItemTypes(CCmdUI* ui) {
     ui->m_nIndexMax = menu->GetMenuItemCount();
     break;
   }
+}
+
+StatusCode ReferenceListModule::MakeTextPanel(TextPanel** out) {
+  return GetCatalog()->CreateTopicPanel(out, nullptr);
+}
+
+void ReferenceListModule::OnOpenTopics() {
+  if (topicPanel_ != nullptr && topicPanel_->GetSafeHwnd() != nullptr) {
+    ToolFrameHolder(topicPanel_)->BringWindowToTop();
+    return;
+  }
+  if (ActiveReturn() == nullptr) return;
+  if (MakeTextPanel(&topicPanel_) != kStatusOk || topicPanel_ == nullptr) return;
+  PanelFrame* holder = topicPanel_->CreateFrame(1);
+  auto* frame = dynamic_cast<CFrameWnd*>(holder);
+  if (frame == nullptr) {
+    delete holder;
+    delete topicPanel_;
+    return;
+  }
+  if (!holder->CreateFrameWindow("", AfxGetMainWnd())) {
+    // The frame went with its window; the panel too when it was made.
+    if (topicPanel_ != nullptr && topicPanel_->GetSafeHwnd() == nullptr) delete topicPanel_;
+    topicPanel_ = nullptr;
+    return;
+  }
+  PlaceToolFrame(frame, 360, 400);
+  frame->ShowWindow(SW_SHOW);
+  if (CWnd* edit = topicPanel_ != nullptr ? topicPanel_->GetDlgItem(kTopicEdit) : nullptr) edit->SetFocus();
+}
+
+void ReferenceListModule::OnUpdateOpenTopics(CCmdUI* ui) {
+  ui->Enable(ActiveReturn() != nullptr && GetCatalog()->GetTopicMode());
 }

@@ -91,15 +91,7 @@ ListCommandModule::ListCommandModule(ReturnFileDocument* document, const char* n
     : NamedCommandTarget(name), document_(document), source_(source) {}
 
 ListCommandModule::~ListCommandModule() {
-  if (panel_ != nullptr) {
-    ListPanel* panel = panel_;
-    panel_ = nullptr;
-    if (panel->GetSafeHwnd() != nullptr) {
-      ToolFrameHolder(panel)->DestroyWindow();
-    } else {
-      delete panel;
-    }
-  }
+  EndHeldPanel(panel_);
   items_.clear();
 }
 

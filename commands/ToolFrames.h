@@ -14,6 +14,20 @@ inline CWnd* ToolFrameHolder(CWnd* panel) {
   return frame != nullptr && frame != AfxGetMainWnd() ? static_cast<CWnd*>(frame) : panel;
 }
 
+// Ends a panel a module holds: the holder is cleared, then the panel's frame
+// goes (and the panel with its window), or the object when it has no window.
+template <class Panel>
+inline void EndHeldPanel(Panel*& held) {
+  Panel* panel = held;
+  held = nullptr;
+  if (panel == nullptr) return;
+  if (panel->GetSafeHwnd() != nullptr) {
+    ToolFrameHolder(panel)->DestroyWindow();
+  } else {
+    delete panel;
+  }
+}
+
 // Gives a new tool frame its size and puts it 16 pixels in from the main
 // window's client right edge and 40 below its top (at 0, 0 without a main
 // window).

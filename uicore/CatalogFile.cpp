@@ -117,6 +117,13 @@ StatusCode ReadCatalogFile(const char* data, size_t size, std::vector<CatalogEnt
       auto [it, fresh] = entry.lines.emplace(LineKey(form, field), std::string());
       if (!fresh) return fail();
       block = &it->second;
+    } else if (word == "variant") {
+      if (!ValidName(rest) || entry.variants.size() >= kCatalogVariantLimit) return fail();
+      for (const CatalogEntry::Variant& v : entry.variants) {
+        if (v.name == rest) return fail();
+      }
+      entry.variants.push_back({rest, std::string()});
+      block = &entry.variants.back().text;
     } else if (word == "form") {
       std::string form = TakeWord(rest);
       if (!ValidName(form) || !rest.empty()) return fail();
@@ -209,6 +216,14 @@ std::vector<const CatalogEntry*> CatalogSet::MenuTopics(const std::string& index
   for (const CatalogEntry& e : entries_) {
     if (topics.size() >= limit) break;
     if (e.kind == kCatalogTopicEntry && &e != index) topics.push_back(&e);
+  }
+  return topics;
+}
+
+std::vector<const CatalogEntry*> CatalogSet::Topics() const {
+  std::vector<const CatalogEntry*> topics;
+  for (const CatalogEntry& e : entries_) {
+    if (e.kind == kCatalogTopicEntry) topics.push_back(&e);
   }
   return topics;
 }

@@ -6,11 +6,13 @@
 //   TAXDESK CATALOG 1                 the first line
 //   entry KIND NAME                   starts an entry: KIND a number 1..65535,
 //                                     NAME the rest of the line (may hold '&')
-//   text | line FORM FIELD | form FORM
+//   text | line FORM FIELD | form FORM | variant NAME
 //     ...marked-up lines...           a block, closed by a line "end": the
 //   end                               entry's own text (for kind 1286 the
 //                                     element list's text), the explanation of
-//                                     one field of a form, or of a form
+//                                     one field of a form, of a form, or the
+//                                     text of one variant of a topic (a topic
+//                                     with variants asks which one is meant)
 // Limits, checked while reading: a file of at most kCatalogFileLimit bytes,
 // lines of at most kCatalogLineLimit bytes, names of at most kCatalogNameLimit,
 // blocks of at most kCatalogTextLimit bytes, kCatalogEntryLimit entries.
@@ -38,6 +40,7 @@ constexpr size_t kCatalogLineLimit = 1024;
 constexpr size_t kCatalogNameLimit = 80;
 constexpr size_t kCatalogTextLimit = 64u * 1024;
 constexpr size_t kCatalogEntryLimit = 256;
+constexpr size_t kCatalogVariantLimit = 32;  // variants of one entry
 
 struct CatalogEntry {
   uint16_t kind = 0;
@@ -45,6 +48,11 @@ struct CatalogEntry {
   std::string text;  // marked-up
   std::map<std::string, std::string> lines;  // "FORM FIELD" -> marked-up text
   std::map<std::string, std::string> forms;  // "FORM" -> marked-up text
+  struct Variant {
+    std::string name;
+    std::string text;  // marked-up
+  };
+  std::vector<Variant> variants;  // in file order
 
   // The explanation of a form's field or of a form; null without one.
   const std::string* FindLine(const std::string& form, const std::string& field) const;
@@ -78,6 +86,8 @@ class CatalogSet {
   // The entries of kind 1286 a menu lists, in order, at most `limit`,
   // without the index entry (the one `indexNames` lists).
   std::vector<const CatalogEntry*> MenuTopics(const std::string& indexNames, size_t limit = 6) const;
+  // Every entry of kind 1286, in order: the topics a topic list shows.
+  std::vector<const CatalogEntry*> Topics() const;
 
  private:
   std::vector<CatalogEntry> entries_;

@@ -2,8 +2,9 @@
 // their menu, built at the placeholder or taken out), the file of a type,
 // the item its field map names for a form copy's field, the help page of a
 // field, the tool window opened once through the program's maker, the
-// tool window's pages from the module's catalog, and the element list the
-// module opens over that catalog.
+// tool window's pages from the module's catalog, the element list the
+// module opens over that catalog, and the catalog's topic panel (type-ahead,
+// keep open, the variant choice).
 #include <fstream>
 #include <memory>
 #include <string>
@@ -14,11 +15,14 @@
 #include "commands/DocumentModules.h"
 #include "commands/ElementListDialog.h"
 #include "commands/ReferenceListModule.h"
+#include "commands/TextPanel.h"
+#include "commands/ToolFrames.h"
 #include "document/DocumentSet.h"
 #include "document/FormDocument.h"
 #include "document/FormInstance.h"
 #include "document/FormShape.h"
 #include "framework/Menu.h"
+#include "framework/ResourceIds.h"
 #include "render/FormattedText.h"
 #include "ui/TextDisplayControl.h"
 
@@ -422,6 +426,272 @@ TEST_F(ReferenceModuleTest, AReferenceItemOpensWithoutACurrentFormCopy) {
     Pump();
   }
   EXPECT_EQ(nullptr, document_->GetActiveReturn()->GetCurrentInstance()) << "opening the list moves no position";
+}
+
+// The fixture's topics: one with a text each, one with two variants.
+const char kTopics[] =
+    "entry 1286 Capital gains and losses\ntext\nCapital gains text\nend\n"
+    "entry 1286 Carryovers\ntext\nCarryovers text\nend\n"
+    "entry 1286 Charitable contributions\ntext\nCharitable text\nend\n"
+    "entry 1286 Depreciation methods\n"
+    "variant Straight line\nStraight line text\nend\n"
+    "variant Declining balance\nDeclining balance text\nend\n";
+
+// Queues the variant choice's answer: -1 cancels, else the variant of that
+// index is picked and OK pressed. The caption it showed is kept.
+std::string gVariantCaption;
+void QueueVariantAnswer(int variant) {
+  gVariantCaption.clear();
+  AfxTestHook::QueueDialog(kTemplateVariantChoice, variant >= 0 ? IDOK : IDCANCEL, [variant](CWnd* dialog) {
+    char caption[128] = "";
+    ::GetWindowTextA(dialog->m_hWnd, caption, sizeof caption);
+    gVariantCaption = caption;
+    if (variant >= 0) ::SendDlgItemMessageA(dialog->m_hWnd, kVariantList, LB_SETCURSEL, WPARAM(variant), 0);
+  });
+}
+
+class TopicPanelTest : public ReferenceModuleTest {
+ protected:
+  void SetUp() override {
+    ReferenceModuleTest::SetUp();
+    FileCatalog* catalog = Catalog();
+    ASSERT_EQ(kStatusOk, catalog->Entries().AddFile(Topics().data(), Topics().size()));
+    FormInstance* main = Copy("F1120");
+    document_->GetActiveReturn()->SetCurrentInstance(main);
+    main->SetPosition(main->GetDefinition()->FindField(NameKey("L1A")), 0);
+  }
+  static std::string Topics() { return std::string("TAXDESK CATALOG 1\n") + kTopics; }
+  TextPanel* Open() {
+    module_->OnOpenTopics();
+    Pump();
+    return module_->GetTopicPanel();
+  }
+  std::string SelectedName(TextPanel* panel) {
+    const CatalogTopic* topic = panel->GetSelectedTopic();
+    return topic != nullptr ? topic->GetTopicName() : "<none>";
+  }
+  void Type(TextPanel* panel, char key) {
+    panel->GetDlgItem(kTopicEdit)->SendMessage(WM_CHAR, WPARAM(static_cast<unsigned char>(key)), 1);
+  }
+};
+
+TEST_F(TopicPanelTest, ThePanelListsTheCatalogsTopicsInAToolFrame) {
+  TextPanel* panel = Open();
+  ASSERT_NE(nullptr, panel);
+  ListControl* list = panel->GetListControl();
+  ASSERT_NE(nullptr, list);
+  std::vector<std::string> lines;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    char text[128] = "";
+    list->SendMessage(LB_GETTEXT, WPARAM(i), LPARAM(text));
+    lines.push_back(text);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"Calculations", "Capital gains and losses", "Carryovers",
+                                             "Charitable contributions", "Depreciation methods"}));
+  EXPECT_EQ("Calculations", SelectedName(panel)) << "the first line starts selected";
+  CWnd* frame = panel->GetParent();
+  ASSERT_NE(nullptr, frame);
+  char title[128] = "";
+  ::GetWindowTextA(frame->m_hWnd, title, sizeof title);
+  EXPECT_EQ(std::string("Topics - ") + AfxGetApp()->m_pszAppName, title);
+  EXPECT_TRUE(::IsWindowVisible(panel->GetDlgItem(kTopicKeepOpen)->m_hWnd)) << "floating: the box shows";
+  EXPECT_GE(module_->GetCatalog()->GetUseCount(), 1);
+
+  // A second command fronts the same panel.
+  module_->OnOpenTopics();
+  EXPECT_EQ(panel, module_->GetTopicPanel());
+
+  // The module going takes the panel and its frame with it.
+  HWND frameWindow = frame->m_hWnd;
+  module_.reset();
+  Pump();
+  EXPECT_FALSE(::IsWindow(frameWindow));
+}
+
+// Typing on searches from the selected line (the list box's own search goes
+// round past the end); a shorter text searches from the top.
+TEST_F(TopicPanelTest, TypeAheadSearchesFromTheSelectedLineUntilTheTextGetsShorter) {
+  TextPanel* panel = Open();
+  ASSERT_NE(nullptr, panel);
+  panel->GetListControl()->SendMessage(LB_SETCURSEL, 2, 0);  // Carryovers
+  struct {
+    char key;
+    const char* typed;
+    const char* selected;
+  } steps[] = {
+      {'C', "C", "Carryovers"},                  // from the selected line, not the first C
+      {'a', "Ca", "Carryovers"},                 // still matches where it stands
+      {'p', "Cap", "Capital gains and losses"},  // past the end and round
+      {'\b', "Ca", "Calculations"},              // shorter: from the top
+      {'\b', "C", "Calculations"},
+      {'h', "Ch", "Charitable contributions"},
+      {'x', "Chx", "Charitable contributions"},  // no topic: the selection stays
+  };
+  for (const auto& step : steps) {
+    Type(panel, step.key);
+    char typed[64] = "";
+    panel->GetDlgItem(kTopicEdit)->GetWindowText(typed, sizeof typed);
+    EXPECT_STREQ(step.typed, typed);
+    EXPECT_EQ(step.selected, SelectedName(panel)) << step.typed;
+  }
+  // A click on a line puts its name into the field.
+  panel->GetListControl()->SendMessage(LB_SETCURSEL, 4, 0);
+  panel->SendMessage(WM_COMMAND, MAKEWPARAM(kTopicList, LBN_SELCHANGE), LPARAM(panel->GetListControl()->m_hWnd));
+  char typed[64] = "";
+  panel->GetDlgItem(kTopicEdit)->GetWindowText(typed, sizeof typed);
+  EXPECT_STREQ("Depreciation methods", typed);
+}
+
+// Open shows the topic's text in the element list and closes the panel
+// unless Keep open is ticked; a cancelled variant choice opens nothing and
+// leaves the panel open.
+TEST_F(TopicPanelTest, OpenKeepsThePanelOnlyWhenAskedAndACancelledVariantOpensNothing) {
+  struct Case {
+    const char* topic;
+    int keepOpen;
+    int variant;          // the variant picked, -1 cancel (topics with variants)
+    const char* shown;    // null: no element list
+    bool panelStays;
+  } cases[] = {
+      {"Carryovers", 0, -1, "Carryovers text", false},
+      {"Carryovers", 1, -1, "Carryovers text", true},
+      {"Depreciation methods", 0, -1, nullptr, true},
+      {"Depreciation methods", 1, -1, nullptr, true},
+      {"Depreciation methods", 0, 1, "Declining balance text", false},
+      {"Depreciation methods", 1, 0, "Straight line text", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.topic) + (c.keepOpen ? " kept" : "") + " variant " + std::to_string(c.variant));
+    TextPanel* panel = Open();
+    ASSERT_NE(nullptr, panel);
+    panel->GetListControl()->SendMessage(LB_SELECTSTRING, WPARAM(-1), LPARAM(c.topic));
+    panel->GetDlgItem(kTopicKeepOpen)->SendMessage(BM_SETCHECK, c.keepOpen ? BST_CHECKED : BST_UNCHECKED, 0);
+    const bool asks = panel->GetSelectedTopic()->AsksVariant() != 0;
+    if (asks) QueueVariantAnswer(c.variant);
+    panel->SendMessage(WM_COMMAND, kCmdTopicOpen, 0);
+    Pump();
+    EXPECT_EQ(0, AfxTestHook::PendingAnswers());
+    if (asks) {
+      EXPECT_EQ("Choose a Variant of Depreciation methods", gVariantCaption);
+    }
+    ElementListDialog* dialog = ElementListDialog::Current();
+    if (c.shown == nullptr) {
+      EXPECT_EQ(nullptr, dialog);
+    } else {
+      ASSERT_NE(nullptr, dialog);
+      EXPECT_EQ(c.shown, Shown(dialog->GetCurrentPage()));
+    }
+    EXPECT_EQ(c.panelStays, module_->GetTopicPanel() != nullptr);
+    if (module_->GetTopicPanel() != nullptr) {
+      EXPECT_EQ(c.topic, SelectedName(module_->GetTopicPanel())) << "the selection is left as it was";
+      ToolFrameHolder(module_->GetTopicPanel())->DestroyWindow();
+      Pump();
+    }
+    EXPECT_EQ(nullptr, module_->GetTopicPanel());
+    ElementListDialog::CloseOpen();
+    Pump();
+  }
+}
+
+// The element list is given the return's current place before a topic's
+// text: its other pages show the current field.
+TEST_F(TopicPanelTest, TheElementListTakesTheCurrentPlaceBeforeTheTopic) {
+  FileCatalog* catalog = module_->GetCatalog();
+  ASSERT_EQ(1, catalog->UsesFormPosition());
+  ASSERT_EQ(kStatusOk, ElementListDialog::Show(catalog, "Carryovers text", 4));
+  ElementListDialog* dialog = ElementListDialog::Current();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_EQ("Carryovers text", Shown(dialog->GetCurrentPage()));
+  dialog->SendMessage(kMsgElementSelectPage, 1, 0);
+  EXPECT_EQ("Gross receipts of the year", Shown(dialog->GetCurrentPage()));
+
+  // Unbound, only the text is given.
+  ElementListDialog::CloseOpen();
+  Pump();
+  FileCatalog unbound;
+  unbound.Entries() = catalog->Entries();
+  ASSERT_EQ(0, unbound.UsesFormPosition());
+  ASSERT_EQ(kStatusOk, ElementListDialog::Show(&unbound, "Carryovers text", 4));
+  ElementListDialog::Current()->SendMessage(kMsgElementSelectPage, 1, 0);
+  EXPECT_EQ("", Shown(ElementListDialog::Current()->GetCurrentPage()));
+}
+
+TEST_F(TopicPanelTest, APanelIsMadeOnlyInTopicModeOverABoundCatalog) {
+  auto* sentinel = reinterpret_cast<TextPanel*>(uintptr_t(1));
+  FileCatalog unbound;
+  TextPanel* out = sentinel;
+  EXPECT_EQ(kStatusTopicsNeedReturn, unbound.CreateTopicPanel(&out, nullptr));
+  EXPECT_EQ(nullptr, out);
+  EXPECT_EQ(0, unbound.GetUseCount()) << "no use kept by a refused panel";
+
+  unbound.SetTopicMode(0);
+  out = sentinel;
+  EXPECT_EQ(kStatusOk, unbound.CreateTopicPanel(&out, nullptr));
+  EXPECT_EQ(sentinel, out) << "outside topic mode nothing is touched";
+
+  module_->GetCatalog()->SetTopicMode(0);
+  module_->OnOpenTopics();
+  EXPECT_EQ(nullptr, module_->GetTopicPanel());
+  module_->GetCatalog()->SetTopicMode(1);
+
+  TextPanel* made = nullptr;
+  ASSERT_EQ(kStatusOk, module_->MakeTextPanel(&made));
+  ASSERT_NE(nullptr, made);
+  EXPECT_NE(nullptr, dynamic_cast<CatalogTextPanel*>(made));
+  EXPECT_EQ(5, made->GetTopics().GetCount());
+  const int uses = module_->GetCatalog()->GetUseCount();
+  delete made;
+  EXPECT_EQ(nullptr, made) << "the panel clears its back pointer";
+  EXPECT_EQ(uses - 1, module_->GetCatalog()->GetUseCount());
+}
+
+// Cut, copy and paste reach the field only while it has the focus.
+TEST_F(TopicPanelTest, CutAndPasteReachTheFieldOnlyWhileItHasTheFocus) {
+  TextPanel* panel = Open();
+  ASSERT_NE(nullptr, panel);
+  CWnd* edit = panel->GetDlgItem(kTopicEdit);
+  auto fieldText = [&] {
+    char text[64] = "";
+    edit->GetWindowText(text, sizeof text);
+    return std::string(text);
+  };
+  edit->SetWindowText("Carryovers");
+  edit->SendMessage(EM_SETSEL, 0, -1);
+  panel->GetListControl()->SetFocus();
+  panel->SendMessage(WM_COMMAND, ID_EDIT_CUT, 0);
+  EXPECT_EQ("Carryovers", fieldText()) << "the list has the focus";
+
+  edit->SetFocus();
+  ASSERT_EQ(edit->m_hWnd, ::GetFocus());
+  edit->SendMessage(EM_SETSEL, 0, -1);
+  panel->SendMessage(WM_COMMAND, ID_EDIT_CUT, 0);
+  EXPECT_EQ("", fieldText());
+  panel->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+  panel->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+  EXPECT_EQ("CarryoversCarryovers", fieldText());
+}
+
+// Without topics the list, the field, Open and Print are disabled.
+TEST_F(TopicPanelTest, AnEmptyTopicListDisablesTheControls) {
+  FileCatalog empty;
+  empty.SetReturn(document_->GetActiveReturn());
+  StatusCode status = kStatusOk;
+  TextPanel* back = nullptr;
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_CAPTION, CRect(0, 0, 400, 400), nullptr, 0));
+  {
+    TextPanel panel(&status, &back, &empty, &frame);
+    ASSERT_EQ(kStatusOk, status);
+    ASSERT_TRUE(panel.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 340, 360), &frame, 1));
+    EXPECT_FALSE(panel.GetListControl()->IsWindowEnabled());
+    EXPECT_FALSE(panel.GetDlgItem(kTopicEdit)->IsWindowEnabled());
+    EXPECT_FALSE(panel.GetDlgItem(kCmdTopicOpen)->IsWindowEnabled());
+    EXPECT_FALSE(panel.GetDlgItem(kCmdTopicPrint)->IsWindowEnabled());
+    EXPECT_TRUE(panel.GetDlgItem(kCmdTopicClose)->IsWindowEnabled());
+    TextString text;
+    EXPECT_EQ(10250, panel.GetSelectedText(text));
+  }
+  frame.DestroyWindow();
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [key, text] : e.lines) {
       if (text.size() > kCatalogTextLimit || key.size() > 2 * kCatalogNameLimit + 1) std::abort();
     }
+    if (e.variants.size() > kCatalogVariantLimit) std::abort();
+    for (const auto& v : e.variants) {
+      if (v.name.empty() || v.name.size() > kCatalogNameLimit || v.text.size() > kCatalogTextLimit) std::abort();
+    }
     if (set.FindEntryByName(e.name) == nullptr) std::abort();
   }
   return 0;

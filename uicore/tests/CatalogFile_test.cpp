@@ -83,6 +83,9 @@ TEST(CatalogFile, RefusesMalformedFilesWholeAndSaysWhere) {
       {"text after the keyword", head + "entry 1 A\ntext more\nend\n", 3},
       {"overlong line", head + "entry 1 A\ntext\n" + std::string(kCatalogLineLimit + 1, 'x') + "\nend\n", 4},
       {"NUL byte", head + std::string("entry 1 A\0B\n", 12), 2},
+      {"variant without a name", head + "entry 1286 A\nvariant\nend\n", 3},
+      {"variant given twice", head + "entry 1286 A\nvariant V\nend\nvariant V\nend\n", 5},
+      {"unclosed variant", head + "entry 1286 A\nvariant V\nx\n", 4},
   };
   for (const Case& c : cases) {
     std::vector<CatalogEntry> entries(1);  // kept as it was
@@ -91,6 +94,32 @@ TEST(CatalogFile, RefusesMalformedFilesWholeAndSaysWhere) {
     EXPECT_EQ(line, c.line) << c.what;
     EXPECT_EQ(entries.size(), 1u) << c.what;
   }
+}
+
+TEST(CatalogFile, ATopicsVariantsKeepTheirOrderAndTexts) {
+  std::vector<CatalogEntry> entries;
+  ASSERT_EQ(Read("TAXDESK CATALOG 1\n"
+                 "entry 1286 Depreciation methods\n"
+                 "variant Straight line\n<b>Straight</b>\nend\n"
+                 "variant Declining balance\nDeclining\nsecond\nend\n"
+                 "variant Empty\nend\n",
+                 &entries),
+            kStatusOk);
+  ASSERT_EQ(entries.size(), 1u);
+  const auto& v = entries[0].variants;
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].name, "Straight line");
+  EXPECT_EQ(v[0].text, "<b>Straight</b>");
+  EXPECT_EQ(v[1].name, "Declining balance");
+  EXPECT_EQ(v[1].text, "Declining\nsecond");
+  EXPECT_EQ(v[2].text, "");
+  EXPECT_TRUE(entries[0].text.empty());
+
+  std::string many = "TAXDESK CATALOG 1\nentry 1286 A\n";
+  for (size_t i = 0; i <= kCatalogVariantLimit; ++i) many += "variant V" + std::to_string(i) + "\nend\n";
+  size_t line = 0;
+  EXPECT_EQ(Read(many, &entries, &line), kStatusCatalogInvalid);
+  EXPECT_EQ(line, 3 + 2 * kCatalogVariantLimit);
 }
 
 TEST(CatalogFile, RefusesOversizedFilesAndBlocks) {
@@ -209,6 +238,17 @@ TEST(CatalogSet, TheFormLibraryCatalogHoldsThePagesEntries) {
   for (const char* field : {"L1A", "L1B", "L2", "L20", "L28"}) EXPECT_NE(help->FindLine("F1120", field), nullptr) << field;
   EXPECT_NE(set.FindListed("instructions")->FindForm("F1120"), nullptr);
   EXPECT_FALSE(set.FindListed("Calculations")->text.empty());
+
+  // The topics, in file order, one of them with variants, each with a text.
+  std::vector<std::string> names;
+  for (const CatalogEntry* e : set.Topics()) {
+    names.push_back(CatalogPlainName(e->name));
+    EXPECT_TRUE(!e->text.empty() || !e->variants.empty()) << e->name;
+    for (const auto& v : e->variants) EXPECT_FALSE(v.text.empty()) << e->name << " " << v.name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Calculations", "Capital gains and losses", "Carryovers",
+                                             "Charitable contributions", "Depreciation methods"}));
+  EXPECT_EQ(set.FindListed("Depreciation methods")->variants.size(), 2u);
 }
 
 }  // namespace
