@@ -548,6 +548,55 @@ TEST_F(ToolTest, EachSelectorEntryHoldsItsWholeTextAndAClickAnywhereInItPicksIt)
   }
 }
 
+// The current entry's face keeps its ring a few pixels inside its edge
+// however tall the entry is, and the entry's text stays inside the ring.
+TEST_F(ToolTest, TheCurrentEntrysRingStaysAroundItsText) {
+  Open();
+  HeadingSelector* selector = window_->GetSelector();
+  ASSERT_NE(selector, nullptr);
+  const std::vector<uint16_t>& ids = selector->Entries();
+  ASSERT_FALSE(ids.empty());
+  RECT client;
+  selector->GetClientRect(&client);
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP canvas = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(mem, canvas);
+  // The ring's colour in the current face (the third of four).
+  HBITMAP faces = static_cast<HBITMAP>(
+      ::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(25805), IMAGE_BITMAP, 0, 0, 0));
+  ASSERT_NE(faces, nullptr);
+  BITMAP b;
+  ::GetObject(faces, sizeof b, &b);
+  HDC src = ::CreateCompatibleDC(mem);
+  HGDIOBJ oldFace = ::SelectObject(src, faces);
+  const int cell = b.bmHeight / 4;
+  const COLORREF ring = ::GetPixel(src, b.bmWidth / 2, 2 * cell + 3);
+  EXPECT_EQ(ring, ::GetPixel(src, b.bmWidth / 2, 3 * cell - 4));
+  ::SelectObject(src, oldFace);
+  ::DeleteDC(src);
+  ::DeleteObject(faces);
+  // Each entry current in turn, the library's two-line one among them.
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(selector->Texts()[i]);
+    selector->SetValue(ids[i]);
+    selector->Draw(mem);
+    const RECT r = selector->EntryRect(int(i));
+    for (int x = r.left + 5; x < r.right - 5; ++x) {
+      ASSERT_EQ(::GetPixel(mem, x, r.top + 3), ring) << x;
+      ASSERT_EQ(::GetPixel(mem, x, r.bottom - 4), ring) << x;
+    }
+    for (int y = r.top + 5; y < r.bottom - 5; ++y) {
+      ASSERT_EQ(::GetPixel(mem, r.left + 3, y), ring) << y;
+      ASSERT_EQ(::GetPixel(mem, r.right - 4, y), ring) << y;
+    }
+  }
+  ::SelectObject(mem, old);
+  ::DeleteObject(canvas);
+  ::DeleteDC(mem);
+}
+
 // Every collection a return's library offers has its name (the file stem
 // under ref\), its menu and selector text (its base type + 70) and the
 // layout of its library window (base type + 50).
