@@ -104,7 +104,8 @@ TEST(Nodes, BarFitsAndFrameInsetsItsInnerNode) {
 }
 
 // The frame pieces are cells 5640-5648 once each; the frame is their
-// corners' width and the inner node's ground is left alone.
+// corners' width; the middle piece shows through a transparent inner node
+// and an opaque one is left to paint itself.
 TEST(Nodes, FrameTilesTheNinePiecesOfItsKey) {
   HMODULE self = ::GetModuleHandleA(nullptr);
   const BitmapKey key(300, self, 302, self);
@@ -122,16 +123,23 @@ TEST(Nodes, FrameTilesTheNinePiecesOfItsKey) {
   EXPECT_EQ(inner.Rect().bottom, 16);
   Canvas canvas(30, 20);
   DrawTree(root, canvas, 30, 20);
-  const COLORREF corner = RGB(200, 0, 0), edge = RGB(255, 255, 0), ground = RGB(255, 255, 255);
+  const COLORREF corner = RGB(200, 0, 0), edge = RGB(255, 255, 0), middle = RGB(0, 160, 0);
   const struct {
     int x, y;
     COLORREF colour;
   } cases[] = {{0, 0, corner}, {29, 19, corner}, {3, 16, corner}, {15, 0, edge}, {15, 19, edge},
-               {0, 10, edge},  {29, 10, edge},   {4, 10, ground}, {15, 10, ground}};
+               {0, 10, edge},  {29, 10, edge},   {4, 10, middle}, {15, 10, middle}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     EXPECT_EQ(canvas.At(c.x, c.y), c.colour);
   }
+  PanelNode opaque;
+  opaque.SetBackground(RGB(0, 0, 255));
+  frame.Attach(&opaque, key);
+  Canvas second(30, 20);
+  DrawTree(root, second, 30, 20);
+  EXPECT_EQ(second.At(15, 10), RGB(0, 0, 255));
+  EXPECT_EQ(second.At(15, 0), edge);
   frame.Attach(nullptr, BitmapKey());
   root.RemoveChild(frame.GetNumber());
 }

@@ -548,6 +548,51 @@ TEST_F(ToolTest, EachSelectorEntryHoldsItsWholeTextAndAClickAnywhereInItPicksIt)
   }
 }
 
+// The close button is as wide as its caption needs and its face covers it
+// from edge to edge.
+TEST_F(ToolTest, TheCloseButtonsFaceHoldsItsCaption) {
+  Open();
+  ButtonElement* close = window_->GetCloseButton();
+  ASSERT_NE(close, nullptr);
+  RECT client;
+  close->GetClientRect(&client);
+  SIZE caption = {0, 0};
+  ASSERT_EQ(close->GetTextStyle().Measure(&caption), kStatusOk);
+  EXPECT_GT(caption.cx, 0);
+  EXPECT_LE(caption.cx + 8, client.right);
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP canvas = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(mem, canvas);
+  DRAWITEMSTRUCT dis = {};
+  dis.CtlType = ODT_BUTTON;
+  dis.CtlID = kChildCloseButton;
+  dis.hwndItem = close->m_hWnd;
+  dis.hDC = mem;
+  dis.rcItem = client;
+  window_->SendMessage(WM_DRAWITEM, kChildCloseButton, LPARAM(&dis));
+  // The normal face's left and right caps, read from its bitmap.
+  HBITMAP faces = static_cast<HBITMAP>(
+      ::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(25858), IMAGE_BITMAP, 0, 0, 0));
+  ASSERT_NE(faces, nullptr);
+  BITMAP b;
+  ::GetObject(faces, sizeof b, &b);
+  HDC src = ::CreateCompatibleDC(mem);
+  HGDIOBJ oldFace = ::SelectObject(src, faces);
+  const int y = client.bottom / 2;
+  for (int x : {0, 2, 4}) {
+    EXPECT_EQ(::GetPixel(mem, x, y), ::GetPixel(src, x, y)) << x;
+    EXPECT_EQ(::GetPixel(mem, client.right - 1 - x, y), ::GetPixel(src, b.bmWidth - 1 - x, y)) << x;
+  }
+  ::SelectObject(src, oldFace);
+  ::DeleteDC(src);
+  ::DeleteObject(faces);
+  ::SelectObject(mem, old);
+  ::DeleteObject(canvas);
+  ::DeleteDC(mem);
+}
+
 // The current entry's face keeps its ring a few pixels inside its edge
 // however tall the entry is, and the entry's text stays inside the ring.
 TEST_F(ToolTest, TheCurrentEntrysRingStaysAroundItsText) {

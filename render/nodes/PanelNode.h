@@ -6,8 +6,9 @@
 // - BorderElement: a border of a colour and width along its rectangle;
 // - BarElement: a band filled with a colour, fitted to another node's width
 //   and a bitmap's height;
-// - FrameNode: an inner node framed by the nine frame pieces of a bitmap,
-//   or by two colours (outer, inner) without them.
+// - FrameNode: an inner node framed by the nine frame pieces of a bitmap
+//   (the middle piece under a transparent inner node), or by two colours
+//   (outer, inner) without them.
 #include "render/BitmapCache.h"
 #include "render/ViewNode.h"
 

@@ -159,6 +159,6 @@ void FrameNode::PaintSelf(NodePainter* painter) {
     Band(painter, MakeRect(d.left + 1, d.top + 1, d.right - 1, d.bottom - 1), 1, innerColour_);
     return;
   }
-  // The inner node covers the middle.
-  PaintFramePieces(painter, d, key_, piece, false);
+  // The middle where the inner node does not cover it.
+  PaintFramePieces(painter, d, key_, piece, inner_ == nullptr || inner_->IsTransparent());
 }
