@@ -461,7 +461,9 @@ LONG FramedPagePaneController::BuildFrame(const RECT& area) {
       return 0;
     // Below the pane's buttons that lie on it.
     ::SetWindowPos(frame->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    // The grey frame holds the backdrop; the picture lies on them.
+    // The frame holds the backdrop inside its pieces' width. The picture
+    // lies at (2, 2) of the frame's outer edge, so it is the root's child:
+    // under the backdrop its rectangle would count from the pieces' edge.
     backdrop_.SetBackground(kNoBackground);
     picture_.SetKey(key);
     picture_.ShowWhole();

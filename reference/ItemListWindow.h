@@ -201,6 +201,8 @@ public:
   int GetFlag() const { return flag_; }
   // The entry's rectangle in the selector's client area (empty when none).
   RECT EntryRect(int index) const;
+  // Paints the entries into dc, the client area's coordinates.
+  void Draw(HDC dc);
 
 protected:
   afx_msg void OnPaint();

@@ -40,8 +40,11 @@ const ModeInfo* FindMode(int mode) {
 }
 
 const char kHistorySeparator[] = " - ";
-// The close button's left edge, from the window's right edge.
+// The close button's left edge, from the window's right edge; its width,
+// widened to hold its caption inside the margins.
 constexpr int kCloseRightInset = 60;
+constexpr int kCloseWidth = 30;
+constexpr int kCloseTextMargin = 6;
 const char kHomePrefix[] = "home:";
 constexpr int kHeadingLimit = 65;
 constexpr int kMenuShown = 10;
@@ -269,7 +272,11 @@ int ItemListWindow::OnCreate(LPCREATESTRUCT cs) {
   ResourceString closeText(25812);
   RECT client;
   GetClientRect(&client);
-  RECT r = {client.right - kCloseRightInset, 4, client.right - kCloseRightInset + 30, 24};
+  SIZE caption = {0, 0};
+  close_->GetTextStyle().SetText(closeText.Text());
+  close_->GetTextStyle().Measure(&caption);
+  const int width = std::max<int>(kCloseWidth, caption.cx + 2 * kCloseTextMargin);
+  RECT r = {client.right - kCloseRightInset, 4, client.right - kCloseRightInset + width, 24};
   if (!close_->Create(closeText.Text(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, r, this,
                       kChildCloseButton)) {
     delete close_;

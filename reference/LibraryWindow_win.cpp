@@ -99,27 +99,11 @@ void LibraryHeaderElement::PaintSelf(NodePainter* painter) {
   RECT d;
   ToPainterCoordinates(&d, painter, rect_);
   RECT piece[9];
-  bool pieces = !frame_.IsClear();
-  for (int i = 0; pieces && i < 9; ++i) pieces = frame_.GetCellRect(kCellFrame + uint32_t(i), &piece[i], 1) != 0;
-  if (!pieces) {
+  if (!GetFramePieces(frame_, piece)) {
     painter->FillRect(d, ::GetSysColor(COLOR_BTNFACE), nullptr);
     return;
   }
-  // Corners at their size; edges and the middle tiled.
-  int l = RectWidth(piece[0]), t = RectHeight(piece[0]), r = RectWidth(piece[2]), b = RectHeight(piece[6]);
-  if (t + b > RectHeight(d)) {
-    t = RectHeight(d) / 2;
-    b = RectHeight(d) - t;
-  }
-  int xs[4] = {d.left, d.left + l, d.right - r, d.right};
-  int ys[4] = {d.top, d.top + t, d.bottom - b, d.bottom};
-  for (int row = 0; row < 3; ++row) {
-    for (int col = 0; col < 3; ++col) {
-      RECT dest = MakeRect(xs[col], ys[row], xs[col + 1], ys[row + 1]);
-      if (RectIsEmpty(dest)) continue;
-      painter->TileBitmap(dest, piece[row * 3 + col], frame_, nullptr, POINT{dest.left, dest.top});
-    }
-  }
+  PaintFramePieces(painter, d, frame_, piece, true);
 }
 
 void SetLibraryHistorySink(LibraryHistorySink* sink) { g_history = sink; }

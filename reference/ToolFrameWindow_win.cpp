@@ -77,8 +77,11 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr int kEntryHeight = 28;
-// The text's inset inside its entry.
-constexpr int kTextInsetX = 3;
+// The faces' bevel and the current face's ring lie within this many pixels
+// of their edges: they keep their size and the rest of a face stretches.
+constexpr int kFaceEdge = 4;
+// The text's inset inside its entry (inside the ring).
+constexpr int kTextInsetX = 5;
 constexpr int kTextInsetY = 2;
 constexpr UINT kTextFormat = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
 
@@ -87,6 +90,21 @@ int TextHeight(HDC dc, const std::string& text, int width) {
   RECT t = {0, 0, width > 1 ? width : 1, 0};
   ::DrawTextA(dc, text.c_str(), -1, &t, kTextFormat | DT_CALCRECT);
   return t.bottom - t.top;
+}
+
+// Draws the face (src in mem's bitmap) over r in nine slices.
+void DrawFace(HDC dc, const RECT& r, HDC mem, const RECT& src) {
+  const int e = std::min({kFaceEdge, int(r.right - r.left) / 2, int(r.bottom - r.top) / 2,
+                          int(src.right - src.left) / 2, int(src.bottom - src.top) / 2});
+  const int dx[4] = {r.left, r.left + e, r.right - e, r.right};
+  const int dy[4] = {r.top, r.top + e, r.bottom - e, r.bottom};
+  const int sx[4] = {src.left, src.left + e, src.right - e, src.right};
+  const int sy[4] = {src.top, src.top + e, src.bottom - e, src.bottom};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      if (dx[col + 1] > dx[col] && dy[row + 1] > dy[row])
+        ::StretchBlt(dc, dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row], mem, sx[col], sy[row],
+                     sx[col + 1] - sx[col], sy[row + 1] - sy[row], SRCCOPY);
 }
 }  // namespace
 
@@ -165,6 +183,11 @@ int HeadingSelector::EntryAt(POINT p) const {
 void HeadingSelector::OnPaint() {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(m_hWnd, &ps);
+  Draw(dc);
+  ::EndPaint(m_hWnd, &ps);
+}
+
+void HeadingSelector::Draw(HDC dc) {
   RECT client;
   GetClientRect(&client);
   ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
@@ -182,8 +205,8 @@ void HeadingSelector::OnPaint() {
       ::GetObject(face, sizeof b, &b);
       int cell = b.bmHeight / 4;
       HGDIOBJ old = ::SelectObject(mem, face);
-      ::StretchBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, current ? 2 * cell : 0, b.bmWidth,
-                   cell, SRCCOPY);
+      const int top = current ? 2 * cell : 0;
+      DrawFace(dc, r, mem, RECT{0, top, b.bmWidth, top + cell});
       ::SelectObject(mem, old);
     } else if (current) {
       ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -208,7 +231,6 @@ void HeadingSelector::OnPaint() {
   }
   ::SelectObject(dc, font);
   ::DeleteDC(mem);
-  ::EndPaint(m_hWnd, &ps);
 }
 
 void HeadingSelector::OnLButtonDown(UINT, CPoint point) {

@@ -408,6 +408,8 @@ def main():
     write_bmp("emblem_25803.bmp", library_emblem())
     # The library windows' bitmap buttons: four faces of 56 x 22, stacked.
     write_bmp("button_25808.bmp", stacked_faces(56, 22, (FACE, SHADE, FACE, (232, 232, 232)), 2))
+    # The reference window's Close button: four faces of 40 x 20, stacked.
+    write_bmp("close_25858.bmp", stacked_faces(40, 20, (FACE, SHADE, FACE, (232, 232, 232)), 2))
     for name, pixels in review_pictures().items():
         write_bmp(name, pixels)
     with open(os.path.join(OUT, "palette.txt"), "w") as f:

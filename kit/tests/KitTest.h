@@ -59,6 +59,8 @@ class Canvas {
     ::DeleteDC(dc_);
   }
   HDC dc() const { return dc_; }
+  int Width() const { return w_; }
+  int Height() const { return h_; }
   COLORREF At(int x, int y) const {
     ::GdiFlush();
     uint32_t p = bits_[y * w_ + x];

@@ -103,6 +103,66 @@ TEST(Nodes, BarFitsAndFrameInsetsItsInnerNode) {
   root.RemoveChild(area.GetNumber());
 }
 
+// The frame pieces are cells 5640-5648 once each; the frame is their
+// corners' width; the middle piece shows through a transparent inner node
+// and an opaque one is left to paint itself.
+TEST(Nodes, FrameTilesTheNinePiecesOfItsKey) {
+  HMODULE self = ::GetModuleHandleA(nullptr);
+  const BitmapKey key(300, self, 302, self);
+  RECT piece[9];
+  ASSERT_EQ(GetFramePieces(key, piece), 1);
+  EXPECT_EQ(GetFramePieces(Face(), piece), 0);
+  ViewNode root, inner;
+  FrameNode frame;
+  frame.SetColours(RGB(0, 0, 255), RGB(0, 0, 255));
+  frame.Attach(&inner, key);
+  root.AddChild(&frame);
+  frame.SetRect(MakeRect(0, 0, 30, 20));
+  EXPECT_EQ(frame.Edge().cx, 4);
+  EXPECT_EQ(inner.Rect().left, 4);
+  EXPECT_EQ(inner.Rect().bottom, 16);
+  Canvas canvas(30, 20);
+  DrawTree(root, canvas, 30, 20);
+  const COLORREF corner = RGB(200, 0, 0), edge = RGB(255, 255, 0), middle = RGB(0, 160, 0);
+  const struct {
+    int x, y;
+    COLORREF colour;
+  } cases[] = {{0, 0, corner}, {29, 19, corner}, {3, 16, corner}, {15, 0, edge}, {15, 19, edge},
+               {0, 10, edge},  {29, 10, edge},   {4, 10, middle}, {15, 10, middle}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    EXPECT_EQ(canvas.At(c.x, c.y), c.colour);
+  }
+  PanelNode opaque;
+  opaque.SetBackground(RGB(0, 0, 255));
+  frame.Attach(&opaque, key);
+  Canvas second(30, 20);
+  DrawTree(root, second, 30, 20);
+  EXPECT_EQ(second.At(15, 10), RGB(0, 0, 255));
+  EXPECT_EQ(second.At(15, 0), edge);
+  frame.Attach(nullptr, BitmapKey());
+  root.RemoveChild(frame.GetNumber());
+}
+
+// Asked for it, the pieces' painting tiles the middle too (the library
+// window's header band).
+TEST(Nodes, FramePiecesPaintTheMiddleWhenAsked) {
+  HMODULE self = ::GetModuleHandleA(nullptr);
+  const BitmapKey key(300, self, 302, self);
+  RECT piece[9];
+  ASSERT_EQ(GetFramePieces(key, piece), 1);
+  Canvas canvas(30, 20);
+  ViewNode root;
+  root.SetRect(MakeRect(0, 0, 30, 20));
+  WindowPainter painter(&root, canvas.dc());
+  painter.SetClip(MakeRect(0, 0, 30, 20));
+  PaintFramePieces(&painter, MakeRect(0, 0, 30, 20), key, piece, true);
+  EXPECT_EQ(canvas.At(15, 10), RGB(0, 160, 0));
+  EXPECT_EQ(canvas.At(4, 4), RGB(0, 160, 0));
+  EXPECT_EQ(canvas.At(3, 3), RGB(200, 0, 0));
+  EXPECT_EQ(canvas.At(15, 3), RGB(255, 255, 0));
+}
+
 TEST(Nodes, TabElementKeepsItsPageAndLayoutElementItsParts) {
   CWnd host, page;
   ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "framework/TestHook.h"
 #include "kit/DialogTemplate.h"
 #include "kit/ListControl.h"
+#include "kit/tests/KitTest.h"
 #include "reference/ItemListWindow.h"
 #include "reference/OwnSavedList.h"
 #include "render/FormattedText.h"
@@ -546,6 +548,87 @@ TEST_F(ToolTest, EachSelectorEntryHoldsItsWholeTextAndAClickAnywhereInItPicksIt)
   if (last.bottom + 2 < client.bottom) {
     selector->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(client.right / 2, last.bottom + 1));
     EXPECT_EQ(selector->GetValue(), ids.front());
+  }
+}
+
+// A bitmap of the resource module drawn into a canvas of its size.
+std::unique_ptr<Canvas> BitmapPixels(uint16_t id) {
+  HBITMAP bitmap =
+      static_cast<HBITMAP>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0));
+  if (bitmap == nullptr) return nullptr;
+  BITMAP b;
+  ::GetObject(bitmap, sizeof b, &b);
+  auto canvas = std::make_unique<Canvas>(b.bmWidth, b.bmHeight);
+  HDC src = ::CreateCompatibleDC(canvas->dc());
+  HGDIOBJ old = ::SelectObject(src, bitmap);
+  ::BitBlt(canvas->dc(), 0, 0, b.bmWidth, b.bmHeight, src, 0, 0, SRCCOPY);
+  ::SelectObject(src, old);
+  ::DeleteDC(src);
+  ::DeleteObject(bitmap);
+  return canvas;
+}
+
+// The close button is as wide as its caption needs and its face covers it
+// from edge to edge.
+TEST_F(ToolTest, TheCloseButtonsFaceHoldsItsCaption) {
+  Open();
+  ButtonElement* close = window_->GetCloseButton();
+  ASSERT_NE(close, nullptr);
+  RECT client;
+  close->GetClientRect(&client);
+  SIZE caption = {0, 0};
+  ASSERT_EQ(close->GetTextStyle().Measure(&caption), kStatusOk);
+  EXPECT_GT(caption.cx, 0);
+  EXPECT_LE(caption.cx + 8, client.right);
+  Canvas drawn(client.right, client.bottom);
+  DRAWITEMSTRUCT dis = {};
+  dis.CtlType = ODT_BUTTON;
+  dis.CtlID = kChildCloseButton;
+  dis.hwndItem = close->m_hWnd;
+  dis.hDC = drawn.dc();
+  dis.rcItem = client;
+  window_->SendMessage(WM_DRAWITEM, kChildCloseButton, LPARAM(&dis));
+  // The normal face's left and right caps, read from its bitmap.
+  std::unique_ptr<Canvas> faces = BitmapPixels(25858);
+  ASSERT_NE(faces, nullptr);
+  const int y = client.bottom / 2;
+  for (int x : {0, 2, 4}) {
+    EXPECT_EQ(drawn.At(x, y), faces->At(x, y)) << x;
+    EXPECT_EQ(drawn.At(client.right - 1 - x, y), faces->At(faces->Width() - 1 - x, y)) << x;
+  }
+}
+
+// The current entry's face keeps its ring a few pixels inside its edge
+// however tall the entry is, and the entry's text stays inside the ring.
+TEST_F(ToolTest, TheCurrentEntrysRingStaysAroundItsText) {
+  Open();
+  HeadingSelector* selector = window_->GetSelector();
+  ASSERT_NE(selector, nullptr);
+  const std::vector<uint16_t>& ids = selector->Entries();
+  ASSERT_FALSE(ids.empty());
+  RECT client;
+  selector->GetClientRect(&client);
+  Canvas drawn(client.right, client.bottom);
+  // The ring's colour in the current face (the third of four).
+  std::unique_ptr<Canvas> faces = BitmapPixels(25805);
+  ASSERT_NE(faces, nullptr);
+  const int cell = faces->Height() / 4;
+  const COLORREF ring = faces->At(faces->Width() / 2, 2 * cell + 3);
+  EXPECT_EQ(ring, faces->At(faces->Width() / 2, 3 * cell - 4));
+  // Each entry current in turn, the library's two-line one among them.
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(selector->Texts()[i]);
+    selector->SetValue(ids[i]);
+    selector->Draw(drawn.dc());
+    const RECT r = selector->EntryRect(int(i));
+    for (int x = r.left + 5; x < r.right - 5; ++x) {
+      ASSERT_EQ(drawn.At(x, r.top + 3), ring) << x;
+      ASSERT_EQ(drawn.At(x, r.bottom - 4), ring) << x;
+    }
+    for (int y = r.top + 5; y < r.bottom - 5; ++y) {
+      ASSERT_EQ(drawn.At(r.left + 3, y), ring) << y;
+      ASSERT_EQ(drawn.At(r.right - 4, y), ring) << y;
+    }
   }
 }
 

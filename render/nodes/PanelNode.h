@@ -6,13 +6,22 @@
 // - BorderElement: a border of a colour and width along its rectangle;
 // - BarElement: a band filled with a colour, fitted to another node's width
 //   and a bitmap's height;
-// - FrameNode: an inner node framed by the nine pieces of cell 5640 of a
-//   bitmap (corners, edges and middle in reading order), or by two colours
-//   (outer, inner) without one.
+// - FrameNode: an inner node framed by the nine frame pieces of a bitmap
+//   (the middle piece under a transparent inner node), or by two colours
+//   (outer, inner) without them.
 #include "render/BitmapCache.h"
 #include "render/ViewNode.h"
 
 enum : uint32_t { kCellFrame = 5640 };
+
+// A bitmap's nine frame pieces are cells 5640-5648 of its style table, one
+// each: corners, edges and middle in reading order. 1 when all nine exist.
+int GetFramePieces(const BitmapKey& key, RECT piece[9]);
+// Paints the pieces over dest: corners at their size (the top and bottom
+// shared out when dest is lower than both), edges and middle tiled; the
+// middle only when asked.
+void PaintFramePieces(NodePainter* painter, const RECT& dest, const BitmapKey& key, const RECT piece[9],
+                      bool middle);
 
 class PanelNode : public ViewNode {
 public:

@@ -14,6 +14,32 @@ void Band(NodePainter* painter, const RECT& r, int width, COLORREF colour) {
 
 }  // namespace
 
+int GetFramePieces(const BitmapKey& key, RECT piece[9]) {
+  if (key.IsClear()) return 0;
+  for (int i = 0; i < 9; ++i)
+    if (!key.GetCellRect(kCellFrame + uint32_t(i), &piece[i], 1)) return 0;
+  return 1;
+}
+
+void PaintFramePieces(NodePainter* painter, const RECT& d, const BitmapKey& key, const RECT piece[9],
+                      bool middle) {
+  int l = RectWidth(piece[0]), t = RectHeight(piece[0]), r = RectWidth(piece[2]), b = RectHeight(piece[6]);
+  if (t + b > RectHeight(d)) {
+    t = RectHeight(d) / 2;
+    b = RectHeight(d) - t;
+  }
+  int xs[4] = {d.left, d.left + l, d.right - r, d.right};
+  int ys[4] = {d.top, d.top + t, d.bottom - b, d.bottom};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      if (row == 1 && col == 1 && !middle) continue;
+      RECT dest = MakeRect(xs[col], ys[row], xs[col + 1], ys[row + 1]);
+      if (RectIsEmpty(dest)) continue;
+      painter->TileBitmap(dest, piece[row * 3 + col], key, nullptr, POINT{dest.left, dest.top});
+    }
+  }
+}
+
 PanelNode::PanelNode() { AddChild(&content_); }
 PanelNode::~PanelNode() { RemoveChild(content_.GetNumber()); }
 
@@ -128,23 +154,11 @@ void FrameNode::PaintSelf(NodePainter* painter) {
   RECT d;
   ToPainterCoordinates(&d, painter, rect_);
   RECT piece[9];
-  bool pieces = !key_.IsClear();
-  for (int i = 0; pieces && i < 9; ++i) pieces = key_.GetCellRect(kCellFrame, &piece[i], i + 1) != 0;
-  if (!pieces) {
+  if (!GetFramePieces(key_, piece)) {
     Band(painter, d, 1, outer_);
     Band(painter, MakeRect(d.left + 1, d.top + 1, d.right - 1, d.bottom - 1), 1, innerColour_);
     return;
   }
-  // Corners at their size, edges and middle stretched by tiling.
-  int l = RectWidth(piece[0]), t = RectHeight(piece[0]), r = RectWidth(piece[2]), b = RectHeight(piece[6]);
-  int xs[4] = {d.left, d.left + l, d.right - r, d.right};
-  int ys[4] = {d.top, d.top + t, d.bottom - b, d.bottom};
-  for (int row = 0; row < 3; ++row) {
-    for (int col = 0; col < 3; ++col) {
-      if (row == 1 && col == 1) continue;  // the inner node covers the middle
-      RECT dest = MakeRect(xs[col], ys[row], xs[col + 1], ys[row + 1]);
-      if (RectIsEmpty(dest)) continue;
-      painter->TileBitmap(dest, piece[row * 3 + col], key_, nullptr, POINT{dest.left, dest.top});
-    }
-  }
+  // The middle where the inner node does not cover it.
+  PaintFramePieces(painter, d, key_, piece, inner_ == nullptr || inner_->IsTransparent());
 }
