@@ -36,14 +36,6 @@ const char kChoiceTitle[] = "Choose Reports";
 // Overridden amounts, Missing information, Return summary.
 enum : int { kErrors = 0, kOverridden = 2, kReports = 5 };
 
-// The digits of a text, separators dropped.
-std::string Digits(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    if (c >= '0' && c <= '9') out += c;
-  return out;
-}
-
 struct PanelSearch {
   DWORD pid;
   HWND found;
@@ -177,10 +169,10 @@ TEST_F(CheckReviewDriverTest, TheWalkReachesTheChecksItemsAndGoesToTheirFields) 
       HWND child = driver::ActiveChild(frame);
       HWND now = child != nullptr ? driver::VisibleEditor(child) : nullptr;
       at = now != nullptr ? driver::ControlText(now) : std::string();
-      if (Digits(at) == value) break;
+      if (driver::Digits(at) == value) break;
       Sleep(100);
     }
-    EXPECT_EQ(value, Digits(at)) << "the form is not at the item's line: " << at;
+    EXPECT_EQ(value, driver::Digits(at)) << "the form is not at the item's line: " << at;
     EXPECT_EQ(form, driver::ActiveChild(frame)) << "Form 1120's own window";
     PostMessageA(panel, WM_COMMAND, kNext, 0);
   }

@@ -62,16 +62,6 @@ class ReplaceFormDriverTest : public driver::ProgramTest {
   void PressOk(HWND dialog) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
   }
-  // The active window's editor once the active child is not `before`.
-  HWND NewEditor(HWND frame, HWND before) {
-    for (int i = 0; i < 200; ++i) {
-      HWND child = driver::ActiveChild(frame);
-      if (child != nullptr && child != before)
-        if (HWND editor = driver::VisibleEditor(child)) return editor;
-      Sleep(100);
-    }
-    return nullptr;
-  }
   // Show Forms with Part II selected; Part II's window, its first line typed.
   HWND OpenPartIIAndType(HWND frame) {
     HWND before = driver::ActiveChild(frame);
@@ -84,7 +74,7 @@ class ReplaceFormDriverTest : public driver::ProgramTest {
     SendMessageA(list, LB_SETSEL, TRUE, row);
     PressOk(dialog);
     if (!WaitGone(dialog)) return nullptr;
-    HWND editor = NewEditor(frame, before);
+    HWND editor = driver::NewEditor(frame, before);
     if (editor == nullptr) return nullptr;
     SendMessageA(editor, EM_SETSEL, 0, -1);
     for (const char* c = kTyped; *c != 0; ++c) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(*c), 1);
@@ -95,14 +85,6 @@ class ReplaceFormDriverTest : public driver::ProgramTest {
   // Form > Replace with Variant...: the pick list once its list is filled.
   HWND OpenVariants(HWND frame) { return OpenDialog(frame, ID_CMD_REPLACE_FORM, kPickTitle, kPickList); }
 };
-
-// The digits of a text, separators dropped.
-std::string Digits(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    if (c >= '0' && c <= '9') out += c;
-  return out;
-}
 
 TEST_F(ReplaceFormDriverTest, PartIIReplacedByPartIIIKeepsTheTypedYearsAndIsSaved) {
   HWND frame = OpenInFormView("REPLACED.DAT", TD_SAMPLE_990);
@@ -132,11 +114,11 @@ TEST_F(ReplaceFormDriverTest, PartIIReplacedByPartIIIKeepsTheTypedYearsAndIsSave
 
   // Part III is the active window, on its first line, which holds the
   // value typed into Part II's; Part II's window is gone.
-  HWND editor = NewEditor(frame, partII);
+  HWND editor = driver::NewEditor(frame, partII);
   ASSERT_NE(nullptr, editor) << "no window for Part III";
   EXPECT_NE(partII, driver::ActiveChild(frame));
   EXPECT_FALSE(IsWindow(partII)) << "Part II's window stayed";
-  EXPECT_EQ(kTyped, Digits(driver::ControlText(editor))) << driver::ControlText(editor);
+  EXPECT_EQ(kTyped, driver::Digits(driver::ControlText(editor))) << driver::ControlText(editor);
 
   // Replace with Variant is there for Part III too (back to Part II).
   dialog = OpenVariants(frame);
@@ -178,7 +160,7 @@ TEST_F(Screenshot, TheVariantPick) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kPickList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
   if (replaced) {
     PressOk(dialog);
-    ASSERT_NE(nullptr, NewEditor(frame, partII));
+    ASSERT_NE(nullptr, driver::NewEditor(frame, partII));
   }
   Sleep(800);
   std::ofstream(ready) << "ready";
