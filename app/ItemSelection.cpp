@@ -263,20 +263,25 @@ StatusCode ItemSelection::RunPendingWork() {
 
 void ItemSelection::Print(HGLOBAL* setup) {
   if (current_ == nullptr || reader_ == nullptr) return;
-  const uint16_t entryIndex = current_->EntryIndex();
-  if (return_ == nullptr || checks_ == nullptr || returnId_ == kNoInstance) return;
+  PrintEntry(current_->EntryIndex(), setup);
+}
+
+StatusCode ItemSelection::PrintEntry(uint16_t entryIndex, HGLOBAL* setup) {
+  if (reader_ == nullptr || return_ == nullptr || checks_ == nullptr || returnId_ == kNoInstance) return 3;
   if (CWnd* main = AfxGetMainWnd()) main->UpdateWindow();
-  if (RunPendingWork() != 0) return;
-  StatusCode status = 0;
+  StatusCode status = RunPendingWork();
+  if (status != 0) return status;
   auto* printReader = new PrintItemReader(&status, returnId_, checks_, 2, 1, 0, 1);
-  if (printReader == nullptr) return;
+  if (printReader == nullptr) return kStatusNoMemory;
   if (status == 0) status = printReader->Start(entryIndex);
-  const ReportEntry* entry = printReader->Entry(entryIndex);
-  if (status == 0 && entry != nullptr) {
+  const ReportEntry* entry = status == 0 ? printReader->Entry(entryIndex) : nullptr;
+  if (status == 0 && entry == nullptr) status = 3;
+  if (status == 0) {
     EntryItems items(printReader, entryIndex);
-    RunReport(&items, *entry, setup, std::string(AppShell::Text(kStringReportTitle)));
+    status = RunReport(&items, *entry, setup, std::string(AppShell::Text(kStringReportTitle)));
   }
   delete printReader;
+  return status;
 }
 
 PrintChoiceDialog* ItemSelection::CreatePrintDialog(StatusCode* status, uint16_t templateId, HGLOBAL* setup) {

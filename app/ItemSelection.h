@@ -97,6 +97,10 @@ class ItemSelection : public CObject, public ItemChoiceList {
   // Prints the report of the current item's entry on the printer of the
   // set-up pair (DEVMODE then DEVNAMES; null: the default printer).
   void Print(HGLOBAL* setup);
+  // Prints one entry's report, its title first; an entry without items
+  // prints "There is nothing to report." under it. The reader's or the
+  // job's failure is returned; no reader gives 3.
+  StatusCode PrintEntry(uint16_t entry, HGLOBAL* setup);
   // A new print-choice dialog on the set-up pair (the framed page pane uses
   // template 11102); null with 3 without memory.
   static PrintChoiceDialog* CreatePrintDialog(StatusCode* status, uint16_t templateId, HGLOBAL* setup);

@@ -313,8 +313,8 @@ StatusCode OwnerCommandModule::RunJob() {
   return Run();
 }
 
-// Prints each chosen report of the active return in turn (each print first
-// works off the pending form work).
+// Prints each chosen report of the active return in turn, an empty one
+// with its title (each print first works off the pending form work).
 StatusCode OwnerCommandModule::Run() {
   FormDocument* active = document_ != nullptr ? document_->GetActiveReturn() : nullptr;
   if (active == nullptr) return 6;
@@ -322,13 +322,9 @@ StatusCode OwnerCommandModule::Run() {
   FormItemSelection selection(&status, nullptr, active);
   if (status != 0) return status;
   if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(1);
-  int printed = -1;
-  for (const ReportItem* item = selection.NextItem(&status); item != nullptr && status == 0;
-       item = selection.NextItem(&status)) {
-    if (int(item->EntryIndex()) == printed) continue;
-    printed = item->EntryIndex();
-    selection.Print(nullptr);
-  }
+  const uint16_t entries = selection.GetEntryCount();
+  for (uint16_t n = 0; n < entries && status == 0; ++n)
+    if (selection.IsEntryChosen(n)) status = selection.PrintEntry(n, nullptr);
   if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(-1);
   return status;
 }

@@ -135,6 +135,11 @@ int CaptionPanel::CreateControlItem(const TemplateItem& item) {
 int CaptionPanel::OnCreate(LPCREATESTRUCT cs) {
   int status = TemplatePanel::OnCreate(cs);
   if (status == -1) return -1;
+  // The frame title's format, kept before the display, once it holds an
+  // item, writes its description into the panel's text.
+  TextString format;
+  GetTitle(format);
+  titleFormat_ = format.Text() != nullptr ? format.Text() : "";
   MakeMainLayoutRecord();
   ShowFirstItem();
   if (caption_ != nullptr && caption_->m_hWnd != nullptr) {
@@ -221,11 +226,9 @@ StatusCode CaptionPanel::UpdateFrameTitle() {
     if (!IsDocked()) {
       CWnd* frame = GetParent();
       if (frame != nullptr && frame->m_hWnd != nullptr) {
-        TextString format;
-        GetTitle(format);
         char text[256] = "";
         // The title's format takes the entry's title as its one text.
-        const std::string f = format.Text() != nullptr ? format.Text() : "";
+        const std::string& f = titleFormat_;
         const size_t at = f.find("%s");
         const std::string entry = title.Text() != nullptr ? title.Text() : "";
         if (at != std::string::npos && f.find('%', at + 2) == std::string::npos)

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <memory>
 
 #include "foundation/Status.h"
@@ -172,6 +173,7 @@ class CaptionPanel : public TemplatePanel {
   COLORREF keyColour_ = RGB(255, 0, 255);
   SIZE bufferSize_ = {0, 0};
   int end_ = 0;
+  std::string titleFormat_;
   std::unique_ptr<ControlWindow> caption_;
   HFONT captionFont_ = nullptr;
   int buffers_ = 0;

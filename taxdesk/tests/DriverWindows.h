@@ -202,6 +202,26 @@ inline HWND VisibleEditor(HWND under) {
   return found;
 }
 
+// The active form window's editor once the active child is not `before`
+// (a new form window has opened), or null after twenty seconds.
+inline HWND NewEditor(HWND frame, HWND before) {
+  for (int i = 0; i < 200; ++i) {
+    HWND child = ActiveChild(frame);
+    if (child != nullptr && child != before)
+      if (HWND editor = VisibleEditor(child)) return editor;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+// The digits of a text (an amount as shown), separators and signs dropped.
+inline std::string Digits(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c >= '0' && c <= '9') out += c;
+  return out;
+}
+
 // Asks the frame for the form view (command 21001) until a field editor
 // shows in it: the workspace may still be opening when the first request
 // arrives, and then covers the form view again. The editor, or null after

@@ -61,16 +61,6 @@ class AddFormDriverTest : public driver::ProgramTest {
     SendMessageA(list, LB_SETCURSEL, row, 0);
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kPickList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
   }
-  // The active window's editor once the active child is not `before`.
-  HWND NewEditor(HWND frame, HWND before) {
-    for (int i = 0; i < 200; ++i) {
-      HWND child = driver::ActiveChild(frame);
-      if (child != nullptr && child != before)
-        if (HWND editor = driver::VisibleEditor(child)) return editor;
-      Sleep(100);
-    }
-    return nullptr;
-  }
   void SaveAndClose(HWND frame) {
     PostMessageA(frame, WM_COMMAND, kFileSave, 0);
     WaitForInputIdle(pi_.hProcess, 60000);
@@ -98,7 +88,7 @@ TEST_F(AddFormDriverTest, AFormPickedOpensItsNewCopyWhichIsSaved) {
   ASSERT_FALSE(IsWindow(dialog)) << "the pick list stayed open";
 
   // The new copy's window is the active one, on its first field, empty.
-  HWND editor = NewEditor(frame, before);
+  HWND editor = driver::NewEditor(frame, before);
   ASSERT_NE(nullptr, editor) << "no window for the new form";
   EXPECT_EQ(windows + 1, MdiChildren(frame));
   EXPECT_EQ("", driver::ControlText(editor)) << "the new copy starts blank";
@@ -126,7 +116,7 @@ TEST_F(Screenshot, TheAddedForm) {
   ASSERT_GE(row, 0);
   Select(dialog, row);
   PostMessageA(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-  HWND editor = NewEditor(frame, before);
+  HWND editor = driver::NewEditor(frame, before);
   ASSERT_NE(nullptr, editor);
   // Typed at once: the window's activation, arriving while the keys come,
   // keeps what was typed.

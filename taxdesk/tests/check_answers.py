@@ -25,7 +25,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "document
 import return_file_reader  # noqa: E402
 
 
-def field_numbers(dirs):
+def field_numbers(dirs, codes=None):
+    """(form, field) -> field number; `codes`, a dict, gets each field's value code."""
     numbers = {}
     for d in dirs:
         for path in glob.glob(os.path.join(d, "*.form")):
@@ -41,6 +42,8 @@ def field_numbers(dirs):
                     elif words[0] == "field" and form:
                         count += 1
                         numbers[(form, words[1])] = count
+                        if codes is not None and len(words) > 3 and words[2] == "code":
+                            codes[(form, words[1])] = words[3]
     return numbers
 
 
