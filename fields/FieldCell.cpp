@@ -777,14 +777,9 @@ void FieldType8Cell::Store(uint16_t checked) {
 
 void FieldType8Cell::ToggleCheck() { Store(checked_ ? 0 : 1); }
 
+// Space, X and x toggle the box; other characters are ignored.
 void FieldType8Cell::TypeKey(UINT ch) {
-  if (ch == ' ') {
-    ToggleCheck();
-  } else if (ch == 'X' || ch == 'x') {
-    Store(1);
-  } else if (ch >= 0x20) {
-    AfxMessageBeep(static_cast<UINT>(-1));
-  }
+  if (ch == ' ' || ch == 'X' || ch == 'x') ToggleCheck();
 }
 
 StatusCode FieldType8Cell::Refresh(int* rebuild) {

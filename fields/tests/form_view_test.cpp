@@ -660,11 +660,17 @@ TEST_F(FormViewTest, CheckCellsToggleBySpaceXAndClick) {
   const uint16_t before = static_cast<FieldType8Cell*>(Cell())->IsChecked();
   Type(" ");
   EXPECT_EQ(before ? 0 : 1, static_cast<FieldType8Cell*>(Cell())->IsChecked());
+  if (before == 0) Type(" ");   // start unchecked
+  ASSERT_EQ(0, static_cast<FieldType8Cell*>(Cell())->IsChecked());
   Type("x");
   EXPECT_EQ(1, static_cast<FieldType8Cell*>(Cell())->IsChecked());
   EXPECT_EQ("X", Stored("INITRET"));
   Type("X");
-  EXPECT_EQ(1, static_cast<FieldType8Cell*>(Cell())->IsChecked()) << "X only checks";
+  EXPECT_EQ(0, static_cast<FieldType8Cell*>(Cell())->IsChecked()) << "X toggles";
+  Type("q");
+  EXPECT_EQ(0, static_cast<FieldType8Cell*>(Cell())->IsChecked()) << "other characters are ignored";
+  Type("X");
+  EXPECT_EQ(1, static_cast<FieldType8Cell*>(Cell())->IsChecked());
   // A click on the box toggles it.
   RECT r;
   ASSERT_TRUE(Grid()->GetEditorRect(&r));
