@@ -5,6 +5,7 @@
 // path of its INI file.
 #include <windows.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -264,5 +265,24 @@ inline std::vector<std::string> ListRows(HWND list) {
   }
   return rows;
 }
+
+// The camera of framework/tests/screenshot.sh: it names a file to write when
+// the windows are ready and a file it makes once the shot is taken. Absent
+// outside it, where a screenshot test skips.
+class Camera {
+ public:
+  static constexpr const char* kSkip = "only for tools: framework/tests/screenshot.sh";
+  Camera() : ready_(getenv("TD_SCREENSHOT_READY")), done_(getenv("TD_SCREENSHOT_DONE")) {}
+  bool Present() const { return ready_ != nullptr && done_ != nullptr; }
+  // Says the windows are ready and waits (up to a minute) for the shot.
+  void Shoot() const {
+    std::ofstream(ready_) << "ready";
+    for (int i = 0; i < 600 && GetFileAttributesA(done_) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  }
+
+ private:
+  const char* ready_;
+  const char* done_;
+};
 
 }  // namespace driver

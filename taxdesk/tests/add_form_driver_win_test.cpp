@@ -104,9 +104,8 @@ TEST_F(AddFormDriverTest, AFormPickedOpensItsNewCopyWhichIsSaved) {
 class Screenshot : public AddFormDriverTest {};
 
 TEST_F(Screenshot, TheAddedForm) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   HWND frame = OpenInFormView("ADDFORMSHOT.DAT");
   ASSERT_NE(nullptr, frame);
   HWND before = driver::ActiveChild(frame);
@@ -123,8 +122,7 @@ TEST_F(Screenshot, TheAddedForm) {
   for (const char* c = kActivity; *c != 0; ++c) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(*c), 1);
   EXPECT_EQ(kActivity, driver::ControlText(editor));
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

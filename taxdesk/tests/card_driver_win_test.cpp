@@ -151,17 +151,15 @@ TEST_F(CardDriverTest, ClickingTheCardOpensTheElementListOnItsField) {
 class Screenshot : public CardDriverTest {};
 
 TEST_F(Screenshot, TheCardsElementList) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   HWND card = OpenCard("CARDSHOT.DAT");
   ASSERT_NE(nullptr, card) << "no reference card on the first page";
   Click(card);
   ASSERT_NE(nullptr, WaitForList()) << "no element list after a click at (20, 10) on " << Describe(card)
                                     << "\nthe program's windows:" << TopWindows(pi_.dwProcessId);
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

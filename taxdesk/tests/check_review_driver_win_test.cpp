@@ -192,9 +192,8 @@ TEST_F(CheckReviewDriverTest, TheWalkReachesTheChecksItemsAndGoesToTheirFields) 
 class Screenshot : public CheckReviewDriverTest {};
 
 TEST_F(Screenshot, TheCheckReviewOverTheFormView) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   const char* shot = getenv("TD_CHECK_SHOT");
   const bool items = shot != nullptr && std::string(shot) == "items";
   HWND frame = items ? OpenInFormView("CHECKSHOT.DAT", TD_CHECKS_RETURN) : OpenInFormView("CHECKSHOT.DAT");
@@ -203,8 +202,7 @@ TEST_F(Screenshot, TheCheckReviewOverTheFormView) {
   ASSERT_NE(nullptr, review);
   Step(review, kNext, driver::WindowText(review));
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

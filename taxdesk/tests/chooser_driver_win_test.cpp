@@ -144,16 +144,14 @@ TEST_F(ChooserDriverTest, ANamedEntryOrAFormRowOpensItsFormAndDeleteAsksFirst) {
 class Screenshot : public ChooserDriverTest {};
 
 TEST_F(Screenshot, TheFormChooser) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   HWND frame = Open("CHOOSERSHOT.DAT");
   ASSERT_NE(nullptr, frame);
   HWND dialog = OpenChooser(frame, kChooseForm);
   ASSERT_NE(nullptr, dialog);
   Sleep(500);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

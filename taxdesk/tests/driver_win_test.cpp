@@ -896,9 +896,8 @@ TEST_F(DriverTest, GoesToALinkedFormAddsACopyAndDeletesIt) {
 class Screenshot : public DriverTest {};
 
 TEST_F(Screenshot, TheInterviewPage) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   if (GetFileAttributesA(TD_SAMPLE_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the sample is not built";
   std::string path;
   HWND frame = nullptr;
@@ -911,7 +910,6 @@ TEST_F(Screenshot, TheInterviewPage) {
   }
   ASSERT_NE(nullptr, entry) << "no interview page";
   Sleep(500);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }

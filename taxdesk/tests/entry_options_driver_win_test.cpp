@@ -267,9 +267,8 @@ TEST_F(EntryOptionsDriverTest, ScheduleJShowsTheNameFromPageOneAndTakesNoTyping)
 class Screenshot : public EntryOptionsDriverTest {};
 
 TEST_F(Screenshot, TheSwitchesOn) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   SetOptions("1", "1");
   const std::string shot = getenv("TD_OPTIONS_SHOT") != nullptr ? getenv("TD_OPTIONS_SHOT") : "";
   HWND frame = OpenInFormView("OPTSHOT.DAT", shot == "check" ? TD_IMPORTED_RETURN : TD_SAMPLE_RETURN);
@@ -287,8 +286,7 @@ TEST_F(Screenshot, TheSwitchesOn) {
     Go(view, kFieldL26);
   }
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

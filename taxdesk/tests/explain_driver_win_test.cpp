@@ -251,9 +251,8 @@ TEST_F(ExplainDriverTest, PrintPrintsThePageShown) {
 class Screenshot : public ExplainDriverTest {};
 
 TEST_F(Screenshot, TheElementList) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   HWND frame = Open("EXPLAINSHOT.DAT");
   ASSERT_NE(nullptr, frame);
   HWND dialog = OpenList(frame);
@@ -265,8 +264,7 @@ TEST_F(Screenshot, TheElementList) {
     ASSERT_EQ(3, WaitForPage(dialog, 3));
   }
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

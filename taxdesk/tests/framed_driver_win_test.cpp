@@ -217,27 +217,23 @@ class Screenshot : public FramedDriver {
 };
 
 TEST_F(Screenshot, TheReportPagesFirstReport) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   if (!Wants("reports")) GTEST_SKIP() << "another picture";
   ASSERT_NO_FATAL_FAILURE(Open("ReportsShot.DAT", TD_CHECKS_RETURN));
   ASSERT_FALSE(OpenFramed(94).empty());
   Sleep(500);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
 }
 
 TEST_F(Screenshot, TheFramedPagesFirstTopic) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   if (!Wants("")) GTEST_SKIP() << "another picture";
   ASSERT_NO_FATAL_FAILURE(Open("FramedShot.DAT"));
   ASSERT_FALSE(OpenFramed().empty());
   Sleep(500);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
 }
 
 }  // namespace

@@ -157,9 +157,8 @@ TEST_F(GoToCalcDriverTest, ANamedLineOpensItsFormSelectedFormsShowAndTheReviewPa
 class Screenshot : public GoToCalcDriverTest {};
 
 TEST_F(Screenshot, TwoZoomedFormsAndTheReviewPanel) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   HWND frame = OpenInFormView("REVIEWSHOT.DAT");
   ASSERT_NE(nullptr, frame);
   ASSERT_NO_FATAL_FAILURE(ShowTwoForms(frame, 2));
@@ -167,8 +166,7 @@ TEST_F(Screenshot, TwoZoomedFormsAndTheReviewPanel) {
   SendMessageA(frame, WM_COMMAND, ID_WINDOW_TILE_VERT, 0);
   ASSERT_NE(nullptr, OpenReviewPanel(frame));
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

@@ -96,13 +96,11 @@ TEST_F(HandOffDriver, TheSentReturnIsExportedAndItsListsAreShown) {
 class Screenshot : public HandOffDriver {};
 
 TEST_F(Screenshot, TheAnswersScreen) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   ASSERT_NO_FATAL_FAILURE(HandOn());
   Sleep(500);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ class ImportedRowsDriverTest : public ProgramTest {
   // Line 1a emptied (the import keeps a value the preparer typed), then the
   // sample company imported: line 1a holds its sales.
   void Import(HWND frame, HWND view);
-  void ImportAndShowRows(const char* ready, const char* done);
+  void ImportAndShowRows(const driver::Camera* camera);
 
   Installations programs_;
 };
@@ -139,8 +139,8 @@ void ImportedRowsDriverTest::Import(HWND frame, HWND view) {
 
 // Imports into the sample and double-clicks line 1a's editor; with ready
 // and done given, the rows dialog is held for the camera until done exists.
-void ImportedRowsDriverTest::ImportAndShowRows(const char* ready, const char* done) {
-  const bool shot = ready != nullptr && done != nullptr;
+void ImportedRowsDriverTest::ImportAndShowRows(const driver::Camera* camera) {
+  const bool shot = camera != nullptr;
   HWND frame = StartOnCopy("ROWSSHOT.DAT");
   ASSERT_NE(nullptr, frame);
   HWND editor = ShowFormView(frame);
@@ -164,8 +164,7 @@ void ImportedRowsDriverTest::ImportAndShowRows(const char* ready, const char* do
           title = ControlText(GetDlgItem(w, IDC_LINK_ROWS_TITLE));
           if (shot) {
             Sleep(800);
-            std::ofstream(ready) << "ready";
-            for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+            camera->Shoot();
           }
           Press(w, IDOK);
         }}},
@@ -176,7 +175,7 @@ void ImportedRowsDriverTest::ImportAndShowRows(const char* ready, const char* do
   EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
-TEST_F(ImportedRowsDriverTest, TheImportedFieldsEditorShowsItsRows) { ImportAndShowRows(nullptr, nullptr); }
+TEST_F(ImportedRowsDriverTest, TheImportedFieldsEditorShowsItsRows) { ImportAndShowRows(nullptr); }
 
 TEST_F(ImportedRowsDriverTest, OnceHandedOnAnImportedAmountIsTypedOverOnlyAfterAsking) {
   std::string folder = TD_PROGRAM_EXE;
@@ -212,10 +211,9 @@ TEST_F(ImportedRowsDriverTest, OnceHandedOnAnImportedAmountIsTypedOverOnlyAfterA
 class Screenshot : public ImportedRowsDriverTest {};
 
 TEST_F(Screenshot, TheRowsOfAnImportedField) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
-  ImportAndShowRows(ready, done);
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
+  ImportAndShowRows(&camera);
 }
 
 }  // namespace

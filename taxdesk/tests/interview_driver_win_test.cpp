@@ -521,9 +521,8 @@ TEST_F(InterviewDriverTest, TheSameValuesTypedInTheFormViewSaveTheSameStore) {
 class Screenshot : public InterviewDriverTest {};
 
 TEST_F(Screenshot, AnAnsweredPage) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   const std::string path = std::string(TD_DRIVER_OUT) + "\\SHOWN.DAT";
   ASSERT_NO_FATAL_FAILURE(AnswerTheFirstPageAndComeBack(path));
   // TD_INTERVIEW_SHOT=entries: the page of check boxes, two of them checked.
@@ -541,8 +540,7 @@ TEST_F(Screenshot, AnAnsweredPage) {
     WaitForInputIdle(pi_.hProcess, 10000);
   }
   Sleep(500);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

@@ -149,17 +149,15 @@ TEST_F(ItemFindDriverTest, AnItemRowFoundShowsItsScreenInTheWorkspace) {
 class Screenshot : public ItemFindDriverTest {};
 
 TEST_F(Screenshot, ItemRowsFoundOverTheWorkspace) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   HWND frame = OpenWorkspace("ITEMFINDSHOT.DAT");
   ASSERT_NE(nullptr, frame);
   HWND findFrame = OpenFind(frame);
   ASSERT_NE(nullptr, findFrame);
   Search(findFrame, "tax");
   Sleep(500);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

@@ -76,15 +76,13 @@ TEST_F(LibrarySwitchDriverTest, OnTheSampleTheReturnCommandsOpenNothing) {
 class Screenshot : public LibrarySwitchDriverTest {};
 
 TEST_F(Screenshot, TheFileMenuWithTheReturnCommands) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   HWND frame = OpenInFormView("SWITCHSHOT.DAT");
   ASSERT_NE(nullptr, frame);
   ASSERT_NE(nullptr, OpenMenu(frame, 'f'));
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

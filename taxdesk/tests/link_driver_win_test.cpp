@@ -567,10 +567,9 @@ TEST_F(LinkDriverTest, PrintsTheSheetsPageOnThePrinter) {
 class Screenshot : public LinkDriverTest {};
 
 TEST_F(Screenshot, TheImportInTheProgram) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
+  const driver::Camera camera;
   const char* shot = getenv("TD_LINK_SHOT");
-  if (ready == nullptr || done == nullptr || shot == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  if (!camera.Present() || shot == nullptr) GTEST_SKIP() << driver::Camera::kSkip;
   const std::string path = std::string(TD_DRIVER_OUT) + "\\LINKSHOT.DAT";
   ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
   HWND frame = nullptr;
@@ -588,8 +587,7 @@ TEST_F(Screenshot, TheImportInTheProgram) {
     RunLog log = RunAfter([&] { PostMessageA(next, BM_CLICK, 0, 0); }, frame, ImportAnswers());
     ASSERT_EQ("Import finished", WaitForScreen(frame, "Import finished")) << log.All();
     Sleep(800);
-    std::ofstream(ready) << "ready";
-    for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    camera.Shoot();
     TerminateProcess(pi_.hProcess, 0);
     return;
   }
@@ -599,8 +597,7 @@ TEST_F(Screenshot, TheImportInTheProgram) {
   auto hold = [&](HWND w) {
     held = true;
     Sleep(800);
-    std::ofstream(ready) << "ready";
-    for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    camera.Shoot();
     TerminateProcess(pi_.hProcess, 0);
     (void)w;
   };

@@ -152,9 +152,8 @@ TEST_F(PageAreaDriver, InAShortWindowNoWorkspaceButtonCoversAnEntry) {
 class Screenshot : public PageAreaDriver {};
 
 TEST_F(Screenshot, TheInterviewsFirstPage) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   ASSERT_NO_FATAL_FAILURE(Open("PageAreaShot.DAT"));
   // TD_PAGEAREA_SHOT=short: in a 600 x 450 window; =framed: the framed
   // pages' first topic there.
@@ -172,8 +171,7 @@ TEST_F(Screenshot, TheInterviewsFirstPage) {
     Sleep(1500);
   }
   Sleep(500);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
 }
 
 }  // namespace

@@ -218,9 +218,8 @@ TEST_F(PanelsDriver, NothingCoversTheFormViewButton) {
 class Screenshot : public PanelsDriver {};
 
 TEST_F(Screenshot, AScreenAfterAnother) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   ASSERT_NO_FATAL_FAILURE(Open("PanelsShot.DAT"));
   HWND strip = FindControl(frame_, kItemPanel);
   ASSERT_NE(nullptr, strip);
@@ -241,8 +240,7 @@ TEST_F(Screenshot, AScreenAfterAnother) {
     ASSERT_EQ("Income", WaitForScreen(frame_, "Income"));
   }
   Sleep(500);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
 }
 
 }  // namespace

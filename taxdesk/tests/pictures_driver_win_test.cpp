@@ -105,9 +105,8 @@ class Screenshot : public PicturesDriver {};
 // 10703 the seventh family's start screen, 10109 the tour panel, menu the
 // Workspace menu open over the start screen.
 TEST_F(Screenshot, AScreenForTheCamera) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: taxdesk/tests/pictures_screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << "only for tools: taxdesk/tests/pictures_screenshot.sh";
   const char* screen = getenv("TD_SCREENSHOT_SCREEN");
   ASSERT_NO_FATAL_FAILURE(Open("PicturesShot.DAT"));
   if (screen && std::string(screen) == "menu") {
@@ -126,8 +125,7 @@ TEST_F(Screenshot, AScreenForTheCamera) {
     ASSERT_EQ("Welcome back", WaitForScreen(frame_, "Welcome back"));
   }
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
 }
 
 }  // namespace

@@ -420,9 +420,8 @@ TEST_F(ReferenceDriverTest, TheLibrarysPrintCommandPrintsItsPage) {
 class Screenshot : public ReferenceDriverTest {};
 
 TEST_F(Screenshot, TheToolWindowShowingALibrary) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   HWND frame = nullptr, tool = nullptr, panel = nullptr;
   // TD_LIBRARY_SHOT names another return's case (kLibraryCases).
   const char* shot = getenv("TD_LIBRARY_SHOT");
@@ -439,8 +438,7 @@ TEST_F(Screenshot, TheToolWindowShowingALibrary) {
     ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
   }
   Sleep(500);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

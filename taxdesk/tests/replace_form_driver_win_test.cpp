@@ -142,9 +142,8 @@ TEST_F(ReplaceFormDriverTest, PartIIReplacedByPartIIIKeepsTheTypedYearsAndIsSave
 class Screenshot : public ReplaceFormDriverTest {};
 
 TEST_F(Screenshot, TheVariantPick) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   const char* shot = getenv("TD_REPLACE_SHOT");
   const bool replaced = shot != nullptr && std::string(shot) == "replaced";
   HWND frame = OpenInFormView("REPLACEDSHOT.DAT", TD_SAMPLE_990);
@@ -163,8 +162,7 @@ TEST_F(Screenshot, TheVariantPick) {
     ASSERT_NE(nullptr, driver::NewEditor(frame, partII));
   }
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

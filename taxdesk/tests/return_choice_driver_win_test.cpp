@@ -117,16 +117,14 @@ TEST_F(ReturnChoiceDriver, CancelGoesOnToPrintingAlone) {
 class Screenshot : public ReturnChoiceDriver {};
 
 TEST_F(Screenshot, TheReturnChoice) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   HWND frame = nullptr;
   HWND dialog = OpenChoice("CHOICESHOT.DAT", &frame);
   ASSERT_NE(nullptr, dialog);
   SendMessageA(GetDlgItem(dialog, kList), LB_SETCURSEL, 1, 0);
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

@@ -182,9 +182,8 @@ TEST_F(ScreensDriver, TheHandOffReviewGoesOnToTheChosenEntries) {
 class Screenshot : public ScreensDriver {};
 
 TEST_F(Screenshot, TheFamilyScreen) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: taxdesk/tests/screens_screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << "only for tools: taxdesk/tests/screens_screenshot.sh";
   const char* screen = getenv("TD_SCREENSHOT_SCREEN");
   ASSERT_NO_FATAL_FAILURE(Open("ScreensShot.DAT"));
   if (screen && atoi(screen) == 10539) {
@@ -212,8 +211,7 @@ TEST_F(Screenshot, TheFamilyScreen) {
     ASSERT_EQ("Corporation information", WaitForScreen(frame_, "Corporation information"));
   }
   Sleep(500);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
 }
 
 }  // namespace

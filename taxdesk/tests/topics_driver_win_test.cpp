@@ -216,9 +216,8 @@ TEST_F(TopicsDriverTest, PrintPrintsTheSelectedTopic) {
 class Screenshot : public TopicsDriverTest {};
 
 TEST_F(Screenshot, TheTopicPanel) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   HWND topics = OpenTopics("TOPICSSHOT.DAT");
   ASSERT_NE(nullptr, topics);
   const char* shot = getenv("TD_TOPICS_SHOT");
@@ -230,8 +229,7 @@ TEST_F(Screenshot, TheTopicPanel) {
     Type("Cap");
   }
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 

@@ -184,8 +184,7 @@ TEST_F(TransferDriverTest, AnAnswersStatusRecordsShowTheirLines) { AnswerLines(f
 class Screenshot : public TransferDriverTest {};
 
 TEST_F(Screenshot, TheAnswersMessage) {
-  if (getenv("TD_SCREENSHOT_READY") == nullptr || getenv("TD_SCREENSHOT_DONE") == nullptr)
-    GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  if (!driver::Camera().Present()) GTEST_SKIP() << driver::Camera::kSkip;
   AnswerLines(true);
 }
 
@@ -205,9 +204,7 @@ void TransferDriverTest::AnswerLines(bool hold) {
   EXPECT_EQ(text.find("fine"), std::string::npos) << text;
   if (hold) {
     Sleep(500);
-    std::ofstream(getenv("TD_SCREENSHOT_READY")) << "ready";
-    const char* doneFile = getenv("TD_SCREENSHOT_DONE");
-    for (int i = 0; i < 600 && GetFileAttributesA(doneFile) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    driver::Camera().Shoot();
   }
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   for (int i = 0; i < 50 && IsWindow(box); ++i) Sleep(100);

@@ -355,10 +355,9 @@ TEST_F(TypingDriverTest, TheLinesButtonOpensItsStatementWhoseRowsRecalculateTheL
 class Screenshot : public TypingDriverTest {};
 
 TEST_F(Screenshot, TypingIntoTheForm) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
+  const driver::Camera camera;
   const char* shot = getenv("TD_TYPING_SHOT");
-  if (ready == nullptr || done == nullptr || shot == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  if (!camera.Present() || shot == nullptr) GTEST_SKIP() << driver::Camera::kSkip;
   const std::string path = std::string(TD_DRIVER_OUT) + "\\TYPESHOT.DAT";
   ASSERT_TRUE(CopyFileA(TD_SAMPLE_RETURN, path.c_str(), FALSE)) << GetLastError();
   HWND frame = Open(path);
@@ -396,8 +395,7 @@ TEST_F(Screenshot, TypingIntoTheForm) {
     if (SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0) == 0) SendMessageA(list, CB_SHOWDROPDOWN, TRUE, 0);
   }
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 
