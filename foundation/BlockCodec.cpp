@@ -667,13 +667,15 @@ __attribute__((noinline)) uint32_t EncodeMode4(uint8_t* out, const MatchTables t
     uint16_t* const bucket = t.slots + Mode4Bucket((w & 0xFFFF) ^ ((w >> 12) & 0xFF0)) * S;
     uint32_t best = 0, bestPos = 0;
     // An empty slot (only after the filled ones) and a candidate less than 3
-    // bytes back are skipped like one that starts with other bytes; once a
-    // match has 256 bytes no other is longer.
+    // bytes back are skipped like one that starts with other bytes, in the
+    // same branch: such a slot loads from `here` instead (always in the
+    // input) and its mask rejects it. Once a match has 256 bytes no other is
+    // longer.
     auto visit = [&](uint32_t cand) {
-      if (cand + 3 > pos) return;
+      const uint32_t skip = 0u - static_cast<uint32_t>(cand + 3 > pos);
       const uint8_t* from = in + cand;
-      const uint32_t x = Load32(from) ^ w;
-      if ((x & 0xFFFFFF) != 0 || from[best] != here[best]) return;
+      const uint32_t x = Load32(in + (cand ^ ((cand ^ pos) & skip))) ^ w;
+      if (((x << 8) | skip) != 0 || from[best] != here[best]) return;
       uint32_t most = pos - cand;
       if (most > limit - pos) most = limit - pos;
       if (most > kMaxMatch) most = kMaxMatch;
