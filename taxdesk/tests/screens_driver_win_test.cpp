@@ -103,6 +103,47 @@ TEST_F(ScreensDriver, TheItemListShowsTheNavigationRowsAndTheForms) {
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 20000)) << "the program closed without a question";
 }
 
+// Leaving a screen of a family chosen by its command marks the row the
+// family stands under in the navigation list, also where that row is a
+// group row: "Return information" marks "Corporation information", "Add a
+// return" marks "Schedules and other returns", each without its group's own
+// screen being left. The saved files are read by check_item_marks.py.
+TEST_F(ScreensDriver, LeavingAFamilysScreenMarksItsGroupRow) {
+  enum : UINT { kFileSave = 0xE103 };
+  const struct {
+    const char* file;
+    uint16_t code;  // a screen of the family other than its group's
+    const char* title;
+    UINT command;  // the family's command, which leaves it
+    const char* group;
+  } cases[] = {
+      {"Marks1.DAT", 10117, "Return information", kFamilyFirst, "Corporation information"},
+      {"Marks5.DAT", 10605, "Add a return", kFamilyFirst + 5, "Schedules"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_NO_FATAL_FAILURE(Open(c.file));
+    GoTo(c.code);
+    ASSERT_EQ(c.title, WaitForScreen(frame_, c.title));
+    PostMessageA(frame_, WM_COMMAND, c.command, 0);
+    ASSERT_EQ(c.group, WaitForScreen(frame_, c.group));
+    const std::string path = std::string(TD_DRIVER_OUT) + "\\" + c.file;
+    WIN32_FILE_ATTRIBUTE_DATA before = {};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &before);
+    PostMessageA(frame_, WM_COMMAND, kFileSave, 0);
+    bool saved = false;
+    for (int i = 0; i < 100 && !saved; ++i) {
+      WIN32_FILE_ATTRIBUTE_DATA now = {};
+      saved = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &now) &&
+              CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) != 0;
+      if (!saved) Sleep(100);
+    }
+    EXPECT_TRUE(saved) << "the return was not saved";
+    Sleep(500);
+    EndProgram(pi_);
+  }
+}
+
 struct TopSearch {
   DWORD pid;
   HWND found;
