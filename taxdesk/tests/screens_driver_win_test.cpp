@@ -103,6 +103,26 @@ TEST_F(ScreensDriver, TheItemListShowsTheNavigationRowsAndTheForms) {
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 20000)) << "the program closed without a question";
 }
 
+// A form row of the workspace's item list (the rows under the hand-on
+// row's predecessors: four navigation rows, then the return's forms) opens
+// its form: the workspace leaves and the form view comes, with no message.
+TEST_F(ScreensDriver, AFormRowOfTheItemListLeavesTheWorkspaceForItsForm) {
+  ASSERT_NO_FATAL_FAILURE(Open("FormRow.DAT"));
+  ControlSearch search = {kItemList, nullptr};
+  for (int i = 0; i < 100 && search.found == nullptr; ++i) {
+    EnumChildWindows(frame_, FindAnyControl, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) Sleep(100);
+  }
+  HWND list = search.found;
+  ASSERT_NE(nullptr, list);
+  const int firstForm = 4;
+  ASSERT_GT(SendMessageA(list, LB_GETCOUNT, 0, 0), firstForm);
+  SendMessageA(list, LB_SETCURSEL, firstForm, 0);
+  PostMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(kItemList, LBN_DBLCLK), LPARAM(list));
+  EXPECT_TRUE(WaitForFormView(frame_)) << "the form row left the workspace for no form";
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+}
+
 // Leaving a screen of a family chosen by its command marks the row the
 // family stands under in the navigation list, also where that row is a
 // group row: "Return information" marks "Corporation information", "Add a
