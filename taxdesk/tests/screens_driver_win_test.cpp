@@ -33,6 +33,15 @@ class ScreensDriver : public ProgramTest {
     ASSERT_NE(nullptr, title);
     PostMessageA(GetParent(title), kMsgGoToScreen, code, LPARAM(0xFFFF0000));
   }
+  // The workspace's item list, waited for; null after ten seconds.
+  HWND WaitForItemList() {
+    ControlSearch search = {kItemList, nullptr};
+    for (int i = 0; i < 100 && search.found == nullptr; ++i) {
+      EnumChildWindows(frame_, FindAnyControl, reinterpret_cast<LPARAM>(&search));
+      if (search.found == nullptr) Sleep(100);
+    }
+    return search.found;
+  }
   HWND frame_ = nullptr;
 };
 
@@ -88,12 +97,7 @@ TEST_F(ScreensDriver, TheFamiliesShowTheirScreens) {
 // it closes (the list alone leaves nothing to save).
 TEST_F(ScreensDriver, TheItemListShowsTheNavigationRowsAndTheForms) {
   ASSERT_NO_FATAL_FAILURE(Open("Items.DAT"));
-  ControlSearch search = {kItemList, nullptr};
-  for (int i = 0; i < 100 && search.found == nullptr; ++i) {
-    EnumChildWindows(frame_, FindAnyControl, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) Sleep(100);
-  }
-  HWND list = search.found;
+  HWND list = WaitForItemList();
   ASSERT_NE(nullptr, list) << "the item list is made";
   // Eight navigation rows (the hand-on row kept: the 1120 library has flag
   // 2) and at least the return's main form.
@@ -103,17 +107,12 @@ TEST_F(ScreensDriver, TheItemListShowsTheNavigationRowsAndTheForms) {
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 20000)) << "the program closed without a question";
 }
 
-// A form row of the workspace's item list (the rows under the hand-on
-// row's predecessors: four navigation rows, then the return's forms) opens
-// its form: the workspace leaves and the form view comes, with no message.
+// A form row of the workspace's item list (the return's forms follow its
+// first four navigation rows) opens its form: the workspace leaves and the
+// form view comes, with no message.
 TEST_F(ScreensDriver, AFormRowOfTheItemListLeavesTheWorkspaceForItsForm) {
   ASSERT_NO_FATAL_FAILURE(Open("FormRow.DAT"));
-  ControlSearch search = {kItemList, nullptr};
-  for (int i = 0; i < 100 && search.found == nullptr; ++i) {
-    EnumChildWindows(frame_, FindAnyControl, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) Sleep(100);
-  }
-  HWND list = search.found;
+  HWND list = WaitForItemList();
   ASSERT_NE(nullptr, list);
   const int firstForm = 4;
   ASSERT_GT(SendMessageA(list, LB_GETCOUNT, 0, 0), firstForm);
