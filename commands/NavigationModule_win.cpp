@@ -359,6 +359,11 @@ uint16_t NavigationModule::FamilyCommandCode(int command, int startScreen) {
 
 void NavigationModule::GoToFamily(uint16_t code) {
   if (GetShellHost().GetActiveReturn(GetDocumentObject()) == nullptr) return;
+  // The family chosen counts as visited: leaving any of its screens marks
+  // its row of the navigation list. The home code stands for the first.
+  const int family = code == 10100 ? 1 : ClassifyScreenCode(code);
+  NavigationState* state = GetState();
+  if (family != 0 && state != nullptr && !state->TestBit(uint16_t(family))) state->SetBit(uint16_t(family), true);
   GoToScreen(code, nullptr, 1, nullptr, 0, 0, 0xFFFF, 0);
 }
 

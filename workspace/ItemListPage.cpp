@@ -26,11 +26,15 @@ ItemListPage::ItemListPage(WorkspaceWindow* workspace, DocumentItemTable* table,
     : ItemTablePanel(workspace != nullptr ? workspace->GetDocumentObject() : nullptr, value, kItemListTemplate,
                      font, table),
       workspace_(workspace),
-      names_(names) {}
+      names_(names) {
+  ground_.SetBackground(RGB(255, 255, 255));
+  Root().AddChild(&ground_);
+}
 
 ItemListPage::~ItemListPage() {
   Clear();
   if (m_hWnd != nullptr) DestroyWindow();
+  Root().RemoveChild(ground_.GetNumber());
   list_ = nullptr;
   buttons_.clear();
 }
@@ -50,6 +54,7 @@ int ItemListPage::CreateItem(const TemplateItem& item) {
   r.OffsetRect(1, 1);
   if (!list->Create(item.style | WS_CHILD | WS_VISIBLE, r, this, item.id)) return 0;
   list->SendMessage(WM_SETFONT, WPARAM(GetPanelFont()), FALSE);
+  Root().AddChildWindowId(item.id);
   list_ = list.get();
   buttons_.push_back(std::move(list));
   return 1;
@@ -57,6 +62,7 @@ int ItemListPage::CreateItem(const TemplateItem& item) {
 
 int ItemListPage::OnCreate(LPCREATESTRUCT cs) {
   if (ItemTablePanel::OnCreate(cs) == -1) return -1;
+  ground_.SetRect(CRect(0, 0, cs->cx, cs->cy));
   if (list_ != nullptr && GetItemTable() != nullptr) {
     list_->Rebuild(0);
     Notice(1, GetItemTable()->GetSelectedPosition(), kItemNone, 0);
@@ -143,6 +149,7 @@ void ItemListPage::OnPaint() {
 
 void ItemListPage::OnSize(UINT nType, int cx, int cy) {
   ItemTablePanel::OnSize(nType, cx, cy);
+  ground_.SetRect(CRect(0, 0, std::max(cx, 0), std::max(cy, 0)));
   if (list_ == nullptr || cx <= 0 || cy <= 0) return;
   CWnd* main = AfxGetMainWnd();
   if (main != nullptr && main->m_hWnd != nullptr && ::IsIconic(main->m_hWnd)) return;
@@ -163,6 +170,8 @@ void ItemListPage::OnSize(UINT nType, int cx, int cy) {
     }
   }
   list_->SetWindowPos(nullptr, area.left, area.top, area.Width(), area.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  // The margins the list left are the page's to paint.
+  Invalidate(FALSE);
 }
 
 ItemAction* ItemListPage::GetSelectedAction() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/nodes/PanelNode.h"
 #include "workspace/DocumentItemListWindow.h"
 #include "workspace/ItemActions.h"
 #include "workspace/ItemTablePanel.h"
@@ -69,6 +70,9 @@ class ItemListPage : public ItemTablePanel {
   WorkspaceWindow* workspace_;
   const NameTable* names_;
   DocumentItemListWindow* list_ = nullptr;
+  // The page's ground around the list: without it the margins keep what
+  // was drawn there before (the list where it was made, the frame behind).
+  PanelNode ground_;
   std::vector<std::unique_ptr<CWnd>> buttons_;
   uint32_t state_ = kIdle;
   std::vector<Change> queue_;

@@ -260,14 +260,15 @@ namespace {
 ScreenBitMap* theScreenBitMap = nullptr;
 
 // Marks the first record of the kind keyed by the code and the name as
-// left and tells the table's listeners.
-void MarkLeft(DocumentItemTable& table, uint8_t kind, uint16_t code, const char* name) {
+// left and tells the table's listeners; false when there is none.
+bool MarkLeft(DocumentItemTable& table, uint8_t kind, uint16_t code, const char* name) {
   StatusCode status = 0;
   const uint16_t position = table.Find(status, kind, code, 0xFFFF, 0xFFFF, name);
   uint8_t* record = position != 0xFFFF ? table.GetRecord(status, position) : nullptr;
-  if (record == nullptr) return;
+  if (record == nullptr) return false;
   record[1] |= kItemLeftFlag;
   table.Refresh(position);
+  return true;
 }
 }  // namespace
 
@@ -285,13 +286,16 @@ StatusCode WorkspaceWindow::RefreshLeftScreen(ScreenCode old) {
   if (component == nullptr) return 0;
   DocumentItemTable& table = component->Table();
   const char* name = active->GetName().Text();
-  MarkLeft(table, 1, old, name);
+  const bool own = MarkLeft(table, 1, old, name);
   int bit = 0;
   uint16_t value = 0;
   NavigationState* state = theScreenBitMap != nullptr ? GetNavigationState() : nullptr;
-  if (state != nullptr && theScreenBitMap->MapCodeToBit(old, &bit, &value) && bit >= 1 && bit <= 32 &&
-      state->TestBit(uint16_t(bit)))
-    MarkLeft(table, 0, value, name);
+  if (state == nullptr || !theScreenBitMap->MapCodeToBit(old, &bit, &value) || bit < 1 || bit > 32 ||
+      !state->TestBit(uint16_t(bit)))
+    return 0;
+  // The bit's list row: a plain row, or the group row a family stands
+  // under (marked once when it is the screen's own row).
+  if (!MarkLeft(table, 0, value, name) && !(own && value == old)) MarkLeft(table, 1, value, name);
   return 0;
 }
 

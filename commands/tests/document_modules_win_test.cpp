@@ -346,4 +346,33 @@ TEST(NavigationModule, TheSeventhCommandFollowsTheReturnsStartScreen) {
   }
 }
 
+TEST(NavigationModule, AFamilyCommandMarksItsFamilyVisited) {
+  // Command n's family: the fifth and sixth commands go to families 6 and 5.
+  const int families[] = {1, 2, 3, 4, 6, 5, 7};
+  for (int command = 1; command <= 7; ++command) {
+    Chain chain;
+    ActiveReturnHost host(chain.Return("MAINA"));
+    StartDocument document(chain.file, 0);
+    StatusCode st = kStatusOk;
+    ScreenRecorder module(&st, &document, nullptr);
+    ASSERT_EQ(kStatusOk, st);
+    module.OnFamilyCommand(UINT(kCmdFamilyFirst + command - 1));
+    NavigationState* state = NavigationState::GetOrCreate(st, &document);
+    ASSERT_NE(nullptr, state);
+    for (int bit = 1; bit <= 8; ++bit)
+      EXPECT_EQ(bit == families[command - 1], state->TestBit(uint16_t(bit))) << command << " bit " << bit;
+  }
+  // Without an active return nothing is chosen and nothing marked.
+  Chain chain;
+  ActiveReturnHost host(nullptr);
+  StartDocument document(chain.file, 0);
+  StatusCode st = kStatusOk;
+  ScreenRecorder module(&st, &document, nullptr);
+  module.OnFamilyCommand(kCmdFamilyFirst + 1);
+  NavigationState* state = NavigationState::GetOrCreate(st, &document);
+  ASSERT_NE(nullptr, state);
+  EXPECT_FALSE(state->TestBit(2));
+  EXPECT_TRUE(module.asked.empty());
+}
+
 }  // namespace

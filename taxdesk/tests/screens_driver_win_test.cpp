@@ -33,6 +33,15 @@ class ScreensDriver : public ProgramTest {
     ASSERT_NE(nullptr, title);
     PostMessageA(GetParent(title), kMsgGoToScreen, code, LPARAM(0xFFFF0000));
   }
+  // The workspace's item list, waited for; null after ten seconds.
+  HWND WaitForItemList() {
+    ControlSearch search = {kItemList, nullptr};
+    for (int i = 0; i < 100 && search.found == nullptr; ++i) {
+      EnumChildWindows(frame_, FindAnyControl, reinterpret_cast<LPARAM>(&search));
+      if (search.found == nullptr) Sleep(100);
+    }
+    return search.found;
+  }
   HWND frame_ = nullptr;
 };
 
@@ -88,12 +97,7 @@ TEST_F(ScreensDriver, TheFamiliesShowTheirScreens) {
 // it closes (the list alone leaves nothing to save).
 TEST_F(ScreensDriver, TheItemListShowsTheNavigationRowsAndTheForms) {
   ASSERT_NO_FATAL_FAILURE(Open("Items.DAT"));
-  ControlSearch search = {kItemList, nullptr};
-  for (int i = 0; i < 100 && search.found == nullptr; ++i) {
-    EnumChildWindows(frame_, FindAnyControl, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) Sleep(100);
-  }
-  HWND list = search.found;
+  HWND list = WaitForItemList();
   ASSERT_NE(nullptr, list) << "the item list is made";
   // Eight navigation rows (the hand-on row kept: the 1120 library has flag
   // 2) and at least the return's main form.
@@ -101,6 +105,62 @@ TEST_F(ScreensDriver, TheItemListShowsTheNavigationRowsAndTheForms) {
   EXPECT_GT(rows, 8) << rows;
   PostMessageA(frame_, WM_CLOSE, 0, 0);
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 20000)) << "the program closed without a question";
+}
+
+// A form row of the workspace's item list (the return's forms follow its
+// first four navigation rows) opens its form: the workspace leaves and the
+// form view comes, with no message.
+TEST_F(ScreensDriver, AFormRowOfTheItemListLeavesTheWorkspaceForItsForm) {
+  ASSERT_NO_FATAL_FAILURE(Open("FormRow.DAT"));
+  HWND list = WaitForItemList();
+  ASSERT_NE(nullptr, list);
+  const int firstForm = 4;
+  ASSERT_GT(SendMessageA(list, LB_GETCOUNT, 0, 0), firstForm);
+  SendMessageA(list, LB_SETCURSEL, firstForm, 0);
+  PostMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(kItemList, LBN_DBLCLK), LPARAM(list));
+  EXPECT_TRUE(WaitForFormView(frame_)) << "the form row left the workspace for no form";
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+}
+
+// Leaving a screen of a family chosen by its command marks the row the
+// family stands under in the navigation list, also where that row is a
+// group row: "Return information" marks "Corporation information", "Add a
+// return" marks "Schedules and other returns", each without its group's own
+// screen being left. The saved files are read by check_item_marks.py.
+TEST_F(ScreensDriver, LeavingAFamilysScreenMarksItsGroupRow) {
+  enum : UINT { kFileSave = 0xE103 };
+  const struct {
+    const char* file;
+    uint16_t code;  // a screen of the family other than its group's
+    const char* title;
+    UINT command;  // the family's command, which leaves it
+    const char* group;
+  } cases[] = {
+      {"Marks1.DAT", 10117, "Return information", kFamilyFirst, "Corporation information"},
+      {"Marks5.DAT", 10605, "Add a return", kFamilyFirst + 5, "Schedules"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_NO_FATAL_FAILURE(Open(c.file));
+    GoTo(c.code);
+    ASSERT_EQ(c.title, WaitForScreen(frame_, c.title));
+    PostMessageA(frame_, WM_COMMAND, c.command, 0);
+    ASSERT_EQ(c.group, WaitForScreen(frame_, c.group));
+    const std::string path = std::string(TD_DRIVER_OUT) + "\\" + c.file;
+    WIN32_FILE_ATTRIBUTE_DATA before = {};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &before);
+    PostMessageA(frame_, WM_COMMAND, kFileSave, 0);
+    bool saved = false;
+    for (int i = 0; i < 100 && !saved; ++i) {
+      WIN32_FILE_ATTRIBUTE_DATA now = {};
+      saved = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &now) &&
+              CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) != 0;
+      if (!saved) Sleep(100);
+    }
+    EXPECT_TRUE(saved) << "the return was not saved";
+    Sleep(500);
+    EndProgram(pi_);
+  }
 }
 
 struct TopSearch {

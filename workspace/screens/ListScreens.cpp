@@ -21,6 +21,7 @@
 #include "pages/EntryWindows.h"
 #include "foundation/NameKey.h"
 #include "foundation/ResourceScope.h"
+#include "kit/DialogTemplate.h"
 #include "render/ResourceString.h"
 #include "resources/TypedResource.h"
 #include "service/ServiceIds.h"
@@ -470,7 +471,8 @@ int FormPrintScreen::HandleCommand(UINT id) {
 namespace {
 // The sample whose width gives the average character (its 52 letters).
 const char kSampleText[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-// The space kept above the summary.
+// The summary's title: the space kept above it, and the band's text
+// without a template.
 const char kSummaryTop[] = "Summary of the return";
 }  // namespace
 
@@ -495,6 +497,11 @@ StatusCode SummaryListScreen::Create() {
   WorkspaceWindow* window = controller->GetWorkspaceWindow();
   dc_ = ::GetDC(window->m_hWnd);
   if (dc_ == nullptr) return 3;
+  // The band names this screen, not the one shown before: its template's
+  // caption, else the summary's own title.
+  DialogTemplate dialog;
+  controller->SetScrollText(dialog.Load(AfxGetResourceHandle(), GetCode()) == 0 ? dialog.Caption().Text()
+                                                                               : kSummaryTop);
   headings_ = 1;
   HGDIOBJ old = ::SelectObject(dc_, window->GetScreenFont(WorkspaceWindow::kTextFont));
   SIZE extent = {0, 0};

@@ -24,6 +24,17 @@ class WindowConditions : public ItemRowConditions {
     FormCatalog* library = form ? form->GetFormLibrary() : nullptr;
     return library && (library->LibraryFlags() & flag) ? 1 : 0;
   }
+  // A code's family is its navigation bit, as the command side maps it.
+  int FamilyOf(uint16_t code) override {
+    ScreenBitMap* map = GetScreenBitMap();
+    int bit = 0;
+    uint16_t value = 0;
+    return map != nullptr && map->MapCodeToBit(code, &bit, &value) ? bit : 0;
+  }
+  int FamilyVisited(int family) override {
+    NavigationState* state = window_ ? window_->GetNavigationState() : nullptr;
+    return state != nullptr && state->TestBit(uint16_t(family)) ? 1 : 0;
+  }
 
  private:
   WorkspaceWindow* window_;

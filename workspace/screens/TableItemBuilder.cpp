@@ -155,7 +155,8 @@ StatusCode TableItemBuilder::BuildRows(const uint8_t* data, size_t size) {
     } else {
       uint8_t record[kItemRecordSize] = {};
       record[0] = e.c == 0 ? 0 : 1;
-      if (e.c == 0 && conditions_) {
+      // A visited family's row is marked, a group row as a plain one.
+      if (conditions_) {
         int family = conditions_->FamilyOf(e.a);
         if (family && conditions_->FamilyVisited(family)) record[1] = 0x10;
       }

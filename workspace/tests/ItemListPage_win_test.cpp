@@ -114,6 +114,37 @@ TEST_F(PageTest, CreationListsEveryPosition) {
   EXPECT_EQ(page->GetDeferredState(), ItemListPage::kIdle);
 }
 
+// The page paints the margins around its list: what was drawn there
+// before (the list where it was made, before the layout moved it) does
+// not stay; the list itself is left to draw itself.
+TEST_F(PageTest, ThePagePaintsTheMarginsTheListLeaves) {
+  CRect l;
+  list->GetWindowRect(&l);
+  page->ScreenToClient(&l);
+  CRect client;
+  page->GetClientRect(&client);
+  ASSERT_GE(l.top, 10) << "the list keeps a margin at the top";
+  const COLORREF stale = RGB(255, 0, 255);
+  HDC dc = ::GetDC(page->m_hWnd);
+  HBRUSH brush = ::CreateSolidBrush(stale);
+  ::FillRect(dc, &client, brush);
+  ::DeleteObject(brush);
+  ::ReleaseDC(page->m_hWnd, dc);
+  ::RedrawWindow(page->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const struct {
+    const char* where;
+    POINT at;
+    COLORREF want;
+  } cases[] = {
+      {"above the list", {l.left + 20, l.top / 2}, RGB(255, 255, 255)},
+      {"below the list", {l.left + 20, (l.bottom + client.bottom) / 2}, RGB(255, 255, 255)},
+      {"inside the list (not painted over)", {l.left + 20, l.top + 5}, stale},
+  };
+  dc = ::GetDC(page->m_hWnd);
+  for (const auto& c : cases) EXPECT_EQ(::GetPixel(dc, c.at.x, c.at.y), c.want) << c.where;
+  ::ReleaseDC(page->m_hWnd, dc);
+}
+
 TEST_F(PageTest, FreeWorkspacePassesNoticesStraightOn) {
   Add(10401);
   EXPECT_EQ(list->GetCount(), 4);

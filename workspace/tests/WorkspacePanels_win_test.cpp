@@ -525,6 +525,11 @@ class Bits : public ScreenBitMap {
       *value = 10104;
       return true;
     }
+    if (code == 10601 || code == 10602) {
+      *bit = 5;
+      *value = 10601;
+      return true;
+    }
     return false;
   }
 };
@@ -541,22 +546,27 @@ TEST_F(PanelTest, LeavingAScreenOfASetBitMarksTheBitsListRow) {
     uint16_t code, name;
   };
   // 0: another return's list row, 1: this return's list row of bit 2,
-  // 2: a screen row of 10201, 3: the list row of bit 1.
-  const Row rows[] = {{0, 10201, theirs}, {0, 10201, ours}, {1, 10201, ours}, {0, 10104, ours}};
+  // 2: a screen row of 10201, 3: the list row of bit 1, 4: the group row
+  // bit 5's family stands under.
+  const Row rows[] = {{0, 10201, theirs}, {0, 10201, ours}, {1, 10201, ours}, {0, 10104, ours}, {1, 10601, ours}};
   struct Case {
     const char* what;
     bool mapped;
     uint32_t bits;            // navigation bits set (bit n: 1 << (n - 1))
     ScreenCode left;          // the screen left for 10401
-    std::vector<int> marked;  // flag 0x10 of rows 0-3 afterwards
+    std::vector<int> marked;  // flag 0x10 of rows 0-4 afterwards
   };
   const Case cases[] = {
-      {"bit set: the list row and the screen row", true, 0x2, 10201, {0, 0x10, 0x10, 0}},
-      {"bit clear: the screen row only", true, 0x1, 10201, {0, 0, 0x10, 0}},
-      {"another code of the bit", true, 0x2, 10211, {0, 0x10, 0, 0}},
-      {"a code of no bit", true, 0xFF, 10501, {0, 0, 0, 0}},
-      {"no map", false, 0x2, 10201, {0, 0, 0x10, 0}},
-      {"bit 1 set, its row keyed by the code", true, 0x1, 10104, {0, 0, 0, 0x10}},
+      {"bit set: the list row and the screen row", true, 0x2, 10201, {0, 0x10, 0x10, 0, 0}},
+      {"bit clear: the screen row only", true, 0x1, 10201, {0, 0, 0x10, 0, 0}},
+      {"another code of the bit", true, 0x2, 10211, {0, 0x10, 0, 0, 0}},
+      {"a code of no bit", true, 0xFF, 10501, {0, 0, 0, 0, 0}},
+      {"no map", false, 0x2, 10201, {0, 0, 0x10, 0, 0}},
+      {"bit 1 set, its row keyed by the code", true, 0x1, 10104, {0, 0, 0, 0x10, 0}},
+      {"bit 5 set: its family's group row", true, 0x10, 10602, {0, 0, 0, 0, 0x10}},
+      {"bit 5 clear: no row", true, 0x1, 10602, {0, 0, 0, 0, 0}},
+      {"bit 5 set, the group row's own screen", true, 0x10, 10601, {0, 0, 0, 0, 0x10}},
+      {"bit 5 set, no map", false, 0x10, 10602, {0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -582,7 +592,7 @@ TEST_F(PanelTest, LeavingAScreenOfASetBitMarksTheBitsListRow) {
     table.RemoveListener(&listener);
     std::vector<int> marked;
     std::vector<uint16_t> refreshed;
-    for (uint16_t p = 0; p < 4; ++p) {
+    for (uint16_t p = 0; p < 5; ++p) {
       marked.push_back(table.GetRecord(st, p)[1] & 0x10);
       if (marked.back() != 0) refreshed.push_back(p);
     }

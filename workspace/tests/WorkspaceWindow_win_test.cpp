@@ -449,6 +449,36 @@ TEST_F(ScreenTest, AScreenIsBuiltFromItsTemplate) {
   EXPECT_EQ(r.top, 100 + 10 + 60);
 }
 
+// The template's texts take the workspace's fonts and colours by their id:
+// the title its large font, the second text the body font, the others the
+// text font; each its own colour when drawn.
+TEST_F(ScreenTest, TheTemplatesTextsTakeTheirFontsAndColoursByTheirId) {
+  Open(real);
+  ASSERT_EQ(window->GoToScreen(10104, 1, 0, 0, 0, 0xFFFF, 0), 0);
+  const struct {
+    int id;
+    WorkspaceWindow::ScreenFont font;
+    COLORREF colour;
+  } cases[] = {
+      {21120, WorkspaceWindow::kTitleFont, RGB(16, 57, 148)},
+      {21121, WorkspaceWindow::kBodyFont, RGB(44, 44, 32)},
+      {21122, WorkspaceWindow::kTextFont, RGB(57, 148, 156)},
+      {21123, WorkspaceWindow::kTextFont, RGB(110, 109, 97)},
+  };
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  for (const auto& c : cases) {
+    HWND text = ::GetDlgItem(window->m_hWnd, c.id);
+    ASSERT_NE(text, nullptr) << c.id;
+    ASSERT_NE(window->GetScreenFont(c.font), nullptr) << c.id;
+    EXPECT_EQ(HFONT(::SendMessageA(text, WM_GETFONT, 0, 0)), window->GetScreenFont(c.font)) << c.id;
+    ::SetTextColor(dc, RGB(1, 2, 3));
+    ::SendMessageA(window->m_hWnd, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(text));
+    EXPECT_EQ(::GetTextColor(dc), c.colour) << c.id;
+  }
+  ::DeleteDC(dc);
+  EXPECT_NE(window->GetScreenFont(WorkspaceWindow::kTitleFont), window->GetScreenFont(WorkspaceWindow::kBodyFont));
+}
+
 // An erase of the window alone (an invalidation without its children, as a
 // page's change asks) leaves what the visible children drew: the family
 // strip's buttons are not painted over.

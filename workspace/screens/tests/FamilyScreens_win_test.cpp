@@ -1345,6 +1345,23 @@ TEST_F(FamilyScreens, ASummaryThatWouldRunOffThePaneStopsWhereItIs) {
   EXPECT_EQ(SummaryLines(*summary), (std::vector<std::string>{"# Check these"})) << "what came before stays";
 }
 
+TEST_F(FamilyScreens, TheSummarysBandNamesTheSummaryNotTheScreenBefore) {
+  host.active = SupportedReturn(fx, "SUMMED", Support(1, "MAIN", "SIGN", {"Check these"}));
+  fx.file->SetActiveDocument(host.active);
+  Open();
+  // 10532 has a template of its own, 10531 none: the summary's own title.
+  const struct {
+    ScreenCode code;
+    const char* band;
+  } cases[] = {{10531, "Summary of the return"}, {10532, "Before you hand it on"}};
+  for (const auto& c : cases) {
+    ASSERT_NE(Show(10104), nullptr);
+    ASSERT_STREQ(window->GetScrollText().Text(), "Home");
+    ASSERT_NE(dynamic_cast<SummaryListScreen*>(Show(c.code)), nullptr) << c.code;
+    EXPECT_STREQ(window->GetScrollText().Text(), c.band) << c.code;
+  }
+}
+
 TEST_F(FamilyScreens, TheSummaryGoesOnByTheNameLookup) {
   Open();
   ASSERT_NE(Show(10104), nullptr);

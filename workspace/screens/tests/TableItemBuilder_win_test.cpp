@@ -19,8 +19,16 @@ class Conditions : public ItemRowConditions {
  public:
   int LibraryHasFlag(uint32_t flag) override { return (flags & flag) != 0; }
   std::vector<Saved> SavedLibraries() override { return saved; }
+  int FamilyOf(uint16_t code) override {
+    for (const auto& f : families)
+      if (f.first == code) return f.second;
+    return 0;
+  }
+  int FamilyVisited(int family) override { return (visited >> (family - 1)) & 1; }
   uint32_t flags = 2;
   std::vector<Saved> saved;
+  std::vector<std::pair<uint16_t, int>> families;
+  uint32_t visited = 0;  // bit n - 1: family n visited
 };
 
 uint16_t Word(const uint8_t* r, size_t at) { return uint16_t(r[at] | r[at + 1] << 8); }
@@ -118,6 +126,35 @@ TEST_F(Builder, RowsTheLibraryDoesNotHaveAreLeftOut) {
   conditions.flags = 0;
   ASSERT_EQ(New()->Build(), 0);
   for (const std::string& row : Rows()) EXPECT_EQ(row.find("10504"), std::string::npos) << row;
+}
+
+TEST_F(Builder, AVisitedFamilysRowIsMarkedBeItAPlainOrAGroupRow) {
+  conditions.saved = {{"F1120S", "S corporation", false}};
+  conditions.families = {{10104, 1}, {10201, 2}, {98, 3}, {10504, 6}, {10601, 5}, {10609, 5}};
+  struct Case {
+    uint32_t visited;
+    std::vector<uint16_t> marked;  // the codes of the rows marked, in order
+  } cases[] = {
+      {0, {}},
+      {0x1, {10104}},
+      {0x10, {10601}},
+      {0x2 | 0x20, {10201, 10504}},
+      {0x7F, {10104, 10201, 10504, 10601}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.visited);
+    table.Clear();
+    conditions.visited = c.visited;
+    ASSERT_EQ(New()->Build(), 0);
+    std::vector<uint16_t> marked;
+    for (uint16_t i = 0; i < table.GetCount(); ++i) {
+      StatusCode st = 0;
+      const uint8_t* r = table.GetRecord(st, i);
+      if (r[1] & 0x10) marked.push_back(Word(r, 2));
+    }
+    // Form rows and saved-library rows are never marked by a family.
+    EXPECT_EQ(marked, c.marked);
+  }
 }
 
 TEST_F(Builder, AFreshTableIsNotStaleAndEachTestSeesItsChange) {
