@@ -33,23 +33,25 @@ class Environment : public ::testing::Environment {
 ::testing::Environment* const gEnv = ::testing::AddGlobalTestEnvironment(new Environment);
 
 const char* const kDir = "form M\n  A 10\n  B 10\n  T 10\n  N 10\nform C\n  X 10\n";
-const char* const kSource =
+// Form M's line and checks, which both sources start with.
+const std::string kFormM =
     "main M\n"
     "form M\n"
     " calc T = A + B \"Line 3\"\n"
     " check E1 error on A when A < 0 \"Line A cannot be negative.\"\n"
     " check W1 warning on B when B > 100 \"Line B looks large.\"\n"
-    " check W2 warning on A when A < -5 \"Line A is far below zero.\"\n"
-    " check I1 info on N when not isset(N) \"Enter the number of employees.\"\n"
-    "form C\n"
-    " check E2 error on X when X = 7 \"X cannot be 7.\"\n";
+    " check W2 warning on A when A < -5 \"Line A is far below zero.\"\n";
+const std::string kSource = kFormM +
+                            " check I1 info on N when not isset(N) \"Enter the number of employees.\"\n"
+                            "form C\n"
+                            " check E2 error on X when X = 7 \"X cannot be 7.\"\n";
 // The default entries: Errors, Warnings, Overridden amounts, Missing
 // information, Return summary.
 enum : uint16_t { kErrors = 0, kWarnings = 1, kOverrides = 2, kMissing = 3, kSummary = 4 };
 
 // A return with two errors, two warnings and a missing entry.
 struct Rig {
-  explicit Rig(const char* source = kSource) : lib(CompileTestLibrary(kDir, source)), host(lib), engine(&host) {
+  explicit Rig(const std::string& source = kSource) : lib(CompileTestLibrary(kDir, source)), host(lib), engine(&host) {
     EXPECT_EQ(0, engine.UseLibrary(lib));
     host.SetEngine(&engine);
     ret = host.AddReturn();
@@ -156,16 +158,10 @@ TEST(ItemSelection, WalksTheChosenEntriesInOrderThenEnds) {
 // empty): the walk goes from the last item of one chosen entry to the first
 // of the next, and past the last chosen entry's last item it answers the
 // end, also when asked again and after a step back.
-const char* const kOneAndThree =
-    "main M\n"
-    "form M\n"
-    " calc T = A + B \"Line 3\"\n"
-    " check E1 error on A when A < 0 \"Line A cannot be negative.\"\n"
-    " check W1 warning on B when B > 100 \"Line B looks large.\"\n"
-    " check W2 warning on A when A < -5 \"Line A is far below zero.\"\n"
-    " check W3 warning on T when T > 400 \"Line 3 looks large.\"\n"
-    "form C\n"
-    " check E2 error on X when X = 8 \"X cannot be 8.\"\n";
+const std::string kOneAndThree = kFormM +
+                                 " check W3 warning on T when T > 400 \"Line 3 looks large.\"\n"
+                                 "form C\n"
+                                 " check E2 error on X when X = 8 \"X cannot be 8.\"\n";
 
 TEST(ItemSelection, TheWalkGoesOnToTheNextEntryAndEndsAfterTheLast) {
   const std::string e1 = "0: Form M - Line 1a: Line A cannot be negative.";
