@@ -58,9 +58,11 @@ class FormReviewSelection : public ReviewSelection {
   FormattedText* CurrentContent(StatusCode* status) override { return selection_->CurrentContent(status); }
   uint16_t SourceInfo() override { return selection_->SourceInfo(); }
   int IsWalkFinished() override { return selection_->IsFinished(); }
+  // The current item's entry; without an item the record's current one.
   int GetCurrentEntryTitle(TextString& out) override {
     const ReportItem* item = selection_->CurrentItem();
-    const ReportEntry* entry = item != nullptr ? selection_->GetEntry(item->EntryIndex()) : nullptr;
+    const uint16_t index = item != nullptr ? item->EntryIndex() : selection_->GetCurrentIndex();
+    const ReportEntry* entry = selection_->GetEntry(index);
     if (entry == nullptr) return 0;
     out.AssignText(entry->text.c_str());
     return 1;

@@ -26,6 +26,7 @@
 
 class FormCatalog;
 class FormDocument;
+class ItemArray;
 class NavigationContext;
 class NavigationState;
 class ReturnFileDocument;
@@ -102,6 +103,11 @@ public:
   // A return of a library with flag 0x20000 of the file: the only one, or
   // one chosen in template 23601; 1 when there is a choice.
   int ChooseKind2Return(TextString& out);
+  // The choice (template 23600) of one or all of the libraries of the
+  // file's returns of the kinds in mask a (titled by string b, labelled by
+  // string c; d rides along with the choice); the chosen libraries go into
+  // *chosen, read first as the preselection. 1 when the user accepted.
+  int ChooseWithHandler(uint32_t a, uint32_t b, uint32_t c, uint32_t d, ItemArray* chosen);
   // A failed switch told to the user: nothing for 0 and 25001.
   void ReportSwitchFailure(StatusCode status);
   // Whether command 23600 is currently on.

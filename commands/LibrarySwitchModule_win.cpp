@@ -542,6 +542,17 @@ int LibrarySwitchModule::ChooseKind2Return(TextString& out) {
   return dialog.DoModal() == IDOK ? 1 : 0;
 }
 
+int LibrarySwitchModule::ChooseWithHandler(uint32_t a, uint32_t b, uint32_t c, uint32_t d, ItemArray* chosen) {
+  if (!returns_) return 0;
+  ReturnFileDocument* returns = returns_;
+  TextString text;
+  ValueChoiceHandler handler(
+      [returns](std::vector<FormCatalog*>& out, uint32_t mask) { return returns->CollectLibraries(out, mask); },
+      &text, uint16_t(a), b, c, d, chosen);
+  ChoiceDialog dialog(&handler, kTemplateChoice);
+  return dialog.DoModal() == IDOK ? 1 : 0;
+}
+
 void LibrarySwitchModule::ReportSwitchFailure(StatusCode status) {
   if (status == kStatusOk || status == kStatusCancelled) return;
   Ask(status == kStatusSwitchInUse ? kIdsSwitchFailedInUse : kIdsSwitchFailed, MB_OK | MB_ICONHAND);

@@ -218,3 +218,13 @@ int ReturnChoiceHandler::Accept(ChoiceDialog* dialog) {
 }
 
 void ReturnChoiceHandler::ShowHelp() { GetShellHost().ShowHelpTopic(kHelpReturns); }
+
+ValueChoiceHandler::ValueChoiceHandler(Collect collect, TextString* chosenText, uint16_t kindMask, uint32_t titleId,
+                                       uint32_t labelId, uint32_t value, ItemArray* chosenSets)
+    : ReturnChoiceHandler(std::move(collect), 0, chosenSets, chosenText, kindMask, titleId, labelId), value_(value) {}
+
+int ValueChoiceHandler::OnSelect(ChoiceDialog* dialog) {
+  HWND list = List(dialog);
+  if (list != nullptr && ::SendMessageA(list, LB_GETCURSEL, 0, 0) >= 0) dialog->EnableControl(IDOK, 1);
+  return 1;
+}

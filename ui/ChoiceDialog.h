@@ -128,3 +128,18 @@ class ReturnChoiceHandler : public ChoiceDialogHandler {
   uint32_t titleId_;
   uint32_t labelId_;
 };
+
+// A return choice that carries one more value for its caller (made with the
+// chosen text, the kind mask, the title and label ids, the value and the
+// chosen sets). Rows are listed as ReturnChoiceHandler lists them; OK is
+// enabled again whenever a row is selected.
+class ValueChoiceHandler : public ReturnChoiceHandler {
+ public:
+  ValueChoiceHandler(Collect collect, TextString* chosenText, uint16_t kindMask, uint32_t titleId, uint32_t labelId,
+                     uint32_t value, ItemArray* chosenSets);
+  uint32_t GetValue() const { return value_; }
+  int OnSelect(ChoiceDialog* dialog) override;
+
+ private:
+  uint32_t value_;
+};

@@ -135,11 +135,19 @@ int CaptionPanel::CreateControlItem(const TemplateItem& item) {
 int CaptionPanel::OnCreate(LPCREATESTRUCT cs) {
   int status = TemplatePanel::OnCreate(cs);
   if (status == -1) return -1;
-  // The frame title's format, kept before the display, once it holds an
-  // item, writes its description into the panel's text.
-  TextString format;
-  GetTitle(format);
-  titleFormat_ = format.Text() != nullptr ? format.Text() : "";
+  // The frame title's format is the panel's title text: the string of its
+  // value. The window's own text is the frame's title at the making (its
+  // entry left out), and the display, once it holds an item, writes its
+  // description into it.
+  char format[256] = "";
+  if (GetValue() != 0xFFFF) ::LoadStringA(AfxGetResourceHandle(), GetValue(), format, sizeof format);
+  if (format[0] != 0) {
+    titleFormat_ = format;
+  } else {
+    TextString title;
+    GetTitle(title);
+    titleFormat_ = title.Text() != nullptr ? title.Text() : "";
+  }
   MakeMainLayoutRecord();
   ShowFirstItem();
   if (caption_ != nullptr && caption_->m_hWnd != nullptr) {

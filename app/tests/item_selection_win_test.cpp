@@ -33,23 +33,25 @@ class Environment : public ::testing::Environment {
 ::testing::Environment* const gEnv = ::testing::AddGlobalTestEnvironment(new Environment);
 
 const char* const kDir = "form M\n  A 10\n  B 10\n  T 10\n  N 10\nform C\n  X 10\n";
-const char* const kSource =
+// Form M's line and checks, which both sources start with.
+const std::string kFormM =
     "main M\n"
     "form M\n"
     " calc T = A + B \"Line 3\"\n"
     " check E1 error on A when A < 0 \"Line A cannot be negative.\"\n"
     " check W1 warning on B when B > 100 \"Line B looks large.\"\n"
-    " check W2 warning on A when A < -5 \"Line A is far below zero.\"\n"
-    " check I1 info on N when not isset(N) \"Enter the number of employees.\"\n"
-    "form C\n"
-    " check E2 error on X when X = 7 \"X cannot be 7.\"\n";
+    " check W2 warning on A when A < -5 \"Line A is far below zero.\"\n";
+const std::string kSource = kFormM +
+                            " check I1 info on N when not isset(N) \"Enter the number of employees.\"\n"
+                            "form C\n"
+                            " check E2 error on X when X = 7 \"X cannot be 7.\"\n";
 // The default entries: Errors, Warnings, Overridden amounts, Missing
 // information, Return summary.
 enum : uint16_t { kErrors = 0, kWarnings = 1, kOverrides = 2, kMissing = 3, kSummary = 4 };
 
 // A return with two errors, two warnings and a missing entry.
 struct Rig {
-  Rig() : lib(CompileTestLibrary(kDir, kSource)), host(lib), engine(&host) {
+  explicit Rig(const std::string& source = kSource) : lib(CompileTestLibrary(kDir, source)), host(lib), engine(&host) {
     EXPECT_EQ(0, engine.UseLibrary(lib));
     host.SetEngine(&engine);
     ret = host.AddReturn();
@@ -150,6 +152,65 @@ TEST(ItemSelection, WalksTheChosenEntriesInOrderThenEnds) {
   EXPECT_EQ(walked[1], Describe(s->NextItem(&st)));
   EXPECT_EQ(walked[0], Describe(s->PreviousItem(0)));
   EXPECT_EQ(walked[0], Describe(s->PreviousItem(0))) << "nothing before the entry's first item";
+}
+
+// One error and three warnings (the overrides and the missing information
+// empty): the walk goes from the last item of one chosen entry to the first
+// of the next, and past the last chosen entry's last item it answers the
+// end, also when asked again and after a step back.
+const std::string kOneAndThree = kFormM +
+                                 " check W3 warning on T when T > 400 \"Line 3 looks large.\"\n"
+                                 "form C\n"
+                                 " check E2 error on X when X = 8 \"X cannot be 8.\"\n";
+
+TEST(ItemSelection, TheWalkGoesOnToTheNextEntryAndEndsAfterTheLast) {
+  const std::string e1 = "0: Form M - Line 1a: Line A cannot be negative.";
+  const std::string w1 = "1: Form M - Line 1b: Line B looks large.";
+  const std::string w2 = "1: Form M - Line 1a: Line A is far below zero.";
+  const std::string w3 = "1: Form M - Line 3: Line 3 looks large.";
+  const struct {
+    std::vector<uint16_t> chosen;
+    std::vector<std::string> walk;
+    bool stepBack;  // the walk ended in the entry of its last item
+  } cases[] = {
+      {{kErrors, kWarnings}, {e1, w1, w2, w3}, true},
+      {{kWarnings}, {w1, w2, w3}, true},
+      {{kErrors}, {e1}, false},
+      // Empty entries after add nothing.
+      {{kErrors, kWarnings, kOverrides, kMissing}, {e1, w1, w2, w3}, false},
+      {{kErrors, kMissing}, {e1}, false},
+      {{kOverrides, kMissing}, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.chosen));
+    Rig rig(kOneAndThree);
+    rig.record->ClearAll();
+    for (uint16_t n : c.chosen) rig.record->Choose(n);
+    std::unique_ptr<TestSelection> s(TestSelection::Make(rig));
+    ASSERT_EQ(0, s->Restart());
+    StatusCode st = 0;
+    std::vector<std::string> walked;
+    for (size_t step = 0; step <= c.walk.size() + 2; ++step) {
+      const ReportItem* item = s->NextItem(&st);
+      if (item == nullptr) break;
+      walked.push_back(Describe(item));
+    }
+    EXPECT_EQ(c.walk, walked);
+    EXPECT_EQ(0, st);
+    EXPECT_EQ(1, s->IsFinished());
+    EXPECT_EQ(nullptr, s->NextItem(&st)) << "the end stays the end";
+    if (c.walk.empty()) continue;
+    EXPECT_EQ(c.walk.back(), Describe(s->CurrentItem()));
+    // A step back and on again reaches the end once more.
+    if (c.stepBack) {
+      EXPECT_EQ(c.walk[c.walk.size() - 2], Describe(s->PreviousItem(0)));
+      EXPECT_EQ(c.walk.back(), Describe(s->NextItem(&st)));
+    }
+    EXPECT_EQ(nullptr, s->NextItem(&st));
+    // Restart walks again from the first chosen entry.
+    ASSERT_EQ(0, s->Restart());
+    EXPECT_EQ(c.walk.front(), Describe(s->NextItem(&st)));
+  }
 }
 
 TEST(ItemSelection, ChosenEntriesComeFromTheRecord) {

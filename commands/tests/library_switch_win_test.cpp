@@ -7,6 +7,7 @@
 // the delete commands and the library dialog.
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -465,6 +466,61 @@ TEST_F(LibrarySwitchTest, TheLibraryDialogAddsAReturnBelowTheActiveOne) {
   EXPECT_EQ("C", Active());
   EXPECT_EQ("A>C pull", Transfers());
   EXPECT_EQ(2u, Dialogs().size()) << "the named runs showed no dialog";
+}
+
+// The choice with a carried value lists the libraries of the file's
+// returns of the mask's kinds under the texts it is given; the accepted
+// row's libraries (every listed one for the first row) go into the chosen
+// sets, one preset library preselects its row, a selection enables OK, and
+// a cancel or a choice without rows leaves the sets alone.
+TEST_F(LibrarySwitchTest, TheValueChoiceListsTheFilesReturnsOfTheKinds) {
+  Returns({"MAIN", "A", "D", "B"});
+  const struct {
+    uint32_t mask;
+    const char* preset;  // the one chosen set before the run, or null
+    std::vector<std::string> rows;
+    std::string current;  // the row selected when the dialog opens
+    const char* pick;     // null: keep the selection
+    int press;
+    int answer;
+    std::vector<std::string> chosen;  // sorted names after the run
+  } cases[] = {
+      {2, nullptr, {"(all)", "A", "D"}, "(all)", "D", IDOK, 1, {"D"}},
+      {2, "D", {"(all)", "A", "D"}, "D", nullptr, IDOK, 1, {"D"}},
+      {3, nullptr, {"(all)", "MAIN", "A", "D"}, "(all)", nullptr, IDOK, 1, {"A", "D", "MAIN"}},
+      {1, "D", {"MAIN"}, "MAIN", "MAIN", IDCANCEL, 0, {"D"}},
+      {0, "D", {}, "", nullptr, IDOK, 0, {"D"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    ItemArray chosen;
+    if (c.preset != nullptr) chosen.AddSorted(set_->GetResourceRoot()->FindLibrary(c.preset));
+    AfxTestHook::QueueDialog(kTemplateChoice, c.press, [&](CWnd* d) {
+      char title[128] = "", label[128] = "";
+      ::GetWindowTextA(d->m_hWnd, title, sizeof title);
+      ::GetDlgItemTextA(d->m_hWnd, 1002, label, sizeof label);
+      EXPECT_STREQ("Add a Return to This File", title);
+      EXPECT_STREQ("Returns that can be added below this one:", label);
+      EXPECT_EQ(c.rows, Rows(d));
+      HWND list = ::GetDlgItem(d->m_hWnd, 1000);
+      const std::vector<std::string> rows = Rows(d);
+      const int row = int(::SendMessageA(list, LB_GETCURSEL, 0, 0));
+      EXPECT_EQ(c.current, row >= 0 && row < int(rows.size()) ? rows[size_t(row)] : std::string());
+      EXPECT_EQ(!c.rows.empty(), ::IsWindowEnabled(::GetDlgItem(d->m_hWnd, IDOK)) != FALSE);
+      if (c.pick != nullptr) {
+        ::EnableWindow(::GetDlgItem(d->m_hWnd, IDOK), FALSE);
+        PickRow(d, c.pick);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d->m_hWnd, IDOK))) << "a selection enables OK";
+      }
+    });
+    EXPECT_EQ(c.answer, module_->ChooseWithHandler(c.mask, kIdsLibraryDialogTitle, kIdsLibraryDialogLabel, 7, &chosen));
+    std::vector<std::string> names;
+    for (uint16_t i = 0; i < chosen.Count(); ++i)
+      names.push_back(static_cast<FormCatalog*>(chosen.At(i))->LibraryName().Text());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(c.chosen, names);
+  }
+  EXPECT_EQ(5u, Dialogs().size());
 }
 
 TEST_F(LibrarySwitchTest, FailuresAreToldWithTheirTexts) {

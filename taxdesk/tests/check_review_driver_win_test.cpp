@@ -10,6 +10,7 @@
 #include <fstream>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "commands/FormCommandIds.h"
 #include "taxdesk/tests/DriverFixture.h"
@@ -121,7 +122,8 @@ TEST_F(CheckReviewDriverTest, TheReviewOpensFromItsMenuAtTheEndOfAnEmptyWalk) {
   EXPECT_NE(frame, review) << "the review floats in its own frame";
   HWND panel = PanelOf(review);
   ASSERT_NE(nullptr, panel);
-  EXPECT_EQ("Review: ", driver::WindowText(review));
+  // The title names the report the walk ended in: the last ticked one.
+  EXPECT_EQ("Review: Return summary", driver::WindowText(review));
   for (int pass = 0; pass < 2; ++pass) {
     for (const UINT id : {kNext, kPrevious, kGoToField})
       EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, id))) << id << " pass " << pass;
@@ -136,10 +138,10 @@ TEST_F(CheckReviewDriverTest, TheReviewOpensFromItsMenuAtTheEndOfAnEmptyWalk) {
   EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi_.hProcess, 0)) << "the program runs on";
 }
 
-// The checks return: the walk meets the two errors and the warning, Go to
-// field opens Form 1120 at each item's line, and the errors' report and the
-// empty report of overridden amounts print (the frame keeps its title: the
-// panel's text is not the title's format once the display holds an item).
+// The checks return: the walk meets the two errors and the warning, then
+// the return summary's items, and ends, the frame's title naming each
+// item's report; Go to field opens Form 1120 at each item's line, and the
+// errors' report and the empty report of overridden amounts print.
 TEST_F(CheckReviewDriverTest, TheWalkReachesTheChecksItemsAndGoesToTheirFields) {
   if (GetFileAttributesA(TD_CHECKS_RETURN) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the checks return is not built";
   HWND frame = OpenInFormView("CHECKITEMS.DAT", TD_CHECKS_RETURN);
@@ -150,14 +152,27 @@ TEST_F(CheckReviewDriverTest, TheWalkReachesTheChecksItemsAndGoesToTheirFields) 
   HWND panel = PanelOf(review);
   ASSERT_NE(nullptr, panel);
 
-  // The first item shows at once; the two errors and the warning each
-  // have a field to go to.
-  for (int step = 0; step < 3; ++step) {
+  // The first item shows at once; each item has a field to go to and the
+  // frame's title names its report. The walk goes through the ticked
+  // reports in turn (the two errors, the warning, then the return summary,
+  // which lists all three again; the overridden amounts and the missing
+  // information are empty) and ends after the last one's last item, where
+  // Next and Go to Field turn off and the title stays.
+  const std::vector<std::string> want = {"Review: Errors",         "Review: Errors",         "Review: Warnings",
+                                         "Review: Return summary", "Review: Return summary", "Review: Return summary"};
+  std::vector<std::string> titles;
+  for (size_t step = 0; step < want.size() + 3; ++step) {
     if (step > 0) PostMessageA(panel, WM_COMMAND, kNext, 0);
     Sleep(500);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(panel, kGoToField))) << "step " << step;
-    EXPECT_EQ(0u, driver::WindowText(review).find("Review: ")) << driver::WindowText(review);
+    if (!IsWindowEnabled(GetDlgItem(panel, kGoToField))) break;
+    titles.push_back(driver::WindowText(review));
   }
+  EXPECT_EQ(want, titles);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, kNext))) << "the walk did not end";
+  EXPECT_EQ("Review: Return summary", driver::WindowText(review));
+  PostMessageA(panel, WM_COMMAND, kNext, 0);
+  Sleep(500);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, kGoToField))) << "a step after the end shows no item";
 
   // Each item's field: line 1a, line 1b, line 29a.
   PostMessageA(panel, WM_COMMAND, kRestart, 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ShellIds.h"
 #include "commands/FormCommandIds.h"
 #include "framework/ResourceIds.h"
 #include "taxdesk/tests/DriverFixture.h"
@@ -16,6 +17,7 @@
 namespace {
 
 const char kGoToTitle[] = "Go to Line";
+enum : UINT { kZoomKey = 12420, kFitKey = 12421 };  // the zoom values' keys in the program's section
 enum : UINT { kPanelList = 11308, kPanelCaption = 11313, kLineList = 1004, kChooseForm = 24131, kChooserList = 24004, kChooserClose = 24009 };
 
 
@@ -150,6 +152,41 @@ TEST_F(GoToCalcDriverTest, ANamedLineOpensItsFormSelectedFormsShowAndTheReviewPa
   EXPECT_NE(std::string::npos, driver::ControlText(driver::FindControl(panel, kPanelCaption)).find("The review lists no error."))
       << "the sample's review lists no error";
   EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi_.hProcess, 0)) << "the program runs on";
+}
+
+// Zoom All at 120% over the form windows Show Forms opened: the zoom and the fit flag are
+// kept in the program's INI file at once, and stay after the return is
+// saved and the program closed (the ctest step after this one reads the
+// file with configparser).
+TEST_F(GoToCalcDriverTest, ZoomAllIsKeptInTheProgramsIniFile) {
+  HWND frame = OpenInFormView("ZOOM.DAT");
+  ASSERT_NE(nullptr, frame) << "no form window";
+  ASSERT_NO_FATAL_FAILURE(ShowTwoForms(frame, 2));
+  const int windows = ChildCount(frame);
+  EXPECT_GE(windows, 2);
+  const std::string section = driver::ProgramString(TD_PROGRAM_EXE, IDS_SECTION_PROGRAM);
+  const std::string zoomKey = driver::ProgramString(TD_PROGRAM_EXE, kZoomKey);
+  const std::string fitKey = driver::ProgramString(TD_PROGRAM_EXE, kFitKey);
+  ASSERT_FALSE(section.empty() || zoomKey.empty() || fitKey.empty());
+  auto read = [&](const std::string& key) {
+    char value[32] = "";
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), "(none)", value, sizeof value, ini_.c_str());
+    return std::string(value);
+  };
+  EXPECT_EQ("(none)", read(zoomKey));
+  SendMessageA(frame, WM_COMMAND, ID_CMD_ZOOM_ALL_FIRST + 3, 0);  // 120%
+  EXPECT_EQ("120", read(zoomKey));
+  EXPECT_EQ("0", read(fitKey));
+  EXPECT_EQ(windows, ChildCount(frame)) << "every window stays";
+
+  PostMessageA(frame, WM_COMMAND, ID_FILE_SAVE, 0);
+  WaitForInputIdle(pi_.hProcess, 60000);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 60000)) << "the program did not end after saving";
+  const std::string out = TD_DRIVER_OUT;
+  EXPECT_TRUE(CopyFileA(ini_.c_str(), (out + "\\zoom.ini").c_str(), FALSE));
+  std::ofstream(out + "\\zoom.expect", std::ios::binary | std::ios::trunc)
+      << section << "\n" << zoomKey << "=120\n" << fitKey << "=0\n";
 }
 
 // Held for the camera (framework/tests/screenshot.sh): two forms opened

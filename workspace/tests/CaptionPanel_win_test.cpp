@@ -207,6 +207,41 @@ TEST_F(CaptionPanelTest, WalksToTheEndAndBack) {
   EXPECT_EQ(2, owner.fields[0].second);
 }
 
+// The frame title is the panel's title text (string 11101) with the current
+// entry's title, whatever text the panel's window was made with; a value
+// without a string leaves the window's text as the format.
+TEST_F(CaptionPanelTest, TheFrameTitleNamesTheEntryWhateverTheWindowText) {
+  const struct {
+    const char* windowText;
+    uint32_t value;
+    const char* first;   // after the first item
+    const char* second;  // after two steps (the third item, another entry)
+  } cases[] = {
+      {"", kCaptionPanelTitle, "Review: Entry one", "Review: Entry two"},
+      {"Review: ", kCaptionPanelTitle, "Review: Entry one", "Review: Entry two"},
+      {"Review: %s", kCaptionPanelTitle, "Review: Entry one", "Review: Entry two"},
+      {"Walk: %s", 0xFFFF, "Walk: Entry one", "Walk: Entry two"},
+      {"Walk", 0xFFFF, "Walk", "Walk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.windowText);
+    owner.shown.clear();
+    StatusCode status = 0;
+    auto* made = new CaptionPanel(&status, &panel, &owner, &frame, c.value, kCaptionPanelTemplate);
+    ASSERT_EQ(0, status);
+    ASSERT_TRUE(made->Create(nullptr, c.windowText, WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 240), &frame, 1));
+    Pump();
+    EXPECT_EQ(c.first, WindowText(frame.m_hWnd));
+    made->SendMessage(WM_COMMAND, kCmdReviewNext, 0);
+    made->SendMessage(WM_COMMAND, kCmdReviewNext, 0);
+    EXPECT_EQ("Third item", owner.shown.back());
+    EXPECT_EQ(c.second, WindowText(frame.m_hWnd));
+    delete made;
+    panel = nullptr;
+    frame.SetWindowText("frame");
+  }
+}
+
 TEST_F(CaptionPanelTest, NothingYetLeavesTheDisplayAsItWas) {
   owner.finishes = false;
   Make();
