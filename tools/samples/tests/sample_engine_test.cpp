@@ -160,6 +160,14 @@ TEST(SampleEngine, CalculatedCheckBoxesFollowTheirRulesUnlessOverridden) {
   recalculate(300);
   s.Expect({{"CHECKWK", "BIGAMT", 1, 0}});
   EXPECT_TRUE(sheet->Values().IsOverride(field("BIGAMT"), 0));
+  // Unticked under the override (a blank box) it stays the preparer's.
+  const uint16_t overridden = kStateEntered | kStateOverrideOn;
+  ASSERT_EQ(0, sheet->StoreValue(field("BIGAMT"), 0, 0, true, StoreOrigin::User));
+  recalculate(6000);
+  EngineValue box;
+  sheet->ReadValue(field("BIGAMT"), 0, box);
+  EXPECT_TRUE(box.blank) << "still unticked";
+  EXPECT_EQ(overridden, sheet->GetValueState(field("BIGAMT"), 0) & overridden);
   // Off: the rule's answer again.
   ASSERT_EQ(0, sheet->Values().RestoreCalculated(field("BIGAMT"), 0));
   recalculate(5000);
