@@ -643,6 +643,20 @@ TEST_F(FormViewTest, StateListPicksByTypeAheadAndStoresTheCode) {
   CString shown;
   list->GetLBText(list->GetCurSel(), shown);
   EXPECT_EQ(std::string("Washington"), static_cast<LPCSTR>(shown)) << "the stored code shows as its name";
+  // Dropped, the list is wide enough for its longest name, wider than the field.
+  {
+    CClientDC dc(list);
+    HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), reinterpret_cast<HFONT>(list->SendMessage(WM_GETFONT, 0, 0)));
+    SIZE longest = {0, 0};
+    const char* name = "Northern Mariana Islands";
+    ::GetTextExtentPoint32A(dc.GetSafeHdc(), name, static_cast<int>(std::strlen(name)), &longest);
+    ::SelectObject(dc.GetSafeHdc(), old);
+    RECT field;
+    list->GetWindowRect(&field);
+    const LRESULT dropped = list->SendMessage(CB_GETDROPPEDWIDTH, 0, 0);
+    EXPECT_GE(dropped, longest.cx);
+    EXPECT_GT(dropped, field.right - field.left);
+  }
   g_now += 5000;
   Type("N");
   g_now += 200;
