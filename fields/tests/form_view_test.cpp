@@ -52,7 +52,6 @@ class FormViewTest : public ::testing::Test {
   virtual FormInstance* OpenForm() { return formtest::Sample().Form("F1120"); }
   void SetUp() override {
     instance_ = OpenForm();
-    if (IsSkipped()) return;
     ASSERT_NE(instance_, nullptr);
     SetFieldStatusTextSource(BaseText);
     AfxSetTickSource(FakeNow);
@@ -876,14 +875,18 @@ TEST_F(FormViewTest, EveryEditorHandsTabToTheView) {
 // the calculated boxes as the form's work would (the engine is not here).
 class CheckBoxViewTest : public FormViewTest {
  protected:
+#ifndef TD_FIXCHECK_DIR
+#define TD_FIXCHECK_DIR ""
+#define TD_FIXCHECK_SAMPLE ""
+#endif
+  void SetUp() override {
+    if (::GetFileAttributesA(TD_FIXCHECK_DIR "\\FIXCHECK.RES") == INVALID_FILE_ATTRIBUTES)
+      GTEST_SKIP() << "the check-box test library is not built";
+    FormViewTest::SetUp();
+  }
   FormInstance* OpenForm() override {
-#ifdef TD_FIXCHECK_DIR
     static formtest::SampleReturn sample(TD_FIXCHECK_DIR, "FIXCHECK", TD_FIXCHECK_SAMPLE);
     return sample.Form("CHECKWK");
-#else
-    GTEST_SKIP() << "the check-box test library is not built";
-    return nullptr;
-#endif
   }
   void Calculate(const char* box, int64_t checked) {
     instance_->StoreValue(F(box), 0, checked, false, StoreOrigin::Engine);
