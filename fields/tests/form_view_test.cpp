@@ -303,6 +303,22 @@ TEST_F(FormViewTest, ARefusedValueKeepsTheFieldAndSaysWhy) {
   EXPECT_NE('.', last[last.size() - 2]);
 }
 
+// Each value warning's text, by the field's value-type code where it depends on it.
+TEST(ValueWarningTexts, EachWarningNamesItsText) {
+  struct Case {
+    uint16_t warning;
+    uint8_t code;
+    uint16_t text;
+  } cases[] = {
+      {0, 10, 0},     {1, 10, 10536}, {2, 10, 10584}, {3, 10, 10580}, {4, 10, 10581},
+      {5, 4, 10537},  {5, 5, 10538},  {5, 6, 10539},  {5, 8, 10583},  {5, 9, 10586}, {5, 10, 10582},
+      {6, 4, 10537},  {6, 5, 10538},  {6, 6, 10539},  {6, 7, 0},      {7, 10, 10583}, {8, 10, 10586},
+      {9, 10, 10584}, {200, 4, 10584},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.text, ValueWarningTextId(c.warning, c.code)) << "warning " << c.warning << " code " << int(c.code);
+}
+
 TEST_F(FormViewTest, TabAndEnterSkipCalculatedLinesArrowsReachThem) {
   Go("L1B");
   Key(VK_TAB);
