@@ -131,6 +131,24 @@ int FieldCell::GetEditorRect(RECT* rect) {
   return 1;
 }
 
+int FieldCell::GetScreenRect(RECT* rect) { return GetEditorRect(rect); }
+
+int FieldCell::UniteWithButton(RECT* rect, const FieldButton* button) {
+  if (!GetEditorRect(rect)) return 0;
+  if (button != nullptr && button->GetSafeHwnd() != nullptr && button->IsWindowVisible()) {
+    RECT b, editor = *rect;
+    button->GetWindowRect(&b);
+    ::UnionRect(rect, &editor, &b);
+  }
+  return 1;
+}
+
+void ShowFieldTip(HWND window, uint16_t stringId) {
+  AfxRecordTip(stringId, nullptr);
+  TipWindow::AddTip(window, stringId, AfxGetResourceHandle(), kFieldTipControl, 4, nullptr, 500);
+  TipWindow::ShowTipNow(window, kFieldTipControl);
+}
+
 // ----------------------------------------------------------- type 3 and 5
 
 FieldType3Cell::FieldType3Cell(FieldGrid* grid, FieldGridWindow* view)
@@ -620,9 +638,7 @@ int FieldType4Cell::FindPrefix(const std::string& prefix) const {
 void FieldType4Cell::ClearChoice() {
   list_.SetCurSel(-1);
   changed_ = true;
-  AfxRecordTip(kTextChoiceCleared, nullptr);
-  TipWindow::AddTip(list_.m_hWnd, kTextChoiceCleared, AfxGetResourceHandle(), kFieldTipControl, 4, nullptr, 500);
-  TipWindow::ShowTipNow(list_.m_hWnd, kFieldTipControl);
+  ShowFieldTip(list_.m_hWnd, kTextChoiceCleared);
 }
 
 int FieldType4Cell::Commit(StatusCode* status) {
@@ -728,8 +744,15 @@ StatusCode FieldType8Cell::Bind(uint16_t field, uint16_t sub) {
   window_.SetOwnerCell(this);
   window_.SetKeyTarget(view_);
   Relayout();
-  window_.Invalidate();
+  ShowCheck(checked_);
   return 0;
+}
+
+void FieldType8Cell::ShowCheck(uint16_t checked) {
+  checked_ = checked;
+  if (window_.GetSafeHwnd() == nullptr) return;
+  window_.SetWindowText(checked ? kCheckedText : kUncheckedText);
+  window_.Invalidate();
 }
 
 StatusCode FieldType8Cell::Relayout() {
@@ -766,16 +789,25 @@ void FieldType8Cell::SetActive(int) {
 
 void FieldType8Cell::Store(uint16_t checked) {
   if (!value_.IsEditable()) {
-    AfxMessageBeep(static_cast<UINT>(-1));
+    if (grid_ != nullptr && grid_->IsSwitchCommandEnabled() && window_.GetSafeHwnd() != nullptr)
+      ShowFieldTip(window_.m_hWnd, kHintCalculatedField);
     return;
   }
-  if (value_.SetChecked(checked) == 0) checked_ = value_.IsChecked();
-  if (window_.GetSafeHwnd() != nullptr) window_.Invalidate();
+  if (value_.SetChecked(checked) == 0) ShowCheck(value_.IsChecked());
   // The page's own box under the cell shows the new state too.
   view_->Invalidate(FALSE);
 }
 
 void FieldType8Cell::ToggleCheck() { Store(checked_ ? 0 : 1); }
+
+StatusCode FieldType8Cell::SetSwitch(uint16_t on) {
+  const StatusCode st = value_.SetSwitch(on);
+  if (st == 0 && on == 0 && window_.GetSafeHwnd() != nullptr) {
+    ShowCheck(0);
+    view_->Invalidate(FALSE);
+  }
+  return st;
+}
 
 // Space, X and x toggle the box; other characters are ignored.
 void FieldType8Cell::TypeKey(UINT ch) {
@@ -784,8 +816,7 @@ void FieldType8Cell::TypeKey(UINT ch) {
 
 StatusCode FieldType8Cell::Refresh(int* rebuild) {
   *rebuild = 0;
-  checked_ = value_.IsChecked();
-  if (window_.GetSafeHwnd() != nullptr) window_.Invalidate();
+  ShowCheck(value_.IsChecked());
   return 0;
 }
 

@@ -74,6 +74,9 @@ class FieldCell : public CCmdTarget {
   virtual StatusCode Relayout();
   // The editor's window rectangle in screen coordinates; 0 without an editor.
   int GetEditorRect(RECT* rect);
+  // The editor's window rectangle united with its visible side button's
+  // (screen coordinates); 0 without an editor or while the cell is hidden.
+  virtual int GetScreenRect(RECT* rect);
 
  protected:
   // The field's rectangle in the view's client coordinates.
@@ -85,6 +88,8 @@ class FieldCell : public CCmdTarget {
   // A side button: square, as tall as the editor, at its right; at its
   // left when the view has no room there.
   void PlaceButton(FieldButton* button, CWnd* editor, int redraw);
+  // GetEditorRect united with the button's window when it is visible.
+  int UniteWithButton(RECT* rect, const FieldButton* button);
 
   FieldGrid* grid_;
   FieldGridWindow* view_;
@@ -113,6 +118,7 @@ class FieldType3Cell : public FieldCell {
   StatusCode SetSwitch(uint16_t on) override { return value_.SetSwitch(on); }
   CWnd* GetFocusWindow() override { return &Editor(); }
   StatusCode Relayout() override;
+  int GetScreenRect(RECT* rect) override { return UniteWithButton(rect, GetShownButton()); }
   // The cell's editor, made by MakeEditor on first use.
   FieldValueEdit& Editor() const;
   FieldValue& Value() { return value_; }
@@ -232,6 +238,10 @@ class FieldType4Cell : public FieldCell {
   bool changed_ = false;
 };
 
+// Shows a field tip (a string of the resources) at the window at once; the
+// test hook records it.
+void ShowFieldTip(HWND window, uint16_t stringId);
+
 // The focus frame and check of a type-8 cell.
 class FieldCheckWindow : public CWnd {
   DECLARE_DYNAMIC(FieldCheckWindow)
@@ -262,17 +272,30 @@ class FieldType8Cell : public FieldCell {
   void Select(int redraw) override;
   void SetActive(int active) override;
   StatusCode Refresh(int* rebuild) override;
+  // A box the preparer may change toggles and stores at once; on a
+  // calculated one tip 10608 says how to change it while the override
+  // command is offered.
   void ToggleCheck() override;
-  // X and x check, Space toggles.
+  // Space, X and x toggle.
   void TypeKey(UINT ch);
   CWnd* GetFocusWindow() override { return &window_; }
   StatusCode Relayout() override;
+  int GetScreenRect(RECT* rect) override { return UniteWithButton(rect, GetShownButton()); }
+  uint16_t SwitchAvailable() const override { return value_.SwitchAvailable(); }
+  uint16_t IsSwitchOn() const override { return value_.IsSwitchOn(); }
+  // Off also shows the box unchecked until the calculation ticks it again.
+  StatusCode SetSwitch(uint16_t on) override;
   uint16_t IsChecked() const { return checked_; }
   // The transactions button, when it is shown.
   FieldButton* GetShownButton() const;
+  // The window's text for a checked and an unchecked box.
+  static constexpr const char* kCheckedText = "X";
+  static constexpr const char* kUncheckedText = "";
 
  private:
   void Store(uint16_t checked);
+  // Keeps the state and shows it: the window's text and its drawing.
+  void ShowCheck(uint16_t checked);
 
   CheckFieldValue value_;
   FieldCheckWindow window_;

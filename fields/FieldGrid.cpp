@@ -223,6 +223,8 @@ void FieldGrid::GetActivePosition(uint16_t& field, uint16_t& sub) const {
 
 int FieldGrid::GetEditorRect(RECT* rect) const { return active_ != nullptr ? active_->GetEditorRect(rect) : 0; }
 
+int FieldGrid::GetActiveScreenRect(RECT* rect) const { return active_ != nullptr ? active_->GetScreenRect(rect) : 0; }
+
 void FieldGrid::ToggleActive() {
   if (active_ != nullptr) active_->ToggleCheck();
 }
@@ -339,5 +341,9 @@ void FieldGrid::UpdateSwitchCommand(CCmdUI* pCmdUI) {
   ResourceString text;
   text.Load(on ? kTextSwitchOff : kTextSwitchOn);
   if (text.Length() != 0) pCmdUI->SetText(text.Text());
-  pCmdUI->Enable(active_ != nullptr && (on || active_->SwitchAvailable()));
+  pCmdUI->Enable(IsSwitchCommandEnabled());
+}
+
+bool FieldGrid::IsSwitchCommandEnabled() const {
+  return active_ != nullptr && (active_->IsSwitchOn() || active_->SwitchAvailable());
 }

@@ -47,6 +47,9 @@ class FieldGrid : public CCmdTarget {
   int HasChanges() const;
   void GetActivePosition(uint16_t& field, uint16_t& sub) const;
   int GetEditorRect(RECT* rect) const;
+  // The active cell's editor with its visible side button (screen
+  // coordinates); 0 without a shown cell.
+  int GetActiveScreenRect(RECT* rect) const;
   void ToggleActive();
   // The active cell's double-click action; 0 without a cell.
   StatusCode DoubleClickActive();
@@ -79,6 +82,8 @@ class FieldGrid : public CCmdTarget {
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   afx_msg void ToggleSwitch();
   afx_msg void UpdateSwitchCommand(CCmdUI* pCmdUI);
+  // Command 10013's state: an active cell whose switch is on or offered.
+  bool IsSwitchCommandEnabled() const;
   DECLARE_MESSAGE_MAP()
 
  private:

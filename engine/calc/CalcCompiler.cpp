@@ -695,9 +695,19 @@ bool Compiler::Rule(CalcRuleKind kind) {
   uint16_t field = FindField(formIndex_, target.text);
   if (!field) return Error(target.line, "unknown field " + target.text + " on form " + dir_.forms[formIndex_].name);
   const uint8_t code = dir_.forms[formIndex_].fields[field - 1].code;
-  if (code == 3) return Error(target.line, dir_.forms[formIndex_].name + "." + target.text + " is an option field; a rule cannot set it");
-  if (CalcScaleOfCode(code) == kCalcNotNumber)
+  if (code == 3) {
+    // A check box of its own may be calculated (checked while the rule
+    // gives 1); an option of a group is the group's.
+    const auto& fields = dir_.forms[formIndex_].fields;
+    uint16_t head = field - 1;
+    while (head > 0 && fields[head - 1].code == 3) --head;
+    if (head > 0 && (fields[head - 1].code == 1 || fields[head - 1].code == 2))
+      return Error(target.line, dir_.forms[formIndex_].name + "." + target.text + " is an option of group " +
+                                    fields[head - 1].name + "; a rule cannot set it");
+    work_->prog.fieldScale[field - 1] = 0;
+  } else if (CalcScaleOfCode(code) == kCalcNotNumber) {
     return Error(target.line, dir_.forms[formIndex_].name + "." + target.text + " is not a number field");
+  }
   work_->rules.push_back(PendingRule{});
   cur_ = &work_->rules.back();
   cur_->line = line;

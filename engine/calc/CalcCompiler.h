@@ -85,7 +85,8 @@ StatusCode ParseCalcDirectory(const std::string& text, CalcDirectory& out, std::
 
 // Compiles `source` against `dir`. Answers 0 with `out` verified, or 585 with
 // one diagnostic per fault (unknown names with their line, a cycle with its
-// path, two rules on one target, a rule on an option or text field).
+// path, two rules on one target, a rule on a text field or on an option of
+// a group; a check box of its own may be a rule's target, at scale 0).
 StatusCode CompileCalc(const CalcDirectory& dir, const std::string& source, CalcLibrary& out,
                        std::vector<CalcDiagnostic>& diags);
 

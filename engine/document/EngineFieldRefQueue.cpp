@@ -18,6 +18,14 @@ bool IsEngineField(const FormInstance* instance, uint16_t field) {
   const FieldEntry* e = shape ? shape->Entry(field) : nullptr;
   return e && (e->flags & kEntryEngineField);
 }
+
+// A check box is blank when unticked: under its override that is the
+// preparer's answer, not a cleared entry.
+bool IsCheckBox(const FormInstance* instance, uint16_t field) {
+  const FormShape* shape = instance->GetDefinition();
+  const FieldEntry* e = shape ? shape->Entry(field) : nullptr;
+  return e && e->code == 3;
+}
 }  // namespace
 
 EngineFieldRefQueue::EngineFieldRefQueue(DocumentEngineHost* host, uint16_t describeWithLocation)
@@ -58,7 +66,7 @@ void EngineFieldRefQueue::OnFieldAttributes(FormInstance* instance, uint16_t fie
 void EngineFieldRefQueue::OnValueStored(FormInstance* instance, uint16_t field, uint16_t sub, StoreOrigin origin) {
   if (!instance) return;
   if (origin != StoreOrigin::Engine) RemoveForField(instance, field, sub);
-  if (origin == StoreOrigin::User && IsEngineField(instance, field)) {
+  if (origin == StoreOrigin::User && IsEngineField(instance, field) && !IsCheckBox(instance, field)) {
     // Clearing an override lifts it: the kept calculation comes back, and the
     // lift's own notice (origin Clear) tells the engine.
     const uint16_t state = instance->GetValueState(field, sub);

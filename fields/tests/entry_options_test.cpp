@@ -166,6 +166,18 @@ class EntryOptionsViewTest : public ::testing::Test {
     EXPECT_EQ(editor.bottom - editor.top, face.bottom - face.top) << "as tall as the editor";
     EXPECT_EQ(face.right - face.left, face.bottom - face.top) << "square";
   }
+  // The open cell's screen rectangle: its editor, with the button when one shows.
+  void ExpectScreenRect(HWND button) const {
+    RECT expected, got;
+    ::GetWindowRect(Editor(), &expected);
+    if (button != nullptr) {
+      RECT face, editor = expected;
+      ::GetWindowRect(button, &face);
+      ::UnionRect(&expected, &editor, &face);
+    }
+    ASSERT_EQ(1, view_->GetFieldGrid()->GetActiveScreenRect(&got));
+    EXPECT_TRUE(::EqualRect(&expected, &got)) << got.left << "," << got.top << " " << got.right << "," << got.bottom;
+  }
   bool Enabled(UINT id) {
     CCmdUI ui;
     ui.m_nID = id;
@@ -183,10 +195,17 @@ TEST_F(EntryOptionsViewTest, AStatementLineShowsItsButtonBesideTheEditorUnlessSw
   HWND button = ShownButton(kCmdLineDetail);
   ASSERT_NE(button, nullptr) << "line 26's statement button";
   ExpectBesideEditor(button);
+  ExpectScreenRect(button);
   EXPECT_EQ(nullptr, ShownButton(kCmdTransactions)) << "the sample imported nothing";
   // A plain amount has none; leaving the line hides it.
   Go("L1A");
   EXPECT_EQ(nullptr, ShownButton(kCmdLineDetail));
+  ExpectScreenRect(nullptr);
+  // A hidden cell has no screen rectangle.
+  RECT hidden;
+  view_->GetFieldGrid()->ShowActive(0);
+  EXPECT_EQ(0, view_->GetFieldGrid()->GetActiveScreenRect(&hidden));
+  view_->GetFieldGrid()->ShowActive(1);
   // A release over the button posts its command to the view.
   Go("L26");
   button = ShownButton(kCmdLineDetail);
@@ -243,6 +262,7 @@ TEST_F(EntryOptionsViewTest, AnImportedCheckShowsTheTransactionsButtonBesideItsB
     HWND button = ShownButton(kCmdTransactions);
     ASSERT_EQ(c.shown, button != nullptr);
     if (c.shown) ExpectBesideEditor(button);
+    ExpectScreenRect(button);
   }
   // A release over it posts the transactions command to the view; leaving the box hides it.
   HWND button = ShownButton(kCmdTransactions);

@@ -48,8 +48,10 @@ uint16_t BaseText(uint32_t type, uint32_t kind, uint32_t flags, uint32_t flags2,
 
 class FormViewTest : public ::testing::Test {
  protected:
+  // The form the view shows.
+  virtual FormInstance* OpenForm() { return formtest::Sample().Form("F1120"); }
   void SetUp() override {
-    instance_ = formtest::Sample().Form("F1120");
+    instance_ = OpenForm();
     ASSERT_NE(instance_, nullptr);
     SetFieldStatusTextSource(BaseText);
     AfxSetTickSource(FakeNow);
@@ -110,6 +112,16 @@ class FormViewTest : public ::testing::Test {
   }
   void Type(const std::string& text) {
     for (char c : text) ::SendMessageA(Focus(), WM_CHAR, static_cast<unsigned char>(c), 1);
+    Pump();
+  }
+  // A press and release at the middle of the open cell's editor.
+  void ClickEditor() {
+    RECT r;
+    ASSERT_TRUE(Grid()->GetEditorRect(&r));
+    POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ScreenToClient(view_->m_hWnd, &p);
+    view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    view_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     Pump();
   }
   std::string EditorText() const {
@@ -289,6 +301,22 @@ TEST_F(FormViewTest, ARefusedValueKeepsTheFieldAndSaysWhy) {
   const std::string last = LastTipText();
   EXPECT_EQ('.', last.back());
   EXPECT_NE('.', last[last.size() - 2]);
+}
+
+// Each value warning's text, by the field's value-type code where it depends on it.
+TEST(ValueWarningTexts, EachWarningNamesItsText) {
+  struct Case {
+    uint16_t warning;
+    uint8_t code;
+    uint16_t text;
+  } cases[] = {
+      {0, 10, 0},     {1, 10, 10536}, {2, 10, 10584}, {3, 10, 10580}, {4, 10, 10581},
+      {5, 4, 10537},  {5, 5, 10538},  {5, 6, 10539},  {5, 8, 10583},  {5, 9, 10586}, {5, 10, 10582},
+      {6, 4, 10537},  {6, 5, 10538},  {6, 6, 10539},  {6, 7, 0},      {7, 10, 10583}, {8, 10, 10586},
+      {9, 10, 10584}, {200, 4, 10584},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.text, ValueWarningTextId(c.warning, c.code)) << "warning " << c.warning << " code " << int(c.code);
 }
 
 TEST_F(FormViewTest, TabAndEnterSkipCalculatedLinesArrowsReachThem) {
@@ -630,6 +658,20 @@ TEST_F(FormViewTest, StateListPicksByTypeAheadAndStoresTheCode) {
   CString shown;
   list->GetLBText(list->GetCurSel(), shown);
   EXPECT_EQ(std::string("Washington"), static_cast<LPCSTR>(shown)) << "the stored code shows as its name";
+  // Dropped, the list is wide enough for its longest name, wider than the field.
+  {
+    CClientDC dc(list);
+    HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), reinterpret_cast<HFONT>(list->SendMessage(WM_GETFONT, 0, 0)));
+    SIZE longest = {0, 0};
+    const char* name = "Northern Mariana Islands";
+    ::GetTextExtentPoint32A(dc.GetSafeHdc(), name, static_cast<int>(std::strlen(name)), &longest);
+    ::SelectObject(dc.GetSafeHdc(), old);
+    RECT field;
+    list->GetWindowRect(&field);
+    const LRESULT dropped = list->SendMessage(CB_GETDROPPEDWIDTH, 0, 0);
+    EXPECT_GE(dropped, longest.cx);
+    EXPECT_GT(dropped, field.right - field.left);
+  }
   g_now += 5000;
   Type("N");
   g_now += 200;
@@ -672,13 +714,7 @@ TEST_F(FormViewTest, CheckCellsToggleBySpaceXAndClick) {
   Type("X");
   EXPECT_EQ(1, static_cast<FieldType8Cell*>(Cell())->IsChecked());
   // A click on the box toggles it.
-  RECT r;
-  ASSERT_TRUE(Grid()->GetEditorRect(&r));
-  POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  ::ScreenToClient(view_->m_hWnd, &p);
-  view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-  view_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-  Pump();
+  ClickEditor();
   EXPECT_EQ(0, static_cast<FieldType8Cell*>(Cell())->IsChecked());
 }
 
@@ -827,6 +863,189 @@ TEST_F(FormViewTest, PressDragAndReleaseOpensTheFieldOnce) {
   view_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x + w / 2, y + h / 2));
   Pump();
   EXPECT_EQ(F("L6"), Cell()->GetField());
+}
+
+// Every editor offers the view the keys it does not use (3027): Tab from
+// each type's editor moves on once, with one 10028.
+TEST_F(FormViewTest, EveryEditorHandsTabToTheView) {
+  struct Case {
+    const char* field;
+    int type;
+  } cases[] = {
+      {"L1A", kCellEdit}, {"STATE", kCellList}, {"L1C", kCellReadOnly}, {"INITRET", kCellCheck}, {"L26STMT", kCellButton},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    Go(c.field);
+    ASSERT_EQ(c.type, Grid()->GetActiveType());
+    ASSERT_NE(view_->m_hWnd, Focus()) << "the editor has the key";
+    host_.commands.clear();
+    Key(VK_TAB);
+    EXPECT_NE(F(c.field), Cell()->GetField()) << "moved on";
+    EXPECT_EQ(std::vector<UINT>{kCmdFieldMoved}, host_.commands);
+  }
+}
+
+// The check-box test library's worksheet: box BIGAMT calculated and
+// overridable, ANYAMT calculated only, TICKED the preparer's. The test sets
+// the calculated boxes as the form's work would (the engine is not here).
+class CheckBoxViewTest : public FormViewTest {
+ protected:
+#ifndef TD_FIXCHECK_DIR
+#define TD_FIXCHECK_DIR ""
+#define TD_FIXCHECK_SAMPLE ""
+#endif
+  void SetUp() override {
+    if (::GetFileAttributesA(TD_FIXCHECK_DIR "\\FIXCHECK.RES") == INVALID_FILE_ATTRIBUTES)
+      GTEST_SKIP() << "the check-box test library is not built";
+    FormViewTest::SetUp();
+  }
+  FormInstance* OpenForm() override {
+    static formtest::SampleReturn sample(TD_FIXCHECK_DIR, "FIXCHECK", TD_FIXCHECK_SAMPLE);
+    return sample.Form("CHECKWK");
+  }
+  void Calculate(const char* box, int64_t checked) {
+    instance_->StoreValue(F(box), 0, checked, false, StoreOrigin::Engine);
+  }
+  // Both calculated boxes ticked, switches off, the preparer's box clear.
+  void Reset() {
+    for (const char* box : {"BIGAMT", "ANYAMT"}) {
+      if (instance_->GetValueState(F(box), 0) & kStateOverrideOn) instance_->Values().RestoreCalculated(F(box), 0);
+      Calculate(box, 1);
+    }
+    instance_->StoreValue(F("TICKED"), 0, 0, true, StoreOrigin::Clear);
+  }
+  uint16_t Checked() const { return static_cast<FieldType8Cell*>(Cell())->IsChecked(); }
+  bool SwitchEnabled(bool* on = nullptr) {
+    CCmdUI ui;
+    ui.m_nID = kCmdToggleSwitch;
+    view_->OnCmdMsg(kCmdToggleSwitch, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    if (on != nullptr) *on = Cell() != nullptr && Cell()->IsSwitchOn();
+    return ui.m_bEnabled != FALSE;
+  }
+  void Toggle() {
+    view_->SendMessage(WM_COMMAND, kCmdToggleSwitch, 0);
+    Pump();
+  }
+};
+
+TEST_F(CheckBoxViewTest, ACalculatedBoxChangesOnlyWithItsOverrideOn) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  struct Case {
+    const char* name;
+    const char* box;
+    bool override;     // the switch turned on first
+    char key;          // 0: a click on the box
+    uint16_t checked;  // the box afterwards
+    bool tip;          // 10608 shown
+    uint16_t state;    // the stored state's Set, Entered, Calculated and OverrideOn bits
+  } cases[] = {
+      {"calculated, no override to offer: ignored", "ANYAMT", false, ' ', 1, false, kStateSet | kStateCalculated},
+      {"overridable, switch off: Space says why", "BIGAMT", false, ' ', 1, true, kStateSet | kStateCalculated},
+      {"overridable, switch off: X says why", "BIGAMT", false, 'X', 1, true, kStateSet | kStateCalculated},
+      {"overridable, switch off: a click says why", "BIGAMT", false, 0, 1, true, kStateSet | kStateCalculated},
+      // An unticked box is stored blank.
+      {"switch on: Space unticks it", "BIGAMT", true, ' ', 0, false, kStateEntered | kStateOverrideOn},
+      {"switch on: a click unticks it", "BIGAMT", true, 0, 0, false, kStateEntered | kStateOverrideOn},
+      {"the preparer's box ticks", "TICKED", false, 'x', 1, false, kStateSet | kStateEntered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Go("AMOUNT");
+    Go(c.box);
+    ASSERT_EQ(kCellCheck, Grid()->GetActiveType());
+    if (c.override) {
+      ASSERT_TRUE(SwitchEnabled());
+      Toggle();
+      ASSERT_EQ(F(c.box), Cell()->GetField());
+      ASSERT_TRUE(Cell()->IsSwitchOn());
+    }
+    AfxTestHook::Begin([](const char* p) { ADD_FAILURE() << p; });
+    if (c.key != 0) {
+      Type(std::string(1, c.key));
+    } else {
+      ClickEditor();
+    }
+    EXPECT_EQ(c.checked, Checked());
+    EXPECT_EQ(c.checked ? "X" : "", EditorText()) << "the box's window text";
+    EXPECT_EQ(c.tip ? std::vector<UINT>{kHintCalculatedField} : std::vector<UINT>{}, Tips());
+    const uint16_t bits = kStateSet | kStateEntered | kStateCalculated | kStateOverrideOn;
+    EXPECT_EQ(c.state, instance_->GetValueState(F(c.box), 0) & bits);
+    EXPECT_EQ(c.checked, instance_->Values().Find(F(c.box), 0)->units);
+  }
+}
+
+TEST_F(CheckBoxViewTest, TurningTheOverrideOffClearsTheBoxUntilTheCalculationTicksIt) {
+  AfxTestHookScope hook([](const char* p) { ADD_FAILURE() << p; });
+  Reset();
+  Go("BIGAMT");
+  bool on = true;
+  EXPECT_TRUE(SwitchEnabled(&on));
+  EXPECT_FALSE(on);
+  Toggle();
+  Type(" ");
+  ASSERT_EQ(0, Checked());
+  // A recalculation keeps the preparer's box.
+  Calculate("BIGAMT", 1);
+  view_->SendMessage(kMsgFormInstanceDone, 0, reinterpret_cast<LPARAM>(instance_));
+  EXPECT_EQ(0, Checked());
+  EXPECT_EQ(kStateEntered | kStateOverrideOn, instance_->GetValueState(F("BIGAMT"), 0) & (kStateEntered | kStateOverrideOn));
+  // Off: the box is clear, neither the preparer's nor calculated, and
+  // refuses the preparer again.
+  EXPECT_TRUE(SwitchEnabled(&on));
+  EXPECT_TRUE(on);
+  Type("x");
+  ASSERT_EQ(1, Checked());
+  Toggle();
+  ASSERT_EQ(F("BIGAMT"), Cell()->GetField());
+  EXPECT_EQ(0, Checked());
+  EXPECT_FALSE(instance_->Values().Find(F("BIGAMT"), 0)->IsSet());
+  EXPECT_EQ(0, instance_->GetValueState(F("BIGAMT"), 0) & (kStateEntered | kStateOverrideOn));
+  EXPECT_EQ(kHintCalculatedField, instance_->Values().UserStoreHint(F("BIGAMT"), 0));
+  AfxTestHook::Begin([](const char* p) { ADD_FAILURE() << p; });
+  Type(" ");
+  EXPECT_EQ(0, Checked());
+  EXPECT_EQ(std::vector<UINT>{kHintCalculatedField}, Tips());
+  // The form's work ticks it again and the open box shows it.
+  Calculate("BIGAMT", 1);
+  view_->SendMessage(kMsgFormInstanceDone, 0, reinterpret_cast<LPARAM>(instance_));
+  EXPECT_EQ(1, Checked());
+  EXPECT_EQ(kStateSet | kStateCalculated, instance_->GetValueState(F("BIGAMT"), 0) & (kStateSet | kStateCalculated | kStateEntered));
+}
+
+// Form 4562 is kept in copies labelled by their activity: leaving that
+// field (and only that one) tells the program's windows (3034) and the main
+// window (10500) that a copy's label may have changed. Form 1120 has one
+// copy and nothing marked.
+class MarkedFieldViewTest : public FormViewTest {
+ protected:
+  FormInstance* OpenForm() override { return formtest::Sample().Form("F4562"); }
+  int Count(const std::vector<UINT>& ids, UINT id) const { return static_cast<int>(std::count(ids.begin(), ids.end(), id)); }
+};
+
+TEST_F(MarkedFieldViewTest, OnlyLeavingTheLabelFieldTellsTheProgram) {
+  const uint16_t label = instance_->GetDefinition()->LabelField();
+  ASSERT_EQ(F("ACTIVITY"), label);
+  struct Case {
+    const char* from;
+    const char* to;
+    int told;
+  } cases[] = {
+      {"L2", "L3", 0},
+      {"L2", "ACTIVITY", 0},  // arriving is not leaving
+      {"ACTIVITY", "L2", 1},
+      {"ACTIVITY", "L3", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+    Go(c.from);
+    host_.commands.clear();
+    host_.posted.clear();
+    Go(c.to);
+    EXPECT_EQ(c.told, Count(host_.commands, kCmdMarkedLeft));
+    EXPECT_EQ(c.told, Count(host_.posted, kMsgMarkedLeft));
+  }
 }
 
 TEST_F(FormViewTest, FormWorkRefreshesTheOpenCell) {

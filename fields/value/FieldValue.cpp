@@ -132,24 +132,38 @@ ChoiceSource* FieldValue::GetChoiceSource() {
   return choices_;
 }
 
-uint16_t FieldValue::SwitchAvailable() const {
-  const FieldEntry* e = GetEntry();
+namespace {
+
+// The switch is offered on an overridable engine line that is not locked
+// and whose switch is off.
+uint16_t SwitchOffered(const FieldEntry* e, uint8_t rules, uint16_t state) {
   if (e == nullptr || (e->flags & kEntryEngineField) == 0) return 0;
-  if ((RuleFlags() & kRuleOverridable) == 0 || (State() & kStateLocked) != 0) return 0;
-  return IsSwitchOn() ? 0 : 1;
+  if ((rules & kRuleOverridable) == 0 || (state & kStateLocked) != 0) return 0;
+  return (state & kStateOverrideOn) != 0 ? 0 : 1;
 }
+
+// On keeps the value as the preparer's; off restores the calculated one
+// (the store queues the form's work).
+StatusCode TurnSwitch(FormInstance* instance, uint16_t field, uint16_t sub, uint16_t on, uint16_t available,
+                      uint16_t isOn) {
+  if (instance == nullptr) return kStatusNoInstance;
+  if (g_beforeStore != nullptr) g_beforeStore(instance);
+  if (on != 0) {
+    if (available == 0) return kStatusRefused;
+    return instance->Values().SetOverrideSwitch(field, sub, true);
+  }
+  if (isOn == 0) return kStatusRefused;
+  return instance->Values().RestoreCalculated(field, sub);
+}
+
+}  // namespace
+
+uint16_t FieldValue::SwitchAvailable() const { return SwitchOffered(GetEntry(), RuleFlags(), State()); }
 
 uint16_t FieldValue::IsSwitchOn() const { return (State() & kStateOverrideOn) != 0 ? 1 : 0; }
 
 StatusCode FieldValue::SetSwitch(uint16_t on) {
-  if (instance_ == nullptr) return kStatusNoInstance;
-  if (g_beforeStore != nullptr) g_beforeStore(instance_);
-  if (on != 0) {
-    if (SwitchAvailable() == 0) return kStatusRefused;
-    return instance_->Values().SetOverrideSwitch(field_, sub_, true);
-  }
-  if (IsSwitchOn() == 0) return kStatusRefused;
-  return instance_->Values().RestoreCalculated(field_, sub_);
+  return TurnSwitch(instance_, field_, sub_, on, SwitchAvailable(), IsSwitchOn());
 }
 
 bool FieldValue::OffersFirstButton() const { return (RuleFlags() & kRuleStatement) != 0 && formatClass_ >= 4; }
@@ -173,8 +187,27 @@ uint8_t FieldValue::StatusFlags2() const { return static_cast<uint8_t>(Attribute
 
 StatusCode CheckFieldValue::Bind(FormInstance* instance, uint16_t field, uint16_t sub, uint16_t& checked) {
   checked = 0;
+  ruleFlags_ = 0;
   StatusCode st = BindField(instance, field, sub);
-  if (st == 0) checked = IsChecked();
+  if (st != 0) return st;
+  FieldRule rule;
+  if (instance->GetDefinition()->FieldRuleOf(field, rule) == kStatusOk) ruleFlags_ = rule.flags;
+  checked = IsChecked();
+  return 0;
+}
+
+uint16_t CheckFieldValue::State() const {
+  return instance_ != nullptr ? instance_->Values().GetValueState(field_, sub_) : 0;
+}
+
+uint16_t CheckFieldValue::SwitchAvailable() const { return SwitchOffered(GetEntry(), ruleFlags_, State()); }
+
+uint16_t CheckFieldValue::IsSwitchOn() const { return (State() & kStateOverrideOn) != 0 ? 1 : 0; }
+
+StatusCode CheckFieldValue::SetSwitch(uint16_t on) {
+  StatusCode st = TurnSwitch(instance_, field_, sub_, on, SwitchAvailable(), IsSwitchOn());
+  // Off: unchecked until the calculation ticks it again.
+  if (st == 0 && on == 0) st = instance_->StoreValue(field_, sub_, 0, true, StoreOrigin::Clear);
   return st;
 }
 

@@ -116,4 +116,14 @@ class CheckFieldValue : public BoundValue {
   uint16_t IsChecked() const;
   // The transactions button: an imported check.
   bool OffersButton() const { return IsImported(); }
+  // The override switch of a calculated box that may be overridden, as
+  // FieldValue's: on, the preparer ticks and unticks it; off clears the
+  // check and queues the form's work, whose calculation sets it again.
+  uint16_t SwitchAvailable() const;
+  uint16_t IsSwitchOn() const;
+  StatusCode SetSwitch(uint16_t on);
+
+ private:
+  uint16_t State() const;
+  uint8_t ruleFlags_ = 0;
 };

@@ -62,18 +62,18 @@ class FormEnvironment : public UiEnvironment {
   }
 };
 
-// The sample 1120, filled as the user would.
+// The sample 1120 (or another library's sample), filled as the user would.
 class SampleReturn {
  public:
-  SampleReturn() {
+  SampleReturn() : SampleReturn(TD_FORMS_DIR, "F1120", std::string(TD_SAMPLES_SRC) + "\\F1120.sample") {}
+  SampleReturn(const std::string& formsDir, const char* libraryName, const std::string& file) {
     std::string error;
     const std::string scratch = std::string(TD_TEST_OUT);
-    if (!library_.Load(TD_FORMS_DIR, scratch, "F1120", &error)) {
+    if (!library_.Load(formsDir, scratch, libraryName, &error)) {
       ADD_FAILURE() << error;
       return;
     }
     SampleSource sample;
-    const std::string file = std::string(TD_SAMPLES_SRC) + "\\F1120.sample";
     if (!ParseSample(file, ReadText(file), &sample, &error)) {
       ADD_FAILURE() << error;
       return;
@@ -83,13 +83,14 @@ class SampleReturn {
     ::GetModuleFileNameA(nullptr, module, MAX_PATH);
     std::string base = module;
     base = base.substr(base.find_last_of("\\/") + 1);
-    const std::string path = scratch + "\\" + base + ".DAT";
+    const std::string own = std::string(libraryName) == "F1120" ? std::string() : std::string(".") + libraryName;
+    const std::string path = scratch + "\\" + base + own + ".DAT";
     ::DeleteFileA(path.c_str());
     StatusCode st = 0;
     FilePath* documentPath = new FilePath(&st, path.c_str());
     set_.reset(new DocumentSet(&st, library_.Forms(), documentPath));
     file_ = st ? nullptr : new DocumentFile(&st, set_.get());
-    document_ = st ? nullptr : new FormDocument(&st, file_, "F1120");
+    document_ = st ? nullptr : new FormDocument(&st, file_, libraryName);
     if (st || !document_ || !FillSampleReturn(sample, document_, &error)) {
       ADD_FAILURE() << "the sample return: " << error << " " << st;
       document_ = nullptr;

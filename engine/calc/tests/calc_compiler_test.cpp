@@ -9,7 +9,8 @@ const char* const kDirectory =
     "form F\n  A 10\n  B 10\n  C 10\n  D 10\n  NAME 7\n  OPT 3\n  PCT 16\n  E 12\n"
     "form G\n  X 10\n  Y 10\n  ROW 10 5\n"
     "form S\n  AMT 10\n  LINE 10 12\n"
-    "form T\n  QTY 10 4\n  PRICE 12 4\n  EXT 12 4\n  SHORT 10 2\n  TOTAL 12\n";
+    "form T\n  QTY 10 4\n  PRICE 12 4\n  EXT 12 4\n  SHORT 10 2\n  TOTAL 12\n"
+    "form B\n  KIND 1\n  K1 3\n  K2 3\n  AMT 10\n  LONE 3\n";
 
 CalcDirectory Directory() {
   CalcDirectory d;
@@ -54,6 +55,8 @@ TEST(CalcCompiler, GeneratesCode) {
       {"allocate over copies", "form F\n calc C = allocate(G.X, PCT)\n", "F", "C", "LOAD first form 1 1; ALLOC all form 0 7; END"},
       {"allocate, the remainder on the last copy", "form F\n calc C = allocate(G.X, PCT, last)\n", "F", "C",
        "LOAD first form 1 1; ALLOCLAST all form 0 7; END"},
+      {"a check box of its own is a condition", "form B\n calc LONE = AMT > 1000\n", "B", "LONE",
+       "LOAD self 4; CONST 1000/0; GT; END"},
       {"boolean check", "form F\n check K1 error on A when not isset(A) or A < 0 and first() \"t\"\n", "F", "A",
        "LOAD self 1; ISSET; NOT; LOAD self 1; CONST 0/0; LT; FIRST; AND; OR; END"},
   };
@@ -77,7 +80,8 @@ TEST(CalcCompiler, RefusesWithDiagnostics) {
       {"cycle with its path", "form F\n calc B = C + 1\n calc C = D\n calc D = B\n", "cycle: F.B -> F.C -> F.D -> F.B"},
       {"cycle across forms", "form F\n calc A = G.X\nform G\n calc X = all F.A\n", "cycle: F.A -> G.X -> F.A"},
       {"two rules on one target", "form F\n calc C = A\n\n default C = B\n", "line 4: two rules on F.C (the first at line 2)"},
-      {"rule on an option field", "form F\n calc OPT = 1\n", "line 2: F.OPT is an option field; a rule cannot set it"},
+      {"rule on an option of a group", "form B\n calc K2 = AMT > 0\n", "line 2: B.K2 is an option of group KIND; a rule cannot set it"},
+      {"a check box read as a number", "form B\n calc LONE = 1\n calc AMT = LONE\n", "line 3: B.LONE is not a number field"},
       {"rule on a text field", "form F\n calc NAME = A\n", "line 2: F.NAME is not a number field"},
       {"text field in an expression", "form F\n calc C = NAME + 1\n", "line 2: F.NAME is not a number field"},
       {"parent without under", "form F\n calc C = parent.A\n", "line 2: parent. needs `under PARENT` on form F"},
@@ -123,6 +127,16 @@ TEST(CalcCompiler, RefusesWithDiagnostics) {
     EXPECT_NE(std::string::npos, Diagnostics(diags).find(c.diagnostic)) << Diagnostics(diags);
     EXPECT_TRUE(lib.forms.empty());
   }
+}
+
+TEST(CalcCompiler, ACalculatedCheckBoxTakesUnitsAtScaleZero) {
+  CalcLibrary lib;
+  std::vector<CalcDiagnostic> diags;
+  ASSERT_EQ(0, CompileCalc(Directory(), "form B\n calc LONE = AMT > 1000\n", lib, diags)) << Diagnostics(diags);
+  const CalcFormProgram& p = lib.forms[lib.FindForm("B")];
+  EXPECT_EQ(0, p.ScaleOf(5)) << "the rule's check box";
+  EXPECT_EQ(kCalcNotNumber, p.ScaleOf(2)) << "an option without a rule";
+  EXPECT_EQ(0, VerifyCalcLibrary(lib, nullptr));
 }
 
 TEST(CalcCompiler, CompilesLibraryDeclarations) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "document/DocumentStatus.h"
 #include "document/value/ValueRecord.h"
 #include "foundation/StreamBase.h"
 #include "engine/LibraryCalculations.h"
@@ -26,18 +27,20 @@ struct Line { const char* form; const char* field; int64_t units; size_t copy; }
 
 class SampleEngine {
 public:
-  explicit SampleEngine(const std::string& name, const char* library) {
+  // The sample NAME.DAT of `samples` built on the library of `forms`.
+  explicit SampleEngine(const std::string& name, const char* library, const std::string& forms = TD_FORMS_HOST,
+                        const std::string& samples = TD_SAMPLES_OUT) {
     const std::string scratch = std::string(TD_TEST_OUT) + "/engine_" + name;
     mkdir(scratch.c_str(), 0755);
     std::string error;
-    EXPECT_TRUE(library_.Load(TD_FORMS_HOST, scratch, library, &error)) << error;
+    EXPECT_TRUE(library_.Load(forms, scratch, library, &error)) << error;
     FormLibrary* lib = library_.Forms() ? library_.Forms()->Root()->FindLibrary(library) : nullptr;
     EXPECT_TRUE(lib);
     if (!lib) return;
     EXPECT_EQ(0, ReadLibraryCalculations(*lib, calc_, &error)) << error;
     // A copy of the built file as the set's document file.
     const std::string copy = scratch + "/" + name + ".DAT";
-    FILE* in = std::fopen((std::string(TD_SAMPLES_OUT) + "/" + name + ".DAT").c_str(), "rb");
+    FILE* in = std::fopen((samples + "/" + name + ".DAT").c_str(), "rb");
     FILE* out = std::fopen(copy.c_str(), "wb");
     EXPECT_TRUE(in && out);
     if (!in || !out) return;
@@ -132,6 +135,46 @@ TEST(SampleEngine, FormElevenTwentySWorksOutAsItsCommentsSay) {
       {"SCHL", "E27", 412000, 0}, {"SCHM1", "L8", 182550, 0}, {"SCHM2", "A8", 184450, 0},
   });
   EXPECT_EQ("", s.Errors());
+}
+
+// The check-box test library: its rules tick box BIGAMT over 1,000 and
+// ANYAMT for any amount; an overridden box keeps the preparer's state through
+// a recalculation, and with the override off the rule sets it again.
+TEST(SampleEngine, CalculatedCheckBoxesFollowTheirRulesUnlessOverridden) {
+  SampleEngine s("FIXCHECK", "FIXCHECK", TD_FIXCHECK_OUT, TD_FIXCHECK_OUT);
+  ASSERT_TRUE(s.Ready());
+  s.Expect({{"CHECKWK", "BIGAMT", 1, 0}, {"CHECKWK", "ANYAMT", 1, 0}});
+  FormInstance* sheet = SampleInstancesOf(s.Document(), "CHECKWK")[0];
+  auto field = [&](const char* name) { return sheet->GetDefinition()->FindField(NameKey(name)); };
+  auto recalculate = [&](int64_t amount) {
+    ASSERT_EQ(0, sheet->StoreValue(field("AMOUNT"), 0, amount, false, StoreOrigin::User));
+    ASSERT_EQ(0, s.Session().Engine().RunAll());
+  };
+  recalculate(400);
+  s.Expect({{"CHECKWK", "BIGAMT", 0, 0}, {"CHECKWK", "ANYAMT", 1, 0}});
+  EXPECT_EQ(kStatusStoreRefused, sheet->StoreValue(field("BIGAMT"), 0, 1, false, StoreOrigin::User))
+      << "a calculated box without its override";
+  // The override on, the preparer ticks it: a recalculation keeps it.
+  ASSERT_EQ(0, sheet->Values().SetOverrideSwitch(field("BIGAMT"), 0, true));
+  ASSERT_EQ(0, sheet->StoreValue(field("BIGAMT"), 0, 1, false, StoreOrigin::User));
+  recalculate(300);
+  s.Expect({{"CHECKWK", "BIGAMT", 1, 0}});
+  EXPECT_TRUE(sheet->Values().IsOverride(field("BIGAMT"), 0));
+  // Unticked under the override (a blank box) it stays the preparer's.
+  const uint16_t overridden = kStateEntered | kStateOverrideOn;
+  ASSERT_EQ(0, sheet->StoreValue(field("BIGAMT"), 0, 0, true, StoreOrigin::User));
+  recalculate(6000);
+  EngineValue box;
+  sheet->ReadValue(field("BIGAMT"), 0, box);
+  EXPECT_TRUE(box.blank) << "still unticked";
+  EXPECT_EQ(overridden, sheet->GetValueState(field("BIGAMT"), 0) & overridden);
+  // Off: the rule's answer again.
+  ASSERT_EQ(0, sheet->Values().RestoreCalculated(field("BIGAMT"), 0));
+  recalculate(5000);
+  s.Expect({{"CHECKWK", "BIGAMT", 1, 0}});
+  recalculate(20);
+  s.Expect({{"CHECKWK", "BIGAMT", 0, 0}});
+  EXPECT_EQ(0, sheet->GetValueState(field("BIGAMT"), 0) & (kStateEntered | kStateOverrideOn));
 }
 
 // Last year's return (the 1120-S sample, worked out) carries into a new
