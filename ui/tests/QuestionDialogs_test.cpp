@@ -264,6 +264,49 @@ TEST(ItemPickDialog, ListsItemsShowsDescriptionsAndEnds) {
   EXPECT_TRUE(failures.problems.empty()) << failures.Text();
 }
 
+// A set title replaces the template's caption; a line wider than the list
+// makes the list scroll sideways far enough to show all of it.
+TEST(ItemPickDialog, TakesATitleAndScrollsToItsWidestLine) {
+  HookFailures failures;
+  AfxTestHookScope hook(failures.Sink());
+  Item wide("Schedule A (Form 990), Part III: Support Schedule for Organizations Described in Section 509",
+            "The other part"),
+      narrow("Part II", "This part");
+  PtrArray items;
+  items.Add(&narrow);
+  items.Add(&wide);
+  PtrArrayIterator walk(&items);
+  struct Case {
+    const char* title;
+    const char* caption;
+  } cases[] = {{nullptr, "Add Form"}, {"Replace with Variant", "Replace with Variant"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    PickItem* chosen = nullptr;
+    ItemPickDialog dialog(&walk, &chosen);
+    if (c.title != nullptr) dialog.SetTitle(c.title);
+    AfxTestHook::QueueDialog(kTemplateItemPick, IDCANCEL, [&](CWnd* dlg) {
+      char caption[128] = "";
+      ::GetWindowTextA(dlg->m_hWnd, caption, sizeof caption);
+      EXPECT_STREQ(caption, c.caption);
+      HWND list = ::GetDlgItem(dlg->m_hWnd, 1000);
+      RECT client;
+      ::GetClientRect(list, &client);
+      HDC dc = ::GetDC(list);
+      HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(list, WM_GETFONT, 0, 0)));
+      SIZE line = {0, 0};
+      ::GetTextExtentPoint32A(dc, wide.GetPickName(), lstrlenA(wide.GetPickName()), &line);
+      ::SelectObject(dc, old);
+      ::ReleaseDC(list, dc);
+      ASSERT_GT(line.cx, client.right) << "the fixture's line must be wider than the list";
+      EXPECT_GE(::SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0), line.cx);
+      EXPECT_NE(::GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  }
+  EXPECT_TRUE(failures.problems.empty()) << failures.Text();
+}
+
 TEST(FieldListDialog, ReadsThePositionAfterTheLastTab) {
   struct Case {
     const char* line;
