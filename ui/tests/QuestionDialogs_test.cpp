@@ -215,14 +215,22 @@ class Item : public PickItem {
   const char* description_;
 };
 
+// Two items to pick from, walked in this order.
+struct TwoItems {
+  TwoItems(Item& first, Item& second) : walk(&items) {
+    items.Add(&first);
+    items.Add(&second);
+  }
+  PtrArray items;
+  PtrArrayIterator walk;
+};
+
 TEST(ItemPickDialog, ListsItemsShowsDescriptionsAndEnds) {
   HookFailures failures;
   AfxTestHookScope hook(failures.Sink());
   Item schedule("Schedule D", "Capital gains and losses"), statement("Statement 1", "Other deductions");
-  PtrArray items;
-  items.Add(&schedule);
-  items.Add(&statement);
-  PtrArrayIterator walk(&items);
+  TwoItems source(schedule, statement);
+  PtrArrayIterator& walk = source.walk;
 
   struct Case {
     const char* name;
@@ -272,10 +280,7 @@ TEST(ItemPickDialog, TakesATitleAndScrollsToItsWidestLine) {
   Item wide("Schedule A (Form 990), Part III: Support Schedule for Organizations Described in Section 509",
             "The other part"),
       narrow("Part II", "This part");
-  PtrArray items;
-  items.Add(&narrow);
-  items.Add(&wide);
-  PtrArrayIterator walk(&items);
+  TwoItems source(narrow, wide);
   struct Case {
     const char* title;
     const char* caption;
@@ -283,7 +288,7 @@ TEST(ItemPickDialog, TakesATitleAndScrollsToItsWidestLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
     PickItem* chosen = nullptr;
-    ItemPickDialog dialog(&walk, &chosen);
+    ItemPickDialog dialog(&source.walk, &chosen);
     if (c.title != nullptr) dialog.SetTitle(c.title);
     AfxTestHook::QueueDialog(kTemplateItemPick, IDCANCEL, [&](CWnd* dlg) {
       char caption[128] = "";
