@@ -156,7 +156,7 @@ StatusCode ReturnPrintCommand::PrintWithExporter(PrintPageTarget* target, int32_
   if (!exporter.IsLoaded()) return kStatusPrintExporterProblem;
   Prepare(exporter);
   // Marked and reviewed first: review items keep the return from the DLL.
-  if (exporter.Run() == 0) return exporter.GetStatus() != 0 ? StatusCode{exporter.GetStatus()} : kStatusPrintNoMemory;
+  if (exporter.Run() == 0) return exporter.GetStatus() != 0 ? StatusCode{exporter.GetStatus()} : StatusCode(kStatusPrintNoMemory);
   TextString path;
   status = exporter.WriteTempCopy(file, path);
   if (status == kStatusOk) {

@@ -59,8 +59,9 @@ public:
 class FormPickChooser {
 public:
   virtual ~FormPickChooser() = default;
-  // The form picked from the list, or null when the user cancelled.
-  virtual FormShape* ChooseForm(CWnd* owner, const std::vector<FormShape*>& forms) = 0;
+  // The form picked from the list, or null when the user cancelled. title:
+  // the list's caption in place of the pick dialog's own, when not null.
+  virtual FormShape* ChooseForm(CWnd* owner, const std::vector<FormShape*>& forms, const char* title) = 0;
 };
 void SetFormPickChooser(FormPickChooser* chooser);
 FormPickChooser* GetFormPickChooser();

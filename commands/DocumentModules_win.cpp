@@ -83,12 +83,13 @@ class PickItemIterator : public IteratorBase {
 // The program's pick list: the item pick dialog.
 class DialogFormPicker : public FormPickChooser {
  public:
-  FormShape* ChooseForm(CWnd*, const std::vector<FormShape*>& forms) override {
+  FormShape* ChooseForm(CWnd*, const std::vector<FormShape*>& forms, const char* title) override {
     std::vector<FormPickItem> items;
     for (FormShape* f : forms) items.emplace_back(f);
     PickItemIterator walk(items);
     PickItem* chosen = nullptr;
     ItemPickDialog dialog(&walk, &chosen);
+    if (title != nullptr) dialog.SetTitle(title);
     if (dialog.DoModal() != IDOK || chosen == nullptr) return nullptr;
     return static_cast<FormPickItem*>(chosen)->Form();
   }
@@ -121,7 +122,7 @@ FormInstance* AddFormModule::AddForm(StatusCode* status) {
     *status = 6;
     return nullptr;
   }
-  FormShape* chosen = FormPicker()->ChooseForm(AfxGetMainWnd(), forms);
+  FormShape* chosen = FormPicker()->ChooseForm(AfxGetMainWnd(), forms, nullptr);
   if (chosen == nullptr) {
     *status = 25001;
     return nullptr;

@@ -420,14 +420,14 @@ StatusCode FormChooserModule::ResolveEntry(FormInstance** instance, uint16_t* fi
   ReturnEngine engine(host, active);
   StatusCode status = kStatusOk;
   std::unique_ptr<EntryList> entries(engine.MakeEntryList(&status));
-  if (status != kStatusOk || entries == nullptr) return status != kStatusOk ? status : kStatusNoDefinition;
+  if (status != kStatusOk || entries == nullptr) return status != kStatusOk ? status : StatusCode(kStatusNoDefinition);
   uint32_t index = 0;
   while (index < entries->Count() && entries->At(index) != chosenEntry_) ++index;
   if (index == entries->Count()) return kStatusNoDefinition;
   const InstanceId id = entries->Resolve(*host, engine.Id(), index, field);
   if (id != kNoInstance) {
     *instance = host->InstanceOf(id);
-    return *instance != nullptr ? kStatusOk : kStatusNoDefinition;
+    return *instance != nullptr ? StatusCode(kStatusOk) : StatusCode(kStatusNoDefinition);
   }
   // Not in the return yet: its form made, under the first copy of the form
   // it hangs under.
@@ -451,7 +451,7 @@ StatusCode FormChooserModule::ResolveEntry(FormInstance** instance, uint16_t* fi
   status = kStatusOk;
   *instance = maker->MakeInstance(&status);
   if (*instance != nullptr && status == kStatusOk) document_->SetModified(1);
-  return *instance != nullptr ? status : (status != kStatusOk ? status : kStatusNoDefinition);
+  return *instance != nullptr ? status : (status != kStatusOk ? status : StatusCode(kStatusNoDefinition));
 }
 
 StatusCode FormChooserModule::CreateChosenForm() {
@@ -471,7 +471,7 @@ StatusCode FormChooserModule::CreateChosenForm() {
   } else if (chosenEntry_ != nullptr) {
     FormInstance* made = nullptr;
     status = ResolveEntry(&made, &field);
-    if (status != kStatusOk || made == nullptr) return status != kStatusOk ? status : kStatusNoDefinition;
+    if (status != kStatusOk || made == nullptr) return status != kStatusOk ? status : StatusCode(kStatusNoDefinition);
     result = made;
   }
   if (result == nullptr) return kStatusOk;

@@ -20,6 +20,7 @@
 #define ID_CMD_CHECK_REVIEW 24137     /* the check review panel: the chosen reports' items one at a time */
 #define ID_CMD_CHECK_REPORT 24138     /* the reports to print chosen, then printed */
 #define ID_CMD_REPLACE_FORM 24139     /* the active window's form replaced by a variant of its form */
+#define IDS_VARIANT_PICK_TITLE 24150  /* the caption of its pick list */
 #define ID_CMD_GO_TO_LINE 24134       /* a named line of the library, picked in the go-to list */
 #define ID_CMD_CALC_FIRST 24140       /* the calculation commands, one range: */
 #define ID_CMD_RECALC_RETURN 24140    /*   every form of the active return worked out again */

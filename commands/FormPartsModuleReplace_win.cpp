@@ -20,7 +20,9 @@ namespace {
 class PickListVariantChooser : public VariantChooser {
 public:
   StatusCode Choose(const std::vector<FormShape*>& variants, size_t* chosen) override {
-    FormShape* picked = CurrentFormPicker()->ChooseForm(AfxGetMainWnd(), variants);
+    char title[128] = "";
+    ::LoadStringA(AfxGetResourceHandle(), IDS_VARIANT_PICK_TITLE, title, sizeof title);
+    FormShape* picked = CurrentFormPicker()->ChooseForm(AfxGetMainWnd(), variants, title[0] != 0 ? title : nullptr);
     for (size_t i = 0; i < variants.size(); ++i) {
       if (variants[i] == picked) {
         *chosen = i;

@@ -148,7 +148,7 @@ StatusCode WindowValueHandler::MakeFieldDialog() {
   if (app != nullptr) app->DoWaitCursor(1);
   dialog_ = new (std::nothrow) FieldListDialog(view);
   if (app != nullptr) app->DoWaitCursor(-1);
-  return dialog_ != nullptr ? kStatusOk : StatusCode{3};
+  return dialog_ != nullptr ? StatusCode(kStatusOk) : StatusCode(3);
 }
 
 int WindowValueHandler::IsAvailable() const {
@@ -193,7 +193,7 @@ StatusCode NamedDataHandler::StepMarkedField(int backwards) {
   bool found = false, wrapped = false;
   const StatusCode status =
       grid->FindNextField(field, sub, toField, toSub, found, wrapped, backwards != 0, kFilterMarked);
-  if (status != kStatusOk || !found) return status != kStatusOk ? status : kStatusNoMarkedField;
+  if (status != kStatusOk || !found) return status != kStatusOk ? status : StatusCode(kStatusNoMarkedField);
   return view->GoToField(toField, toSub, 1, 0);
 }
 

@@ -62,5 +62,5 @@ StatusCode ItemHit::GoTo() {
   const uint8_t* record = place.table->GetRecord(status, position);
   if (record == nullptr) return status;
   std::unique_ptr<ItemAction> action(CreateItemActionFor(record, place.names));
-  return action != nullptr ? action->GoTo() : kStatusOk;
+  return action != nullptr ? action->GoTo() : StatusCode(kStatusOk);
 }

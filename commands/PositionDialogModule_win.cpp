@@ -61,13 +61,13 @@ StatusCode ResolveNamedEntry(ReturnFileDocument* document, uint32_t index, FormI
   ReturnEngine engine(host, active);
   StatusCode status = kStatusOk;
   std::unique_ptr<EntryList> entries(engine.MakeEntryList(&status));
-  if (status != kStatusOk || entries == nullptr) return status != kStatusOk ? status : kStatusNoDefinition;
+  if (status != kStatusOk || entries == nullptr) return status != kStatusOk ? status : StatusCode(kStatusNoDefinition);
   const NamedEntry* entry = entries->At(index);
   if (entry == nullptr) return kStatusNoDefinition;
   const InstanceId id = entries->Resolve(*host, engine.Id(), index, field);
   if (id != kNoInstance) {
     *instance = host->InstanceOf(id);
-    return *instance != nullptr ? kStatusOk : kStatusNoDefinition;
+    return *instance != nullptr ? StatusCode(kStatusOk) : StatusCode(kStatusNoDefinition);
   }
   // The return holds no copy of the entry's form yet: its first copy.
   const CalcLibrary& calc = host->Engine()->Library();
@@ -91,7 +91,7 @@ StatusCode ResolveNamedEntry(ReturnFileDocument* document, uint32_t index, FormI
   *instance = maker->MakeInstance(&status);
   if (*instance == nullptr || status != kStatusOk) {
     *instance = nullptr;
-    return status != kStatusOk ? status : kStatusNoDefinition;
+    return status != kStatusOk ? status : StatusCode(kStatusNoDefinition);
   }
   document->SetModified(1);
   return kStatusOk;

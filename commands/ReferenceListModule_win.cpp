@@ -89,7 +89,7 @@ StatusCode CatalogHelpProvider::GetContent(FormInstance* copy, const NameKey& fi
     if (entry_->text.empty()) return 11312;
     return ParseMarkup(entry_->text.c_str(), text);
   }
-  return catalog_->GetElementText(*entry_, copy, field, text) == kStatusOk ? kStatusOk : StatusCode(11312);
+  return catalog_->GetElementText(*entry_, copy, field, text) == kStatusOk ? StatusCode(kStatusOk) : StatusCode(11312);
 }
 
 void ReferenceListModule::SetWindowMaker(WindowMaker maker) { gMaker = maker; }

@@ -478,6 +478,8 @@ LRESULT FieldGridWindow::OnFormUpdated(WPARAM, LPARAM lParam) {
       instance->GetDocument()->GetFormLibrary() != GetFormLibrary()) {
     return 0;
   }
+  // A copy's label, or its parent's, may have changed with the form work.
+  ApplyTitle();
   if (instance != GetFormInstance()) return 0;
   if (grid_ != nullptr) grid_->Refresh();
   if (GetShareMode() == 0) return 0;

@@ -1,5 +1,7 @@
 #include "link/BridgeLibrary.h"
 
+#include <utility>
+
 const char BridgeLibrary::kFileName[] = "acctbridge.dll";
 
 #define BRIDGE_EXPORT(name, bytes) {#name, bytes, "_" #name "@" #bytes}
@@ -61,8 +63,8 @@ TextString NameText(const char* name) {
 
 // Calls the export at index as Fn, or answers 0 when it is missing.
 template <class Fn, class... Args>
-auto Call(FARPROC proc, Args... args) -> decltype(reinterpret_cast<Fn>(proc)(args...)) {
-  using Result = decltype(reinterpret_cast<Fn>(proc)(args...));
+auto Call(FARPROC proc, Args... args) -> decltype(std::declval<Fn>()(args...)) {
+  using Result = decltype(std::declval<Fn>()(args...));
   if (!proc) return Result();
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(proc))(args...);
 }

@@ -15,7 +15,7 @@ END_MESSAGE_MAP()
 
 int EntryLabelWindow::IsOnLink(POINT point) { return entry_ && entry_->LayoutLabel(&point, this) ? 1 : 0; }
 
-StatusCode EntryLabelWindow::Click(POINT point) { return IsOnLink(point) ? entry_->FollowLink() : kStatusOk; }
+StatusCode EntryLabelWindow::Click(POINT point) { return IsOnLink(point) ? entry_->FollowLink() : StatusCode(kStatusOk); }
 
 BOOL EntryLabelWindow::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
   if (window != this || hitTest != HTCLIENT) return CWnd::OnSetCursor(window, hitTest, message);

@@ -20,7 +20,7 @@ StatusCode LibraryPrintJob::MakePrintView(LibraryTextWindow* pane, RetrievalView
   if (!session) return kStatusGeneralFailure;
   StatusCode status = kStatusOk;
   RetrievalView* made = session->CreateView(&status, pane->m_hWnd);
-  if (!made) return status != kStatusOk ? status : kStatusNoMemory;
+  if (!made) return status != kStatusOk ? status : StatusCode(kStatusNoMemory);
   if (status != kStatusOk) {
     delete made;
     return status;

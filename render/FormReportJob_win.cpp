@@ -261,7 +261,7 @@ StatusCode FormReportJob::FormTableLines(std::vector<std::string>& out) {
 StatusCode FormReportJob::MakeAmountText(std::string& label, std::string& amount) {
   label.clear();
   amount.clear();
-  StatusCode st = pair4205_ == nullptr ? LoadReportTables() : kStatusOk;
+  StatusCode st = pair4205_ == nullptr ? LoadReportTables() : StatusCode(kStatusOk);
   if (st != kStatusOk) return st;
   TextString text;
   NameKey field;

@@ -191,7 +191,7 @@ bool PageDrawing::CellRect(uint16_t field, uint16_t sub, RectFine& out) const {
 }
 
 StatusCode PageDrawing::GetCellPageRect(uint16_t field, uint16_t sub, RectFine& out) {
-  return CellRect(field, sub, out) ? kStatusOk : kStatusNoLayout;
+  return CellRect(field, sub, out) ? StatusCode(kStatusOk) : StatusCode(kStatusNoLayout);
 }
 
 StatusCode PageDrawing::GetFieldRect(uint16_t field, uint16_t sub, int16_t& x, int16_t& y, int16_t& w,
@@ -267,7 +267,7 @@ StatusCode PageDrawing::HitTest(int16_t x, int16_t y, uint16_t& field, uint16_t&
       }
     }
   }
-  return field ? kStatusOk : kStatusNoLayout;
+  return field ? StatusCode(kStatusOk) : StatusCode(kStatusNoLayout);
 }
 
 FitDecision PageDrawing::DecideFit(const char* text, uint16_t length, int16_t widthFine, uint16_t fontCode,

@@ -147,7 +147,7 @@ StatusCode EnginePageRenderer::EnsurePage() {
 StatusCode EnginePageRenderer::ClosePage() {
   if (!pageOpen_) return kStatusOk;
   pageOpen_ = 0;
-  return ::EndPage(Hdc()) > 0 ? kStatusOk : kStatusDocFailed;
+  return ::EndPage(Hdc()) > 0 ? StatusCode(kStatusOk) : StatusCode(kStatusDocFailed);
 }
 
 StatusCode EnginePageRenderer::OutputPage() {
@@ -163,8 +163,8 @@ StatusCode EnginePageRenderer::CloseDocument(int abort) {
   if (!inDocument_) return kStatusOk;
   inDocument_ = 0;
   pageOpen_ = 0;
-  if (abort) return ::AbortDoc(Hdc()) > 0 ? kStatusOk : kStatusDocFailed;
-  return ::EndDoc(Hdc()) > 0 ? kStatusOk : kStatusDocFailed;
+  if (abort) return ::AbortDoc(Hdc()) > 0 ? StatusCode(kStatusOk) : StatusCode(kStatusDocFailed);
+  return ::EndDoc(Hdc()) > 0 ? StatusCode(kStatusOk) : StatusCode(kStatusDocFailed);
 }
 
 StatusCode EnginePageRenderer::EndDocument() {
@@ -288,7 +288,7 @@ StatusCode EnginePageRenderer::FillLogFont(const CodeField& font, int16_t shrink
   out.lfQuality = use_ == kPrint ? PROOF_QUALITY : DEFAULT_QUALITY;
   out.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
   std::strncpy(out.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-  return r ? kStatusOk : kStatusNoFontCode;
+  return r ? StatusCode(kStatusOk) : StatusCode(kStatusNoFontCode);
 }
 
 StatusCode EnginePageRenderer::GetFullFontName(const CodeField& font, TextString& out) {
@@ -321,7 +321,7 @@ StatusCode EnginePageRenderer::MeasureLine(const CodeField& font, int16_t shrink
 StatusCode EnginePageRenderer::MeasureText(const CodeField& font, int16_t shrink, const char* text,
                                            uint16_t length, int16_t& width) {
   width = 0;
-  if (!Hdc() || !text) return Hdc() ? kStatusOk : kStatusNoDC;
+  if (!Hdc() || !text) return Hdc() ? StatusCode(kStatusOk) : StatusCode(kStatusNoDC);
   FontSpec desc;
   HGDIOBJ old = SelectFont(font, shrink, 0, &desc);
   SIZE size = {0, 0};

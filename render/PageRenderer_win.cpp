@@ -449,7 +449,7 @@ PrintAbortGuard::~PrintAbortGuard() {
 }
 
 StatusCode PrintAbortGuard::InstallAbortProc(HDC dc) {
-  return ::SetAbortProc(dc, &PrintAbortGuard::AbortProc) > 0 ? kStatusOk : kStatusDocFailed;
+  return ::SetAbortProc(dc, &PrintAbortGuard::AbortProc) > 0 ? StatusCode(kStatusOk) : StatusCode(kStatusDocFailed);
 }
 
 BOOL CALLBACK PrintAbortGuard::AbortProc(HDC, int) {

@@ -213,7 +213,7 @@ StatusCode PrintJob::BeginPrinting(CDC* dc, PrintInfo* info) {
   body_.clear();
   heading_.clear();
   haveItem_ = false;
-  status = source_ != nullptr ? source_->Start() : kStatusJobFailed;
+  status = source_ != nullptr ? source_->Start() : StatusCode(kStatusJobFailed);
   if (status != kStatusOk) return status;
   PrintItem item;
   while (source_->Next(&item)) {
@@ -499,7 +499,7 @@ StatusCode TextPrintJob::BeginPrinting(CDC* dc, PrintInfo* info) {
   topMargin_ = ::GetDeviceCaps(hdc, LOGPIXELSY);
   status = kStatusOk;
   block_ = CreateTextBlock(&status, dc);
-  if (block_ == nullptr || status != kStatusOk) return status != kStatusOk ? status : kStatusJobNoMemory;
+  if (block_ == nullptr || status != kStatusOk) return status != kStatusOk ? status : StatusCode(kStatusJobNoMemory);
   block_->SetContent(&status, content_);
   content_ = nullptr;  // the block owns it now
   POINT size = {::GetDeviceCaps(hdc, HORZRES) - 2 * leftMargin_, ::GetDeviceCaps(hdc, VERTRES) - 2 * topMargin_};

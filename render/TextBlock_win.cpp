@@ -127,7 +127,7 @@ const LayoutRun* TextLayoutBase::NextRun(TextRunCursor& cursor, int32_t top, int
 TextBlock::~TextBlock() { DeleteFonts(); }
 
 StatusCode TextBlock::CreateFonts(StatusCode* status, HDC dc) {
-  if (dc == nullptr || (status != nullptr && *status != kStatusOk)) return status != nullptr ? *status : kStatusOk;
+  if (dc == nullptr || (status != nullptr && *status != kStatusOk)) return status != nullptr ? *status : StatusCode(kStatusOk);
   DeleteFonts();
   LOGFONTA lf = {};
   lf.lfHeight = FontHeight();

@@ -30,6 +30,7 @@ class BaseDialog : public CDialog {
 
   // Shown as the window text by OnInitDialog; empty keeps the template's caption.
   StatusCode SetTitle(const char* title);
+  const TextString& GetTitleText() const { return title_; }
   // Makes the tip window and the tip owner, applies the title, centres on the
   // main frame; TRUE (the framework sets the focus). No data exchange runs.
   BOOL OnInitDialog() override;

@@ -36,6 +36,21 @@ TextString& FormBoundWindow::GetTitle(TextString& out) {
   return out;
 }
 
+void FormBoundWindow::ApplyTitle() {
+  if (m_hWnd == nullptr) return;
+  HWND parent = ::GetParent(m_hWnd);
+  if (DYNAMIC_DOWNCAST(FormChildFrame, CWnd::FromHandlePermanent(parent)) == nullptr) return;
+  TextString title;
+  GetTitle(title);
+  char now[256] = "";
+  ::GetWindowTextA(parent, now, sizeof now);
+  if (!title.Differs(now)) return;
+  ::SetWindowTextA(parent, title.Text());
+  // The client's window menu lists the frames by caption.
+  if (HWND client = ::GetParent(parent)) ::SendMessageA(client, WM_MDIREFRESHMENU, 0, 0);
+  if (CWnd* main = AfxGetMainWnd()) main->DrawMenuBar();
+}
+
 StatusCode FormBoundWindow::Initialize(UINT, int, int) {
   initialSizing_ = 0;
   return kStatusOk;
@@ -120,6 +135,11 @@ BOOL FormChildFrame::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD d
   RECT client = {0, 0, 0, 0};
   if (main != nullptr && main->m_hWndMDIClient != nullptr) ::GetClientRect(main->m_hWndMDIClient, &client);
   const RECT rect = CascadeRect(client, openCount_);
+  TextString title;
+  if ((lpszWindowName == nullptr || *lpszWindowName == 0) && GetPanel() != nullptr) {
+    GetPanel()->GetTitle(title);
+    lpszWindowName = title.Text();
+  }
   return CMDIChildWnd::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, pContext);
 }
 

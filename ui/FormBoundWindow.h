@@ -9,7 +9,9 @@
 // Initialize. It also keeps a 16-bit activation word for its subclasses
 // (0 at construction).
 //
-// FormChildFrame counts the open form frames of the process. Creating a frame
+// FormChildFrame counts the open form frames of the process. It is made
+// with its window's title as caption (so the main frame's window list names
+// the form), unless it is given one. Creating a frame
 // while more than 25 are open first closes the frame of the current
 // document's first form window that can give up its window: each window is
 // asked to commit what is typed in it (CommitEdit), one that refuses is
@@ -39,6 +41,10 @@ class FormBoundWindow : public PanelWindow {
   // With an instance: the qualified name for forms of kind 2 and 4, the
   // display name for every other kind. Without one: the base's title.
   TextString& GetTitle(TextString& out) override;
+  // In a FormChildFrame: the frame's caption becomes the title when it
+  // reads otherwise, and the main frame's window list follows. Elsewhere
+  // (a dialog, a pane) nothing.
+  void ApplyTitle();
 
   // The first positive sizing's values; clears the initial-sizing flag.
   // Subclasses extend it; the result is the first failing status.
@@ -110,8 +116,9 @@ class FormChildFrame : public PanelChildFrame {
   explicit FormChildFrame(PanelWindow* owner);
   ~FormChildFrame() override;
 
-  // The computed cascade rectangle replaces rect. 0 (no frame) when more than
-  // 25 frames are open and there is no current document.
+  // The computed cascade rectangle replaces rect; an empty window name, the
+  // window's title. 0 (no frame) when more than 25 frames are open and there
+  // is no current document.
   BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
               CMDIFrameWnd* pParentWnd = nullptr, void* pContext = nullptr) override;
   // As the base; a frame refused by Create is deleted here.

@@ -7,7 +7,33 @@ IMPLEMENT_DYNAMIC(ItemPickDialog, BaseDialog)
 ItemPickDialog::ItemPickDialog(IteratorBase* items, PickItem** chosen, UINT templateId, uint32_t value)
     : BaseDialog(templateId, nullptr), items_(items), chosen_(chosen), value_(value) {}
 
+namespace {
+
+// The list's horizontal extent: its widest line in the list's font, with
+// room for the selection frame.
+void FitHorizontalExtent(HWND list) {
+  HDC dc = ::GetDC(list);
+  if (dc == nullptr) return;
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessageA(list, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+  int widest = 0;
+  const LRESULT count = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    char text[512] = "";
+    if (::SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0) >= LRESULT(sizeof text)) continue;
+    ::SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+    SIZE size = {0, 0};
+    if (::GetTextExtentPoint32A(dc, text, lstrlenA(text), &size) && size.cx > widest) widest = size.cx;
+  }
+  if (old != nullptr) ::SelectObject(dc, old);
+  ::ReleaseDC(list, dc);
+  ::SendMessageA(list, LB_SETHORIZONTALEXTENT, WPARAM(widest + 2 * ::GetSystemMetrics(SM_CXEDGE) + 4), 0);
+}
+
+}  // namespace
+
 BOOL ItemPickDialog::OnInitDialog() {
+  if (GetTitleText().Length() != 0) SetWindowText(GetTitleText().Text());
   HWND list = ::GetDlgItem(m_hWnd, 1000);
   if (list != nullptr && items_ != nullptr) {
     for (void* p = items_->First(); p != nullptr; p = items_->Next()) {
@@ -15,6 +41,7 @@ BOOL ItemPickDialog::OnInitDialog() {
       LRESULT line = ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item->GetPickName()));
       if (line >= 0) ::SendMessageA(list, LB_SETITEMDATA, WPARAM(line), reinterpret_cast<LPARAM>(item));
     }
+    FitHorizontalExtent(list);
   }
   return TRUE;
 }

@@ -5,6 +5,8 @@
 // following ids (1001, ...); a selection in one clears the others. OK, or a
 // double click on a line, ends the dialog with IDOK and the chosen item in
 // the caller's pointer; OK without a selected item ends it as cancelled.
+// A title set (BaseDialog::SetTitle) replaces the template's caption. A
+// list scrolls sideways when a line is wider than it.
 //
 // Win32 only.
 #include <windows.h>

@@ -351,7 +351,7 @@ void ColourTextControl::ScrollToY(int32_t y) {
 StatusCode ColourTextControl::FollowLink(const std::string& target) {
   if (mode_ != 1) return kStatusOk;
   StatusCode status = TextDisplayServices::Get().ShowLinkTarget(document_, target);
-  return status == 25001 || status == 25150 ? kStatusOk : status;
+  return status == 25001 || status == 25150 ? StatusCode(kStatusOk) : status;
 }
 
 void ColourTextControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

@@ -29,7 +29,7 @@ DocumentTestApp g_app;
 class ShowingDocument : public ReturnFileDocument {
  public:
   ShowingDocument(StatusCode* status, DocumentSet* set) : ReturnFileDocument(status, set) {}
-  StatusCode ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t sub) override {
+  StatusCode ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t) override {
     shown.push_back({instance, field});
     return 0;
   }

@@ -33,7 +33,7 @@ DocumentTestApp g_app;
 class ShowingDocument : public ReturnFileDocument {
  public:
   ShowingDocument(StatusCode* status, DocumentSet* set) : ReturnFileDocument(status, set) {}
-  StatusCode ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t sub) override {
+  StatusCode ShowFormInstance(FormInstance* instance, uint16_t field, uint16_t) override {
     shown.push_back({instance, field});
     return 0;
   }
@@ -527,7 +527,7 @@ TEST_F(FormCommandsTest, ZoomAllSparesDialogGridsAndIsKeptForNewWindows) {
 
 class FakePicker : public FormPickChooser {
  public:
-  FormShape* ChooseForm(CWnd*, const std::vector<FormShape*>& forms) override {
+  FormShape* ChooseForm(CWnd*, const std::vector<FormShape*>& forms, const char*) override {
     offered = forms;
     for (FormShape* f : forms)
       if (f->FormName() == NameKey(pick)) return f;

@@ -36,7 +36,8 @@ class ShowingDocument : public ReturnFileDocument {
 
 class FakePicker : public FormPickChooser {
  public:
-  FormShape* ChooseForm(CWnd*, const std::vector<FormShape*>& forms) override {
+  FormShape* ChooseForm(CWnd*, const std::vector<FormShape*>& forms, const char* caption) override {
+    title = caption != nullptr ? caption : "";
     offered.clear();
     for (FormShape* f : forms) offered += std::string(offered.empty() ? "" : " ") + f->Title();
     for (FormShape* f : forms)
@@ -45,6 +46,7 @@ class FakePicker : public FormPickChooser {
   }
   const char* pick = "LONG";
   std::string offered;
+  std::string title;
 };
 
 void AddName(std::vector<uint8_t>& t, const char* name) {
@@ -136,6 +138,7 @@ TEST_F(FormReplaceTest, TheVariantTakesTheValuesAndTheOldFormGoes) {
   ASSERT_NE(nullptr, made);
   EXPECT_EQ(0, status);
   EXPECT_EQ("Long Wide", picker.offered);
+  EXPECT_EQ("Replace with Variant", picker.title) << "the pick list's own caption";
   EXPECT_EQ(NameKey("LONG"), *made->GetNameKey());
   EngineValue v;
   ASSERT_EQ(0, made->ReadValue(2, 0, v));
@@ -171,6 +174,9 @@ TEST_F(FormReplaceTest, ACancelChangesNothing) {
   EXPECT_EQ(25001, status);
   EXPECT_TRUE(Holds(short_));
   AfxTestHook::QueueDialog(12205, IDOK, [](CWnd* d) {
+    char caption[64] = "";
+    GetWindowTextA(d->GetSafeHwnd(), caption, sizeof caption);
+    EXPECT_STREQ("Replace with Variant", caption);
     HWND list = GetDlgItem(d->GetSafeHwnd(), 1000);
     const LRESULT line = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Wide"));
     SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);

@@ -16,11 +16,18 @@ const NamedEntity kEntities[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot"
 
 }  // namespace
 
+bool TagDictionary::SameName(const IndexEntry& a, const IndexEntry& b) {
+  return a.length == b.length && std::memcmp(a.pair->name, b.pair->name, a.length) == 0;
+}
+
 int TagDictionary::CompareIndex(const void* a, const void* b) {
   const IndexEntry* x = static_cast<const IndexEntry*>(a);
   const IndexEntry* y = static_cast<const IndexEntry*>(b);
   if (x->length != y->length) return int(x->length) - int(y->length);
-  return std::memcmp(x->pair->name, y->pair->name, x->length);
+  const int order = std::memcmp(x->pair->name, y->pair->name, x->length);
+  if (order != 0) return order;
+  // One name twice: the earlier pair of the table first.
+  return x->pair < y->pair ? -1 : (x->pair > y->pair ? 1 : 0);
 }
 
 const TagDictionary& TagDictionary::Instance() {
@@ -39,6 +46,14 @@ TagDictionary::TagDictionary(const TagPair* pairs, uint16_t count) : pairs_(pair
     ++indexCount_;
   }
   std::qsort(index_, indexCount_, sizeof(IndexEntry), CompareIndex);
+  // A name belongs to one pair: the first of the table that has it. A later
+  // pair of that name keeps its id for writing but is never read back.
+  uint16_t kept = 0;
+  for (uint16_t i = 0; i < indexCount_; ++i) {
+    if (kept > 0 && SameName(index_[kept - 1], index_[i])) continue;
+    index_[kept++] = index_[i];
+  }
+  indexCount_ = kept;
   BuildHash();
 }
 
@@ -71,15 +86,7 @@ void TagDictionary::BuildHash() {
   for (uint16_t i = 0; i < indexCount_; ++i) {
     const IndexEntry& e = index_[i];
     uint32_t slot = Hash(e.pair->name, e.length) & hashMask_;
-    for (; hash_[slot]; slot = (slot + 1) & hashMask_) {
-      const IndexEntry& other = index_[hash_[slot] - 1];
-      if (other.length == e.length && std::memcmp(other.pair->name, e.pair->name, e.length) == 0) {
-        // A shared name: the halving search decides which pair it finds.
-        FmFree(hash_);
-        hash_ = nullptr;
-        return;
-      }
-    }
+    while (hash_[slot]) slot = (slot + 1) & hashMask_;
     hash_[slot] = uint16_t(i + 1);
   }
 }

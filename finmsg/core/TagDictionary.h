@@ -57,12 +57,12 @@ public:
   const char* NameOf(uint32_t id) const;
   // The pair whose name is exactly the `length` bytes at name, found through
   // a hash table over the index (by a halving search of the index when the
-  // table could not be made or two pairs share a name); null when there is
-  // none.
+  // table could not be made); null when there is none.
   const TagPair* FindName(const char* name, uint32_t length) const;
   uint16_t Count() const { return count_; }
   // The index, ordered by name length, then by the name bytes; only pairs
-  // with a name are in it.
+  // with a name are in it, and of two pairs of one name only the first of
+  // the table.
   uint16_t IndexCount() const { return indexCount_; }
   const TagPair* IndexAt(uint16_t position) const;
 
@@ -72,6 +72,7 @@ private:
     uint16_t length;
   };
   static int CompareIndex(const void* a, const void* b);
+  static bool SameName(const IndexEntry& a, const IndexEntry& b);
   static uint32_t Hash(const char* name, uint32_t length);
   void BuildHash();
 

@@ -118,6 +118,8 @@ TEST_F(ServiceModuleTest, TheFileListIsAskedAboutThenSent) {
     EXPECT_EQ(module.SendFileList(kIdsServiceText, kIdsServiceText), kStatusCancelled);
     ASSERT_EQ(AfxTestHook::Transcript().size(), 1u);
     const std::string question = LPCSTR(AfxTestHook::Transcript()[0].text);
+    // What goes out is counted in bytes: a file's first 100, up to a NUL.
+    EXPECT_EQ(question.rfind("The first 100 bytes of these files", 0), 0u) << question;
     EXPECT_NE(question.find("filelist\\a\\sub\\deeper\\DATAINFO.TXT"), std::string::npos);
     EXPECT_NE(question.find(ServiceString(kIdsFileListProgramFile)), std::string::npos);
     EXPECT_EQ(question.find("filelist\\a\\empty"), std::string::npos);

@@ -3,7 +3,7 @@
 // Variant...: a value typed into Part II's first line is the first line of
 // Part III, which opens at that field, and the saved file holds Part III in
 // place of Part II (the ctest step after this one reads it with the file
-// reader).
+// reader). Each form's window is captioned with the form's name.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -23,8 +23,12 @@
 namespace {
 
 enum : UINT { kFileSave = 0xE103, kPickList = 1000, kFormList = 1004 };
-const char kPickTitle[] = "Add Form";
+const char kPickTitle[] = "Replace with Variant";
 const char kPartII[] = "Schedule A (Form 990), Part II:";
+const char kPartIICaption[] = "Schedule A (Form 990), Part II";
+const char kPartIIICaption[] = "Schedule A (Form 990), Part III";
+
+bool Holds(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 const char kTyped[] = "612500";
 
 int RowContaining(HWND list, const std::string& part) {
@@ -89,8 +93,15 @@ class ReplaceFormDriverTest : public driver::ProgramTest {
 TEST_F(ReplaceFormDriverTest, PartIIReplacedByPartIIIKeepsTheTypedYearsAndIsSaved) {
   HWND frame = OpenInFormView("REPLACED.DAT", TD_SAMPLE_990);
   ASSERT_NE(nullptr, frame) << "no form window";
+  HWND first = driver::ActiveChild(frame);
   HWND partII = OpenPartIIAndType(frame);
   ASSERT_NE(nullptr, partII) << "Part II did not open";
+  // Each form window is captioned with its form's name.
+  const std::string firstCaption = driver::WindowText(first);
+  EXPECT_FALSE(firstCaption.empty()) << "the first form's window has no caption";
+  EXPECT_FALSE(Holds(firstCaption, kPartIICaption)) << firstCaption;
+  EXPECT_TRUE(Holds(driver::WindowText(partII), kPartIICaption)) << driver::WindowText(partII);
+  EXPECT_FALSE(Holds(driver::WindowText(partII), kPartIIICaption)) << driver::WindowText(partII);
 
   // A cancelled pick leaves Part II where it was.
   HWND dialog = OpenVariants(frame);
@@ -107,6 +118,10 @@ TEST_F(ReplaceFormDriverTest, PartIIReplacedByPartIIIKeepsTheTypedYearsAndIsSave
   const int row = RowContaining(list, "Part III");
   ASSERT_GE(row, 0) << Joined(list);
   EXPECT_EQ(1u, driver::ListRows(list).size()) << "the form itself is no variant of itself: " << Joined(list);
+  // Part III's name is longer than the list is wide: the list scrolls to its end.
+  RECT client = {};
+  GetClientRect(list, &client);
+  EXPECT_GT(SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0), client.right) << driver::ListRows(list)[0];
   SendMessageA(list, LB_SETCURSEL, row, 0);
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kPickList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
   PressOk(dialog);
@@ -119,6 +134,9 @@ TEST_F(ReplaceFormDriverTest, PartIIReplacedByPartIIIKeepsTheTypedYearsAndIsSave
   EXPECT_NE(partII, driver::ActiveChild(frame));
   EXPECT_FALSE(IsWindow(partII)) << "Part II's window stayed";
   EXPECT_EQ(kTyped, driver::Digits(driver::ControlText(editor))) << driver::ControlText(editor);
+  EXPECT_TRUE(Holds(driver::WindowText(driver::ActiveChild(frame)), kPartIIICaption))
+      << driver::WindowText(driver::ActiveChild(frame));
+  EXPECT_EQ(firstCaption, driver::WindowText(first)) << "the other form's caption changed";
 
   // Replace with Variant is there for Part III too (back to Part II).
   dialog = OpenVariants(frame);
@@ -137,8 +155,9 @@ TEST_F(ReplaceFormDriverTest, PartIIReplacedByPartIIIKeepsTheTypedYearsAndIsSave
 }
 
 // Held for the camera (framework/tests/screenshot.sh): the pick list of
-// Part II's variants over Part II's window, or with TD_REPLACE_SHOT=replaced
-// Part III's window after the pick.
+// Part II's variants over Part II's window, with TD_REPLACE_SHOT=replaced
+// Part III's window after the pick, or with TD_REPLACE_SHOT=windows the
+// Window menu dropped over the two forms' windows.
 class Screenshot : public ReplaceFormDriverTest {};
 
 TEST_F(Screenshot, TheVariantPick) {
@@ -146,10 +165,21 @@ TEST_F(Screenshot, TheVariantPick) {
   if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   const char* shot = getenv("TD_REPLACE_SHOT");
   const bool replaced = shot != nullptr && std::string(shot) == "replaced";
+  const bool windows = shot != nullptr && std::string(shot) == "windows";
   HWND frame = OpenInFormView("REPLACEDSHOT.DAT", TD_SAMPLE_990);
   ASSERT_NE(nullptr, frame);
   HWND partII = OpenPartIIAndType(frame);
   ASSERT_NE(nullptr, partII);
+  if (windows) {
+    SetForegroundWindow(frame);
+    PostMessageA(frame, WM_SYSCOMMAND, SC_KEYMENU, 'w');
+    ASSERT_NE(nullptr, driver::WaitForWindow(pi_, "#32768")) << "the Window menu did not drop";
+    Sleep(800);
+    std::ofstream(ready) << "ready";
+    for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    TerminateProcess(pi_.hProcess, 0);
+    return;
+  }
   HWND dialog = OpenVariants(frame);
   ASSERT_NE(nullptr, dialog);
   HWND list = GetDlgItem(dialog, kPickList);

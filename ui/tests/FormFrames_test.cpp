@@ -52,8 +52,8 @@ class FormFrameTest : public ::testing::Test {
     EXPECT_EQ(FormChildFrame::OpenFrameCount(), 0) << "every frame counted out";
     FormChildFrame::SetOpenMaximised(0);
   }
-  CountingWindow* Open(const char* title = "Form") {
-    CountingWindow* w = new CountingWindow;
+  CountingWindow* Open(const char* title = "Form", FormInstance* instance = nullptr) {
+    CountingWindow* w = new CountingWindow(instance);
     windows_.push_back(w);
     PanelFrame* frame = w->CreateFrame(0);
     EXPECT_NE(dynamic_cast<FormChildFrame*>(frame), nullptr);
@@ -87,6 +87,34 @@ TEST_F(FormFrameTest, TitlesFollowTheFormKind) {
   ASSERT_TRUE(none.Create(nullptr, "Plain", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
   TextString title;
   EXPECT_STREQ(none.GetTitle(title).Text(), "Plain") << "without an instance, the base's title";
+}
+
+// The frame is captioned with its window's title (the MDI client lists the
+// frames by it); a window outside a form frame leaves its parent's caption.
+TEST_F(FormFrameTest, AFramesCaptionIsItsFormsTitle) {
+  for (const char* form : {"F1120", "OTHDED", "F1125A"}) {
+    FormInstance* instance = formtest::Sample().Form(form);
+    if (!instance) continue;
+    SCOPED_TRACE(form);
+    CountingWindow* w = Open("", instance);
+    ASSERT_NE(w, nullptr);
+    TextString want;
+    w->GetTitle(want);
+    ASSERT_NE(want.Text()[0], '\0');
+    char caption[256] = "";
+    ::GetWindowTextA(::GetParent(w->m_hWnd), caption, sizeof caption);
+    EXPECT_STREQ(caption, want.Text());
+  }
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Host", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+  CountingWindow inside(formtest::Sample().Form("F1120"));
+  ASSERT_TRUE(inside.Create(nullptr, "", WS_CHILD, CRect(0, 0, 40, 40), &host, 1));
+  inside.ApplyTitle();
+  char caption[64] = "";
+  ::GetWindowTextA(host.m_hWnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Host");
+  inside.DestroyWindow();
+  host.DestroyWindow();
 }
 
 TEST_F(FormFrameTest, InitialisesOnceOnTheFirstPositiveSizing) {

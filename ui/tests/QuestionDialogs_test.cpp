@@ -215,14 +215,22 @@ class Item : public PickItem {
   const char* description_;
 };
 
+// Two items to pick from, walked in this order.
+struct TwoItems {
+  TwoItems(Item& first, Item& second) : walk(&items) {
+    items.Add(&first);
+    items.Add(&second);
+  }
+  PtrArray items;
+  PtrArrayIterator walk;
+};
+
 TEST(ItemPickDialog, ListsItemsShowsDescriptionsAndEnds) {
   HookFailures failures;
   AfxTestHookScope hook(failures.Sink());
   Item schedule("Schedule D", "Capital gains and losses"), statement("Statement 1", "Other deductions");
-  PtrArray items;
-  items.Add(&schedule);
-  items.Add(&statement);
-  PtrArrayIterator walk(&items);
+  TwoItems source(schedule, statement);
+  PtrArrayIterator& walk = source.walk;
 
   struct Case {
     const char* name;
@@ -261,6 +269,46 @@ TEST(ItemPickDialog, ListsItemsShowsDescriptionsAndEnds) {
     EXPECT_EQ(::SendMessageA(::GetDlgItem(dlg->m_hWnd, 1000), LB_GETCOUNT, 0, 0), 0);
   });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(failures.problems.empty()) << failures.Text();
+}
+
+// A set title replaces the template's caption; a line wider than the list
+// makes the list scroll sideways far enough to show all of it.
+TEST(ItemPickDialog, TakesATitleAndScrollsToItsWidestLine) {
+  HookFailures failures;
+  AfxTestHookScope hook(failures.Sink());
+  Item wide("Schedule A (Form 990), Part III: Support Schedule for Organizations Described in Section 509",
+            "The other part"),
+      narrow("Part II", "This part");
+  TwoItems source(narrow, wide);
+  struct Case {
+    const char* title;
+    const char* caption;
+  } cases[] = {{nullptr, "Add Form"}, {"Replace with Variant", "Replace with Variant"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    PickItem* chosen = nullptr;
+    ItemPickDialog dialog(&source.walk, &chosen);
+    if (c.title != nullptr) dialog.SetTitle(c.title);
+    AfxTestHook::QueueDialog(kTemplateItemPick, IDCANCEL, [&](CWnd* dlg) {
+      char caption[128] = "";
+      ::GetWindowTextA(dlg->m_hWnd, caption, sizeof caption);
+      EXPECT_STREQ(caption, c.caption);
+      HWND list = ::GetDlgItem(dlg->m_hWnd, 1000);
+      RECT client;
+      ::GetClientRect(list, &client);
+      HDC dc = ::GetDC(list);
+      HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(list, WM_GETFONT, 0, 0)));
+      SIZE line = {0, 0};
+      ::GetTextExtentPoint32A(dc, wide.GetPickName(), lstrlenA(wide.GetPickName()), &line);
+      ::SelectObject(dc, old);
+      ::ReleaseDC(list, dc);
+      ASSERT_GT(line.cx, client.right) << "the fixture's line must be wider than the list";
+      EXPECT_GE(::SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0), line.cx);
+      EXPECT_NE(::GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  }
   EXPECT_TRUE(failures.problems.empty()) << failures.Text();
 }
 

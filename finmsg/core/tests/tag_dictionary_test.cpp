@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +93,33 @@ TEST(TagDictionary, SmallTableIndexOrder) {
   EXPECT_EQ(d.NameOf(9), nullptr);
   TagDictionary empty(pairs, 0);
   EXPECT_EQ(empty.NameOf(1), nullptr);
+}
+
+// A name given to two pairs reads back as the first of them, whichever way
+// it is looked up; the later pair keeps its name for writing.
+TEST(TagDictionary, ANameOfTwoPairsFindsTheFirst) {
+  struct Case {
+    const char* label;
+    std::vector<TagPair> pairs;
+    const char* name;
+    uint32_t id;
+    uint16_t indexed;
+  };
+  const Case cases[] = {
+      {"two alone", {{1, "B", 0}, {2, "B", 0}}, "B", 1, 1},
+      {"among others", {{1, "AA", 0}, {2, "C", 0}, {3, "AA", 0}, {4, "D", 0}, {5, "AA", 0}}, "AA", 1, 3},
+      {"after a nameless pair", {{1, nullptr, 0}, {2, "XY", 0}, {3, "Z", 0}, {4, "XY", 0}}, "XY", 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TagDictionary d(c.pairs.data(), uint16_t(c.pairs.size()));
+    EXPECT_EQ(d.IndexCount(), c.indexed);
+    const TagPair* found = d.FindName(c.name, uint32_t(std::strlen(c.name)));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->id, c.id);
+    for (uint16_t i = 1; i < d.IndexCount(); ++i) EXPECT_STRNE(d.IndexAt(i - 1)->name, d.IndexAt(i)->name);
+    EXPECT_STREQ(d.NameOf(c.pairs.back().id), c.pairs.back().name);
+  }
 }
 
 TEST(SpecialChars, FindsTheFirstCharacterNeedingAnEntity) {

@@ -27,14 +27,15 @@ const Fixture kFixtures[] = {
 
 std::string DataFile(const char* name) { return ReadFile(std::string(TD_TEST_DATA) + "/" + name); }
 
-// This program's own scratch folder (the folder's tests share TD_TEST_OUT).
+#ifndef _WIN32
+// This program's own scratch folder (the folder's tests share TD_TEST_OUT);
+// only the DTD checks, which run natively, write there.
 std::string Scratch() {
   std::string dir = std::string(TD_TEST_OUT) + "/banking";
-#ifndef _WIN32
   std::system(("mkdir -p " + dir).c_str());
-#endif
   return dir;
 }
+#endif
 
 TEST(BankingFixtures, ReadWithoutDiagnosticsAndWrittenBack) {
   for (const Fixture& f : kFixtures) {

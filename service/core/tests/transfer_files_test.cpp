@@ -55,7 +55,7 @@ TEST(RequestFile, RoundTripsWithAndWithoutItsPackFile) {
   std::vector<std::string> items = BuildRequestItems(Inputs(2, "ItemsF1065"));
   items[4] = "two\r\nlines";  // a line break cannot split an item
   const std::string path = std::string(TD_TEST_OUT) + "/request.txt";
-  for (const std::string pack : {std::string(), std::string("C:\\temp\\PK1.tmp")}) {
+  for (const std::string& pack : {std::string(), std::string("C:\\temp\\PK1.tmp")}) {
     ASSERT_EQ(kOk, WriteRequestFile(path, items, pack));
     std::vector<std::string> back;
     std::string packBack = "x";
@@ -76,7 +76,7 @@ TEST(RequestFile, RefusesOtherTexts) {
   std::vector<std::string> items;
   std::string pack;
   EXPECT_EQ(kOk, ParseRequestText(good, items, pack));
-  for (const std::string bad : {std::string(), std::string("TDREQUEST 2\r\n") + good.substr(13),
+  for (const std::string& bad : {std::string(), std::string("TDREQUEST 2\r\n") + good.substr(13),
                                 good.substr(0, good.size() - 3), good + "extra\r\n"})
     EXPECT_EQ(kDamaged, ParseRequestText(bad, items, pack)) << bad;
 }

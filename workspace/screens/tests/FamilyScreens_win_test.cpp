@@ -53,7 +53,7 @@ class Host : public ShellHost {
   Host() { SetShellHost(this); }
   ~Host() override { SetShellHost(nullptr); }
   void PostCommand(UINT id, LPARAM, UINT) override { posted.push_back(id); }
-  LRESULT SendCommand(UINT id, LPARAM, UINT) override { return 0; }
+  LRESULT SendCommand(UINT, LPARAM, UINT) override { return 0; }
   FormDocument* GetActiveReturn(DocumentObject*) override { return active; }
   void RegisterWindow(CWnd*) override {}
   void UnregisterWindow(CWnd*) override {}
