@@ -301,9 +301,23 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
       p = next;
       continue;
     }
+    bool isEnd = p + 1 < end && p[1] == '/';
+    // Messages repeat their tag sequences: when the start tag that followed
+    // the previous one last time stands here whole (its name, then ">"), it
+    // is taken without scanning its name.
+    if (!isEnd && depth_ > 0) {
+      const Successor& guess = successors_[lastStart_ & 255];
+      const char* name = p + 1;
+      if (guess.pair && guess.after == lastStart_ && end - name > ptrdiff_t(guess.length) &&
+          name[guess.length] == '>' && SameTagBytes(guess.pair->name, name, guess.length)) {
+        lastStart_ = guess.pair->id;
+        p = name + guess.length + 1;
+        HandleStart(guess.pair, name, guess.length, p, end);
+        continue;
+      }
+    }
     // The name first: a ">" right behind it is the tag's end ('>' is no name
     // character), otherwise the first ">" is searched for.
-    bool isEnd = p + 1 < end && p[1] == '/';
     const char* name = p + (isEnd ? 2 : 1);
     const char* nameEnd = FirstOf<false>(name, end, kName);
     const char* close = nameEnd < end && *nameEnd == '>' ? nameEnd : Find(p + 1, end, '>');
@@ -324,7 +338,7 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
     if (isEnd)
       HandleEnd(name, uint32_t(nameEnd - name));
     else
-      HandleStart(name, uint32_t(nameEnd - name), p, end);
+      HandleStart(FindStartTag(name, uint32_t(nameEnd - name)), name, uint32_t(nameEnd - name), p, end);
   }
   while (depth_ > 1) {
     Frame& f = frames_[depth_ - 1];
@@ -350,8 +364,8 @@ const TagPair* TagReader::FindStartTag(const char* name, uint32_t nameLength) {
   return pair;
 }
 
-void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& p, const char* end) {
-  const TagPair* pair = FindStartTag(name, nameLength);
+void TagReader::HandleStart(const TagPair* pair, const char* name, uint32_t nameLength, const char*& p,
+                            const char* end) {
   uint32_t id = pair ? pair->id : 371;
   uint8_t content = pair ? pair->content : uint8_t(kContentUnknown);
   // The tag text, terminated: the dictionary's own for a known tag (it matched
@@ -431,7 +445,11 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
 }
 
 void TagReader::HandleEnd(const char* name, uint32_t nameLength) {
-  const TagPair* pair = dictionary_.FindName(name, nameLength);
+  // Mostly the end tag of the element being read.
+  const TagPair* pair = nullptr;
+  if (overflow_ == 0 && depth_ > 0 && frames_[depth_ - 1].element)
+    pair = dictionary_.PairIfNamed(frames_[depth_ - 1].element->Kind(), name, nameLength);
+  if (!pair) pair = dictionary_.FindName(name, nameLength);
   uint32_t id = pair ? pair->id : 371;
   if (overflow_ > 0) {
     if (!pair || pair->content != kContentLeaf) --overflow_;

@@ -76,7 +76,8 @@ private:
   // repeat their tag sequences, so the tag that followed the previous start
   // tag last time is tried before the dictionary.
   const TagPair* FindStartTag(const char* name, uint32_t nameLength);
-  void HandleStart(const char* name, uint32_t nameLength, const char*& p, const char* end);
+  // A start tag whose pair (null when unknown) FindStartTag found.
+  void HandleStart(const TagPair* pair, const char* name, uint32_t nameLength, const char*& p, const char* end);
   void HandleEnd(const char* name, uint32_t nameLength);
   void PushSkip(uint32_t id, const char* name, uint32_t nameLength);
   void Pop();
