@@ -423,7 +423,8 @@ void TagReader::HandleStart(const TagPair* pair, const char* name, uint32_t name
       dropped_ = true;
       return;
     }
-    Element* current = Current();
+    // Not skipping: the element being read is the innermost frame's.
+    Element* current = frames_[depth_ - 1].element;
     if (current) {
       leafValue_ = &value_;
       current->OnLeaf(token, value_.Text() ? value_.Text() : "");
@@ -439,7 +440,7 @@ void TagReader::HandleStart(const TagPair* pair, const char* name, uint32_t name
     return;
   }
   uint32_t before = attaches_;
-  Element* current = Current();
+  Element* current = frames_[depth_ - 1].element;
   if (current) current->OnChildStart(token);
   if (attaches_ == before) PushSkip(id, name, nameLength);
 }
