@@ -131,6 +131,17 @@ void TagReader::PushSkip(uint32_t id, const char* name, uint32_t nameLength) {
   }
 }
 
+inline void TagReader::CopyPlain(char* out, const char* p, const char* stop, bool trimLeading) {
+  const char* last = stop;
+  while (last > p && IsSpace(last[-1])) --last;
+  const char* first = p;
+  while (trimLeading && first < last && IsSpace(*first)) ++first;
+  const uint32_t length = uint32_t(last - first);
+  std::memcpy(out, first, length);
+  out[length] = 0;
+  value_.ReleaseBuffer(length);
+}
+
 bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading, bool plain) {
   char* out = n <= TagString::kMaxLength ? value_.GetBuffer(n + 1) : nullptr;
   if (!out) {
@@ -143,14 +154,7 @@ bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading, bool plain) 
   const char* scan = plain ? stop : p;
   while (scan < stop && !Is(*scan, kValueStop)) ++scan;
   if (scan == stop) {
-    const char* last = stop;
-    while (last > p && IsSpace(last[-1])) --last;
-    const char* first = p;
-    while (trimLeading && first < last && IsSpace(*first)) ++first;
-    const uint32_t length = uint32_t(last - first);
-    std::memcpy(out, first, length);
-    out[length] = 0;
-    value_.ReleaseBuffer(length);
+    CopyPlain(out, p, stop, trimLeading);
     return true;
   }
   uint32_t w = uint32_t(scan - p);
@@ -414,7 +418,12 @@ void TagReader::HandleStart(const TagPair* pair, const char* name, uint32_t name
   if (content == kContentLeaf || content == kContentText) {
     p = next;
     if (skipping) return;
-    if (!Decode(v, uint32_t(valueEnd - v), content != kContentText, plain)) {
+    const uint32_t n = uint32_t(valueEnd - v);
+    char* out = plain && n <= TagString::kMaxLength ? value_.GetBuffer(n + 1) : nullptr;
+    if (out) {
+      // A known leaf's plain value, copied here without a call.
+      CopyPlain(out, v, valueEnd, true);
+    } else if (!Decode(v, n, content != kContentText, plain)) {
       // Too long to hold (or no memory for it): the leaf is not handed on.
       char what[80];
       std::snprintf(what, sizeof what, "%.40s: value of %lu bytes dropped", tagText,

@@ -88,6 +88,10 @@ private:
   // empty) when the value cannot be held. plain: the caller found neither
   // an "&" nor a zero byte in it.
   bool Decode(const char* p, uint32_t n, bool trimLeading, bool plain = false);
+  // Copies [p, stop) into out (value_'s buffer, room for all of it and a
+  // terminator) without trailing (and unless told otherwise leading) white
+  // space, and finishes value_.
+  void CopyPlain(char* out, const char* p, const char* stop, bool trimLeading);
 
   const TagDictionary& dictionary_;
   // One frame more than the elements may take, so that an aggregate refused
