@@ -63,7 +63,7 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 bool EqualNoCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
-    if (Lower(*a) != Lower(*b)) return false;
+    if (*a != *b && Lower(*a) != Lower(*b)) return false;
   return *a == *b;
 }
 
@@ -129,10 +129,12 @@ uint16_t BoundedEnumToText(uint16_t index, TagString& out, uint16_t first, uint1
 uint16_t BoundedEnumFromText(const TagString& in, uint16_t& out, uint16_t first, uint16_t last,
                              const char* const* table) {
   if (table && in.Text()) {
+    // Most names differ at their first character: a name's first character
+    // is the text's in either case.
     const char lead = Lower(in.Text()[0]);
+    const char upper = lead >= 'a' && lead <= 'z' ? char(lead - 'a' + 'A') : lead;
     for (uint32_t i = first; i <= last; ++i) {
-      // Most names differ at their first character.
-      if (table[i] && Lower(table[i][0]) == lead && EqualNoCase(in.Text(), table[i])) {
+      if (table[i] && (table[i][0] == lead || table[i][0] == upper) && EqualNoCase(in.Text(), table[i])) {
         out = uint16_t(i);
         return 1;
       }

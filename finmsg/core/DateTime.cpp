@@ -381,14 +381,13 @@ uint16_t TimeOfDay::Text(TagString& out) const {
 }
 
 namespace {
-// The number of the `count` digits at text; -1 when one is not a digit.
-long Digits(const char* text, int count) {
-  long value = 0;
-  for (int i = 0; i < count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
+// The number of the two digits at text; -1 when one is not a digit (the
+// second is not read when the first is none).
+int TwoDigits(const char* text) {
+  const unsigned a = unsigned(static_cast<unsigned char>(text[0])) - '0';
+  if (a > 9) return -1;
+  const unsigned b = unsigned(static_cast<unsigned char>(text[1])) - '0';
+  return b > 9 ? -1 : int(a * 10 + b);
 }
 }  // namespace
 
@@ -398,17 +397,23 @@ void DateTime::Parse(const char* text) {
   // hold a valid value; everything else (and a value out of range, which is
   // logged and kept) takes the general way below.
   if (text) {
-    const long date = Digits(text, 8);
-    const bool plain = date >= 0 && text[8] == 0;
-    const long time = date >= 0 && !plain ? Digits(text + 8, 6) : -1;
-    if (plain || (time >= 0 && text[14] == 0)) {
-      year = uint16_t(date / 10000);
-      month = uint16_t(date / 100 % 100);
-      day = uint16_t(date % 100);
-      if (time >= 0) {
-        hour = uint16_t(time / 10000);
-        minute = uint16_t(time / 100 % 100);
-        second = uint16_t(time % 100);
+    // Two digits at a time, each pair read only behind digits.
+    const int century = TwoDigits(text);
+    const int years = century >= 0 ? TwoDigits(text + 2) : -1;
+    const int months = years >= 0 ? TwoDigits(text + 4) : -1;
+    const int days = months >= 0 ? TwoDigits(text + 6) : -1;
+    const bool plain = days >= 0 && text[8] == 0;
+    const int hours = days >= 0 && !plain ? TwoDigits(text + 8) : -1;
+    const int minutes = hours >= 0 ? TwoDigits(text + 10) : -1;
+    const int seconds = minutes >= 0 ? TwoDigits(text + 12) : -1;
+    if (plain || (seconds >= 0 && text[14] == 0)) {
+      year = uint16_t(century * 100 + years);
+      month = uint16_t(months);
+      day = uint16_t(days);
+      if (seconds >= 0) {
+        hour = uint16_t(hours);
+        minute = uint16_t(minutes);
+        second = uint16_t(seconds);
       }
       if (IsValidDate() && IsValidTime()) return;
       Clear();

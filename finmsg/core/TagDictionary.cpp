@@ -38,8 +38,10 @@ const TagDictionary& TagDictionary::Instance() {
 TagDictionary::TagDictionary(const TagPair* pairs, uint16_t count) : pairs_(pairs), count_(count) {
   if (!pairs || count == 0) return;
   index_ = static_cast<IndexEntry*>(FmAlloc(sizeof(IndexEntry) * count));
+  lengths_ = static_cast<uint16_t*>(FmAlloc(sizeof(uint16_t) * count));
   if (!index_) return;
   for (uint16_t i = 0; i < count; ++i) {
+    if (lengths_) lengths_[i] = pairs[i].name ? uint16_t(std::strlen(pairs[i].name)) : 0;
     if (!pairs[i].name) continue;
     index_[indexCount_].pair = &pairs[i];
     index_[indexCount_].length = uint16_t(std::strlen(pairs[i].name));
@@ -59,6 +61,7 @@ TagDictionary::TagDictionary(const TagPair* pairs, uint16_t count) : pairs_(pair
 
 TagDictionary::~TagDictionary() {
   FmFree(hash_);
+  FmFree(lengths_);
   FmFree(index_);
 }
 
@@ -122,6 +125,15 @@ const TagPair* TagDictionary::FindName(const char* name, uint32_t length) const 
       hi = mid;
   }
   return nullptr;
+}
+
+const TagPair* TagDictionary::PairIfNamed(uint32_t id, const char* name, uint32_t length) const {
+  // Only while names are unique (the hash table exists) is id's pair the one
+  // FindName finds.
+  if (!hash_ || !lengths_ || !name || id < 1 || id > count_) return nullptr;
+  const TagPair& pair = pairs_[id - 1];
+  if (pair.id != id || !pair.name || lengths_[id - 1] != length) return nullptr;
+  return SameTagBytes(pair.name, name, length) ? &pair : nullptr;
 }
 
 const TagPair* TagDictionary::IndexAt(uint16_t position) const {

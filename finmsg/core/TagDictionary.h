@@ -28,19 +28,24 @@ struct TagPair {
 extern const TagPair kTagTable[];
 extern const uint16_t kTagTableCount;
 
-// The `n` bytes at a and b are the same. Tag names are short: four bytes a
-// step beat a call to memcmp.
+// The `n` bytes at a and b are the same. Tag names are short: a name of 4 to
+// 8 bytes is two (overlapping) four-byte words, a longer one four bytes a step
+// and its last word; this beats a call to memcmp.
 inline bool SameTagBytes(const char* a, const char* b, uint32_t n) {
-  uint32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint32_t x, y;
+  uint32_t x, y;
+  if (n < 4) {
+    for (uint32_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  for (uint32_t i = 0; i + 4 < n; i += 4) {
     std::memcpy(&x, a + i, 4);
     std::memcpy(&y, b + i, 4);
     if (x != y) return false;
   }
-  for (; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  std::memcpy(&x, a + n - 4, 4);
+  std::memcpy(&y, b + n - 4, 4);
+  return x == y;
 }
 
 class TagDictionary {
@@ -59,6 +64,10 @@ public:
   // a hash table over the index (by a halving search of the index when the
   // table could not be made); null when there is none.
   const TagPair* FindName(const char* name, uint32_t length) const;
+  // The pair of id, when FindName(name, length) finds it (its name is
+  // exactly those bytes); else null. Cheaper than FindName when the id is
+  // expected.
+  const TagPair* PairIfNamed(uint32_t id, const char* name, uint32_t length) const;
   uint16_t Count() const { return count_; }
   // The index, ordered by name length, then by the name bytes; only pairs
   // with a name are in it, and of two pairs of one name only the first of
@@ -79,6 +88,7 @@ private:
   const TagPair* pairs_;
   uint16_t count_;
   IndexEntry* index_ = nullptr;
+  uint16_t* lengths_ = nullptr;  // of each pair's name, by position in pairs_
   uint16_t indexCount_ = 0;
   // Open addressing over the index: position + 1 per slot, 0 for an empty one.
   uint16_t* hash_ = nullptr;

@@ -131,6 +131,17 @@ void TagReader::PushSkip(uint32_t id, const char* name, uint32_t nameLength) {
   }
 }
 
+inline void TagReader::CopyPlain(char* out, const char* p, const char* stop, bool trimLeading) {
+  const char* last = stop;
+  while (last > p && IsSpace(last[-1])) --last;
+  const char* first = p;
+  while (trimLeading && first < last && IsSpace(*first)) ++first;
+  const uint32_t length = uint32_t(last - first);
+  std::memcpy(out, first, length);
+  out[length] = 0;
+  value_.ReleaseBuffer(length);
+}
+
 bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading, bool plain) {
   char* out = n <= TagString::kMaxLength ? value_.GetBuffer(n + 1) : nullptr;
   if (!out) {
@@ -143,14 +154,7 @@ bool TagReader::Decode(const char* p, uint32_t n, bool trimLeading, bool plain) 
   const char* scan = plain ? stop : p;
   while (scan < stop && !Is(*scan, kValueStop)) ++scan;
   if (scan == stop) {
-    const char* last = stop;
-    while (last > p && IsSpace(last[-1])) --last;
-    const char* first = p;
-    while (trimLeading && first < last && IsSpace(*first)) ++first;
-    const uint32_t length = uint32_t(last - first);
-    std::memcpy(out, first, length);
-    out[length] = 0;
-    value_.ReleaseBuffer(length);
+    CopyPlain(out, p, stop, trimLeading);
     return true;
   }
   uint32_t w = uint32_t(scan - p);
@@ -301,9 +305,23 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
       p = next;
       continue;
     }
+    bool isEnd = p + 1 < end && p[1] == '/';
+    // Messages repeat their tag sequences: when the start tag that followed
+    // the previous one last time stands here whole (its name, then ">"), it
+    // is taken without scanning its name.
+    if (!isEnd && depth_ > 0) {
+      const Successor& guess = successors_[lastStart_ & 255];
+      const char* name = p + 1;
+      if (guess.pair && guess.after == lastStart_ && end - name > ptrdiff_t(guess.length) &&
+          name[guess.length] == '>' && SameTagBytes(guess.pair->name, name, guess.length)) {
+        lastStart_ = guess.pair->id;
+        p = name + guess.length + 1;
+        HandleStart(guess.pair, name, guess.length, p, end);
+        continue;
+      }
+    }
     // The name first: a ">" right behind it is the tag's end ('>' is no name
     // character), otherwise the first ">" is searched for.
-    bool isEnd = p + 1 < end && p[1] == '/';
     const char* name = p + (isEnd ? 2 : 1);
     const char* nameEnd = FirstOf<false>(name, end, kName);
     const char* close = nameEnd < end && *nameEnd == '>' ? nameEnd : Find(p + 1, end, '>');
@@ -324,7 +342,7 @@ int32_t TagReader::ReadBody(const char* data, uint32_t size, Element* top) {
     if (isEnd)
       HandleEnd(name, uint32_t(nameEnd - name));
     else
-      HandleStart(name, uint32_t(nameEnd - name), p, end);
+      HandleStart(FindStartTag(name, uint32_t(nameEnd - name)), name, uint32_t(nameEnd - name), p, end);
   }
   while (depth_ > 1) {
     Frame& f = frames_[depth_ - 1];
@@ -350,8 +368,8 @@ const TagPair* TagReader::FindStartTag(const char* name, uint32_t nameLength) {
   return pair;
 }
 
-void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& p, const char* end) {
-  const TagPair* pair = FindStartTag(name, nameLength);
+void TagReader::HandleStart(const TagPair* pair, const char* name, uint32_t nameLength, const char*& p,
+                            const char* end) {
   uint32_t id = pair ? pair->id : 371;
   uint8_t content = pair ? pair->content : uint8_t(kContentUnknown);
   // The tag text, terminated: the dictionary's own for a known tag (it matched
@@ -400,7 +418,12 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
   if (content == kContentLeaf || content == kContentText) {
     p = next;
     if (skipping) return;
-    if (!Decode(v, uint32_t(valueEnd - v), content != kContentText, plain)) {
+    const uint32_t n = uint32_t(valueEnd - v);
+    char* out = plain && n <= TagString::kMaxLength ? value_.GetBuffer(n + 1) : nullptr;
+    if (out) {
+      // A known leaf's plain value, copied here without a call.
+      CopyPlain(out, v, valueEnd, true);
+    } else if (!Decode(v, n, content != kContentText, plain)) {
       // Too long to hold (or no memory for it): the leaf is not handed on.
       char what[80];
       std::snprintf(what, sizeof what, "%.40s: value of %lu bytes dropped", tagText,
@@ -409,7 +432,8 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
       dropped_ = true;
       return;
     }
-    Element* current = Current();
+    // Not skipping: the element being read is the innermost frame's.
+    Element* current = frames_[depth_ - 1].element;
     if (current) {
       leafValue_ = &value_;
       current->OnLeaf(token, value_.Text() ? value_.Text() : "");
@@ -425,13 +449,17 @@ void TagReader::HandleStart(const char* name, uint32_t nameLength, const char*& 
     return;
   }
   uint32_t before = attaches_;
-  Element* current = Current();
+  Element* current = frames_[depth_ - 1].element;
   if (current) current->OnChildStart(token);
   if (attaches_ == before) PushSkip(id, name, nameLength);
 }
 
 void TagReader::HandleEnd(const char* name, uint32_t nameLength) {
-  const TagPair* pair = dictionary_.FindName(name, nameLength);
+  // Mostly the end tag of the element being read.
+  const TagPair* pair = nullptr;
+  if (overflow_ == 0 && depth_ > 0 && frames_[depth_ - 1].element)
+    pair = dictionary_.PairIfNamed(frames_[depth_ - 1].element->Kind(), name, nameLength);
+  if (!pair) pair = dictionary_.FindName(name, nameLength);
   uint32_t id = pair ? pair->id : 371;
   if (overflow_ > 0) {
     if (!pair || pair->content != kContentLeaf) --overflow_;

@@ -76,7 +76,8 @@ private:
   // repeat their tag sequences, so the tag that followed the previous start
   // tag last time is tried before the dictionary.
   const TagPair* FindStartTag(const char* name, uint32_t nameLength);
-  void HandleStart(const char* name, uint32_t nameLength, const char*& p, const char* end);
+  // A start tag whose pair (null when unknown) FindStartTag found.
+  void HandleStart(const TagPair* pair, const char* name, uint32_t nameLength, const char*& p, const char* end);
   void HandleEnd(const char* name, uint32_t nameLength);
   void PushSkip(uint32_t id, const char* name, uint32_t nameLength);
   void Pop();
@@ -87,6 +88,10 @@ private:
   // empty) when the value cannot be held. plain: the caller found neither
   // an "&" nor a zero byte in it.
   bool Decode(const char* p, uint32_t n, bool trimLeading, bool plain = false);
+  // Copies [p, stop) into out (value_'s buffer, room for all of it and a
+  // terminator) without trailing (and unless told otherwise leading) white
+  // space, and finishes value_.
+  void CopyPlain(char* out, const char* p, const char* stop, bool trimLeading);
 
   const TagDictionary& dictionary_;
   // One frame more than the elements may take, so that an aggregate refused

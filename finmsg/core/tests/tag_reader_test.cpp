@@ -138,6 +138,57 @@ TEST_F(TagReaderTest, RepeatedSequencesWithOtherTags) {
   EXPECT_EQ(Count(kDiagUnexpectedLeaf), 1u) << "BANKIX";
 }
 
+// A tag that only begins like the one expected in its place (longer, shorter,
+// with white space or an end tag behind its name, cut by the end of the data)
+// is read as it is read where nothing is expected: the same items and
+// diagnostics after two records that set up the expectation as alone.
+TEST_F(TagReaderTest, TagThatBeginsLikeTheExpectedOneIsReadAsItself) {
+  const std::string head = "<OFX>\r\n<BANKMSGSRQV1>\r\n<STMTTRNRQ>\r\n<STMTRQ>\r\n";
+  const std::string record = "<BANKACCTFROM>\r\n<BANKID>1\r\n<ACCTID>2\r\n</BANKACCTFROM>\r\n";
+  const std::string variants[] = {
+      "<BANKACCTFROM>\r\n<BANKID >7\r\n<ACCTID>8\r\n</BANKACCTFROM>\r\n",
+      "<BANKACCTFROM>\r\n<BANKIDX>7\r\n<ACCTID>8\r\n</BANKACCTFROM>\r\n",
+      "<BANKACCTFROM>\r\n<BANKI>7\r\n<ACCTID>8\r\n</BANKACCTFROM>\r\n",
+      "<BANKACCTFROM>\r\n<BANKID/>7\r\n<ACCTID>8\r\n</BANKACCTFROM>\r\n",
+      "<BANKACCTFROM>\r\n</BANKID>\r\n<ACCTID>8\r\n</BANKACCTFROM>\r\n",
+      "<BANKACCTFROM >\r\n<BANKID>7\r\n</BANKACCTFROMX>\r\n</BANKACCTFROM>\r\n",
+      "<BANKACCTFROM>\r\n<BANKID",
+      "<BANKACCTFROM>\r\n<BANKID>",
+      "<BANKACCTFROM",
+  };
+  // The result and diagnostics' codes, and the leaves in reading order (from
+  // a buffer of exactly the text's size).
+  auto read = [](const std::vector<char>& text, std::string* leaves) {
+    DiagnosticLog::Instance().Clear();
+    Tree top(kAggregates, kLeaves);
+    TagReader reader;
+    std::string seen = "result " + std::to_string(reader.ReadBody(text.data(), uint32_t(text.size()), &top));
+    seen += "; codes";
+    for (uint32_t i = 0; i < DiagnosticLog::Instance().Count(); ++i)
+      seen += " " + std::to_string(DiagnosticLog::Instance().At(i)->code);
+    std::function<void(const Tree&)> walk = [&](const Tree& t) {
+      for (const auto& item : t.items_) {
+        if (item.child)
+          walk(*item.child);
+        else
+          *leaves += std::to_string(item.id) + "=" + item.value + " ";
+      }
+    };
+    walk(top);
+    return seen;
+  };
+  for (const std::string& variant : variants) {
+    SCOPED_TRACE(variant);
+    std::vector<char> alone(head.begin(), head.end()), after(alone);
+    alone.insert(alone.end(), variant.begin(), variant.end());
+    const std::string repeated = record + record + variant;
+    after.insert(after.end(), repeated.begin(), repeated.end());
+    std::string leavesAfter, leavesAlone;
+    EXPECT_EQ(read(after, &leavesAfter), read(alone, &leavesAlone));
+    EXPECT_EQ(leavesAfter, "418=1 376=2 418=1 376=2 " + leavesAlone);
+  }
+}
+
 // Values and names of every short length, ended by a tag, an entity, a zero
 // byte or the end of the data (read from a buffer of exactly its size).
 TEST_F(TagReaderTest, ValueAndNameEndsAtEveryLength) {
