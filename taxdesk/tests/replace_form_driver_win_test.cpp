@@ -175,8 +175,7 @@ TEST_F(Screenshot, TheVariantPick) {
     PostMessageA(frame, WM_SYSCOMMAND, SC_KEYMENU, 'w');
     ASSERT_NE(nullptr, driver::WaitForWindow(pi_, "#32768")) << "the Window menu did not drop";
     Sleep(800);
-    std::ofstream(ready) << "ready";
-    for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    camera.Shoot();
     TerminateProcess(pi_.hProcess, 0);
     return;
   }
