@@ -136,9 +136,8 @@ TEST_F(CheckBoxDriverTest, ACalculatedBoxChangesOnlyWithItsOverrideAndClearsWhen
 class Screenshot : public CheckBoxDriverTest {};
 
 TEST_F(Screenshot, AnOverriddenBox) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   HWND frame = Open("BOXSHOT.DAT");
   ASSERT_NE(nullptr, frame) << "no form view";
   SendMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
@@ -147,8 +146,7 @@ TEST_F(Screenshot, AnOverriddenBox) {
   SendMessageA(view_, WM_COMMAND, kToggleSwitch, 0);
   if (HWND box = Box(kFieldBigAmount)) Press(box, ' ');
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 
