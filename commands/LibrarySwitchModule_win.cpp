@@ -295,6 +295,11 @@ FormDocument* LibrarySwitchModule::FindTarget(StatusCode* status, FormDocument* 
 
 void LibrarySwitchModule::TransferInto(StatusCode* status, FormDocument* from, FormDocument* into) {
   if (*status) return;
+  // A return made on the way holds no form yet: the rows go to its main
+  // form's first copy, so that is made first (a library without a main form
+  // takes nothing).
+  FormInstance* main = nullptr;
+  into->OpenMainForm(&main, nullptr, nullptr);
   if (!RunTransfer(1, from->GetName().Text(), into)) *status = kStatusTransferRefused;
 }
 
