@@ -37,21 +37,22 @@ class ProgramTest : public ::testing::Test {
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
     DeleteFileA(ini_.c_str());
   }
-  // Starts the program on a copy of the sample (the 1120 unless another
-  // return file is given) named `name` in the output folder; its frame once
-  // it shows and the program is idle (null when it cannot start).
-  HWND StartOnCopy(const char* name, const char* sample = TD_SAMPLE_RETURN) {
+  // Starts the program (taxdesk.exe unless another is given) on a copy of
+  // the sample (the 1120 unless another return file is given) named `name`
+  // in the output folder; its frame once it shows and the program is idle
+  // (null when it cannot start).
+  HWND StartOnCopy(const char* name, const char* sample = TD_SAMPLE_RETURN, const char* program = TD_PROGRAM_EXE) {
     const std::string path = std::string(TD_DRIVER_OUT) + "\\" + name;
     if (!CopyFileA(sample, path.c_str(), FALSE)) return nullptr;
-    if (!StartProgram(TD_PROGRAM_EXE, path, pi_)) return nullptr;
+    if (!StartProgram(program, path, pi_)) return nullptr;
     HWND frame = WaitForWindow(pi_, kProgramFrameClass);
     if (frame == nullptr) return nullptr;
     WaitForInputIdle(pi_.hProcess, 60000);
     return frame;
   }
   // As StartOnCopy, once the form view is up.
-  HWND OpenInFormView(const char* name, const char* sample = TD_SAMPLE_RETURN) {
-    HWND frame = StartOnCopy(name, sample);
+  HWND OpenInFormView(const char* name, const char* sample = TD_SAMPLE_RETURN, const char* program = TD_PROGRAM_EXE) {
+    HWND frame = StartOnCopy(name, sample, program);
     return frame != nullptr && ShowFormView(frame) != nullptr ? frame : nullptr;
   }
 
