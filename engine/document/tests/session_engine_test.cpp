@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/DocumentFile.h"
@@ -132,6 +133,17 @@ protected:
     Create("SCHJ", main);
     file->SetActiveDocument(doc_);
     return doc_;
+  }
+  // The session started over other library files (of the compiled
+  // libraries' folder unless another is given), with a new return active.
+  void StartOn(const std::string& scratch, std::vector<std::string> files, const std::string& from = TD_FORMS_DIR) {
+    loaded_.reset(new LoadedLibrary(scratch, std::move(files), from));
+    StatusCode st = kStatusOk;
+    forms_.reset(new RootForms(&st, loaded_->Root()));
+    ASSERT_EQ(kStatusOk, st);
+    ASSERT_EQ(kStatusOk, Start());
+    NewReturn();
+    ASSERT_EQ(kStatusOk, session_.ActivateCurrentReturn(1));
   }
   FormInstance* Create(const char* form, FormInstance* parent, uint16_t parentField = 0) {
     DocumentInstanceMaker maker;
@@ -344,13 +356,8 @@ TEST_F(SessionEngineTest, StopTearsDownInOrderWithWorkStillQueued) {
 // Activating a linked return told the host the linked library's name, which
 // took the owner's forms off the calculations.
 TEST_F(SessionEngineTest, ALinkedReturnsActivationKeepsItsOwnerCalculated) {
-  loaded_.reset(new LoadedLibrary("workrunner_linked", {"F1120.RES", "CARRY.RES"}));
+  ASSERT_NO_FATAL_FAILURE(StartOn("workrunner_linked", {"F1120.RES", "CARRY.RES"}));
   StatusCode st = kStatusOk;
-  forms_.reset(new RootForms(&st, loaded_->Root()));
-  ASSERT_EQ(kStatusOk, st);
-  ASSERT_EQ(kStatusOk, Start());
-  NewReturn();
-  ASSERT_EQ(kStatusOk, session_.ActivateCurrentReturn(1));
   LinkedFormDocument* carry = new LinkedFormDocument(&st, doc_, "CARRY");
   ASSERT_EQ(kStatusOk, st);
   FormInstance* worksheet = carry->AttachInstanceByName(&st, NameKey("CARRYWK"), 0, 0);
@@ -375,13 +382,8 @@ TEST_F(SessionEngineTest, ALinkedReturnsActivationKeepsItsOwnerCalculated) {
 // library declares, its forms found by name.
 TEST_F(SessionEngineTest, ATransferIntoAnotherLibrarysReturnCarriesThatLibrarysRows) {
   if (std::string(TD_LINKED_FORMS).empty()) GTEST_SKIP() << "the linked fixture libraries are not built";
-  loaded_.reset(new LoadedLibrary("workrunner_attached", {"F1120.RES", "CARRY.RES", "LINKA.RES"}, TD_LINKED_FORMS));
+  ASSERT_NO_FATAL_FAILURE(StartOn("workrunner_attached", {"F1120.RES", "CARRY.RES", "LINKA.RES"}, TD_LINKED_FORMS));
   StatusCode st = kStatusOk;
-  forms_.reset(new RootForms(&st, loaded_->Root()));
-  ASSERT_EQ(kStatusOk, st);
-  ASSERT_EQ(kStatusOk, Start());
-  NewReturn();
-  ASSERT_EQ(kStatusOk, session_.ActivateCurrentReturn(1));
   Type("F1120", "L1A", 734250);
   FormDocument* attached = new FormDocument(&st, doc_->GetFile(), "LINKA");
   ASSERT_EQ(kStatusOk, st);
