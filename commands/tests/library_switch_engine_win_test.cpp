@@ -142,6 +142,13 @@ class LinkedReturnsTest : public DocumentTestBase {
     EXPECT_TRUE(module_->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << id;
     return (::GetMenuState(menu.m_hMenu, 0, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0;
   }
+  // The libraries the library dialog offers, blank-separated.
+  std::string Choices() {
+    std::string names;
+    for (FormCatalog* l : module_->LibraryDialogChoices())
+      names += (names.empty() ? "" : " ") + std::string(l->LibraryName().Text());
+    return names;
+  }
   static int Dialogs() {
     int n = 0;
     for (const auto& shown : AfxTestHook::Transcript()) n += shown.kind == AfxTestHook::kDialog ? 1 : 0;
@@ -245,6 +252,24 @@ TEST_F(LinkedReturnsTest, AnUntitledDocumentOffersNoSavedTarget) {
   Run(ID_CMD_SWITCH_LIBRARY);
   EXPECT_EQ("F1120", Active());
   EXPECT_EQ(0, Dialogs());
+}
+
+TEST_F(LinkedReturnsTest, AnAddedLinkedReturnTakesTheMainReturnsLines) {
+  StatusCode status = 0;
+  document_.reset(new ReturnFileDocument(&status, env_->GetDocumentSet()));
+  ASSERT_EQ(0, status);
+  ASSERT_NE(nullptr, document_->OpenReturn(&status, "F1120"));
+  Activate("F1120");
+  FormInstance* main = document_->MainFormInstance(&status);
+  ASSERT_NE(nullptr, main);
+  ASSERT_EQ(0, main->StoreValue(main->GetDefinition()->FindField(NameKey("L1A")), 0, 51000, false, StoreOrigin::User));
+  module_.reset(new LibrarySwitchModule(document_.get()));
+  // Only A can hang below the 1120 return; B needs an A first.
+  EXPECT_EQ("LINKA", Choices());
+  EXPECT_EQ(1, module_->RunLibraryDialog(0, 1, "LINKA"));
+  EXPECT_EQ(0, Dialogs()) << "a named library is added without a choice";
+  EXPECT_EQ("LINKA", Active());
+  ExpectCarried("LINKA", "GROSS", 51000);
 }
 
 }  // namespace

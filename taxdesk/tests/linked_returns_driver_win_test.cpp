@@ -75,7 +75,8 @@ TEST_F(LinkedReturnsDriverTest, TheSwitchReachesBWithTheCarriedValueAndTheFileIs
 
 // Held for the camera (framework/tests/screenshot.sh): B's form window after
 // the switch, over the 1120's; with TD_LINKED_SHOT=menu the 1120's File menu
-// dropped before it, the switch offered.
+// dropped before it, the switch offered; with TD_LINKED_SHOT=back the frame
+// after the return to the main return.
 class Screenshot : public LinkedReturnsDriverTest {};
 
 TEST_F(Screenshot, TheAttachedReturnBAfterTheSwitch) {
@@ -91,6 +92,10 @@ TEST_F(Screenshot, TheAttachedReturnBAfterTheSwitch) {
     ASSERT_NE(nullptr, driver::WaitForWindow(pi_, "#32768")) << "the File menu did not drop";
   } else {
     ASSERT_NE(nullptr, SwitchToB(frame));
+    if (shot != nullptr && std::string(shot) == "back") {
+      PostMessageA(frame, WM_COMMAND, ID_CMD_RETURN_TO_MAIN, 0);
+      WaitForInputIdle(pi_.hProcess, 60000);
+    }
   }
   Sleep(800);
   std::ofstream(ready) << "ready";
