@@ -93,6 +93,15 @@ class LinkedReturnsTest : public DocumentTestBase {
     Activate("F1120");
     module_.reset(new LibrarySwitchModule(document_.get()));
   }
+  // A new, untitled document with a 1120 return, active.
+  void NewFile() {
+    StatusCode status = 0;
+    document_.reset(new ReturnFileDocument(&status, env_->GetDocumentSet()));
+    ASSERT_EQ(0, status);
+    ASSERT_NE(nullptr, document_->OpenReturn(&status, "F1120"));
+    Activate("F1120");
+    module_.reset(new LibrarySwitchModule(document_.get()));
+  }
   void Activate(const char* name) {
     StatusCode status = 0;
     FormDocument* r = document_->OpenReturn(&status, name);
@@ -241,12 +250,7 @@ TEST_F(LinkedReturnsTest, DeletingTheActiveAttachedReturnGoesBackToTheMainReturn
 }
 
 TEST_F(LinkedReturnsTest, AnUntitledDocumentOffersNoSavedTarget) {
-  StatusCode status = 0;
-  document_.reset(new ReturnFileDocument(&status, env_->GetDocumentSet()));
-  ASSERT_EQ(0, status);
-  ASSERT_NE(nullptr, document_->OpenReturn(&status, "F1120"));
-  Activate("F1120");
-  module_.reset(new LibrarySwitchModule(document_.get()));
+  ASSERT_NO_FATAL_FAILURE(NewFile());
   EXPECT_EQ(0, module_->HasSavedTargets());
   EXPECT_FALSE(Enabled(ID_CMD_SWITCH_LIBRARY));
   Run(ID_CMD_SWITCH_LIBRARY);
@@ -255,15 +259,11 @@ TEST_F(LinkedReturnsTest, AnUntitledDocumentOffersNoSavedTarget) {
 }
 
 TEST_F(LinkedReturnsTest, AnAddedLinkedReturnTakesTheMainReturnsLines) {
+  ASSERT_NO_FATAL_FAILURE(NewFile());
   StatusCode status = 0;
-  document_.reset(new ReturnFileDocument(&status, env_->GetDocumentSet()));
-  ASSERT_EQ(0, status);
-  ASSERT_NE(nullptr, document_->OpenReturn(&status, "F1120"));
-  Activate("F1120");
   FormInstance* main = document_->MainFormInstance(&status);
   ASSERT_NE(nullptr, main);
   ASSERT_EQ(0, main->StoreValue(main->GetDefinition()->FindField(NameKey("L1A")), 0, 51000, false, StoreOrigin::User));
-  module_.reset(new LibrarySwitchModule(document_.get()));
   // Only A can hang below the 1120 return; B needs an A first.
   EXPECT_EQ("LINKA", Choices());
   EXPECT_EQ(1, module_->RunLibraryDialog(0, 1, "LINKA"));
