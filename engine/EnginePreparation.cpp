@@ -98,13 +98,6 @@ StatusCode FormEngine::LibraryStatus(const char* name) const {
   return kStatusNoCalculations;
 }
 
-const CalcLibrary* FormEngine::PreparedCalculations(const std::string& name) const {
-  if (name.empty() || (loaded_ && loadedLibrary_ == name)) return nullptr;
-  for (const PreparedLibrary& p : prepared_)
-    if (p.name == name) return p.status == kStatusOk ? &p.calc : nullptr;
-  return nullptr;
-}
-
 StatusCode FormEngine::ActivateLibrary(const char* name) {
   // A linked library's returns run on the calculations its links point into.
   for (const PreparedLibrary& q : prepared_)
