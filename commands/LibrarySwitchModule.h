@@ -166,6 +166,13 @@ private:
   bool SecondSwitchOn() const;
   bool IsMainActive() const;
   bool WorkspaceModeOn() const;
+  // Whether a return of the library goes on in its workspace: the first
+  // switch for a main library, the second for one with flag 0x20000.
+  bool InWorkspaceMode(const FormCatalog* library) const;
+  // After a command's switch: the return reached, when active and not in
+  // its workspace, shows its main form (its window brought forward or
+  // opened); the switch alone changes nothing on the screen.
+  void ShowReached(FormDocument* reached);
   FormDocument* FindTarget(StatusCode* status, FormDocument* from, const std::string& target, int depth);
   void TransferInto(StatusCode* status, FormDocument* from, FormDocument* into);
   // The saved list's library names of a library.

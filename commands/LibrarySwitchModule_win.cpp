@@ -295,6 +295,11 @@ FormDocument* LibrarySwitchModule::FindTarget(StatusCode* status, FormDocument* 
 
 void LibrarySwitchModule::TransferInto(StatusCode* status, FormDocument* from, FormDocument* into) {
   if (*status) return;
+  // A return made on the way holds no form yet: the rows go to its main
+  // form's first copy, so that is made first (a library without a main form
+  // takes nothing).
+  FormInstance* main = nullptr;
+  into->OpenMainForm(&main, nullptr, nullptr);
   if (!RunTransfer(1, from->GetName().Text(), into)) *status = kStatusTransferRefused;
 }
 
@@ -321,6 +326,20 @@ int LibrarySwitchModule::RunTransfer(int mode, const char* source, FormDocument*
   return answer;
 }
 
+bool LibrarySwitchModule::InWorkspaceMode(const FormCatalog* library) const {
+  const uint32_t flags = library ? library->LibraryFlags() : 0;
+  if (flags & kFlagMain) return FirstSwitchOn();
+  if (flags & kFlagSecondary) return SecondSwitchOn();
+  return false;
+}
+
+void LibrarySwitchModule::ShowReached(FormDocument* reached) {
+  if (!reached || !returns_ || reached != returns_->GetActiveReturn()) return;
+  if (InWorkspaceMode(reached->GetFormLibrary())) return;
+  StatusCode status = kStatusOk;
+  if (FormInstance* main = returns_->MainFormInstance(&status)) returns_->ShowFormInstance(main, 0, 0);
+}
+
 void LibrarySwitchModule::RunPendingWork(StatusCode* status) {
   AppShell* shell = AppShell::Instance();
   PendingWorkSource* source = shell ? shell->WorkSource() : nullptr;
@@ -336,13 +355,15 @@ void LibrarySwitchModule::ReturnToMain() {
   if (NavigationState* state = Navigation())
     state->SetFirstSwitch(library && (library->LibraryFlags() & kFlagSecondary) && SecondSwitchOn() ? 1 : 0);
   StatusCode status = kStatusOk;
+  FormDocument* reached = nullptr;
   {
     SwitchBusy busy;
     TextString top;
     ResolveLibraryName(nullptr, top);
-    SwitchTo(&status, top.Text(), 1, nullptr);
+    reached = SwitchTo(&status, top.Text(), 1, nullptr);
   }
   ClearCache();
+  ShowReached(reached);
   ReportSwitchFailure(status);
 }
 
@@ -352,11 +373,13 @@ void LibrarySwitchModule::SwitchToSaved() {
     if (state && IsMainActive()) state->SetSecondSwitch(FirstSwitchOn() ? 1 : 0);
     TextString name;
     StatusCode status = ChooseSavedTarget(name);
+    FormDocument* reached = nullptr;
     if (status == kStatusOk) {
       SwitchBusy busy;
       recordedWindow_ = ::GetActiveWindow();
-      SwitchTo(&status, name.Text(), 1, nullptr);
+      reached = SwitchTo(&status, name.Text(), 1, nullptr);
     }
+    ShowReached(reached);
     ReportSwitchFailure(status);
   }
   ClearCache();
@@ -457,13 +480,16 @@ void LibrarySwitchModule::DeleteActiveReturn() {
   TextString top;
   ResolveLibraryName(nullptr, top);
   StatusCode status = kStatusOk;
-  SwitchTo(&status, top.Text(), 1, nullptr);
+  FormDocument* reached = SwitchTo(&status, top.Text(), 1, nullptr);
   // Still standing on the return (no main return above it): nothing goes.
   TextString now;
   if (status == kStatusOk &&
       (document_->ActiveLibraryName(now) != kStatusOk || SameLibrary(now.Text(), deleted.Text())))
     status = kStatusGeneralFailure;
-  if (status == kStatusOk) DeleteReturnByName(deleted.Text());
+  if (status == kStatusOk) {
+    DeleteReturnByName(deleted.Text());
+    ShowReached(reached);
+  }
   ReportSwitchFailure(status);
 }
 
@@ -510,6 +536,7 @@ uint16_t LibrarySwitchModule::RunLibraryDialog(int, int, const char* d) {
     reached = SwitchTo(&status, chosen.Text(), 1, nullptr);
   }
   ClearCache();
+  ShowReached(reached);
   ReportSwitchFailure(status);
   return reached ? 1 : 0;
 }

@@ -101,6 +101,10 @@ public:
   // return a linked return belongs to, kNoInstance for none. The default takes
   // the return it hangs below.
   virtual ReturnId LinkedReturn(ReturnId linking) const { return ParentReturn(linking); }
+  // Copy 0 of the form of that name in a return, found by name (a return of
+  // another library than the loaded calculations' has no form indexes);
+  // kNoInstance for none.
+  virtual InstanceId FirstOfForm(ReturnId, const std::string& /*form*/) const { return kNoInstance; }
   // Carries the value of a named field of copy 0 of a named form of return
   // `from` into (to, toField) with origin Carry (state kHostSet |
   // kHostTransferred under the carried mark, not an import's; cleared when

@@ -995,3 +995,10 @@ StatusCode ReviewList::CheckForExport(ReturnId ret) {
   if (st) return st;
   return items_.empty() ? StatusCode(kStatusOk) : StatusCode(kStatusReviewListsItems);
 }
+
+const CalcLibrary* FormEngine::PreparedCalculations(const std::string& name) const {
+  if (name.empty() || (loaded_ && loadedLibrary_ == name)) return nullptr;
+  for (const PreparedLibrary& p : prepared_)
+    if (p.name == name) return p.status == kStatusOk ? &p.calc : nullptr;
+  return nullptr;
+}

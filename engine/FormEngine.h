@@ -161,6 +161,10 @@ public:
   // the return then opens with its entered values. The engine runs one
   // library's calculations; another library answers 202.
   StatusCode ActivateLibrary(const char* name);
+  // The calculations PrepareLibraries read for a library that is not the
+  // loaded one (its transfer rows are read without loading it); null for the
+  // loaded library, a library without calculations or with them off.
+  const CalcLibrary* PreparedCalculations(const std::string& name) const;
 
   // The session's check engine and review list, owned by the engine and made
   // when its first library loads (LoadLibrary, UseLibrary, ActivateLibrary):

@@ -17,7 +17,11 @@ ReturnTransfer::ReturnTransfer(FormEngine* engine, EngineHost* host, int mode, c
     : engine_(engine), host_(host), mode_(mode), source_(sourceLibrary) {}
 
 int ReturnTransfer::Carry(ReturnId from, ReturnId into) {
-  const CalcLibrary& lib = engine_->Library();
+  // The rows are the target library's: the loaded calculations', or, for a
+  // return of another library, that library's as prepared, whose forms the
+  // host finds by name.
+  const CalcLibrary* other = engine_->PreparedCalculations(host_->LibraryName(into));
+  const CalcLibrary& lib = other ? *other : engine_->Library();
   EngineHost* source = sourceHost_ && mode_ == 1 ? sourceHost_ : host_;
   const std::string fromLib = source->LibraryName(from);
   const CalcTransfer* block = nullptr;
@@ -25,9 +29,14 @@ int ReturnTransfer::Carry(ReturnId from, ReturnId into) {
     if (SameName(t.sourceLibrary, fromLib)) { block = &t; break; }
   if (!block) return 1;
   for (const CalcTransferRow& row : block->rows) {  // targets verified with the library
-    const InstanceSpan span = host_->InstancesOf(into, row.targetForm);
-    if (!span.count) continue;
-    const InstanceId target = span.ids[0];
+    InstanceId target = kNoInstance;
+    if (other) {
+      if (row.targetForm < lib.forms.size()) target = host_->FirstOfForm(into, lib.forms[row.targetForm].name);
+    } else {
+      const InstanceSpan span = host_->InstancesOf(into, row.targetForm);
+      if (span.count) target = span.ids[0];
+    }
+    if (target == kNoInstance) continue;
     HostValue cur;
     if (!host_->Read(target, row.targetField, 0, &cur)) continue;
     if (cur.state & (kHostEntered | kHostLocked)) continue;  // the user's value stands

@@ -8,8 +8,10 @@
 // host set, that host's return of the library (a return of another document
 // file, such as last year's). Mode 0 pulls into
 // the active return from the return it hangs below (the library name is not
-// used). Rows go to copy 0 of their target form; a target the user typed or
-// locked keeps its value, and a value already equal is not stored again.
+// used). The rows are those of the target return's library (the engine's
+// loaded calculations, or that library's as the engine prepared them). Rows
+// go to copy 0 of their target form; a target the user typed or locked keeps
+// its value, and a value already equal is not stored again.
 #include <cstdint>
 #include <string>
 

@@ -396,6 +396,12 @@ ReturnId DocumentEngineHost::ActiveReturn() const {
   return file ? ReturnIdOf(file->GetActiveDocument()) : kNoInstance;
 }
 
+InstanceId DocumentEngineHost::FirstOfForm(ReturnId ret, const std::string& form) const {
+  const FormDocument* d = DocumentOf(ret);
+  const FormInstance* i = d ? d->FindFirstOfForm(NameKey(form.c_str())) : nullptr;
+  return i ? IdOf(i) : kNoInstance;
+}
+
 int DocumentEngineHost::TransferValue(ReturnId from, const std::string& form, const std::string& field,
                                       InstanceId to, uint16_t toField) {
   FormDocument* source = DocumentOf(from);

@@ -113,6 +113,7 @@ public:
   ReturnId LinkedReturn(ReturnId linking) const override;
   // The active return of the set's active file, when registered.
   ReturnId ActiveReturn() const override;
+  InstanceId FirstOfForm(ReturnId ret, const std::string& form) const override;
   // Copy 0 of the named form of `from`, its named field, stored with origin
   // Transfer (numbers rescaled between the two fields' types, texts as they
   // are). 1 when the target changed, 0 when it did not or the source has no

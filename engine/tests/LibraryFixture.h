@@ -52,13 +52,15 @@ inline StatusCode WriteTestLibrary(const std::string& path, const char* library,
 
 class LoadedLibrary {
 public:
-  // Copies the named library files into a scratch folder and loads them.
-  explicit LoadedLibrary(const std::string& scratch, std::vector<std::string> files = {"F1120.RES"}) {
+  // Copies the named library files (of the compiled libraries' folder
+  // unless another is given) into a scratch folder and loads them.
+  explicit LoadedLibrary(const std::string& scratch, std::vector<std::string> files = {"F1120.RES"},
+                         const std::string& from = TD_FORMS_DIR) {
     if (!Available()) return;
     const std::string folder = restest::ScratchFolder(scratch);
     StatusCode s = 0;
     for (const std::string& file : files) {
-      EXPECT_TRUE(restest::CopyFile(restest::Join(TD_FORMS_DIR, file), restest::Join(folder, file))) << file;
+      EXPECT_TRUE(restest::CopyFile(restest::Join(from, file), restest::Join(folder, file))) << file;
       std::remove(restest::Join(folder, file.substr(0, file.find('.')) + ".IDX").c_str());
       TextString* text = new TextString(&s, file.c_str());
       names_.push_back(text);

@@ -3,11 +3,13 @@
 
     check_carried.py SAVED EXPECT FORMDIR...
 
-EXPECT holds lines `FORM.FIELD = VALUE MARK` for copy 1 of the form: a quoted
-VALUE is compared with a text value (or, for a number kept as units, with its
+EXPECT holds lines `[RETURN:]FORM.FIELD = VALUE MARK` for copy 1 of the form
+in the file's first return, or in the return of that name: a quoted VALUE is
+compared with a text value (or, for a number kept as units, with its
 digits), a bare one with the stored units. MARK is `carried` (state bit 4
 with the carried link bit 0x40 and without the import bit 0x80) or `typed`
-(state bit 2, no link bits).
+(state bit 2, no link bits). A line `returns NAME...` names the file's
+returns in their order.
 """
 import os
 import re
@@ -50,20 +52,29 @@ def main(saved_path, expect_path, dirs):
     if not saved["returns"]:
         print("no return in %s" % saved_path)
         return 1
-    first = {}
-    for instance in saved["returns"][0]["instances"]:
-        first.setdefault(instance["form"], instance)
+    firsts = {}
+    for ret in saved["returns"]:
+        forms = firsts.setdefault(ret["name"], {})
+        for instance in ret["instances"]:
+            forms.setdefault(instance["form"], instance)
+    names = [ret["name"] for ret in saved["returns"]]
     problems, checked = [], 0
     with open(expect_path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.strip()
             if not line or line.startswith("#"):
                 continue
-            m = re.match(r'(\w+)\.(\w+) = ("[^"]*"|\S+) (\w+)$', line)
+            if line.split()[0] == "returns":
+                checked += 1
+                if line.split()[1:] != names:
+                    problems.append("%d: the returns are %s" % (number, names))
+                continue
+            m = re.match(r'(?:(\w+): )?(\w+)\.(\w+) = ("[^"]*"|\S+) (\w+)$', line)
             if not m:
                 problems.append("%d: cannot read %r" % (number, line))
                 continue
-            form, field, want, mark = m.groups()
+            name, form, field, want, mark = m.groups()
+            first = firsts.get(name or names[0], {})
             if (form, field) not in numbers or form not in first:
                 problems.append("%d: no %s.%s in the saved return" % (number, form, field))
                 continue

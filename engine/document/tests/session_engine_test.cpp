@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/DocumentFile.h"
@@ -22,11 +23,15 @@
 #include "engine/document/PendingWorkRunner.h"
 #include "engine/document/SessionEngine.h"
 #include "engine/LibraryCalculations.h"
+#include "engine/ReturnTransfer.h"
 #include "engine/tests/LibraryFixture.h"
 #include "foundation/FilePath.h"
 
 #ifndef TD_MAIN_FILE
 #define TD_MAIN_FILE ""
+#endif
+#ifndef TD_LINKED_FORMS
+#define TD_LINKED_FORMS ""
 #endif
 
 namespace {
@@ -128,6 +133,17 @@ protected:
     Create("SCHJ", main);
     file->SetActiveDocument(doc_);
     return doc_;
+  }
+  // The session started over other library files (of the compiled
+  // libraries' folder unless another is given), with a new return active.
+  void StartOn(const std::string& scratch, std::vector<std::string> files, const std::string& from = TD_FORMS_DIR) {
+    loaded_.reset(new LoadedLibrary(scratch, std::move(files), from));
+    StatusCode st = kStatusOk;
+    forms_.reset(new RootForms(&st, loaded_->Root()));
+    ASSERT_EQ(kStatusOk, st);
+    ASSERT_EQ(kStatusOk, Start());
+    NewReturn();
+    ASSERT_EQ(kStatusOk, session_.ActivateCurrentReturn(1));
   }
   FormInstance* Create(const char* form, FormInstance* parent, uint16_t parentField = 0) {
     DocumentInstanceMaker maker;
@@ -340,13 +356,8 @@ TEST_F(SessionEngineTest, StopTearsDownInOrderWithWorkStillQueued) {
 // Activating a linked return told the host the linked library's name, which
 // took the owner's forms off the calculations.
 TEST_F(SessionEngineTest, ALinkedReturnsActivationKeepsItsOwnerCalculated) {
-  loaded_.reset(new LoadedLibrary("workrunner_linked", {"F1120.RES", "CARRY.RES"}));
+  ASSERT_NO_FATAL_FAILURE(StartOn("workrunner_linked", {"F1120.RES", "CARRY.RES"}));
   StatusCode st = kStatusOk;
-  forms_.reset(new RootForms(&st, loaded_->Root()));
-  ASSERT_EQ(kStatusOk, st);
-  ASSERT_EQ(kStatusOk, Start());
-  NewReturn();
-  ASSERT_EQ(kStatusOk, session_.ActivateCurrentReturn(1));
   LinkedFormDocument* carry = new LinkedFormDocument(&st, doc_, "CARRY");
   ASSERT_EQ(kStatusOk, st);
   FormInstance* worksheet = carry->AttachInstanceByName(&st, NameKey("CARRYWK"), 0, 0);
@@ -364,6 +375,36 @@ TEST_F(SessionEngineTest, ALinkedReturnsActivationKeepsItsOwnerCalculated) {
   EXPECT_TRUE(receipts->IsSet());
   EXPECT_EQ(100000, receipts->units);
   EXPECT_EQ(kLinkImported, receipts->link);
+}
+
+// The session runs the 1120's calculations; a return of an attached library
+// (LINKA, of the linked fixture libraries) still takes the rows its own
+// library declares, its forms found by name.
+TEST_F(SessionEngineTest, ATransferIntoAnotherLibrarysReturnCarriesThatLibrarysRows) {
+  if (std::string(TD_LINKED_FORMS).empty()) GTEST_SKIP() << "the linked fixture libraries are not built";
+  ASSERT_NO_FATAL_FAILURE(StartOn("workrunner_attached", {"F1120.RES", "CARRY.RES", "LINKA.RES"}, TD_LINKED_FORMS));
+  StatusCode st = kStatusOk;
+  Type("F1120", "L1A", 734250);
+  FormDocument* attached = new FormDocument(&st, doc_->GetFile(), "LINKA");
+  ASSERT_EQ(kStatusOk, st);
+  FormInstance* main = nullptr;
+  ASSERT_EQ(kStatusOk, attached->OpenMainForm(&main, nullptr, nullptr));
+  ASSERT_NE(nullptr, main);
+  const uint16_t gross = main->GetDefinition()->FindField(NameKey("GROSS"));
+  const uint16_t adjust = main->GetDefinition()->FindField(NameKey("ADJUST"));
+  ASSERT_EQ(kStatusOk, main->StoreValue(adjust, 0, -4200, false, StoreOrigin::User));
+
+  ReturnTransfer transfer(session_.GetEngine(), session_.GetHost(), 1, "F1120", 0);
+  EXPECT_EQ(1, transfer.Apply(session_.GetHost()->AddReturn(attached)));
+  EXPECT_EQ(1u, transfer.Carried()) << "the gross receipts; the blank name and number change nothing";
+  const FieldObject* carried = main->Values().Find(gross, 0);
+  ASSERT_NE(nullptr, carried);
+  EXPECT_TRUE(carried->IsSet());
+  EXPECT_EQ(734250, carried->units);
+  EXPECT_NE(0, carried->state & kStateTransferred);
+  const FieldObject* entered = main->Values().Find(adjust, 0);
+  ASSERT_NE(nullptr, entered);
+  EXPECT_EQ(-4200, entered->units) << "no row fills it";
 }
 
 }  // namespace
