@@ -80,9 +80,8 @@ TEST_F(LinkedReturnsDriverTest, TheSwitchReachesBWithTheCarriedValueAndTheFileIs
 class Screenshot : public LinkedReturnsDriverTest {};
 
 TEST_F(Screenshot, TheAttachedReturnBAfterTheSwitch) {
-  const char* ready = getenv("TD_SCREENSHOT_READY");
-  const char* done = getenv("TD_SCREENSHOT_DONE");
-  if (ready == nullptr || done == nullptr) GTEST_SKIP() << "only for tools: framework/tests/screenshot.sh";
+  const driver::Camera camera;
+  if (!camera.Present()) GTEST_SKIP() << driver::Camera::kSkip;
   const char* shot = getenv("TD_LINKED_SHOT");
   HWND frame = Open("LINKEDSHOT.DAT");
   ASSERT_NE(nullptr, frame);
@@ -98,8 +97,7 @@ TEST_F(Screenshot, TheAttachedReturnBAfterTheSwitch) {
     }
   }
   Sleep(800);
-  std::ofstream(ready) << "ready";
-  for (int i = 0; i < 600 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);
 }
 
