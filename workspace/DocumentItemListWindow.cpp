@@ -248,10 +248,9 @@ void DocumentItemListWindow::DrawRow(HDC dc, const RECT& rect, int index, bool s
     ::SetTextColor(dc, TextColour(level, lit));
     ::DrawTextA(dc, shown.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER);
   }
-  const int markTop = rect.top + (rect.bottom - rect.top - markSize_.cy) / 2;
   if (current) {
     if (markSize_.cx > 0) {
-      DrawMark(dc, 5, rect.left, markTop, rect);
+      DrawMark(dc, 5, rect.left, rect.top, rect);
     } else {
       RECT bullet = {rect.left + 4, rect.top + (rect.bottom - rect.top) / 2 - 3, rect.left + 10,
                      rect.top + (rect.bottom - rect.top) / 2 + 3};
@@ -259,6 +258,6 @@ void DocumentItemListWindow::DrawRow(HDC dc, const RECT& rect, int index, bool s
     }
   }
   const uint16_t icon = source->IconKind();
-  if (icon != kItemNone && markSize_.cx > 0) DrawMark(dc, IconCell(icon), t.left - indent_, markTop, rect);
+  if (icon != kItemNone && markSize_.cx > 0) DrawMark(dc, IconCell(icon), t.left - indent_, rect.top, rect);
   ::SelectObject(dc, old);
 }

@@ -289,7 +289,7 @@ TEST_F(PageTest, RowsShowTheLibrarysBulletAndVisitedIcons) {
   list.Rebuild(0);
   ::RedrawWindow(list.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   const COLORREF navy = RGB(16, 57, 148), teal = RGB(57, 148, 156), white = RGB(255, 255, 255);
-  // A mark is 16 x 16, one pixel down in its 18-pixel row; the icon sits one
+  // A mark is 16 x 16 at the top of its 18-pixel row; the icon sits one
   // indent in, the bullet at the row's left.
   const struct {
     const char* where;
@@ -304,7 +304,7 @@ TEST_F(PageTest, RowsShowTheLibrarysBulletAndVisitedIcons) {
   };
   HDC dc = ::GetDC(list.m_hWnd);
   for (const auto& c : cases) {
-    EXPECT_EQ(::GetPixel(dc, c.x, c.row * 18 + 1 + c.y), c.want) << c.where;
+    EXPECT_EQ(::GetPixel(dc, c.x, c.row * 18 + c.y), c.want) << c.where;
   }
   ::ReleaseDC(list.m_hWnd, dc);
   EXPECT_EQ(DocumentItemListWindow::IconCell(0), 5u);
