@@ -73,7 +73,8 @@ uint16_t WorkspaceTabs::AddPage(StatusCode* status, TabPageInfo* page) {
   pages_.push_back(std::move(record));
   if (current_ == nullptr) *status = SelectPage(id, 0);
   if (strip_->m_hWnd) {
-    strip_->ShowWindow(SW_SHOW);
+    // Tabs hidden by the pane stay hidden with a new page.
+    strip_->ShowWindow(visible_ ? SW_SHOW : SW_HIDE);
     strip_->UpdateWindow();
   }
   return id;

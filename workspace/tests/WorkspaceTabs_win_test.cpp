@@ -195,4 +195,17 @@ TEST_F(TabsTest, PlacingAgainRepaintsWhatTheyLeave) {
   ::DeleteObject(update);
 }
 
+// A page added while the pane hides the tabs leaves the strip hidden; it
+// shows again with the tabs.
+TEST_F(TabsTest, APageAddedToHiddenTabsKeepsTheStripHidden) {
+  StatusCode st = 0;
+  Add(&st);
+  ASSERT_TRUE(tabs->GetStrip()->IsWindowVisible());
+  tabs->SetVisible(0);
+  Add(&st);
+  EXPECT_FALSE(tabs->GetStrip()->IsWindowVisible());
+  tabs->SetVisible(1);
+  EXPECT_TRUE(tabs->GetStrip()->IsWindowVisible());
+}
+
 }  // namespace
