@@ -47,6 +47,8 @@ class OwnerDrawList : public ListControl {
       : ListControl(contextId, options, commandWindow, notify), rowHeight_(rowHeight) {}
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int RowHeight() const { return rowHeight_; }
+  // The rows' height from now on (the window's too when it exists).
+  void SetRowHeight(int height);
   // Draws one row; the base: the line's text, highlighted when selected, an
   // ellipsis where it does not fit.
   virtual void DrawRow(HDC dc, const RECT& rect, int index, bool selected, bool focused);

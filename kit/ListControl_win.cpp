@@ -51,6 +51,11 @@ BOOL OwnerDrawList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
   return ListControl::Create(style | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, rect, parent, id);
 }
 
+void OwnerDrawList::SetRowHeight(int height) {
+  rowHeight_ = height;
+  if (m_hWnd != nullptr) ::SendMessageA(m_hWnd, LB_SETITEMHEIGHT, 0, MAKELPARAM(height, 0));
+}
+
 void OwnerDrawList::MeasureItem(LPMEASUREITEMSTRUCT mis) { mis->itemHeight = UINT(rowHeight_); }
 
 void OwnerDrawList::DrawItem(LPDRAWITEMSTRUCT dis) {

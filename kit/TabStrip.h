@@ -33,7 +33,8 @@ class TabStrip : public CWnd {
   // 10250 when no tab has the id.
   StatusCode Select(uint16_t id);
   StatusCode Remove(uint16_t id);
-  // Lays the tabs out again (after a change of tabs, captions or font).
+  // Lays the tabs out again (after a change of tabs, captions or font) and
+  // sizes the window to them: their widths together, the face's height.
   void Recompute();
   // The height the strip needs: the face's height, else the font's plus 8.
   int ClientHeight() const;

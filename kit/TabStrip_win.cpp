@@ -114,6 +114,8 @@ void TabStrip::Recompute() {
   ::SelectObject(dc, old);
   ::ReleaseDC(nullptr, dc);
   if (m_hWnd != nullptr) {
+    // The window is as large as its tabs, whatever it was made with.
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, x, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client;
     GetClientRect(&client);
     node_.SetRect(client);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "kit/ElementWindow.h"
+#include "render/NodePainter.h"
 #include "workspace/ItemActions.h"
 #include "workspace/ItemListRows.h"
 
@@ -32,6 +34,35 @@ DocumentItemListWindow::~DocumentItemListWindow() = default;
 
 BOOL DocumentItemListWindow::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return OwnerDrawList::Create(style | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, rect, parent, id);
+}
+
+int DocumentItemListWindow::SetupStyles(HMODULE library) {
+  enum : uint16_t { kMarksBitmap = 602, kMarksStyle = 1515 };
+  enum : uint32_t { kBulletCell = 5 };
+  marks_ = BitmapKey(kMarksBitmap, library, kMarksStyle, library);
+  RECT cell;
+  if (!marks_.GetCellRect(kBulletCell, &cell, 1)) {
+    markSize_ = {0, 0};
+    return 0;
+  }
+  markSize_ = {cell.right - cell.left, cell.bottom - cell.top};
+  if (markSize_.cy > RowHeight()) SetRowHeight(markSize_.cy);
+  indent_ = markSize_.cx;
+  return 1;
+}
+
+uint32_t DocumentItemListWindow::IconCell(uint16_t kind) {
+  if (kind == 0) return 5;
+  return kind <= 4 ? kind : 3;
+}
+
+void DocumentItemListWindow::DrawMark(HDC dc, uint32_t cell, int x, int y, const RECT& clip) {
+  RECT source;
+  if (marks_.IsClear() || !marks_.GetCellRect(cell, &source, 1)) return;
+  RECT dest = {x, y, x + source.right - source.left, y + source.bottom - source.top};
+  WindowPainter painter(nullptr, dc);
+  painter.SetClip(clip);
+  painter.DrawBitmapTransparent(dest, source, marks_, kElementKeyColour);
 }
 
 int DocumentItemListWindow::FindRow(uint16_t position) {
@@ -218,9 +249,15 @@ void DocumentItemListWindow::DrawRow(HDC dc, const RECT& rect, int index, bool s
     ::DrawTextA(dc, shown.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER);
   }
   if (current) {
-    RECT bullet = {rect.left + 4, rect.top + (rect.bottom - rect.top) / 2 - 3, rect.left + 10,
-                   rect.top + (rect.bottom - rect.top) / 2 + 3};
-    ::FillRect(dc, &bullet, HBRUSH(::GetStockObject(BLACK_BRUSH)));
+    if (markSize_.cx > 0) {
+      DrawMark(dc, 5, rect.left, rect.top, rect);
+    } else {
+      RECT bullet = {rect.left + 4, rect.top + (rect.bottom - rect.top) / 2 - 3, rect.left + 10,
+                     rect.top + (rect.bottom - rect.top) / 2 + 3};
+      ::FillRect(dc, &bullet, HBRUSH(::GetStockObject(BLACK_BRUSH)));
+    }
   }
+  const uint16_t icon = source->IconKind();
+  if (icon != kItemNone && markSize_.cx > 0) DrawMark(dc, IconCell(icon), t.left - indent_, rect.top, rect);
   ::SelectObject(dc, old);
 }

@@ -11,6 +11,7 @@
 #include "document/ItemTable.h"
 #include "foundation/Status.h"
 #include "kit/ListControl.h"
+#include "render/BitmapCache.h"
 
 class DocumentItemListWindow : public OwnerDrawList {
   DECLARE_DYNAMIC(DocumentItemListWindow)
@@ -42,8 +43,16 @@ class DocumentItemListWindow : public OwnerDrawList {
   virtual std::unique_ptr<ItemRecordSource> MakeRowSource(const uint8_t* record);
   void DrawRow(HDC dc, const RECT& rect, int index, bool selected, bool focused) override;
 
+  // The marks of bitmap 602 (style table 1515) of the library: cell 5 the
+  // current row's bullet, cells 1-4 the icons of kinds 1-4 (2 and 4 the
+  // visited ones). Cell 5's size sets the indent unit and, when taller, the
+  // row height. 1 on success, 0 when the table has no cell 5.
+  int SetupStyles(HMODULE library);
   // The indent of one level (the bitmaps' width).
   void SetIndentUnit(int unit) { indent_ = unit; }
+  int GetIndentUnit() const { return indent_; }
+  // The cell an icon kind shows: 5 for kind 0, 1-4 for kinds 1-4, else 3.
+  static uint32_t IconCell(uint16_t kind);
 
   // The selection change's highlight steps 1 to 4 on a 50 ms timer: the old
   // row fades out (steps 1-3, when it was visible and the list did not
@@ -63,9 +72,12 @@ class DocumentItemListWindow : public OwnerDrawList {
 
  private:
   void InvalidateRow(int row);
+  void DrawMark(HDC dc, uint32_t cell, int x, int y, const RECT& clip);
   int animStep_ = 0, animOld_ = -1, animNew_ = -1;
   StatusCode Follow(uint16_t selected);
   DocumentItemTable* table_;
   const NameTable* names_;
   int indent_ = 16;
+  BitmapKey marks_;
+  SIZE markSize_ = {0, 0};
 };

@@ -49,6 +49,7 @@ bool ItemListPage::IsFrozen() const {
 int ItemListPage::CreateItem(const TemplateItem& item) {
   if (item.id != kItemListControlId) return ItemTablePanel::CreateItem(item);
   auto list = std::make_unique<DocumentItemListWindow>(GetItemTable(), names_);
+  if (workspace_ != nullptr) list->SetupStyles(workspace_->GetResourceDll());
   CRect r;
   GetClientRect(&r);
   r.OffsetRect(1, 1);

@@ -73,7 +73,8 @@ uint16_t WorkspaceTabs::AddPage(StatusCode* status, TabPageInfo* page) {
   pages_.push_back(std::move(record));
   if (current_ == nullptr) *status = SelectPage(id, 0);
   if (strip_->m_hWnd) {
-    strip_->ShowWindow(SW_SHOW);
+    // Tabs hidden by the pane stay hidden with a new page.
+    strip_->ShowWindow(visible_ ? SW_SHOW : SW_HIDE);
     strip_->UpdateWindow();
   }
   return id;
@@ -161,7 +162,27 @@ void WorkspaceTabs::SetVisible(int flag) {
   visible_ = flag;
 }
 
+HRGN WorkspaceTabs::OccupiedRegion() const {
+  HRGN all = ::CreateRectRgn(0, 0, 0, 0);
+  HWND parent = window_ ? window_->m_hWnd : nullptr;
+  if (parent == nullptr) return all;
+  auto add = [&](HWND child) {
+    if (child == nullptr || !::IsWindowVisible(child)) return;
+    RECT r;
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    HRGN one = ::CreateRectRgnIndirect(&r);
+    ::CombineRgn(all, all, one, RGN_OR);
+    ::DeleteObject(one);
+  };
+  if (strip_) add(strip_->m_hWnd);
+  for (const auto& p : pages_) add(p->window ? p->window->m_hWnd : nullptr);
+  return all;
+}
+
 void WorkspaceTabs::SetRect(const RECT& rect) {
+  // What the strip and pages leave uncovered is the workspace's to paint again.
+  HRGN before = OccupiedRegion();
   rect_ = rect;
   int bottom = rect_.bottom;
   if (strip_ && strip_->m_hWnd) {
@@ -179,6 +200,10 @@ void WorkspaceTabs::SetRect(const RECT& rect) {
   if (current_ && current_->window && current_->window->m_hWnd) {
     ::RedrawWindow(current_->window->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
+  HRGN after = OccupiedRegion();
+  if (::CombineRgn(before, before, after, RGN_DIFF) > NULLREGION) ::InvalidateRgn(window_->m_hWnd, before, TRUE);
+  ::DeleteObject(after);
+  ::DeleteObject(before);
 }
 
 void WorkspaceTabs::GetPageRect(RECT* out) const {

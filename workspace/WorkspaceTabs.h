@@ -72,6 +72,9 @@ class WorkspaceTabs : public NamedCommandTarget {
 
  private:
   TabPageInfo* Find(uint16_t id) const;
+  // The visible strip's and pages' windows together, in the workspace's
+  // client coordinates; the caller deletes it.
+  HRGN OccupiedRegion() const;
   int PageBottom() const;
 
   WorkspaceWindow* window_;

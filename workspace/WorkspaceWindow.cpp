@@ -234,6 +234,17 @@ int WorkspaceWindow::CreateItem(const TemplateItem& item) {
   return 1;
 }
 
+uint16_t WorkspaceWindow::ButtonStyleTable(UINT id, uint16_t bitmap) {
+  enum : uint16_t { kPaneButtons = 1506, kOtherButtons = 1507, kSharedFaces = 156 };
+  if (bitmap == 156 || bitmap == 211 || bitmap == 218) return kSharedFaces;
+  return id == kContinueControl || id == kBackControl ? kPaneButtons : kOtherButtons;
+}
+
+BitmapKey WorkspaceWindow::ButtonKey(const TemplateItem& item) {
+  HMODULE library = GetResourceDll();
+  return BitmapKey(item.cx, library, ButtonStyleTable(item.id, item.cx), library);
+}
+
 int WorkspaceWindow::CreatePanelItem(const TemplateItem& item, CWnd* panel, std::unique_ptr<CWnd>& slot) {
   if (panel == nullptr) return 0;
   slot.reset(panel);

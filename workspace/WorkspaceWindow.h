@@ -181,6 +181,11 @@ class WorkspaceWindow : public TemplatePanel, public ScreenHistoryWorkspace {
   // TemplatePanel: a document window in an MDI child frame (kind 0).
   PanelFrame* CreateFrame(int kind) override;
   int CreateItem(const TemplateItem& item) override;
+  // A bitmap button's face: the item's bitmap with style table 1506 for
+  // Continue and Back, 1507 for the others, and 156 whatever the control
+  // for bitmaps 156, 211 and 218; all in the resource library.
+  BitmapKey ButtonKey(const TemplateItem& item) override;
+  static uint16_t ButtonStyleTable(UINT id, uint16_t bitmap);
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;

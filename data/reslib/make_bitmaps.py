@@ -348,6 +348,69 @@ def heading_bullet(n):
     return px
 
 
+def tab_face(selected):
+    # One 48 x 22 tab hanging below the pane, its middle 24 columns the
+    # stretchable slice. The selected tab is the page's cream, open at the
+    # top where it meets the page; the others are a shade darker, closed
+    # by a line under the page. The lower corners are cut to the key colour.
+    w, h = 48, 22
+    px = canvas(w, h, CREAM if selected else NAMED[8])
+    key = nearest(KEY)
+    rect(px, 0, 0, 1, h, WHITE if selected else SHADE)
+    rect(px, w - 1, 0, w, h, DEEP)
+    rect(px, 0, h - 1, w, h, DEEP)
+    if selected:
+        rect(px, 1, h - 4, w - 1, h - 1, TEAL)
+    else:
+        rect(px, 0, 0, w, 1, DEEP)
+        rect(px, 1, 1, w - 1, 2, SHADE)
+    for k in range(3):
+        for x in range(3 - k):
+            px[h - 1 - k][x] = key
+            px[h - 1 - k][w - 1 - x] = key
+        px[h - 1 - k][3 - k] = nearest(DEEP)
+        px[h - 1 - k][w - 4 + k] = nearest(DEEP)
+    return px
+
+
+def navigation_marks():
+    # Five 16 x 16 cells in a row on the key colour: 1 a form, 2 a form
+    # visited, 3 a page entry, 4 a page entry visited, 5 the current row's
+    # bullet. A visited mark is the teal tick over the cell's picture.
+    px = canvas(80, 16, KEY)
+
+    def sheet(l):
+        rect(px, l + 3, 1, l + 13, 15, WHITE)
+        frame(px, l + 3, 1, l + 13, 15, NAVY, NAVY)
+        rect(px, l + 10, 1, l + 13, 4, KEY)
+        rect(px, l + 10, 1, l + 11, 4, NAVY)
+        rect(px, l + 10, 4, l + 13, 5, NAVY)
+        for y in (6, 9, 12):
+            rect(px, l + 5, y, l + 11, y + 1, NAVY)
+
+    def entry(l):
+        rect(px, l + 3, 3, l + 13, 13, WHITE)
+        frame(px, l + 3, 3, l + 13, 13, NAVY, NAVY)
+        rect(px, l + 5, 7, l + 11, 9, SHADE)
+
+    def tick(l):
+        for i in range(4):
+            rect(px, l + 2 + i, 8 + i, l + 5 + i, 11 + i, TEAL)
+        for i in range(8):
+            rect(px, l + 6 + i, 10 - i, l + 9 + i, 13 - i, TEAL)
+
+    sheet(0)
+    sheet(16)
+    tick(16)
+    entry(32)
+    entry(48)
+    tick(48)
+    for y in range(3, 13):
+        reach = 6 - abs(y - 7.5) + 0.5
+        rect(px, 64 + 5, y, 64 + 5 + int(reach * 1.2) + 1, y + 1, NAVY)
+    return px
+
+
 def vga16():
     levels = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
               (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
@@ -410,6 +473,9 @@ def main():
     write_bmp("button_25808.bmp", stacked_faces(56, 22, (FACE, SHADE, FACE, (232, 232, 232)), 2))
     # The reference window's Close button: four faces of 40 x 20, stacked.
     write_bmp("close_25858.bmp", stacked_faces(40, 20, (FACE, SHADE, FACE, (232, 232, 232)), 2))
+    write_bmp("tab_600.bmp", tab_face(False))
+    write_bmp("tab_601.bmp", tab_face(True))
+    write_bmp("marks_602.bmp", navigation_marks())
     for name, pixels in review_pictures().items():
         write_bmp(name, pixels)
     with open(os.path.join(OUT, "palette.txt"), "w") as f:

@@ -52,6 +52,10 @@ TEST(TabStrip, TabsSelectionAndKeys) {
   EXPECT_EQ(first.right - first.left, items.cx + 32);  // caps: face 64 less slice 32
   EXPECT_EQ(second.left, first.right);
   EXPECT_EQ(second.right - second.left, forms.cx + 32);
+  CRect window;
+  strip.GetWindowRect(&window);
+  host.ScreenToClient(&window);
+  EXPECT_EQ(window, CRect(5, 200, strip.TabRect(21027).right + 5, 224)) << "the window fits its tabs";
 
   EXPECT_EQ(strip.Select(21099), 10250);
   EXPECT_EQ(strip.Select(21025), 0);

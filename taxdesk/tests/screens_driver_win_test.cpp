@@ -107,6 +107,38 @@ TEST_F(ScreensDriver, TheItemListShowsTheNavigationRowsAndTheForms) {
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 20000)) << "the program closed without a question";
 }
 
+// The workspace's faces come from the resource library: Continue, Back and
+// Form view are as large as their push face, the tab strip as tall as its
+// tab face, the item list's rows as tall as its marks need.
+TEST_F(ScreensDriver, TheWorkspacesButtonsAndTabsTakeTheirFacesSizes) {
+  ASSERT_NO_FATAL_FAILURE(Open("Faces.DAT"));
+  ASSERT_NE(nullptr, WaitForItemList());
+  const struct {
+    UINT id;
+    int width, height;
+  } controls[] = {{21050, 96, 24}, {21051, 96, 24}, {3001, -1, 22}};
+  for (const auto& c : controls) {
+    ControlSearch search = {int(c.id), nullptr};  // the strip also while hidden
+    EnumChildWindows(frame_, FindAnyControl, reinterpret_cast<LPARAM>(&search));
+    HWND control = search.found;
+    ASSERT_NE(nullptr, control) << c.id;
+    RECT r;
+    GetWindowRect(control, &r);
+    if (c.width >= 0) EXPECT_EQ(c.width, r.right - r.left) << c.id;
+    EXPECT_EQ(c.height, r.bottom - r.top) << c.id;
+  }
+  PostMessageA(frame_, WM_COMMAND, kFamilyFirst + 1, 0);
+  ASSERT_EQ("Income", WaitForScreen(frame_, "Income"));
+  Sleep(200);
+  HWND formView = FindControl(frame_, kFormView);
+  ASSERT_NE(nullptr, formView);
+  RECT r;
+  GetWindowRect(formView, &r);
+  EXPECT_EQ(96, r.right - r.left);
+  EXPECT_EQ(24, r.bottom - r.top);
+  EXPECT_EQ(nullptr, FindWindowOf(pi_.dwProcessId, "#32770")) << "a message came up";
+}
+
 // A form row of the workspace's item list (the return's forms follow its
 // first four navigation rows) opens its form: the workspace leaves and the
 // form view comes, with no message.
@@ -263,6 +295,12 @@ TEST_F(Screenshot, TheFamilyScreen) {
   } else if (screen && atoi(screen) >= 10520 && atoi(screen) <= 10542) {
     GoTo(uint16_t(atoi(screen)));
     Sleep(1500);
+  } else if (screen && atoi(screen) == 10201) {
+    // Income after the first family: the row of the screen left is marked.
+    PostMessageA(frame_, WM_COMMAND, kFamilyFirst, 0);
+    ASSERT_EQ("Corporation information", WaitForScreen(frame_, "Corporation information"));
+    PostMessageA(frame_, WM_COMMAND, kFamilyFirst + 1, 0);
+    ASSERT_EQ("Income", WaitForScreen(frame_, "Income"));
   } else if (screen && atoi(screen) == 10402) {
     GoTo(10402);
     ASSERT_EQ("What to review", WaitForScreen(frame_, "What to review"));

@@ -263,4 +263,56 @@ TEST_F(PageTest, OpenAndShowGoThroughTheSelectedRowsAction) {
   EXPECT_EQ(g_actions, std::vector<std::string>{"goto 10301"});
 }
 
+// The list's marks come from bitmap 602 of the resource library: the
+// current row's bullet, and an icon per row whose visited form differs from
+// the plain one. Without the bitmap the list keeps its drawn bullet.
+TEST_F(PageTest, RowsShowTheLibrarysBulletAndVisitedIcons) {
+  HMODULE library = ::LoadLibraryA(TD_RESLIB);
+  ASSERT_NE(library, nullptr);
+  DocumentItemTable marks;
+  for (int flags : {0, int(kItemLeftFlag), 0}) {
+    uint8_t record[kItemRecordSize] = {0};
+    record[1] = uint8_t(flags);
+    StatusCode st = 0;
+    marks.Insert(st, record);
+    ASSERT_EQ(st, 0);
+  }
+  marks.Select(2);
+  DocumentItemListWindow bare(&marks);
+  EXPECT_EQ(bare.SetupStyles(::GetModuleHandleA(nullptr)), 0);
+  DocumentItemListWindow list(&marks);
+  ASSERT_EQ(list.SetupStyles(library), 1);
+  EXPECT_EQ(list.GetIndentUnit(), 16);
+  EXPECT_EQ(list.RowHeight(), 18);  // the font's rows are taller than the marks
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 80), &parent, 7));
+  ::SetWindowPos(list.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  list.Rebuild(0);
+  ::RedrawWindow(list.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  const COLORREF navy = RGB(16, 57, 148), teal = RGB(57, 148, 156), white = RGB(255, 255, 255);
+  // A mark is 16 x 16 at the top of its 18-pixel row; the icon sits one
+  // indent in, the bullet at the row's left.
+  const struct {
+    const char* where;
+    int x, row, y;
+    COLORREF want;
+  } cases[] = {
+      {"plain form icon: its outline", 16 + 3, 0, 9, navy},
+      {"visited form icon: the tick", 16 + 3, 1, 9, teal},
+      {"icon's key colour shows the row", 16 + 0, 0, 0, white},
+      {"no bullet on a row that is not current", 7, 0, 7, white},
+      {"bullet on the current row", 7, 2, 7, navy},
+  };
+  HDC dc = ::GetDC(list.m_hWnd);
+  for (const auto& c : cases) {
+    EXPECT_EQ(::GetPixel(dc, c.x, c.row * 18 + c.y), c.want) << c.where;
+  }
+  ::ReleaseDC(list.m_hWnd, dc);
+  EXPECT_EQ(DocumentItemListWindow::IconCell(0), 5u);
+  EXPECT_EQ(DocumentItemListWindow::IconCell(2), 2u);
+  EXPECT_EQ(DocumentItemListWindow::IconCell(4), 4u);
+  EXPECT_EQ(DocumentItemListWindow::IconCell(9), 3u);
+  list.DestroyWindow();
+  ::FreeLibrary(library);
+}
+
 }  // namespace

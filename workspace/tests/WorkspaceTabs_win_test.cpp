@@ -136,4 +136,76 @@ TEST_F(TabsTest, APageIdAsACommandSelectsThePage) {
   EXPECT_EQ(tabs->GetPageWindow(21026), pages[1].get());
 }
 
+// The strip draws the library's tab faces: the selected tab the page's
+// cream with a teal foot, the others a darker shade closed at the top; the
+// strip is as tall as a face and each tab as wide as its caption and caps.
+TEST_F(TabsTest, TabsShowTheLibrarysFaces) {
+  HMODULE library = ::LoadLibraryA(TD_RESLIB);
+  ASSERT_NE(library, nullptr);
+  HINSTANCE saved = AfxGetResourceHandle();
+  AfxSetResourceHandle(library);
+  StatusCode st = 0;
+  Add(&st);
+  Add(&st);
+  AfxSetResourceHandle(saved);
+  tabs->SetRect(CRect(0, 300, 600, 440));  // the strip below the pages
+  WorkspaceTabControl* strip = tabs->GetStrip();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->ClientHeight(), 22);
+  CRect window;
+  strip->GetWindowRect(&window);
+  EXPECT_EQ(window.Size(), CSize(48, 22)) << "the strip fits its two tabs";
+  ::SetWindowPos(strip->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ::RedrawWindow(strip->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT selected = strip->TabRect(21025), other = strip->TabRect(21026);
+  EXPECT_EQ(selected.right - selected.left, 24);  // no caption: the two caps
+  const int mid = (selected.left + selected.right) / 2, otherMid = (other.left + other.right) / 2;
+  const struct {
+    const char* where;
+    int x, y;
+    COLORREF want;
+  } cases[] = {
+      {"selected tab's body", mid, 8, RGB(255, 247, 222)},
+      {"selected tab's foot", mid, 19, RGB(57, 148, 156)},
+      {"selected tab open at the top", mid, 0, RGB(255, 247, 222)},
+      {"other tab's body", otherMid, 8, RGB(201, 200, 174)},
+      {"other tab's top line", otherMid, 0, RGB(117, 100, 95)},
+  };
+  HDC dc = ::GetDC(strip->m_hWnd);
+  for (const auto& c : cases) EXPECT_EQ(::GetPixel(dc, c.x, c.y), c.want) << c.where;
+  ::ReleaseDC(strip->m_hWnd, dc);
+  ::FreeLibrary(library);
+}
+
+// Moving the strip and pages up leaves the workspace to repaint what they
+// covered before, not what they cover now.
+TEST_F(TabsTest, PlacingAgainRepaintsWhatTheyLeave) {
+  StatusCode st = 0;
+  Add(&st);
+  tabs->SetRect(CRect(0, 300, 600, 440));
+  CRect strip;
+  tabs->GetStrip()->GetWindowRect(&strip);
+  window->ScreenToClient(&strip);
+  ::ValidateRect(window->m_hWnd, nullptr);
+  tabs->SetRect(CRect(0, 300, 600, 400));
+  HRGN update = ::CreateRectRgn(0, 0, 0, 0);
+  ::GetUpdateRgn(window->m_hWnd, update, FALSE);
+  EXPECT_TRUE(::PtInRegion(update, strip.left + 2, strip.bottom - 2)) << "the strip's old place";
+  EXPECT_FALSE(::PtInRegion(update, strip.left + 2, 360)) << "a page still covers it";
+  ::DeleteObject(update);
+}
+
+// A page added while the pane hides the tabs leaves the strip hidden; it
+// shows again with the tabs.
+TEST_F(TabsTest, APageAddedToHiddenTabsKeepsTheStripHidden) {
+  StatusCode st = 0;
+  Add(&st);
+  ASSERT_TRUE(tabs->GetStrip()->IsWindowVisible());
+  tabs->SetVisible(0);
+  Add(&st);
+  EXPECT_FALSE(tabs->GetStrip()->IsWindowVisible());
+  tabs->SetVisible(1);
+  EXPECT_TRUE(tabs->GetStrip()->IsWindowVisible());
+}
+
 }  // namespace

@@ -806,4 +806,19 @@ TEST_F(WorkspaceTest, ChildrenThatDrawThemselvesAreAskedFirst) {
   }
 }
 
+// A bitmap button's style table: Continue and Back have their own, the
+// shared faces 156, 211 and 218 keep table 156 on any control.
+TEST(WorkspaceButtons, StyleTableByControlAndBitmap) {
+  const struct {
+    UINT id;
+    uint16_t bitmap, table;
+  } cases[] = {
+      {21050, 81, 1506}, {21051, 81, 1506}, {21001, 81, 1507}, {21100, 300, 1507},
+      {21050, 156, 156}, {21001, 211, 156}, {21100, 218, 156}, {21100, 157, 1507},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WorkspaceWindow::ButtonStyleTable(c.id, c.bitmap), c.table) << c.id << " " << c.bitmap;
+  }
+}
+
 }  // namespace
