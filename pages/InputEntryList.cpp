@@ -811,28 +811,26 @@ HWND InputEntry::MakeLabel(DWORD style, uint16_t* nextId) {
   return linkLabel_->m_hWnd;
 }
 
-int InputEntry::IsLinked() {
-  if (!HasLink()) return 0;
-  PageController* controller = list_->GetPageController();
-  FieldBinding* binding = controller->GetFieldBinding();
+FormInstance* InputEntry::LinkedField(NameKey* field) {
+  if (!HasLink()) return nullptr;
+  FieldBinding* binding = list_->GetPageController()->GetFieldBinding();
   StatusCode status = kStatusOk;
   FormInstance* instance = binding != nullptr ? binding->GetFormInstance(&status) : nullptr;
-  NameKey field;
   uint16_t sub = 0;
-  if (instance == nullptr || status != kStatusOk || GetFieldName(&field, &sub) != kStatusOk) return 0;
-  return controller->ShowCatalogItem(instance, field);
+  if (instance == nullptr || status != kStatusOk || GetFieldName(field, &sub) != kStatusOk) return nullptr;
+  return instance;
+}
+
+int InputEntry::IsLinked() {
+  NameKey field;
+  FormInstance* instance = LinkedField(&field);
+  return instance != nullptr ? list_->GetPageController()->ShowCatalogItem(instance, field) : 0;
 }
 
 StatusCode InputEntry::FollowLink() {
-  if (!HasLink()) return kStatusOk;
-  PageController* controller = list_->GetPageController();
-  FieldBinding* binding = controller->GetFieldBinding();
-  StatusCode status = kStatusOk;
-  FormInstance* instance = binding != nullptr ? binding->GetFormInstance(&status) : nullptr;
   NameKey field;
-  uint16_t sub = 0;
-  if (instance == nullptr || status != kStatusOk || GetFieldName(&field, &sub) != kStatusOk) return kStatusOk;
-  return controller->QueryCatalogItem(instance, field);
+  FormInstance* instance = LinkedField(&field);
+  return instance != nullptr ? list_->GetPageController()->QueryCatalogItem(instance, field) : StatusCode{kStatusOk};
 }
 
 int InputEntry::LayoutLabel(const POINT* point, CWnd* window) {

@@ -100,6 +100,9 @@ class InputEntry : public EngineEntryBase, public LabelLinkSource {
 
  protected:
   HWND MakeWindow(const char* cls, const char* text, DWORD style, uint16_t* nextId);
+  // The bound form copy and the entry's field when the entry is linked;
+  // null otherwise.
+  FormInstance* LinkedField(NameKey* field);
   // The label text control: an EntryLabelWindow when the entry is linked,
   // else a static text.
   HWND MakeLabel(DWORD style, uint16_t* nextId);

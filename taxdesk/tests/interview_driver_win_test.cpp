@@ -234,6 +234,10 @@ class InterviewDriverTest : public ::testing::Test {
   // From a copy of the sample at the path to the income page (line 1a).
   void GoToIncomePage(const std::string& path) {
     ASSERT_NO_FATAL_FAILURE(AnswerTheFirstPageAndComeBack(path));
+    ContinueToIncomePage();
+  }
+  // From the first page on to the income page.
+  void ContinueToIncomePage() {
     Continue();
     ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
     Continue();
@@ -597,12 +601,7 @@ TEST_F(Screenshot, AnAnsweredPage) {
   const char* shot = getenv("TD_INTERVIEW_SHOT");
   // TD_INTERVIEW_SHOT=link: the income page, line 1a's label a link.
   if (shot != nullptr && std::string(shot) == "link") {
-    Continue();
-    ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
-    Continue();
-    ASSERT_EQ("(1) Initial return", WaitForEntry(5001, "(1) Initial return"));
-    Continue();
-    ASSERT_EQ("1a Gross receipts or sales", WaitForEntry(5001, "1a Gross receipts or sales"));
+    ASSERT_NO_FATAL_FAILURE(ContinueToIncomePage());
     WaitForInputIdle(pi_.hProcess, 10000);
   }
   if (shot != nullptr && std::string(shot) == "entries") {
