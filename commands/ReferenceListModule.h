@@ -26,6 +26,8 @@ class CCmdUI;
 class CWnd;
 class DocumentObject;
 class FormDocument;
+class FormInstance;
+class NameKey;
 class ReturnFileDocument;
 
 enum : UINT {
@@ -40,6 +42,8 @@ enum : uint16_t {
   kIdsItemFolder = 25792,
   kIdsItemExtension = 25793,
   kItemFilePrompt = 25703,
+  kHelpMode = 1,           // the tool window's help pages
+  kHelpModeItems = 11262,  // the names of the help mode's catalog items
 };
 
 // The help page of a field: its text as the heading, its note below.
@@ -159,6 +163,15 @@ public:
   afx_msg void OnOpenItemType(UINT id);
   afx_msg void OnUpdateItemTypes(CCmdUI* ui);
   afx_msg void OnUpdateOpenListWindow(CCmdUI* ui);
+
+  // The field's help page (the help mode's listed item): 1 when the copy's
+  // field has one. ShowFieldHelp opens the tool window at it.
+  int HasFieldHelp(FormInstance* copy, const NameKey& field);
+  uint16_t FindTypeByText(const char* text) override { return ItemTypeTable::FindByText(text, TypeText); }
+  // Opens the tool window (when it is not) and the library of the type in
+  // it at the named item, once the current message is done.
+  StatusCode AddToWindow(uint16_t type, const char* name, int flag) override;
+  StatusCode ShowFieldHelp(FormInstance* copy, const NameKey& field);
 
   // The text of a type id (its string-table text).
   static std::string TypeText(uint16_t id);

@@ -323,6 +323,31 @@ void ReferenceListModule::OnOpenListWindow() {
   AfxGetApp()->DoWaitCursor(-1);
 }
 
+int ReferenceListModule::HasFieldHelp(FormInstance* copy, const NameKey& field) {
+  ItemContentProvider* provider = copy != nullptr ? FindListedItem(kHelpModeItems, nullptr) : nullptr;
+  if (provider == nullptr) return 0;
+  FormattedText text;
+  uint16_t position = 0;
+  return provider->GetContent(copy, field, &text, &position) == kStatusOk ? 1 : 0;
+}
+
+StatusCode ReferenceListModule::ShowFieldHelp(FormInstance* copy, const NameKey& field) {
+  OnOpenListWindow();
+  if (listWindow_ == nullptr || !::IsWindow(listWindow_->GetSafeHwnd())) return 10250;
+  ItemListPlace place = {copy, field};
+  listWindow_->SendMessage(kMsgToolSetField, 0, reinterpret_cast<LPARAM>(&place));
+  listWindow_->SendMessage(kMsgToolShow, kHelpMode, 0);
+  return kStatusOk;
+}
+
+StatusCode ReferenceListModule::AddToWindow(uint16_t type, const char* name, int) {
+  if (type == 0) return 10250;
+  OnOpenListWindow();
+  if (listWindow_ == nullptr || !::IsWindow(listWindow_->GetSafeHwnd())) return 10250;
+  listWindow_->SendMessage(kMsgOpenItemLater, type, reinterpret_cast<LPARAM>(name));
+  return kStatusOk;
+}
+
 void ReferenceListModule::OnUpdateOpenListWindow(CCmdUI* ui) {
   ui->Enable(document_ != nullptr && gMaker != nullptr && ActiveReturn() != nullptr);
 }

@@ -192,8 +192,8 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
   return FALSE;
 }
 
-void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT, BOOL bSysMenu) {
-  if (bSysMenu || pMenu == nullptr) return;
+void AfxUpdateMenuItems(CMenu* pMenu, CCmdTarget* pTarget, BOOL autoDisable) {
+  if (pMenu == nullptr || pTarget == nullptr) return;
   CCmdUI state;
   state.m_pMenu = pMenu;
   state.m_nIndexMax = pMenu->GetMenuItemCount();
@@ -206,10 +206,10 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT, BOOL bSysMenu) {
       if (state.m_pSubMenu == nullptr) continue;
       state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
       if (state.m_nID == 0 || state.m_nID == UINT(-1)) continue;
-      state.DoUpdate(this, FALSE);
+      state.DoUpdate(pTarget, FALSE);
     } else {
       state.m_pSubMenu = nullptr;
-      state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
+      state.DoUpdate(pTarget, autoDisable && state.m_nID < 0xF000);
     }
     // A handler may have removed items (the recent-file list): keep in step.
     UINT nCount = pMenu->GetMenuItemCount();
@@ -221,6 +221,11 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT, BOOL bSysMenu) {
     }
     state.m_nIndexMax = nCount;
   }
+}
+
+void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT, BOOL bSysMenu) {
+  if (bSysMenu || pMenu == nullptr) return;
+  AfxUpdateMenuItems(pMenu, this, m_bAutoMenuEnable);
 }
 
 void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {

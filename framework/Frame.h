@@ -23,6 +23,13 @@
 #include "framework/Wnd.h"
 
 class CControlBar;
+class CMenu;
+class CCmdTarget;
+
+// Updates each item of a popup menu through the target's routing
+// (ON_UPDATE_COMMAND_UI); a popup item takes its first command's state. With
+// autoDisable, items below 0xF000 whose command has no handler are greyed.
+void AfxUpdateMenuItems(CMenu* pMenu, CCmdTarget* pTarget, BOOL autoDisable);
 
 enum : DWORD {
   FWS_ADDTOTITLE = 0x00008000,  // the frame's title gets " - " and the document's name

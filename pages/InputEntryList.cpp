@@ -21,6 +21,7 @@
 namespace {
 
 enum : int { kGap = 20, kLineGap = 3, kMarginH = 3, kMarginV = 5 };
+const COLORREF kLinkLabelColour = RGB(0, 0, 255);
 
 // The owner-drawn entries' pictures in the resource library, and the
 // standard button widths.
@@ -221,7 +222,7 @@ class EditEntry : public LabelledEntry {
   EditEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId)
       : LabelledEntry(status, list, position, nextId) {
     if (*status != kStatusOk) return;
-    first_ = MakeWindow("STATIC", TextOf(label_).c_str(), SS_LEFT | SS_CENTERIMAGE, nextId);
+    first_ = MakeLabel(SS_LEFT | SS_CENTERIMAGE, nextId);
     if (first_ == nullptr) {
       *status = 4;
       return;
@@ -307,7 +308,7 @@ class DropDownEntry : public LabelledEntry {
   DropDownEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId)
       : LabelledEntry(status, list, position, nextId) {
     if (*status != kStatusOk) return;
-    first_ = MakeWindow("STATIC", TextOf(label_).c_str(), SS_LEFT | SS_CENTERIMAGE, nextId);
+    first_ = MakeLabel(SS_LEFT | SS_CENTERIMAGE, nextId);
     second_ = MakeWindow("COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | (newGroup_ ? WS_GROUP : 0),
                          nextId);
     if (first_ == nullptr || second_ == nullptr) {
@@ -584,7 +585,7 @@ class RadioEntry : public InputEntry {
       : InputEntry(status, list, position, nextId) {
     if (*status != kStatusOk) return;
     if (!TextOf(label_).empty()) {
-      first_ = MakeWindow("STATIC", TextOf(label_).c_str(), SS_LEFT | SS_CENTERIMAGE, nextId);
+      first_ = MakeLabel(SS_LEFT | SS_CENTERIMAGE, nextId);
       if (first_ == nullptr) {
         *status = 4;
         return;
@@ -794,6 +795,80 @@ HWND InputEntry::MakeWindow(const char* cls, const char* text, DWORD style, uint
   HFONT font = workspace != nullptr ? HFONT(::SendMessageA(workspace, WM_GETFONT, 0, 0)) : nullptr;
   ::SendMessageA(w, WM_SETFONT, WPARAM(font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return w;
+}
+
+HWND InputEntry::MakeLabel(DWORD style, uint16_t* nextId) {
+  if (GetKind() == kEntryText || !IsLinked()) return MakeWindow("STATIC", TextOf(label_).c_str(), style, nextId);
+  auto label = std::make_unique<EntryLabelWindow>(this);
+  CWnd* parent = CWnd::FromHandle(list_->GetEntryParent());
+  if (parent == nullptr || !label->CreateEx(0, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), TextOf(label_).c_str(),
+                                            WS_CHILD, CRect(0, 0, 0, 0), parent, *nextId)) {
+    return nullptr;
+  }
+  ++*nextId;
+  SetEntryFont(label->m_hWnd);
+  linkLabel_ = std::move(label);
+  return linkLabel_->m_hWnd;
+}
+
+FormInstance* InputEntry::LinkedField(NameKey* field) {
+  if (!HasLink()) return nullptr;
+  FieldBinding* binding = list_->GetPageController()->GetFieldBinding();
+  StatusCode status = kStatusOk;
+  FormInstance* instance = binding != nullptr ? binding->GetFormInstance(&status) : nullptr;
+  uint16_t sub = 0;
+  if (instance == nullptr || status != kStatusOk || GetFieldName(field, &sub) != kStatusOk) return nullptr;
+  return instance;
+}
+
+int InputEntry::IsLinked() {
+  NameKey field;
+  FormInstance* instance = LinkedField(&field);
+  return instance != nullptr ? list_->GetPageController()->ShowCatalogItem(instance, field) : 0;
+}
+
+StatusCode InputEntry::FollowLink() {
+  NameKey field;
+  FormInstance* instance = LinkedField(&field);
+  return instance != nullptr ? list_->GetPageController()->QueryCatalogItem(instance, field) : StatusCode{kStatusOk};
+}
+
+int InputEntry::LayoutLabel(const POINT* point, CWnd* window) {
+  HWND w = window != nullptr ? window->GetSafeHwnd() : nullptr;
+  if (w == nullptr) return 0;
+  const std::string text = TextOf(label_);
+  RECT client;
+  ::GetClientRect(w, &client);
+  HDC dc = ::GetDC(w);
+  LOGFONTA lf = {};
+  HGDIOBJ font = HGDIOBJ(::SendMessageA(w, WM_GETFONT, 0, 0));
+  ::GetObjectA(font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  lf.lfUnderline = TRUE;
+  HFONT link = ::CreateFontIndirectA(&lf);
+  HGDIOBJ old = ::SelectObject(dc, link);
+  // The text as a static text draws it: at the left, centred in height.
+  RECT r = {0, 0, 0, 0};
+  ::DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE);
+  const int top = (client.bottom - r.bottom) / 2;
+  ::OffsetRect(&r, 0, top > 0 ? top : 0);
+  int hit = 0;
+  if (point != nullptr) {
+    hit = ::PtInRect(&r, *point) ? 1 : 0;
+  } else {
+    // The parent's static-text colours for the background, the link colour
+    // for the text.
+    HWND parent = ::GetParent(w);
+    HBRUSH brush = parent != nullptr ? HBRUSH(::SendMessageA(parent, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(w))) : nullptr;
+    ::FillRect(dc, &client, brush != nullptr ? brush : ::GetSysColorBrush(COLOR_BTNFACE));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, kLinkLabelColour);
+    RECT all = client;
+    ::DrawTextA(dc, text.c_str(), -1, &all, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  }
+  ::SelectObject(dc, old);
+  ::DeleteObject(link);
+  ::ReleaseDC(w, dc);
+  return hit;
 }
 
 BitmapKey InputEntry::EntryKey(uint16_t bitmap, uint16_t styles) const {

@@ -16,6 +16,7 @@
 #include "foundation/TextString.h"
 #include "pages/PageEngine.h"
 #include "pages/interview/InterviewEngine.h"
+#include "reference/EntryLabelWindow.h"
 
 class BitmapKey;
 class ButtonElement;
@@ -23,7 +24,7 @@ class FormInstance;
 class InputEntryList;
 class PageController;
 
-class InputEntry : public EngineEntryBase {
+class InputEntry : public EngineEntryBase, public LabelLinkSource {
  public:
   InputEntry(StatusCode* status, InputEntryList* list, uint16_t position, uint16_t* nextId);
   ~InputEntry() override;
@@ -79,6 +80,15 @@ class InputEntry : public EngineEntryBase {
   // In a group of one field per choice the choice's field becomes 1 and the
   // others 0.
   StatusCode WriteChoice(uint16_t choice, int16_t notify, const TextString* text);
+  // Non-zero when the entry's field has a page its label links to (the
+  // engine marks the entry linked, and the page's reference list has the
+  // field's page).
+  int IsLinked();
+  // Opens the field's page; 0 when the entry has no link.
+  StatusCode FollowLink() override;
+  // The linked label: with a point (the label's client coordinates),
+  // non-zero on its text; without, draws it underlined in the link colour.
+  int LayoutLabel(const POINT* point, CWnd* window) override;
   // Moves the page's field binding to the field the window edits.
   StatusCode SetFocusTo(HWND window);
   // SetFocusTo, then the page tab shows the line that has the focus.
@@ -90,6 +100,12 @@ class InputEntry : public EngineEntryBase {
 
  protected:
   HWND MakeWindow(const char* cls, const char* text, DWORD style, uint16_t* nextId);
+  // The bound form copy and the entry's field when the entry is linked;
+  // null otherwise.
+  FormInstance* LinkedField(NameKey* field);
+  // The label text control: an EntryLabelWindow when the entry is linked,
+  // else a static text.
+  HWND MakeLabel(DWORD style, uint16_t* nextId);
   // A bitmap of the workspace's resource library with its style table.
   BitmapKey EntryKey(uint16_t bitmap, uint16_t styles) const;
   // Creates the owner-drawn element as a tab stop of the entry parent with
@@ -104,6 +120,7 @@ class InputEntry : public EngineEntryBase {
   int16_t newGroup_ = 0;
   HWND first_ = nullptr, second_ = nullptr;
   std::vector<HWND> choices_;  // a radio entry's buttons
+  std::unique_ptr<EntryLabelWindow> linkLabel_;
 };
 
 class InputEntryList {

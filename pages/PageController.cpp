@@ -476,6 +476,20 @@ StatusCode PageController::ShowPage() {
   return status;
 }
 
+int PageController::ShowCatalogItem(FormInstance* instance, const NameKey& field) {
+  ReferenceItemSource* source = ReferenceItemSource::Get();
+  auto* window = dynamic_cast<WorkspaceWindow*>(site_->GetWorkspace());
+  DocumentObject* document = window != nullptr ? window->GetDocumentObject() : nullptr;
+  return source != nullptr && document != nullptr ? source->HasFieldPage(document, instance, field) : 0;
+}
+
+StatusCode PageController::QueryCatalogItem(FormInstance* instance, const NameKey& field) {
+  ReferenceItemSource* source = ReferenceItemSource::Get();
+  auto* window = dynamic_cast<WorkspaceWindow*>(site_->GetWorkspace());
+  DocumentObject* document = window != nullptr ? window->GetDocumentObject() : nullptr;
+  return source != nullptr && document != nullptr ? source->ShowFieldPage(document, instance, field) : kStatusOk;
+}
+
 void PageController::CreateReferenceWindow(const PageReference* reference, RECT* area) {
   if (reference == nullptr || reference->itemType.Length() == 0) return;
   CWnd* workspace = site_->GetWorkspace();

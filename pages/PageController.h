@@ -24,6 +24,7 @@ class FieldBinding;
 class FormInstance;
 class InputEntryList;
 class InterviewPosition;
+class NameKey;
 class PagePicture;
 class PageWindow;
 class ReferenceWindow;
@@ -134,6 +135,11 @@ class PageController {
   // Where the page writes: its form instance and the field being answered
   // (null while the engine has no return).
   FieldBinding* GetFieldBinding() const { return binding_.get(); }
+  // The field's page in the reference tool window (its help page):
+  // ShowCatalogItem non-zero when the return's reference list has one,
+  // QueryCatalogItem opens it (its status; 0 without a reference list).
+  int ShowCatalogItem(FormInstance* instance, const NameKey& field);
+  StatusCode QueryCatalogItem(FormInstance* instance, const NameKey& field);
   // Commits every entry before the page is left; 0 when a refused value
   // keeps the page (the refusal shows once the focus is back).
   int CommitEntries(StatusCode* status);

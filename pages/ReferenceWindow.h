@@ -20,6 +20,8 @@
 
 class ButtonElement;
 class DocumentObject;
+class FormInstance;
+class NameKey;
 class WorkspaceWindow;
 
 // The return's reference list as the card needs it.
@@ -35,6 +37,10 @@ class ReferenceItemSource {
   virtual void ShowElementList(DocumentObject* document, const char* key, uint16_t type) = 0;
   // The reference library's dialog at the document named by the text.
   virtual void OpenLibraryDocument(DocumentObject* document, const char* text, CWnd* owner) = 0;
+  // The field's help page in the reference tool window: 1 when there is
+  // one; ShowFieldPage opens the window at it.
+  virtual int HasFieldPage(DocumentObject*, FormInstance*, const NameKey&) { return 0; }
+  virtual StatusCode ShowFieldPage(DocumentObject*, FormInstance*, const NameKey&) { return kStatusOk; }
 
   static ReferenceItemSource* Get();
   static void Set(ReferenceItemSource* source);

@@ -35,8 +35,11 @@ class EntryLabelWindow : public CWnd {
   afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnPaint();
+  afx_msg LRESULT OnSetFont(WPARAM font, LPARAM redraw);
+  afx_msg LRESULT OnGetFont(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
   LabelLinkSource* entry_;
+  HFONT font_ = nullptr;  // not owned
 };

@@ -11,7 +11,17 @@ BEGIN_MESSAGE_MAP(EntryLabelWindow, CWnd)
   ON_WM_SETCURSOR()
   ON_WM_LBUTTONDOWN()
   ON_WM_PAINT()
+  ON_MESSAGE(WM_SETFONT, OnSetFont)
+  ON_MESSAGE(WM_GETFONT, OnGetFont)
 END_MESSAGE_MAP()
+
+LRESULT EntryLabelWindow::OnSetFont(WPARAM font, LPARAM redraw) {
+  font_ = HFONT(font);
+  if (redraw) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT EntryLabelWindow::OnGetFont(WPARAM, LPARAM) { return LRESULT(font_); }
 
 int EntryLabelWindow::IsOnLink(POINT point) { return entry_ && entry_->LayoutLabel(&point, this) ? 1 : 0; }
 

@@ -19,6 +19,7 @@
 #include "kit/ButtonElement.h"
 #include "kit/PanelFrame.h"
 #include "kit/TemplatePanel.h"
+#include "reference/LibraryLinks.h"
 #include "reference/LibraryWindow.h"
 #include "reference/ReferenceList.h"
 #include "ui/BaseDialog.h"
@@ -121,6 +122,11 @@ public:
   virtual std::string GetDataFolder() const = 0;
   // The window is being destroyed.
   virtual void WindowClosed(CWnd* /*window*/) {}
+  // The library type whose text is the text (0 when none).
+  virtual uint16_t FindTypeByText(const char* /*text*/) { return 0; }
+  // Opens the library of the type in the tool window at the named item (at
+  // its start without a name).
+  virtual StatusCode AddToWindow(uint16_t /*type*/, const char* /*name*/, int /*flag*/) { return 10250; }
 };
 
 class ItemListWindow;
@@ -186,7 +192,11 @@ private:
 
 // The selector bar: one entry per mode and library; a click tells the
 // parent (message kMsgSelectorPick, wParam the entry id).
-enum : UINT { kMsgSelectorPick = WM_APP + 0x241 };
+enum : UINT {
+  kMsgSelectorPick = WM_APP + 0x241,
+  kMsgOpenItemLater = WM_APP + 0x242,   // wParam: a library type; lParam: the item's name (copied)
+  kMsgOpenItemPosted = WM_APP + 0x243,  // the tool window to itself: open the item asked for
+};
 class HeadingSelector : public CWnd {
 public:
   HeadingSelector();
@@ -239,7 +249,7 @@ protected:
   DECLARE_MESSAGE_MAP()
 };
 
-class ItemListWindow : public TemplatePanel, public LibraryHistorySink {
+class ItemListWindow : public TemplatePanel, public LibraryHistorySink, public LibraryToolHost {
   DECLARE_DYNAMIC(ItemListWindow)
 public:
   ItemListWindow(DocumentObject* document, FormDocument* forms, ReferenceToolModule* module);
@@ -264,12 +274,17 @@ public:
   // The places the library viewer shows come here.
   StatusCode Record(ReferenceItem* reference, int updateOnly) override { return AddToHistory(reference, updateOnly); }
   ReferenceHistory& GetHistory() { return history_; }
+  uint16_t NormalizeLibraryType(uint16_t type) override { return module_ ? module_->NormalizeType(type) : type; }
+  int OpenContentsLibrary() override;
 
   StatusCode ShowTopic(int mode, const char* topic);
   StatusCode ShowMode(int mode);
   void SelectLibrary(uint16_t type);
   StatusCode ShowReference(const ReferenceItem& reference);
   StatusCode OpenLibraryItem(uint16_t type, const char* name);
+  // The same once the current message is done (a library window asking may
+  // be the one replaced).
+  void OpenLibraryItemLater(uint16_t type, const char* name);
   StatusCode OpenLibrary(uint16_t type);
 
   StatusCode SaveOwnList();
@@ -307,6 +322,8 @@ protected:
   afx_msg LRESULT OnSetProvider(WPARAM, LPARAM);
   afx_msg LRESULT OnCopyClosing(WPARAM, LPARAM);
   afx_msg LRESULT OnSelectorPick(WPARAM, LPARAM);
+  afx_msg LRESULT OnOpenItemLater(WPARAM type, LPARAM name);
+  afx_msg LRESULT OnOpenItemPosted(WPARAM, LPARAM);
   afx_msg void OnBack();
   afx_msg void OnSave();
   afx_msg void OnOrganize();
@@ -371,6 +388,21 @@ private:
   int dpi_ = 0;
   bool ownListRead_ = false;
   bool autoDelete_ = false;
+  uint16_t pendingType_ = 0;  // OpenLibraryItemLater's
+  std::string pendingName_;
+  // The libraries' links while the window is open: pictures and popups in
+  // the library's own windows, worksheet items through the module.
+  class ItemLinks : public LibraryLinkHost {
+  public:
+    explicit ItemLinks(ItemListWindow* window) : window_(window) {}
+    int ShowPicture(CWnd*, const char*, const RECT&) override { return 0; }
+    int ShowPopup(LibraryViewWindow*, const ReferenceItem&, const RECT&) override { return 0; }
+    int AddItem(const char* name, const char* typeText) override;
+  private:
+    ItemListWindow* window_;
+  };
+  ItemLinks itemLinks_{this};
+  LibraryDialogLinks links_{&itemLinks_};
 };
 
 // The saved-references dialog: the names of the list's entries, Delete.

@@ -121,6 +121,8 @@ BEGIN_MESSAGE_MAP(ItemListWindow, TemplatePanel)
   ON_MESSAGE(kMsgToolSetProvider, OnSetProvider)
   ON_MESSAGE(kMsgFormCopyClosing, OnCopyClosing)
   ON_MESSAGE(kMsgSelectorPick, OnSelectorPick)
+  ON_MESSAGE(kMsgOpenItemLater, OnOpenItemLater)
+  ON_MESSAGE(kMsgOpenItemPosted, OnOpenItemPosted)
   ON_COMMAND(kCmdToolBack, OnBack)
   ON_COMMAND(kCmdToolSave, OnSave)
   ON_COMMAND(kCmdToolOrganize, OnOrganize)
@@ -150,6 +152,7 @@ ItemListWindow::ItemListWindow(DocumentObject* document, FormDocument* forms, Re
   }
   g_instance = this;
   SetLibraryHistorySink(this);
+  if (!GetLibraryLinkHost()) SetLibraryLinkHost(&links_);
 }
 
 BOOL ItemListWindow::EraseBackground(CDC* dc) {
@@ -169,6 +172,7 @@ ItemListWindow::~ItemListWindow() {
   if (m_hWnd) DestroyWindow();
   if (g_instance == this) g_instance = nullptr;
   if (GetLibraryHistorySink() == this) SetLibraryHistorySink(nullptr);
+  if (GetLibraryLinkHost() == &links_) SetLibraryLinkHost(nullptr);
   LibrarySource::Destroy(library_);
   library_ = nullptr;
   if (hasUse_ && module_) module_->ReleaseUse();
@@ -778,6 +782,36 @@ StatusCode ItemListWindow::ShowReference(const ReferenceItem& reference) {
   return kStatusOk;
 }
 
+void ItemListWindow::OpenLibraryItemLater(uint16_t type, const char* name) {
+  pendingType_ = type;
+  pendingName_ = name ? name : "";
+  PostMessage(kMsgOpenItemPosted, 0, 0);
+}
+
+LRESULT ItemListWindow::OnOpenItemLater(WPARAM type, LPARAM name) {
+  OpenLibraryItemLater(uint16_t(type), reinterpret_cast<const char*>(name));
+  return 0;
+}
+
+LRESULT ItemListWindow::OnOpenItemPosted(WPARAM, LPARAM) {
+  const uint16_t type = pendingType_;
+  const std::string name = pendingName_;
+  pendingType_ = 0;
+  if (type != 0) {
+    WaitCursor wait;
+    OpenLibraryItem(type, name.c_str());
+    ShowViewerChild();
+  }
+  return 0;
+}
+
+// A worksheet link (name@type.wks): the named item of that type's library.
+int ItemListWindow::ItemLinks::AddItem(const char* name, const char* typeText) {
+  ReferenceToolModule* module = window_->module_;
+  const uint16_t type = module ? module->FindTypeByText(typeText) : 0;
+  return type != 0 && module->AddToWindow(type, name, 0) == kStatusOk ? 1 : 0;
+}
+
 StatusCode ItemListWindow::OpenLibraryItem(uint16_t type, const char* name) {
   mode_ |= 0x10;
   if (!module_ || !module_->FindItemFile(type, 1)) return kStatusOk;
@@ -1061,6 +1095,15 @@ void ItemListWindow::OnLibraryCommand(UINT id) {
     for (int n = 0; n < module_->GetTypeCount(); ++n)
       if (module_->GetTypeAt(n) && module_->NormalizeType(module_->GetTypeAt(n)) == type) type = module_->GetTypeAt(n);
   SelectLibrary(type);
+}
+
+// Posted: the library window asking is replaced by the one opened.
+int ItemListWindow::OpenContentsLibrary() {
+  TextString name;
+  if (!module_ || module_->BuildItemFileName(kTypeContentsLibrary, name) != kStatusOk || !name.Length()) return 0;
+  const uint16_t* at = std::find(kLibraryCommandTypes, kLibraryCommandTypes + 8, uint16_t(kTypeContentsLibrary));
+  PostMessage(WM_COMMAND, kCmdLibrary0 + UINT(at - kLibraryCommandTypes), 0);
+  return 1;
 }
 
 void ItemListWindow::OnSaved(UINT id) {

@@ -1,6 +1,7 @@
 #include "reference/LibraryTextWindow.h"
 
 #include "framework/App.h"
+#include "framework/Menu.h"
 #include "reference/RetrievalSession.h"
 
 namespace {
@@ -336,17 +337,13 @@ void LibraryTextWindow::OnLButtonDblClk(UINT flags, CPoint point) {
 }
 
 void LibraryTextWindow::OnRButtonDown(UINT flags, CPoint point) {
-  if (contextMenu_ != kNoContextMenu) {
-    HMENU menu = LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(contextMenu_));
-    if (menu) {
-      HMENU popup = GetSubMenu(menu, 0);
-      CWnd* owner = menuOwner_ ? menuOwner_ : AfxGetMainWnd();
-      POINT p = {point.x, point.y};
-      ::ClientToScreen(m_hWnd, &p);
-      if (popup && owner && owner->m_hWnd)
-        ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, p.x, p.y, 0, owner->m_hWnd, nullptr);
-      ::DestroyMenu(menu);
-    }
+  CMenu menu;
+  if (contextMenu_ != kNoContextMenu && menu.LoadMenu(contextMenu_)) {
+    CMenu* popup = menu.GetSubMenu(0);
+    CWnd* owner = menuOwner_ ? menuOwner_ : AfxGetMainWnd();
+    POINT p = {point.x, point.y};
+    ::ClientToScreen(m_hWnd, &p);
+    if (popup && owner && owner->m_hWnd) popup->TrackPopupMenu(TPM_RIGHTBUTTON, p.x, p.y, owner);
   }
   CWnd::OnRButtonDown(flags, point);
 }

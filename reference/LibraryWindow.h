@@ -101,6 +101,22 @@ public:
 void SetLibraryLinkHost(LibraryLinkHost* host);
 LibraryLinkHost* GetLibraryLinkHost();
 
+// The reference tool window a library window is shown in (its parent).
+class LibraryToolHost {
+public:
+  virtual ~LibraryToolHost() = default;
+  virtual uint16_t NormalizeLibraryType(uint16_t type) = 0;
+  // Opens the contents library (item type 25756) in the tool window, once
+  // the current command is done, when its file is found (the preparer may
+  // be asked for it); 0 when the program names no such library.
+  virtual int OpenContentsLibrary() = 0;
+};
+
+enum : uint16_t {
+  kTypeOwnContents = 25757,  // a library whose contents place is its own
+  kTypeContentsLibrary = 25756,
+};
+
 class LibraryWindow : public TemplatePanel {
 public:
   LibraryWindow(LibraryWindow** ownerSlot, CWnd* parent, LibrarySource* source, LibraryFactory* factory,
@@ -204,6 +220,7 @@ protected:
 
   afx_msg LRESULT OnFollowLink(WPARAM, LPARAM);
   afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnInitMenuPopup(CMenu* menu, UINT index, BOOL systemMenu);
   afx_msg void OnNextItem();
   afx_msg void OnPreviousItem();
   afx_msg void OnNextHit();

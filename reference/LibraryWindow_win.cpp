@@ -324,6 +324,7 @@ void LibraryWindow::OnUpdateLargeText(CCmdUI* ui) { UpdateTextSize(ui, ZoomLarge
 BEGIN_MESSAGE_MAP(LibraryViewWindow, LibraryWindow)
   ON_MESSAGE(kMsgFollowLink, OnFollowLink)
   ON_WM_SIZE()
+  ON_WM_INITMENUPOPUP()
   ON_COMMAND(kCmdNextItem, OnNextItem)
   ON_COMMAND(kCmdPreviousItem, OnPreviousItem)
   ON_COMMAND(kCmdNextHit, OnNextHit)
@@ -576,8 +577,20 @@ void LibraryViewWindow::OnSize(UINT type, int cx, int cy) {
 }
 
 BOOL LibraryViewWindow::PreTranslateMessage(MSG* msg) {
+  // The right button anywhere in the window: the panel's context menu.
+  if (msg->message == WM_RBUTTONDOWN && msg->hwnd && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
+    POINT p = {short(LOWORD(msg->lParam)), short(HIWORD(msg->lParam))};
+    ::MapWindowPoints(msg->hwnd, m_hWnd, &p, 1);
+    ShowContextMenu(UINT(msg->wParam), CPoint(p.x, p.y));
+    return TRUE;
+  }
   if (msg->message == WM_KEYDOWN && paneA_ && paneA_->ScrollKey(static_cast<UINT>(msg->wParam))) return TRUE;
   return LibraryWindow::PreTranslateMessage(msg);
+}
+
+// The context menu's items take their commands' states, as the buttons do.
+void LibraryViewWindow::OnInitMenuPopup(CMenu* menu, UINT, BOOL systemMenu) {
+  if (!systemMenu) AfxUpdateMenuItems(menu, this, FALSE);
 }
 
 void LibraryViewWindow::CutMarkedText(const char* text, TextString& out) {
@@ -669,7 +682,14 @@ void LibraryViewWindow::OnStartPlace() {
   WaitCursor wait;
   ShowKey(kStartPlaceKey);
 }
+// A library of the own-contents type shows its contents place; any other
+// opens the contents library in the tool window. Where the program names no
+// contents library, the library's own contents place serves.
 void LibraryViewWindow::OnContents() {
+  auto* host = dynamic_cast<LibraryToolHost*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd)));
+  uint16_t type = source_ ? uint16_t(source_->GetIndex()) : 0;
+  if (host) type = host->NormalizeLibraryType(type);
+  if (type != kTypeOwnContents && host && host->OpenContentsLibrary()) return;
   ResourceString key;
   key.Load(kStringContentsKey);
   if (key.Length()) ShowKey(key.Text());

@@ -185,6 +185,14 @@ class ProgramReferenceItems : public ReferenceItemSource {
   void OpenLibraryDocument(DocumentObject* document, const char*, CWnd*) override {
     if (ReferenceListModule* module = ModuleOf(document)) module->OnOpenListWindow();
   }
+  int HasFieldPage(DocumentObject* document, FormInstance* copy, const NameKey& field) override {
+    ReferenceListModule* module = ModuleOf(document);
+    return module != nullptr ? module->HasFieldHelp(copy, field) : 0;
+  }
+  StatusCode ShowFieldPage(DocumentObject* document, FormInstance* copy, const NameKey& field) override {
+    ReferenceListModule* module = ModuleOf(document);
+    return module != nullptr ? module->ShowFieldHelp(copy, field) : StatusCode{kStatusOk};
+  }
 };
 ProgramReferenceItems theReferenceItems;
 

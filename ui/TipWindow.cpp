@@ -132,11 +132,22 @@ HWND TipWindow::FindHost(HWND tool) {
     CWnd* p = CWnd::FromHandlePermanent(parent);
     if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CDialog))) return parent;
   }
-  for (HWND h = parent; h != nullptr; h = ::GetParent(h)) {
+  // Up through parents, and from a top-level window to its owner: a tool
+  // frame's tips are its owning frame's.
+  for (HWND h = parent; h != nullptr; h = ::GetParent(h) != nullptr ? ::GetParent(h) : ::GetWindow(h, GW_OWNER)) {
     CWnd* p = CWnd::FromHandlePermanent(h);
     if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))) return h;
   }
   return nullptr;
+}
+
+bool TipWindow::IsHostedBy(HWND owner, HWND window) {
+  for (HWND h = window; h != nullptr; h = ::GetWindow(h, GW_OWNER)) {
+    if (h == owner || ::IsChild(owner, h)) return true;
+    HWND root = ::GetAncestor(h, GA_ROOT);
+    if (root != nullptr && root != h) h = root;
+  }
+  return false;
 }
 
 void TipWindow::AddTip(HWND tool, int32_t stringId, HINSTANCE module, int16_t controlId,
@@ -178,7 +189,7 @@ bool TipWindow::RelayIfOwned(HWND owner, TipWindow* tip, const MSG* msg) {
   UINT m = msg->message;
   bool relayed = (m >= 0x200 && m <= 0x209) || (m >= 0x100 && m <= 0x108) || m == WM_NCMOUSEMOVE;
   if (!relayed) return false;
-  if (msg->hwnd != owner && !::IsChild(owner, msg->hwnd)) return false;
+  if (msg->hwnd == tip->m_hWnd || !IsHostedBy(owner, msg->hwnd)) return false;
   tip->RelayEvent(msg);
   return true;
 }
@@ -360,6 +371,7 @@ int TipWindow::ShowTip(TipRecord* record, const POINT* point) {
   size.cx += 8;
   size.cy += 4;
   shown_ = record;
+  ::SetWindowTextA(m_hWnd, shownText_->Text());
 
   POINT pos;
   if (point != nullptr) {

@@ -80,14 +80,17 @@ class TipWindow : public CWnd {
   static void RemoveTip(HWND tool, int16_t controlId);
   static void ShowTipNow(HWND tool, int16_t controlId);
   // The tool's parent when that is a dialog; else the first MDI frame among
-  // its ancestors; else null.
+  // its ancestors and their owners; else null.
   static HWND FindHost(HWND tool);
 
   // The host's relay test: mouse messages 0x200-0x209, key messages
-  // 0x100-0x108 and WM_NCMOUSEMOVE of the owner or its children go to the
+  // 0x100-0x108 and WM_NCMOUSEMOVE of windows the owner hosts go to the
   // tip's RelayEvent. Returns true when the message was relayed (it is never
   // taken: the caller dispatches it as usual). Null owner or tip: false.
   static bool RelayIfOwned(HWND owner, TipWindow* tip, const MSG* msg);
+  // The window is the owner, its child, or lies in a top-level window the
+  // owner owns (at any depth).
+  static bool IsHostedBy(HWND owner, HWND window);
 
   // 2034: takes the record (deleting it when it replaces an older one).
   void AddRecord(TipRecord* record);

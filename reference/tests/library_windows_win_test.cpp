@@ -13,7 +13,14 @@
 #include <vector>
 
 #include "framework/Afx.h"
+#include "framework/Frame.h"
+#include "framework/MdiFrame.h"
+#include "framework/Menu.h"
 #include "framework/TestHook.h"
+#include "kit/DialogTemplate.h"
+#include "kit/ShellHost.h"
+#include "kit/classnames.h"
+#include "ui/TipWindow.h"
 #include "reference/LibraryTextVariants.h"
 #include "reference/LibraryProgressDialog.h"
 #include "reference/LibrarySearchWindow.h"
@@ -674,6 +681,177 @@ TEST_F(ViewWindowTest, TheHeaderBandAndTheButtonRow) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w, kCmdPreviousItem)));
   SendMessageA(GetDlgItem(w, kCmdPreviousItem), BM_CLICK, 0, 0);
   EXPECT_EQ(PaneAPosition(), start);
+}
+
+// The buttons of the shipped library windows, each with its tip text.
+const std::map<UINT, std::string> kButtonTips = {
+    {kCmdPreviousItem, "Back to the topic before this one"},
+    {kCmdNextItem, "On to the next topic"},
+    {kCmdPreviousHit, "Back to the search word found before this one"},
+    {kCmdNextHit, "On to the next place the search word is found"},
+    {kCmdContents, "The library's table of contents"},
+    {25842, "Search this library for words"},
+};
+const uint16_t kShippedKinds[] = {25800, 25802, 25804, 25807};
+
+TEST(LibraryTemplates, EveryButtonOfTheShippedWindowsNamesItsTip) {
+  for (uint16_t kind : kShippedKinds) {
+    SCOPED_TRACE(kind);
+    DialogTemplate layout;
+    ASSERT_EQ(layout.LoadPanel(AfxGetResourceHandle(), kind), kStatusOk);
+    size_t buttons = 0;
+    for (uint16_t i = 0; i < layout.Count(); ++i) {
+      const TemplateItem& item = layout.At(i);
+      if (!item.IsClass(TDK_LIBRARY_BUTTON)) continue;
+      ++buttons;
+      char text[256] = "";
+      ASSERT_NE(item.cy, 0) << item.id;
+      LoadStringA(AfxGetResourceHandle(), item.cy, text, sizeof text);
+      ASSERT_EQ(kButtonTips.count(item.id), 1u) << item.id;
+      EXPECT_EQ(text, kButtonTips.at(item.id)) << item.id;
+    }
+    EXPECT_EQ(buttons, kButtonTips.size());
+  }
+}
+
+// A frame that keeps the tip records its windows hand it.
+class TipHostFrame : public CMDIFrameWnd {
+ public:
+  ~TipHostFrame() override {
+    for (TipRecord* r : records) delete r;
+  }
+  std::vector<TipRecord*> records;
+  LRESULT OnAddTip(WPARAM, LPARAM record) {
+    records.push_back(reinterpret_cast<TipRecord*>(record));
+    return 0;
+  }
+  void PostNcDestroy() override {}
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(TipHostFrame, CMDIFrameWnd)
+  ON_MESSAGE(kMsgAddTip, OnAddTip)
+END_MESSAGE_MAP()
+
+// In a tool frame the program's frame owns, each button of the window gives
+// the program's frame its tip: the template's text, after 500 ms.
+TEST_F(ViewWindowTest, TheButtonsTipsGoToTheFrameThatOwnsTheirWindow) {
+  TipHostFrame host;
+  ASSERT_TRUE(host.Create(nullptr, "host", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, nullptr, 0, nullptr));
+  CWnd tool;
+  ASSERT_TRUE(tool.CreateEx(0, AfxRegisterWndClass(0), "tool", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, host.m_hWnd,
+                            0));
+  StatusCode status = 0;
+  LibraryWindow* made = factory_.CreateLibraryWindow(&status, &slot_, &tool, source_, 25800);
+  window_ = dynamic_cast<LibraryViewWindow*>(made);
+  ASSERT_NE(window_, nullptr);
+  ASSERT_TRUE(window_->CreateLibrary(RECT{0, 0, 480, 360}, 1));
+  std::map<UINT, std::string> shown;
+  for (TipRecord* r : host.records) {
+    char text[256] = "";
+    LoadStringA(r->module, UINT(r->stringId), text, sizeof text);
+    EXPECT_EQ(r->delay, 500);
+    EXPECT_EQ(r->toolWindow, GetDlgItem(window_->m_hWnd, r->controlId));
+    shown[UINT(r->controlId)] = text;
+  }
+  EXPECT_EQ(shown, kButtonTips);
+  delete window_;
+  window_ = nullptr;
+  tool.DestroyWindow();
+  host.DestroyWindow();
+}
+
+// The right button anywhere in the window shows the menu of its template's
+// id instead of reaching the pane; its items take their commands' states and
+// a chosen item runs as the command.
+TEST_F(ViewWindowTest, TheRightButtonShowsTheWindowsMenuWithTheCommandsStates) {
+  Open(25800);
+  window_->GoToStart(1);
+  const uint32_t start = PaneAPosition();
+  AfxTestHookScope hook([](const char* problem) { ADD_FAILURE() << problem; });
+  auto press = [&](HWND target) {
+    MSG msg = {target, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 10), 0, {0, 0}};
+    return static_cast<CWnd*>(window_)->PreTranslateMessage(&msg);
+  };
+  auto pump = [] {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  };
+  struct Case {
+    HWND target;
+    UINT chosen;
+    bool moves;  // pane A goes to another place
+  } cases[] = {
+      {window_->GetPane(kPaneA)->m_hWnd, kCmdNextItem, true},
+      {window_->GetPane(kPaneB)->m_hWnd, kCmdPreviousItem, true},
+      {window_->m_hWnd, kCmdCopy, false},  // nothing selected: greyed, not run
+      {GetDlgItem(window_->m_hWnd, kCmdNextItem), kCmdNextHit, false},  // no search yet
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    const uint32_t before = PaneAPosition();
+    AfxTestHook::QueuePopupMenu(c.chosen);
+    EXPECT_TRUE(press(c.target)) << "the press is not dispatched further";
+    pump();
+    EXPECT_EQ(PaneAPosition() != before, c.moves);
+  }
+  EXPECT_EQ(PaneAPosition(), start);
+  // A press outside the window is left alone.
+  EXPECT_FALSE(press(parent_.m_hWnd));
+
+  // The states as the menu opens.
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(25800));
+  CMenu* popup = menu.GetSubMenu(0);
+  ASSERT_NE(popup, nullptr);
+  SendMessageA(window_->m_hWnd, WM_INITMENUPOPUP, WPARAM(popup->m_hMenu), 0);
+  struct State {
+    UINT id;
+    bool enabled, checked;
+  } states[] = {
+      {kCmdNextItem, true, false},  {kCmdNextHit, false, false},
+      {kCmdCopy, false, false},     {kCmdMarks, true, true},          {kCmdContents, true, false},
+      {kCmdLibraryPrint, true, false}, {25842, true, false},
+  };
+  for (const State& st : states) {
+    const UINT flags = GetMenuState(popup->m_hMenu, st.id, MF_BYCOMMAND);
+    EXPECT_EQ((flags & (MF_GRAYED | MF_DISABLED)) == 0, st.enabled) << st.id;
+    EXPECT_EQ((flags & MF_CHECKED) != 0, st.checked) << st.id;
+  }
+  HMENU sizes = GetSubMenu(popup->m_hMenu, GetMenuItemCount(popup->m_hMenu) - 3);
+  ASSERT_NE(sizes, nullptr) << "the text sizes";
+  SendMessageA(window_->m_hWnd, WM_INITMENUPOPUP, WPARAM(sizes), 1);
+  EXPECT_EQ(GetMenuState(sizes, kCmdNormalText, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+  EXPECT_EQ(GetMenuState(sizes, kCmdLargeText, MF_BYCOMMAND) & MF_CHECKED, 0u);
+}
+
+// Every shipped library window has its menu.
+TEST(LibraryTemplates, EachShippedWindowHasItsContextMenu) {
+  for (uint16_t kind : kShippedKinds) {
+    CMenu menu;
+    EXPECT_TRUE(menu.LoadMenu(kind)) << kind;
+    EXPECT_NE(menu.GetSubMenu(0), nullptr) << kind;
+  }
+}
+
+// A text pane made with a menu id shows that menu to its owner; one made
+// with none shows nothing (the hook has no answer for a menu then).
+TEST_F(TextWindowTest, APaneWithAMenuIdShowsItToItsOwner) {
+  AfxTestHookScope hook([](const char* problem) { ADD_FAILURE() << problem; });
+  struct Case {
+    uint32_t menuId;
+    UINT command;  // chosen in the menu; 0: no menu
+  } cases[] = {{25800, kCmdNextItem}, {kNoContextMenu, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menuId);
+    LibraryTextWindow pane(c.menuId, &parent_, kLinkCursorId, 1);
+    ASSERT_TRUE(pane.CreatePane(WS_VISIBLE, RECT{0, 0, 100, 80}, &parent_, 1003));
+    Notify::lastCommand = 0;
+    if (c.command) AfxTestHook::QueuePopupMenu(c.command);
+    pane.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    EXPECT_EQ(Notify::lastCommand, c.command);
+  }
 }
 
 TEST_F(ViewWindowTest, LinkTextsAreDispatchedByKind) {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,17 +91,29 @@ class FakeModule : public ReferenceToolModule {
   }
   int GetTypeCount() const override { return int(types.size()); }
   uint16_t GetTypeAt(int index) const override { return types[size_t(index)]; }
-  int FindItemFile(uint16_t, int) override { return fileThere; }
-  StatusCode BuildItemFileName(uint16_t, TextString& out) override {
+  int FindItemFile(uint16_t type, int prompt) override {
+    found.push_back({type, prompt});
+    return missing.count(type) ? 0 : fileThere;
+  }
+  StatusCode BuildItemFileName(uint16_t type, TextString& out) override {
+    if (unnamed.count(type)) return 10250;
     return out.AssignText(ShippedCollection().c_str());
   }
   StatusCode GetContextItemName(uint16_t, FormInstance*, const NameKey&, TextString& out) override {
     return out.AssignText(itemName.c_str());
   }
   std::string GetDataFolder() const override { return std::string(TD_TEST_OUT) + "\\"; }
+  uint16_t FindTypeByText(const char* text) override { return std::string(text) == "1120" ? 25750 : 0; }
+  StatusCode AddToWindow(uint16_t type, const char* name, int) override {
+    added.push_back(std::to_string(type) + " " + name);
+    return kStatusOk;
+  }
+  std::vector<std::string> added;
 
   int uses = 0, taken = 0, released = 0;
   int fileThere = 1;
+  std::set<uint16_t> missing, unnamed;              // files not found; types without a file name
+  std::vector<std::pair<uint16_t, int>> found;      // each file looked for, with its prompt flag
   std::vector<uint16_t> types = {25750};
   std::vector<uint16_t> asked;
   ItemContentProvider* provider = nullptr;
@@ -671,6 +685,98 @@ TEST_F(ToolTest, ANewLibraryStartsAtTheScreensTextSize) {
     EXPECT_EQ(window_->GetViewer()->GetZoom(), c.zoom) << c.dpi;
     Close();
   }
+}
+
+// Contents in a library window: the library of the own-contents type shows
+// its contents place; another opens the contents library (here a fixture of
+// that type over the shipped collection, in its fixed-header window) once
+// its file is found, the preparer asked for it; without the file nothing
+// changes; where the program names no contents library, the library's own
+// contents place serves.
+TEST_F(ToolTest, ContentsOpensTheContentsLibraryWhenItsFileIsFound) {
+  struct Case {
+    const char* name;
+    uint16_t shown;  // the library whose Contents is chosen
+    bool missing, unnamed;
+    uint16_t after;  // the library shown afterwards
+    bool ownPlace;   // its own contents place shown
+  } cases[] = {
+      {"found", 25750, false, false, kTypeContentsLibrary, false},
+      {"not found", 25750, true, false, 25750, false},
+      {"no contents library", 25750, false, true, 25750, true},
+      {"own contents", 25757, false, false, 25757, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    module_.types = {25750, 25757, kTypeContentsLibrary};
+    module_.missing.clear();
+    module_.unnamed.clear();
+    if (c.missing) module_.missing.insert(kTypeContentsLibrary);
+    if (c.unnamed) module_.unnamed.insert(kTypeContentsLibrary);
+    Open();
+    window_->SelectLibrary(c.shown);
+    auto* viewer = dynamic_cast<LibraryViewWindow*>(window_->GetViewer());
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->GoToStart(1), kStatusOk);
+    ReferenceItem start;
+    viewer->GetPane(kPaneA)->GetView()->GetCurrentReference(start);
+    module_.found.clear();
+    viewer->SendMessage(WM_COMMAND, kCmdContents, 0);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    ASSERT_NE(window_->GetLibrary(), nullptr);
+    EXPECT_EQ(window_->GetLibrary()->GetIndex(), c.after);
+    const bool asked = std::find(module_.found.begin(), module_.found.end(),
+                                 std::make_pair(uint16_t(kTypeContentsLibrary), 1)) != module_.found.end();
+    EXPECT_EQ(asked, !c.unnamed && c.shown != 25757) << "the contents library's file, with the prompt";
+    if (c.after == kTypeContentsLibrary) {
+      EXPECT_NE(dynamic_cast<LibraryFixedHeaderWindow*>(window_->GetViewer()), nullptr);
+    } else {
+      ASSERT_EQ(window_->GetViewer(), viewer);
+      ReferenceItem now;
+      viewer->GetPane(kPaneA)->GetView()->GetCurrentReference(now);
+      EXPECT_EQ(!now.IsSameReference(start), c.ownPlace);
+    }
+    Close();
+  }
+}
+
+// A worksheet link (name@type.wks) in the shown library reaches the
+// module's AddToWindow with the type its text names; the window then opens
+// the library at the item once the link's message is done.
+TEST_F(ToolTest, AWorksheetLinkOpensItsItemThroughTheModule) {
+  Open();
+  window_->SelectLibrary(25750);
+  auto* viewer = dynamic_cast<LibraryViewWindow*>(window_->GetViewer());
+  ASSERT_NE(viewer, nullptr);
+  struct Case {
+    const char* text;
+    LRESULT taken;
+    std::vector<std::string> added;
+  } cases[] = {
+      {"i1120.l1b@1120.wks", 0, {"25750 i1120.l1b"}},
+      {"COGS@Worksheets.wks", 0, {}},  // no such type
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    module_.added.clear();
+    auto* entry = new ResultEntry;
+    entry->kind = ResultEntry::kText;
+    entry->text.AssignText(c.text);
+    const LRESULT taken = viewer->SendMessage(kMsgFollowLink, 0, reinterpret_cast<LPARAM>(entry));
+    EXPECT_EQ(taken, c.taken);
+    if (!taken) delete entry;
+    EXPECT_EQ(module_.added, c.added);
+  }
+  window_->OpenLibraryItemLater(25750, "i1120.l1b");
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  viewer = dynamic_cast<LibraryViewWindow*>(window_->GetViewer());
+  ASSERT_NE(viewer, nullptr);
+  ReferenceItem item, shown;
+  ASSERT_EQ(window_->GetLibrary()->FindReference(item, reinterpret_cast<LONG>("i1120.l1b")), kStatusOk);
+  viewer->GetPane(kPaneA)->GetView()->GetCurrentReference(shown);
+  EXPECT_TRUE(shown.IsSameReference(item));
 }
 
 // The tool window over the 1120 instructions at line 1a, for the screenshot.

@@ -231,6 +231,34 @@ class InterviewDriverTest : public ::testing::Test {
     return false;
   }
 
+  // From a copy of the sample at the path to the income page (line 1a).
+  void GoToIncomePage(const std::string& path) {
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFirstPageAndComeBack(path));
+    ContinueToIncomePage();
+  }
+  // From the first page on to the income page.
+  void ContinueToIncomePage() {
+    Continue();
+    ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));
+    Continue();
+    ASSERT_EQ("(1) Initial return", WaitForEntry(5001, "(1) Initial return"));
+    Continue();
+    ASSERT_EQ("1a Gross receipts or sales", WaitForEntry(5001, "1a Gross receipts or sales"));
+  }
+  // A visible top-level window of the program whose caption starts so.
+  HWND FindTitled(const std::string& start) {
+    for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(w, &pid);
+      if (pid == pi_.dwProcessId && IsWindowVisible(w) && ControlText(w).rfind(start, 0) == 0) return w;
+    }
+    return nullptr;
+  }
+  static std::string Lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+
   std::string ini_;
   PROCESS_INFORMATION pi_ = {};
   HWND frame_ = nullptr;
@@ -515,6 +543,49 @@ TEST_F(InterviewDriverTest, TheSameValuesTypedInTheFormViewSaveTheSameStore) {
   Stop();
 }
 
+// The income page's line 1a is linked: its label is a link (not a static
+// text) whose text opens the reference window at the line's help page; a
+// click beside the text opens nothing.
+TEST_F(InterviewDriverTest, ALinkedLabelOpensTheLinesHelpInTheReferenceWindow) {
+  const std::string path = std::string(TD_DRIVER_OUT) + "\\LINKED.DAT";
+  ASSERT_NO_FATAL_FAILURE(GoToIncomePage(path));
+  HWND label = FindControl(frame_, 5001);
+  ASSERT_NE(nullptr, label);
+  EXPECT_NE("static", Lower(ClassOf(label))) << "line 1a's label is not a link";
+  // A plain label on the same page: line 1b.
+  HWND plain = FindControl(frame_, 5003);
+  ASSERT_NE(nullptr, plain);
+  EXPECT_EQ("1b Returns and allowances", ControlText(plain));
+  EXPECT_EQ("static", Lower(ClassOf(plain)));
+
+  RECT r;
+  GetClientRect(label, &r);
+  const int middle = r.bottom / 2;
+  std::string help;
+  for (char ch : ProgramString(TD_PROGRAM_EXE, 11262))
+    if (ch != '&') help += ch;
+  ASSERT_NE("", help);
+  struct Click {
+    int x;
+    bool opens;
+  } clicks[] = {{r.right - 1, false}, {4, true}};
+  for (const Click& c : clicks) {
+    SCOPED_TRACE(c.x);
+    PostMessageA(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, middle));
+    PostMessageA(label, WM_LBUTTONUP, 0, MAKELPARAM(c.x, middle));
+    // The reference window at the help mode's page of line 1a, its
+    // catalog entry's name the caption.
+    HWND tool = nullptr;
+    for (int i = 0; i < (c.opens ? 200 : 20) && tool == nullptr; ++i) {
+      Sleep(100);
+      tool = FindTitled(help);
+      if (tool == nullptr && !c.opens) tool = FindTitled("Reference");
+    }
+    EXPECT_EQ(tool != nullptr, c.opens) << Windows();
+  }
+  Stop();
+}
+
 // Held for the camera (framework/tests/screenshot.sh): the first page
 // answered, left with Continue and shown again with Back, its answers in
 // place.
@@ -527,6 +598,11 @@ TEST_F(Screenshot, AnAnsweredPage) {
   ASSERT_NO_FATAL_FAILURE(AnswerTheFirstPageAndComeBack(path));
   // TD_INTERVIEW_SHOT=entries: the page of check boxes, two of them checked.
   const char* shot = getenv("TD_INTERVIEW_SHOT");
+  // TD_INTERVIEW_SHOT=link: the income page, line 1a's label a link.
+  if (shot != nullptr && std::string(shot) == "link") {
+    ASSERT_NO_FATAL_FAILURE(ContinueToIncomePage());
+    WaitForInputIdle(pi_.hProcess, 10000);
+  }
   if (shot != nullptr && std::string(shot) == "entries") {
     Continue();
     ASSERT_EQ("Number, street, and room or suite no.", WaitForEntry(5001, "Number, street, and room or suite no."));

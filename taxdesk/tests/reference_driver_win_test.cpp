@@ -27,6 +27,7 @@ using driver::ActiveChild;
 using driver::VisibleEditor;
 
 const char kFrameClass[] = "TaxdeskFrame";
+const char kTipClass[] = "TdTipWindow";
 enum : UINT {
   kFileSave = 0xE103,
   kToolSave = 25951,
@@ -224,6 +225,34 @@ class ReferenceDriverTest : public ::testing::Test {
     return count;
   }
 
+  // The pointer rests over the middle of the button: the program's tip
+  // window once it shows (null when none shows within six seconds).
+  HWND HoverOver(HWND button) {
+    RECT r = {};
+    GetWindowRect(button, &r);
+    POINT screen = {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, client = screen;
+    SetCursorPos(screen.x, screen.y);
+    ScreenToClient(button, &client);
+    // One move, then the rest: every move starts the wait again.
+    for (int tries = 0; tries < 3; ++tries) {
+      PostMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+      for (int i = 0; i < 20; ++i) {
+        Sleep(100);
+        if (HWND tip = driver::FindWindowOf(pi_.dwProcessId, kTipClass)) return tip;
+      }
+    }
+    return nullptr;
+  }
+  // The right button on the window: the popup menu once it shows.
+  HWND RightClick(HWND window) {
+    PostMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 20));
+    PostMessageA(window, WM_RBUTTONUP, 0, MAKELPARAM(40, 20));
+    for (int i = 0; i < 100; ++i) {
+      if (HWND menu = driver::FindWindowOf(pi_.dwProcessId, "#32768")) return menu;
+      Sleep(100);
+    }
+    return nullptr;
+  }
   std::string ini_;
   PROCESS_INFORMATION pi_ = {};
 };
@@ -414,6 +443,49 @@ TEST_F(ReferenceDriverTest, TheLibrarysPrintCommandPrintsItsPage) {
   Quit(frame);
 }
 
+// Over the library's buttons the pointer brings up each one's tip; the
+// right button shows the library's menu, and an item chosen runs its
+// command.
+TEST_F(ReferenceDriverTest, TheLibrarysButtonsTellWhatTheyDoAndTheRightButtonShowsItsMenu) {
+  HWND frame = nullptr, tool = nullptr, panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel, "REFTIPS.DAT"));
+  SendMessageA(panel, kToolShow, kType1120, 0);
+  ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  HWND paneA = driver::FindControl(panel, 1003);
+  ASSERT_NE(nullptr, paneA);
+  HWND library = GetParent(paneA);
+  struct Tip {
+    UINT button;
+    const char* text;
+  } tips[] = {{kNextTopic, "On to the next topic"}, {kLibrarySearch, "Search this library for words"}};
+  for (const Tip& t : tips) {
+    SCOPED_TRACE(t.button);
+    HWND button = driver::FindControl(library, int(t.button));
+    ASSERT_NE(nullptr, button);
+    HWND tip = HoverOver(button);
+    ASSERT_NE(nullptr, tip) << "no tip over the button";
+    EXPECT_EQ(t.text, WindowText(tip));
+    // Away from the buttons the tip goes.
+    SetCursorPos(0, 0);
+    PostMessageA(paneA, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    PostMessageA(paneA, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageA(paneA, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    for (int i = 0; i < 50 && driver::FindWindowOf(pi_.dwProcessId, kTipClass); ++i) Sleep(100);
+  }
+
+  HWND menu = RightClick(paneA);
+  ASSERT_NE(nullptr, menu) << "no menu on the right button";
+  // The menu's items are the program's (their states are read in the
+  // library window's own tests): "&Next Topic" by its letter.
+  PostMessageA(menu, WM_KEYDOWN, 'N', 0);
+  PostMessageA(menu, WM_CHAR, 'n', 0);
+  for (int i = 0; i < 50 && IsWindowVisible(menu); ++i) Sleep(100);
+  std::string caption;
+  for (int i = 0; i < 100 && (caption = WindowText(tool)) == kLine1aLocation; ++i) Sleep(100);
+  EXPECT_NE(kLine1aLocation, caption) << "the menu's Next Topic did not run";
+  Quit(frame);
+}
+
 // Held for the camera (framework/tests/screenshot.sh): the tool window over
 // the sample's form, showing the instructions at line 1a (or another
 // return's library, TD_LIBRARY_SHOT).
@@ -436,6 +508,14 @@ TEST_F(Screenshot, TheToolWindowShowingALibrary) {
     ASSERT_NO_FATAL_FAILURE(OpenToolAtLine1a(&frame, &tool, &panel));
     SendMessageA(panel, kToolShow, kType1120, 0);
     ASSERT_EQ(kLine1aLocation, WaitForCaption(tool, kLine1aLocation));
+  }
+  // TD_LIBRARY_SHOT=Tip: the next topic's tip shown; Menu: the right
+  // button's menu open over the text.
+  HWND paneA = driver::FindControl(panel, 1003);
+  if (shot != nullptr && std::string(shot) == "Tip") {
+    ASSERT_NE(nullptr, HoverOver(driver::FindControl(GetParent(paneA), kNextTopic)));
+  } else if (shot != nullptr && std::string(shot) == "Menu") {
+    ASSERT_NE(nullptr, RightClick(paneA));
   }
   Sleep(500);
   camera.Shoot();

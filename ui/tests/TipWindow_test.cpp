@@ -136,8 +136,12 @@ TEST_F(TipTest, HoverScripts) {
 }
 
 TEST_F(TipTest, OnlyTheOwnersMessagesOfTheRelayedKindsAreRelayed) {
-  CWnd other;
+  CWnd other, owned, ownedChild, ownedTwice;
   ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  // A tool frame the host owns, a window inside it, and one it owns in turn.
+  ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_OVERLAPPED, CRect(0, 0, 50, 50), &host, 0));
+  ASSERT_TRUE(ownedChild.CreateEx(0, "BUTTON", "C", WS_CHILD, CRect(0, 0, 10, 10), &owned, 13));
+  ASSERT_TRUE(ownedTwice.CreateEx(0, nullptr, "twice", WS_POPUP, CRect(0, 0, 10, 10), &ownedChild, 0));
   struct Case {
     HWND window;
     UINT message;
@@ -147,6 +151,8 @@ TEST_F(TipTest, OnlyTheOwnersMessagesOfTheRelayedKindsAreRelayed) {
       {toolA.m_hWnd, 0x108, true},        {toolA.m_hWnd, WM_NCMOUSEMOVE, true},
       {toolA.m_hWnd, WM_PAINT, false},    {toolA.m_hWnd, 0x20A, false}, {toolA.m_hWnd, 0x109, false},
       {other.m_hWnd, WM_MOUSEMOVE, false},
+      {owned.m_hWnd, WM_MOUSEMOVE, true}, {ownedChild.m_hWnd, WM_LBUTTONDOWN, true},
+      {ownedTwice.m_hWnd, WM_MOUSEMOVE, true}, {tip->m_hWnd, WM_MOUSEMOVE, false},
   };
   for (const Case& c : cases) {
     MSG msg = {c.window, c.message, 0, 0, 0, {0, 0}};
@@ -155,6 +161,8 @@ TEST_F(TipTest, OnlyTheOwnersMessagesOfTheRelayedKindsAreRelayed) {
   MSG msg = {toolA.m_hWnd, WM_MOUSEMOVE, 0, 0, 0, {0, 0}};
   EXPECT_FALSE(TipWindow::RelayIfOwned(nullptr, tip.get(), &msg));
   EXPECT_FALSE(TipWindow::RelayIfOwned(host.m_hWnd, nullptr, &msg));
+  ownedTwice.DestroyWindow();
+  owned.DestroyWindow();
   other.DestroyWindow();
 }
 
@@ -353,6 +361,10 @@ TEST(TipHost, AddTipReachesTheDialogsTipWindow) {
   TipWindow::AddTip(check, IDS_UI_TIP, nullptr, -1, kTipWrap, nullptr, 500);
   TipWindow::ShowTipNow(check, IDC_UI_CHECK);
   EXPECT_STREQ(dlg->GetTipWindow()->ShownText(), "Opens the selected return");
+  // The shown text is the tip window's text too, for readers outside.
+  char shown[64] = "";
+  ::GetWindowTextA(dlg->GetTipWindow()->m_hWnd, shown, sizeof shown);
+  EXPECT_STREQ(shown, "Opens the selected return");
   // A tool without a host takes nothing (and frees the custom text).
   CWnd lone;
   ASSERT_TRUE(lone.CreateEx(0, nullptr, "lone", WS_POPUP, CRect(0, 0, 5, 5), nullptr, 0));
