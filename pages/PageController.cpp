@@ -487,7 +487,7 @@ StatusCode PageController::QueryCatalogItem(FormInstance* instance, const NameKe
   ReferenceItemSource* source = ReferenceItemSource::Get();
   auto* window = dynamic_cast<WorkspaceWindow*>(site_->GetWorkspace());
   DocumentObject* document = window != nullptr ? window->GetDocumentObject() : nullptr;
-  return source != nullptr && document != nullptr ? source->ShowFieldPage(document, instance, field) : kStatusOk;
+  return source != nullptr && document != nullptr ? source->ShowFieldPage(document, instance, field) : StatusCode(kStatusOk);
 }
 
 void PageController::CreateReferenceWindow(const PageReference* reference, RECT* area) {

@@ -124,7 +124,9 @@ TEST_F(ScreensDriver, TheWorkspacesButtonsAndTabsTakeTheirFacesSizes) {
     ASSERT_NE(nullptr, control) << c.id;
     RECT r;
     GetWindowRect(control, &r);
-    if (c.width >= 0) EXPECT_EQ(c.width, r.right - r.left) << c.id;
+    if (c.width >= 0) {
+      EXPECT_EQ(c.width, r.right - r.left) << c.id;
+    }
     EXPECT_EQ(c.height, r.bottom - r.top) << c.id;
   }
   PostMessageA(frame_, WM_COMMAND, kFamilyFirst + 1, 0);
