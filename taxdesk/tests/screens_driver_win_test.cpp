@@ -238,6 +238,35 @@ TEST_F(ScreensDriver, TheHandOffReviewGoesOnToTheChosenEntries) {
   EXPECT_FALSE(MessageStays(pi_.dwProcessId)) << "a message came up";
 }
 
+// The screens that lead to another return of the file reach the command
+// modules by name: on the sample, whose library has no saved targets and
+// answers page by page (flag 1), "Other returns" goes on to adding one,
+// the return-type screens go on to the pages of the library, and the way
+// back to the first return stays on the main return.
+TEST_F(ScreensDriver, TheLibraryChangeScreensReachTheirModules) {
+  const struct {
+    uint16_t code;
+    const char* title;
+    UINT command;
+    const char* next;  // the screen then shown
+  } cases[] = {
+      {10601, "Schedules", 21340, "Add a return"},
+      {10625, "Change the return type", 21401, "?"},
+      {10626, "Change the return type", 21401, "?"},
+      {10628, "Back to the first return", 21401, "?"},
+  };
+  ASSERT_NO_FATAL_FAILURE(Open("Change.DAT"));
+  for (const auto& c : cases) {
+    GoTo(c.code);
+    ASSERT_EQ(c.title, WaitForScreen(frame_, c.title)) << c.code;
+    HWND title = FindControl(frame_, 21120);
+    ASSERT_NE(nullptr, title);
+    PostMessageA(GetParent(title), WM_COMMAND, c.command, 0);
+    EXPECT_EQ(c.next, WaitForScreen(frame_, c.next)) << c.code;
+    EXPECT_FALSE(MessageStays(pi_.dwProcessId)) << c.code << ": a message came up";
+  }
+}
+
 // Held for the camera: the screen of TD_SCREENSHOT_SCREEN (home by default).
 class Screenshot : public ScreensDriver {};
 
