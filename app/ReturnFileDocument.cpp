@@ -345,18 +345,24 @@ CWnd* ReturnFileDocument::CreateFormWindow(FormInstance* instance) {
   return window;
 }
 
+namespace {
+// The listed window when it shows the instance: not a closed one.
+FormBoundWindow* ShownWindowOf(CWnd* w, FormInstance* instance) {
+  auto* bound = DYNAMIC_DOWNCAST(FormBoundWindow, w);
+  return bound != nullptr && bound->GetFormInstance() == instance && !bound->IsClosed() ? bound : nullptr;
+}
+}  // namespace
+
 CWnd* ReturnFileDocument::FindFormWindow(FormInstance* instance) {
-  for (CWnd* w : GetWindowList()) {
-    auto* bound = DYNAMIC_DOWNCAST(FormBoundWindow, w);
-    if (bound != nullptr && bound->GetFormInstance() == instance) return bound;
-  }
+  for (CWnd* w : GetWindowList())
+    if (FormBoundWindow* bound = ShownWindowOf(w, instance)) return bound;
   return nullptr;
 }
 
 CWnd* ReturnFileDocument::ActivateFormWindow(FormInstance* instance) {
   for (CWnd* w : GetWindowList()) {
-    auto* bound = DYNAMIC_DOWNCAST(FormBoundWindow, w);
-    if (bound == nullptr || bound->GetFormInstance() != instance) continue;
+    FormBoundWindow* bound = ShownWindowOf(w, instance);
+    if (bound == nullptr) continue;
     CWnd* frame = bound->GetParentFrame();
     HWND target = frame != nullptr ? frame->GetSafeHwnd() : bound->GetSafeHwnd();
     if (target != nullptr) {

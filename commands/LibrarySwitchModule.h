@@ -55,7 +55,7 @@ enum : uint16_t {
 
 enum : StatusCode { kStatusSwitchInUse = 128 };  // reported with its own text
 
-class LibrarySwitchModule : public NamedCommandTarget, public LibrarySwitchPort {
+class LibrarySwitchModule : public NamedCommandTarget, public LibrarySwitchPort, public SavedListPort {
 public:
   // The document is not owned; the return operations need it to be a
   // ReturnFileDocument (with another context only the name look-ups work).
@@ -135,6 +135,8 @@ public:
 
   // LibrarySwitchPort: a screen's switch into another return.
   StatusCode SwitchTo(const char* library, int show, int flag) override;
+  // SavedListPort: the libraries saved for the library, for the screens.
+  void ReadEntries(const char* library, std::vector<std::string>& out) override { out = SavedNames(library); }
 
   afx_msg void OnSwitchLibrary();
   afx_msg void OnUpdateSwitchLibrary(CCmdUI* ui);

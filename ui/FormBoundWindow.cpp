@@ -11,6 +11,7 @@ IMPLEMENT_DYNAMIC(FormChildFrame, PanelChildFrame)
 
 BEGIN_MESSAGE_MAP(FormBoundWindow, PanelWindow)
   ON_WM_SIZE()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(FormChildFrame, PanelChildFrame)
@@ -74,6 +75,11 @@ LRESULT FormBoundWindow::OnCloseRequest(WPARAM code, LPARAM) {
 BOOL FormBoundWindow::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   // The base asks the command target before its own map.
   return PanelWindow::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void FormBoundWindow::OnDestroy() {
+  closed_ = true;
+  PanelWindow::OnDestroy();
 }
 
 void FormBoundWindow::OnSize(UINT nType, int cx, int cy) {

@@ -99,10 +99,16 @@ class FormBoundWindow : public PanelWindow {
   // The command target first, then the base's routing.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
+  // Once its window was destroyed: a closed form window stays listed with
+  // its document, showing nothing, until the document goes.
+  bool IsClosed() const { return closed_; }
+
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
+  bool closed_ = false;
   FormInstance* instance_;
   int32_t initialSizing_ = 1;
   uint16_t activationMode_ = 0;

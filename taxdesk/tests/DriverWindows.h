@@ -187,6 +187,15 @@ inline HWND ActiveChild(HWND frame) {
   return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
 }
 
+// The shown windows of the frame's MDI client (the form windows).
+inline int FormWindowCount(HWND frame) {
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  int n = 0;
+  for (HWND w = client ? GetWindow(client, GW_CHILD) : nullptr; w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+    if (GetWindow(w, GW_OWNER) == nullptr && IsWindowVisible(w)) ++n;
+  return n;
+}
+
 inline BOOL CALLBACK FindVisibleEdit(HWND w, LPARAM lParam) {
   if (IsWindowVisible(w) && lstrcmpiA(ClassOf(w).c_str(), "Edit") == 0) {
     *reinterpret_cast<HWND*>(lParam) = w;

@@ -37,14 +37,6 @@ int RowOf(HWND list, const std::string& text) {
   return -1;
 }
 
-int MdiChildren(HWND frame) {
-  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-  int n = 0;
-  for (HWND w = client ? GetWindow(client, GW_CHILD) : nullptr; w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
-    if (GetWindow(w, GW_OWNER) == nullptr) ++n;
-  return n;
-}
-
 class AddFormDriverTest : public driver::ProgramTest {
  protected:
   // Opens the pick list; the dialog once its list is filled.
@@ -73,7 +65,7 @@ TEST_F(AddFormDriverTest, AFormPickedOpensItsNewCopyWhichIsSaved) {
   HWND frame = OpenInFormView("ADDFORM.DAT");
   ASSERT_NE(nullptr, frame) << "no form window";
   HWND before = driver::ActiveChild(frame);
-  const int windows = MdiChildren(frame);
+  const int windows = driver::FormWindowCount(frame);
 
   HWND dialog = OpenPick(frame);
   ASSERT_NE(nullptr, dialog) << "no pick list";
@@ -90,7 +82,7 @@ TEST_F(AddFormDriverTest, AFormPickedOpensItsNewCopyWhichIsSaved) {
   // The new copy's window is the active one, on its first field, empty.
   HWND editor = driver::NewEditor(frame, before);
   ASSERT_NE(nullptr, editor) << "no window for the new form";
-  EXPECT_EQ(windows + 1, MdiChildren(frame));
+  EXPECT_EQ(windows + 1, driver::FormWindowCount(frame));
   EXPECT_EQ("", driver::ControlText(editor)) << "the new copy starts blank";
   SendMessageA(editor, EM_SETSEL, 0, -1);
   for (const char* c = kActivity; *c != 0; ++c) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(*c), 1);

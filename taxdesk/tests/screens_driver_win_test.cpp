@@ -272,6 +272,43 @@ TEST_F(ScreensDriver, TheHandOffReviewGoesOnToTheChosenEntries) {
   EXPECT_FALSE(MessageStays(pi_.dwProcessId)) << "a message came up";
 }
 
+// The screens that lead to another return of the file reach the command
+// modules by name: on the sample, whose library has no saved targets and
+// answers page by page (flag 1), "Other returns" finds no saved return in
+// the library switch module's saved lists and goes on to adding one; both
+// return-type screens go on to the library's pages (its first entry).
+TEST_F(ScreensDriver, TheLibraryChangeScreensReachTheirModules) {
+  const struct {
+    uint16_t code;
+    const char* title;
+    UINT command;
+    int control;       // what then shows: the screen title or a page's entry
+    const char* text;
+  } cases[] = {
+      {10601, "Schedules", 21340, 21120, "Add a return"},
+      {10625, "Change the return type", 21401, 5001, "Name"},
+      {10626, "The other return type", 21401, 5001, "Name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_NO_FATAL_FAILURE(Open("Change.DAT"));
+    GoTo(c.code);
+    ASSERT_EQ(c.title, WaitForScreen(frame_, c.title));
+    HWND title = FindControl(frame_, 21120);
+    ASSERT_NE(nullptr, title);
+    PostMessageA(GetParent(title), WM_COMMAND, c.command, 0);
+    std::string shown;
+    for (int i = 0; i < 200 && shown != c.text; ++i) {
+      HWND w = FindControl(frame_, c.control);
+      shown = w ? WindowText(w) : "";
+      if (shown != c.text) Sleep(100);
+    }
+    EXPECT_EQ(c.text, shown);
+    EXPECT_FALSE(MessageStays(pi_.dwProcessId)) << "a message came up";
+    EndProgram(pi_);
+  }
+}
+
 // Held for the camera: the screen of TD_SCREENSHOT_SCREEN (home by default).
 class Screenshot : public ScreensDriver {};
 

@@ -439,7 +439,7 @@ void CodeScreen10628::Proceed() {
   int ok = 0;
   std::string name = ResolvedLibraryName(GetController(), &ok);
   std::vector<std::string> entries;
-  if (auto* saved = FindPort<SavedListPort>(GetController(), screen_modules::kSavedLists)) {
+  if (auto* saved = FindSavedLists(GetController())) {
     saved->ReadEntries(name.c_str(), entries);
   }
   SwitchLibrary(GetController(), entries.size() < 2 ? 10609 : 10608, name.c_str());

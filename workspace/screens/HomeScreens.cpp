@@ -62,7 +62,7 @@ void CodeScreen10105::OnTimer(UINT id) {
 void CodeScreen10601::SwitchTo(const char* library) { SwitchLibrary(GetController(), 10625, library); }
 
 void CodeScreen10601::ChooseLibrary() {
-  auto* saved = FindPort<SavedListPort>(GetController(), screen_modules::kSavedLists);
+  auto* saved = FindSavedLists(GetController());
   if (saved == nullptr) return;
   std::vector<std::string> entries;
   saved->ReadEntries(ActiveLibraryName(GetController()).c_str(), entries);
@@ -89,7 +89,7 @@ RECT* CodeScreen10602::GetRect(RECT* out) {
 ScreenCode CodeScreen10602::GetNextScreenCode() {
   if (!FinishedWith(*this, kIdOtherLibrary)) return ScreenBase::GetNextScreenCode();
   // The saved-list module decides whether another library can be chosen.
-  NamedHandler* saved = FindDocumentModule(GetController(), screen_modules::kSavedLists);
+  SavedListPort* saved = FindSavedLists(GetController());
   auto* app = dynamic_cast<AppBase*>(AfxGetApp());
   return saved && app && app->IsCommandEnabled(23601) ? ScreenCode{10602} : ScreenCode{10605};
 }
@@ -129,7 +129,7 @@ StatusCode CodeScreen10607::Create() {
   list_ = FindPart(kIdFileTest);
   if (list_ == nullptr) return 0;
   entries_.clear();
-  if (auto* saved = FindPort<SavedListPort>(GetController(), screen_modules::kSavedLists)) {
+  if (auto* saved = FindSavedLists(GetController())) {
     saved->ReadEntries(ActiveLibraryName(GetController()).c_str(), entries_);
   }
   list_->SendMessage(WM_SETREDRAW, FALSE, 0);

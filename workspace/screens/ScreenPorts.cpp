@@ -119,6 +119,11 @@ void RequestScreen(PaneController* controller, ScreenCode code, const char* libr
   ::PostMessageA(window->m_hWnd, kMsgGoToScreen, code, LPARAM(uint32_t(index) << 16));
 }
 
+SavedListPort* FindSavedLists(PaneController* controller) {
+  if (auto* own = FindPort<SavedListPort>(controller, screen_modules::kSavedLists)) return own;
+  return FindPort<SavedListPort>(controller, DocumentModuleName(DocumentModule::kLibrarySwitch));
+}
+
 void SwitchLibrary(PaneController* controller, ScreenCode code, const char* library) {
   auto* port = FindPort<LibrarySwitchPort>(controller, DocumentModuleName(DocumentModule::kLibrarySwitch));
   if (port == nullptr || library == nullptr || *library == 0) return;

@@ -75,6 +75,10 @@ Port* FindPort(PaneController* controller, const char* name) {
   return dynamic_cast<Port*>(FindDocumentModule(controller, name));
 }
 
+// The document's saved-list lookup: a module under its own name, else the
+// library switch module's; null without either.
+SavedListPort* FindSavedLists(PaneController* controller);
+
 // The document's link: a module under the link controller's name that
 // offers LinkPort, or the link controller itself; null without either.
 // The answer lives as long as the document's module.
