@@ -63,12 +63,13 @@ std::vector<Rgb> Table(const uint8_t* dib, const DibLayout& l) {
 }
 
 // Bitmap id -> (style table id, module of the table: the library or the program).
-const std::map<uint16_t, std::pair<uint16_t, bool>> kTables = {
+const std::multimap<uint16_t, std::pair<uint16_t, bool>> kTables = {
     {61, {1504, false}},  {66, {1502, false}},  {81, {1505, false}},   {100, {103, false}},
     {103, {103, false}},  {111, {111, false}},  {112, {1500, false}},  {114, {5650, true}},
     {104, {1501, false}}, {1062, {1062, false}}, {301, {1509, false}}, {302, {1509, false}},
     {303, {1509, false}}, {304, {1509, false}},  {305, {1509, false}}, {306, {1509, false}},
-    {307, {1509, false}}, {231, {1508, false}},  {232, {1508, false}},
+    {307, {1509, false}}, {231, {1508, false}},  {232, {1508, false}},  {81, {1506, false}},
+    {81, {1507, false}},  {600, {1513, false}},  {601, {1514, false}},  {602, {1515, false}},
 };
 
 TEST(ResourceLibrary, LoadsAsADataFile) {

@@ -23,6 +23,7 @@
 namespace driver {
 
 constexpr char kProgramFrameClass[] = "TaxdeskFrame";
+constexpr UINT kFileSaveCommand = 0xE103;  // File > Save
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -55,6 +56,20 @@ class ProgramTest : public ::testing::Test {
                       const char* program = TD_PROGRAM_EXE) {
     HWND frame = StartOnCopy(name, sample, program);
     return frame != nullptr && ShowFormView(frame) != nullptr ? frame : nullptr;
+  }
+
+  // Drops the frame's menu of the access key; its popup window, or null.
+  HWND OpenMenu(HWND frame, char key) {
+    SetForegroundWindow(frame);
+    PostMessageA(frame, WM_SYSCOMMAND, SC_KEYMENU, key);
+    return WaitForWindow(pi_, "#32768");
+  }
+  // File > Save, then the program closed; false when it does not end.
+  bool SaveAndEnd(HWND frame) {
+    PostMessageA(frame, WM_COMMAND, kFileSaveCommand, 0);
+    WaitForInputIdle(pi_.hProcess, 60000);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    return WaitForSingleObject(pi_.hProcess, 60000) == WAIT_OBJECT_0;
   }
 
   std::string ini_;

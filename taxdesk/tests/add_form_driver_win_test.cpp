@@ -54,10 +54,7 @@ class AddFormDriverTest : public driver::ProgramTest {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kPickList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
   }
   void SaveAndClose(HWND frame) {
-    PostMessageA(frame, WM_COMMAND, kFileSave, 0);
-    WaitForInputIdle(pi_.hProcess, 60000);
-    PostMessageA(frame, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 60000)) << "the program did not end after saving";
+    EXPECT_TRUE(SaveAndEnd(frame)) << "the program did not end after saving";
   }
 };
 

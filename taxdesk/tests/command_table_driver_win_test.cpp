@@ -222,9 +222,7 @@ TEST_F(Screenshot, TheFormMenuOverTwoFormWindows) {
   HWND main = driver::ActiveChild(frame);
   ASSERT_TRUE(AddForm4562(frame));
   ASSERT_NE(nullptr, driver::NewEditor(frame, main));
-  SetForegroundWindow(frame);
-  PostMessageA(frame, WM_SYSCOMMAND, SC_KEYMENU, 'm');
-  ASSERT_NE(nullptr, driver::WaitForWindow(pi_, "#32768")) << "the Form menu did not drop";
+  ASSERT_NE(nullptr, OpenMenu(frame, 'm')) << "the Form menu did not drop";
   Sleep(800);
   camera.Shoot();
   TerminateProcess(pi_.hProcess, 0);

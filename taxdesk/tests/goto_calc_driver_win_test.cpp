@@ -179,10 +179,7 @@ TEST_F(GoToCalcDriverTest, ZoomAllIsKeptInTheProgramsIniFile) {
   EXPECT_EQ("0", read(fitKey));
   EXPECT_EQ(windows, ChildCount(frame)) << "every window stays";
 
-  PostMessageA(frame, WM_COMMAND, ID_FILE_SAVE, 0);
-  WaitForInputIdle(pi_.hProcess, 60000);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 60000)) << "the program did not end after saving";
+  EXPECT_TRUE(SaveAndEnd(frame)) << "the program did not end after saving";
   const std::string out = TD_DRIVER_OUT;
   EXPECT_TRUE(CopyFileA(ini_.c_str(), (out + "\\zoom.ini").c_str(), FALSE));
   std::ofstream(out + "\\zoom.expect", std::ios::binary | std::ios::trunc)

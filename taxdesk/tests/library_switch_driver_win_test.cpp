@@ -20,15 +20,7 @@
 
 namespace {
 
-class LibrarySwitchDriverTest : public driver::ProgramTest {
- protected:
-  // Drops the frame's menu of the access key; its popup window, or null.
-  HWND OpenMenu(HWND frame, char key) {
-    SetForegroundWindow(frame);
-    PostMessageA(frame, WM_SYSCOMMAND, SC_KEYMENU, key);
-    return driver::WaitForWindow(pi_, "#32768");
-  }
-};
+class LibrarySwitchDriverTest : public driver::ProgramTest {};
 
 // The shown top-level windows of the process.
 BOOL CALLBACK CountShown(HWND w, LPARAM lParam) {

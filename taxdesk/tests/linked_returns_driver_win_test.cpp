@@ -67,10 +67,7 @@ TEST_F(LinkedReturnsDriverTest, TheSwitchReachesBWithTheCarriedValueAndTheFileIs
   EXPECT_TRUE(IsWindow(main));
   EXPECT_EQ(nullptr, Dialog()) << driver::Describe(Dialog());
 
-  PostMessageA(frame, WM_COMMAND, kFileSave, 0);
-  WaitForInputIdle(pi_.hProcess, 60000);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 60000)) << "the program did not end after saving";
+  EXPECT_TRUE(SaveAndEnd(frame)) << "the program did not end after saving";
 }
 
 // Held for the camera (framework/tests/screenshot.sh): B's form window after
@@ -86,9 +83,7 @@ TEST_F(Screenshot, TheAttachedReturnBAfterTheSwitch) {
   HWND frame = Open("LINKEDSHOT.DAT");
   ASSERT_NE(nullptr, frame);
   if (shot != nullptr && std::string(shot) == "menu") {
-    SetForegroundWindow(frame);
-    PostMessageA(frame, WM_SYSCOMMAND, SC_KEYMENU, 'f');
-    ASSERT_NE(nullptr, driver::WaitForWindow(pi_, "#32768")) << "the File menu did not drop";
+    ASSERT_NE(nullptr, OpenMenu(frame, 'f')) << "the File menu did not drop";
   } else {
     ASSERT_NE(nullptr, SwitchToB(frame));
     if (shot != nullptr && std::string(shot) == "back") {

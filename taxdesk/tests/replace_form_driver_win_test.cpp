@@ -148,10 +148,7 @@ TEST_F(ReplaceFormDriverTest, PartIIReplacedByPartIIIKeepsTheTypedYearsAndIsSave
   PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(WaitGone(dialog));
 
-  PostMessageA(frame, WM_COMMAND, kFileSave, 0);
-  WaitForInputIdle(pi_.hProcess, 60000);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi_.hProcess, 60000)) << "the program did not end after saving";
+  EXPECT_TRUE(SaveAndEnd(frame)) << "the program did not end after saving";
 }
 
 // Held for the camera (framework/tests/screenshot.sh): the pick list of
@@ -171,9 +168,7 @@ TEST_F(Screenshot, TheVariantPick) {
   HWND partII = OpenPartIIAndType(frame);
   ASSERT_NE(nullptr, partII);
   if (windows) {
-    SetForegroundWindow(frame);
-    PostMessageA(frame, WM_SYSCOMMAND, SC_KEYMENU, 'w');
-    ASSERT_NE(nullptr, driver::WaitForWindow(pi_, "#32768")) << "the Window menu did not drop";
+    ASSERT_NE(nullptr, OpenMenu(frame, 'w')) << "the Window menu did not drop";
     Sleep(800);
     camera.Shoot();
     TerminateProcess(pi_.hProcess, 0);
